@@ -1,0 +1,488 @@
+#include "platform/fft/FftDescriptor.h"
+
+#include <fftw3.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace kalvo {
+
+namespace {
+
+// FFTW's planner (and plan destruction) is not thread-safe; only the execute functions are.
+std::mutex& PlannerLock() {
+  static std::mutex lock;
+  return lock;
+}
+bool GThreadsReady = false;  // fftwf_init_threads done; under PlannerLock
+std::atomic<uint64_t> GPlanCount{0};
+std::atomic<int32_t> GDefaultThreads{1};
+
+constexpr std::align_val_t KAlign{64};
+
+// Float block aligned for SIMD; the plans made on such blocks are the "aligned" plans.
+class TAlignedFloats {
+public:
+  TAlignedFloats() = default;
+  TAlignedFloats(const TAlignedFloats&) = delete;
+  TAlignedFloats& operator=(const TAlignedFloats&) = delete;
+  ~TAlignedFloats() { Release(); }
+  bool Allocate(size_t Count) {
+    Release();
+    FData = static_cast<float*>(::operator new(Count * sizeof(float), KAlign, std::nothrow));
+    return FData != nullptr;
+  }
+  void Release() {
+    if (FData) ::operator delete(FData, KAlign);
+    FData = nullptr;
+  }
+  float* Data() const { return FData; }
+  fftwf_complex* Cplx() const { return reinterpret_cast<fftwf_complex*>(FData); }
+
+private:
+  float* FData = nullptr;
+};
+
+fftwf_complex* AsCplx(float* p) { return reinterpret_cast<fftwf_complex*>(p); }
+fftwf_complex* AsCplx(const float* p) { return reinterpret_cast<fftwf_complex*>(const_cast<float*>(p)); }
+
+void DestroyPlan(fftwf_plan& Plan) {
+  if (!Plan) return;
+  std::lock_guard<std::mutex> guard(PlannerLock());
+  fftwf_destroy_plan(Plan);
+  Plan = nullptr;
+}
+
+// Scales Count floats in place; a scale of 1 costs nothing.
+void Scale(float* p, size_t Count, float Factor) {
+  if (Factor == 1.0f) return;
+  for (size_t i = 0; i < Count; i++) p[i] *= Factor;
+}
+
+bool Aligned(const float* p) { return fftwf_alignment_of(const_cast<float*>(p)) == 0; }
+
+bool Overlap(const float* a, size_t ACount, const float* b, size_t BCount) {
+  auto a0 = reinterpret_cast<uintptr_t>(a), b0 = reinterpret_cast<uintptr_t>(b);
+  return a0 < b0 + BCount * sizeof(float) && b0 < a0 + ACount * sizeof(float);
+}
+
+// Marks a descriptor or cosine state busy for the duration of one computation, so that two threads
+// never share its scratch block or its lazily made plans.
+class TBusyGuard {
+public:
+  explicit TBusyGuard(std::atomic<bool>& Flag) : FFlag(Flag) {
+    bool expected = false;
+    FOwned = FFlag.compare_exchange_strong(expected, true, std::memory_order_acquire);
+  }
+  ~TBusyGuard() {
+    if (FOwned) FFlag.store(false, std::memory_order_release);
+  }
+  bool Owned() const { return FOwned; }
+
+private:
+  std::atomic<bool>& FFlag;
+  bool FOwned;
+};
+
+}  // namespace
+
+enum TDirection { dirForward = 0, dirBackward = 1 };
+
+struct TFftDescriptor {
+  TFftDomain Domain = fdComplex;
+  int32_t Length = 0;
+  TFftPlacement Placement = fpInPlace;
+  TFftPackedFormat Format = fpfCCS;
+  TFftOrdering Ordering = foOrdered;
+  float ForwardScale = 1.0f;
+  float BackwardScale = 1.0f;
+  int32_t Threads = 1;
+  bool Committed = false;
+  // [direction][0: for arrays FFTW sees as aligned, 1: for any alignment (made on first need)]
+  fftwf_plan Plans[2][2] = {};
+  // Half spectrum in CCS layout: the packed formats and out-of-place backward real transforms go
+  // through it (FFTW's complex-to-real transform destroys its input).
+  TAlignedFloats Scratch;
+  std::atomic<bool> Busy{false};
+
+  size_t N() const { return static_cast<size_t>(Length); }
+  // Floats of a CCS half spectrum, also the size of an in-place real CCS array.
+  size_t CCSFloats() const { return 2 * (N() / 2 + 1); }
+  bool RealCCSInPlace() const { return Domain == fdReal && Format == fpfCCS && Placement == fpInPlace; }
+  bool RealCCSOutOfPlace() const { return Domain == fdReal && Format == fpfCCS && Placement == fpNotInPlace; }
+};
+
+namespace {
+
+// Makes one plan on blocks of our own; FFTW_ESTIMATE neither touches the blocks nor takes long
+// (measuring plans costs seconds at a million points). The planner lock must be held.
+fftwf_plan MakePlan(const TFftDescriptor& d, TDirection Dir, bool AnyAlignment) {
+  const int n = d.Length;
+  const unsigned flags = FFTW_ESTIMATE | (AnyAlignment ? FFTW_UNALIGNED : 0u);
+  const size_t floats = d.Domain == fdComplex ? 2 * d.N() : d.CCSFloats();
+  TAlignedFloats a, b;
+  if (!a.Allocate(floats) || !b.Allocate(floats)) return nullptr;
+  if (!GThreadsReady) GThreadsReady = fftwf_init_threads() != 0;
+  if (GThreadsReady) fftwf_plan_with_nthreads(d.Threads);
+  fftwf_plan plan = nullptr;
+  if (d.Domain == fdComplex) {
+    const int sign = Dir == dirForward ? FFTW_FORWARD : FFTW_BACKWARD;
+    plan = fftwf_plan_dft_1d(n, a.Cplx(), d.Placement == fpInPlace ? a.Cplx() : b.Cplx(), sign, flags);
+  } else if (Dir == dirForward) {
+    // In-place CCS works on the caller's array alone; every other case writes a separate array
+    // (the caller's output, or the scratch block for the packed formats).
+    plan = fftwf_plan_dft_r2c_1d(n, a.Data(), d.RealCCSInPlace() ? a.Cplx() : b.Cplx(), flags);
+  } else {
+    // Backward real: in-place CCS on the caller's array, else from the scratch block.
+    plan = d.RealCCSInPlace() ? fftwf_plan_dft_c2r_1d(n, a.Cplx(), a.Data(), flags)
+                              : fftwf_plan_dft_c2r_1d(n, b.Cplx(), a.Data(), flags);
+  }
+  if (plan) GPlanCount++;
+  return plan;
+}
+
+void DropPlans(TFftDescriptor& d) {
+  for (auto& dir : d.Plans)
+    for (auto& p : dir) DestroyPlan(p);
+  d.Committed = false;
+}
+
+// The plan for arrays of this call: the aligned one when FFTW sees every caller array as aligned,
+// else the any-alignment plan, made once on first need (sub-range views start anywhere).
+fftwf_plan PlanFor(TFftDescriptor& d, TDirection Dir, const float* A, const float* B = nullptr) {
+  const bool aligned = Aligned(A) && (B == nullptr || Aligned(B));
+  fftwf_plan& plan = d.Plans[Dir][aligned ? 0 : 1];
+  if (!plan) {
+    std::lock_guard<std::mutex> guard(PlannerLock());
+    plan = MakePlan(d, Dir, !aligned);
+  }
+  return plan;
+}
+
+// CCS half spectrum c into pack or perm layout (see the header).
+void PackSpectrum(const float* c, float* Out, size_t N, TFftPackedFormat Format, float Factor) {
+  Out[0] = c[0] * Factor;
+  if (Format == fpfPerm && N % 2 == 0 && N > 1) {
+    Out[1] = c[N] * Factor;  // R(N/2)
+    for (size_t i = 2; i < N; i++) Out[i] = c[i] * Factor;
+  } else {
+    for (size_t i = 1; i < N; i++) Out[i] = c[i + 1] * Factor;
+  }
+}
+
+// Pack or perm layout into a CCS half spectrum c (zero imaginary parts at DC and Nyquist).
+void UnpackSpectrum(const float* In, float* c, size_t N, TFftPackedFormat Format, float Factor) {
+  c[0] = In[0] * Factor;
+  c[1] = 0.0f;
+  if (Format == fpfPerm && N % 2 == 0 && N > 1) {
+    c[N] = In[1] * Factor;
+    for (size_t i = 2; i < N; i++) c[i] = In[i] * Factor;
+  } else {
+    for (size_t i = 1; i < N; i++) c[i + 1] = In[i] * Factor;
+  }
+  if (N % 2 == 0) c[N + 1] = 0.0f;
+}
+
+TFftStatus CheckReady(const TFftDescriptor* d, TFftPlacement Placement) {
+  if (!d) return fstNilHandle;
+  if (!d->Committed) return fstNotCommitted;
+  if (d->Placement != Placement) return fstPlacementMismatch;
+  return fstOK;
+}
+
+// Every setter: a changed configuration needs a new commit.
+template <typename F>
+TFftStatus Configure(TFftDescriptor* d, F&& Apply) {
+  if (!d) return fstNilHandle;
+  if (d->Busy.load()) return fstBusy;
+  const TFftStatus s = Apply(*d);
+  if (s == fstOK && d->Committed) DropPlans(*d);
+  return s;
+}
+
+}  // namespace
+
+TFftStatus FftCreateDescriptor(TFftDescriptor*& Handle, TFftDomain Domain, int32_t Length) {
+  Handle = nullptr;
+  if (Domain != fdComplex && Domain != fdReal) return fstInvalidValue;
+  if (Length < 1) return fstInvalidLength;
+  auto* d = new (std::nothrow) TFftDescriptor;
+  if (!d) return fstNoMemory;
+  d->Domain = Domain;
+  d->Length = Length;
+  d->Threads = GDefaultThreads.load();
+  Handle = d;
+  return fstOK;
+}
+
+TFftStatus FftSetPlacement(TFftDescriptor* Handle, TFftPlacement Placement) {
+  return Configure(Handle, [&](TFftDescriptor& d) {
+    if (Placement != fpInPlace && Placement != fpNotInPlace) return fstInvalidValue;
+    d.Placement = Placement;
+    return fstOK;
+  });
+}
+
+TFftStatus FftSetPackedFormat(TFftDescriptor* Handle, TFftPackedFormat Format) {
+  return Configure(Handle, [&](TFftDescriptor& d) {
+    if (Format != fpfCCS && Format != fpfPack && Format != fpfPerm) return fstInvalidValue;
+    if (d.Domain == fdComplex && Format != fpfCCS) return fstInconsistentValue;
+    d.Format = Format;
+    return fstOK;
+  });
+}
+
+TFftStatus FftSetOrdering(TFftDescriptor* Handle, TFftOrdering Ordering) {
+  return Configure(Handle, [&](TFftDescriptor& d) {
+    if (Ordering != foOrdered && Ordering != foBackwardScrambled) return fstInvalidValue;
+    d.Ordering = Ordering;
+    return fstOK;
+  });
+}
+
+TFftStatus FftSetForwardScale(TFftDescriptor* Handle, float Scale) {
+  return Configure(Handle, [&](TFftDescriptor& d) {
+    if (!std::isfinite(Scale)) return fstInvalidValue;
+    d.ForwardScale = Scale;
+    return fstOK;
+  });
+}
+
+TFftStatus FftSetBackwardScale(TFftDescriptor* Handle, float Scale) {
+  return Configure(Handle, [&](TFftDescriptor& d) {
+    if (!std::isfinite(Scale)) return fstInvalidValue;
+    d.BackwardScale = Scale;
+    return fstOK;
+  });
+}
+
+TFftStatus FftSetThreadCount(TFftDescriptor* Handle, int32_t Threads) {
+  return Configure(Handle, [&](TFftDescriptor& d) {
+    if (Threads < 1) return fstInvalidValue;
+    d.Threads = Threads;
+    return fstOK;
+  });
+}
+
+TFftStatus FftCommitDescriptor(TFftDescriptor* Handle) {
+  if (!Handle) return fstNilHandle;
+  TFftDescriptor& d = *Handle;
+  TBusyGuard busy(d.Busy);
+  if (!busy.Owned()) return fstBusy;
+  DropPlans(d);
+  d.Scratch.Release();
+  if (d.Domain == fdReal && !d.RealCCSInPlace() && !d.Scratch.Allocate(d.CCSFloats())) return fstNoMemory;
+  {
+    // Both directions at once: a forward and backward pair shares one commit.
+    std::lock_guard<std::mutex> guard(PlannerLock());
+    d.Plans[dirForward][0] = MakePlan(d, dirForward, false);
+    d.Plans[dirBackward][0] = MakePlan(d, dirBackward, false);
+  }
+  if (!d.Plans[dirForward][0] || !d.Plans[dirBackward][0]) {
+    DropPlans(d);
+    return fstPlanFailed;
+  }
+  d.Committed = true;
+  return fstOK;
+}
+
+TFftStatus FftComputeForward(TFftDescriptor* Handle, float* Data) {
+  if (TFftStatus s = CheckReady(Handle, fpInPlace)) return s;
+  if (!Data) return fstNilArray;
+  TFftDescriptor& d = *Handle;
+  TBusyGuard busy(d.Busy);
+  if (!busy.Owned()) return fstBusy;
+  fftwf_plan plan = PlanFor(d, dirForward, Data);
+  if (!plan) return fstPlanFailed;
+  if (d.Domain == fdComplex) {
+    fftwf_execute_dft(plan, AsCplx(Data), AsCplx(Data));
+    Scale(Data, 2 * d.N(), d.ForwardScale);
+  } else if (d.Format == fpfCCS) {
+    fftwf_execute_dft_r2c(plan, Data, AsCplx(Data));
+    Scale(Data, d.CCSFloats(), d.ForwardScale);
+  } else {
+    fftwf_execute_dft_r2c(plan, Data, d.Scratch.Cplx());
+    PackSpectrum(d.Scratch.Data(), Data, d.N(), d.Format, d.ForwardScale);
+  }
+  return fstOK;
+}
+
+TFftStatus FftComputeBackward(TFftDescriptor* Handle, float* Data) {
+  if (TFftStatus s = CheckReady(Handle, fpInPlace)) return s;
+  if (!Data) return fstNilArray;
+  TFftDescriptor& d = *Handle;
+  TBusyGuard busy(d.Busy);
+  if (!busy.Owned()) return fstBusy;
+  fftwf_plan plan = PlanFor(d, dirBackward, Data);
+  if (!plan) return fstPlanFailed;
+  if (d.Domain == fdComplex) {
+    fftwf_execute_dft(plan, AsCplx(Data), AsCplx(Data));
+    Scale(Data, 2 * d.N(), d.BackwardScale);
+  } else if (d.Format == fpfCCS) {
+    fftwf_execute_dft_c2r(plan, AsCplx(Data), Data);
+    Scale(Data, d.N(), d.BackwardScale);
+  } else {
+    UnpackSpectrum(Data, d.Scratch.Data(), d.N(), d.Format, d.BackwardScale);
+    fftwf_execute_dft_c2r(plan, d.Scratch.Cplx(), Data);
+  }
+  return fstOK;
+}
+
+TFftStatus FftComputeForward(TFftDescriptor* Handle, const float* In, float* Out) {
+  if (TFftStatus s = CheckReady(Handle, fpNotInPlace)) return s;
+  if (!In || !Out) return fstNilArray;
+  TFftDescriptor& d = *Handle;
+  const size_t inFloats = d.Domain == fdComplex ? 2 * d.N() : d.N();
+  const size_t outFloats = d.Domain == fdComplex ? 2 * d.N() : d.Format == fpfCCS ? d.CCSFloats() : d.N();
+  if (Overlap(In, inFloats, Out, outFloats)) return fstArraysOverlap;
+  TBusyGuard busy(d.Busy);
+  if (!busy.Owned()) return fstBusy;
+  const bool toScratch = d.Domain == fdReal && d.Format != fpfCCS;
+  fftwf_plan plan = PlanFor(d, dirForward, In, toScratch ? nullptr : Out);
+  if (!plan) return fstPlanFailed;
+  if (d.Domain == fdComplex) {
+    fftwf_execute_dft(plan, AsCplx(In), AsCplx(Out));
+    Scale(Out, outFloats, d.ForwardScale);
+  } else if (!toScratch) {
+    // FFTW's real-to-complex transform leaves its input alone when out of place.
+    fftwf_execute_dft_r2c(plan, const_cast<float*>(In), AsCplx(Out));
+    Scale(Out, outFloats, d.ForwardScale);
+  } else {
+    fftwf_execute_dft_r2c(plan, const_cast<float*>(In), d.Scratch.Cplx());
+    PackSpectrum(d.Scratch.Data(), Out, d.N(), d.Format, d.ForwardScale);
+  }
+  return fstOK;
+}
+
+TFftStatus FftComputeBackward(TFftDescriptor* Handle, const float* In, float* Out) {
+  if (TFftStatus s = CheckReady(Handle, fpNotInPlace)) return s;
+  if (!In || !Out) return fstNilArray;
+  TFftDescriptor& d = *Handle;
+  const size_t inFloats = d.Domain == fdComplex ? 2 * d.N() : d.Format == fpfCCS ? d.CCSFloats() : d.N();
+  const size_t outFloats = d.Domain == fdComplex ? 2 * d.N() : d.N();
+  if (Overlap(In, inFloats, Out, outFloats)) return fstArraysOverlap;
+  TBusyGuard busy(d.Busy);
+  if (!busy.Owned()) return fstBusy;
+  if (d.Domain == fdComplex) {
+    fftwf_plan plan = PlanFor(d, dirBackward, In, Out);
+    if (!plan) return fstPlanFailed;
+    fftwf_execute_dft(plan, AsCplx(In), AsCplx(Out));
+    Scale(Out, outFloats, d.BackwardScale);
+    return fstOK;
+  }
+  // The complex-to-real transform destroys its input, so it runs on a scaled copy in the scratch
+  // block (as fast as FFTW's input-preserving variant, and the scaling comes free).
+  fftwf_plan plan = PlanFor(d, dirBackward, Out);
+  if (!plan) return fstPlanFailed;
+  float* c = d.Scratch.Data();
+  if (d.Format == fpfCCS) {
+    for (size_t i = 0; i < inFloats; i++) c[i] = In[i] * d.BackwardScale;
+  } else {
+    UnpackSpectrum(In, c, d.N(), d.Format, d.BackwardScale);
+  }
+  fftwf_execute_dft_c2r(plan, d.Scratch.Cplx(), Out);
+  return fstOK;
+}
+
+TFftStatus FftFreeDescriptor(TFftDescriptor*& Handle) {
+  if (!Handle) return fstOK;
+  if (Handle->Busy.load()) return fstBusy;
+  DropPlans(*Handle);
+  delete Handle;
+  Handle = nullptr;
+  return fstOK;
+}
+
+const char* FftErrorMessage(int32_t Status) {
+  switch (Status) {
+    case fstOK: return "No error";
+    case fstNilHandle: return "Descriptor is nil";
+    case fstInvalidLength: return "Invalid transform length: the length must be at least 1";
+    case fstInvalidValue: return "Invalid configuration value";
+    case fstInconsistentValue: return "Configuration value does not apply to this transform domain";
+    case fstNotCommitted: return "Descriptor is not committed";
+    case fstNilArray: return "Data array is nil";
+    case fstPlacementMismatch: return "Compute call does not match the descriptor's placement";
+    case fstArraysOverlap: return "Input and output arrays of an out-of-place transform overlap";
+    case fstPlanFailed: return "The transform could not be planned";
+    case fstNoMemory: return "Not enough memory for the transform";
+    case fstBusy: return "Descriptor is in use by another computation";
+    case fstUnsupported: return "Multiple and multidimensional transforms are not supported";
+    default: return "Unknown status";
+  }
+}
+
+void FftSetDefaultThreadCount(int32_t Threads) { GDefaultThreads.store(Threads < 1 ? 1 : Threads); }
+int32_t FftDefaultThreadCount() { return GDefaultThreads.load(); }
+uint64_t FftPlanCount() { return GPlanCount.load(); }
+
+struct TDCTState {
+  TDCTKind Kind = dkForward;
+  int32_t Length = 0;
+  fftwf_plan Plan = nullptr;
+  std::atomic<bool> Busy{false};
+};
+
+TFftStatus DCTCreate(TDCTState*& State, TDCTKind Kind, int32_t Length) {
+  State = nullptr;
+  if (Kind != dkForward && Kind != dkInverse) return fstInvalidValue;
+  if (Length < 1) return fstInvalidLength;
+  TAlignedFloats a;
+  if (!a.Allocate(static_cast<size_t>(Length))) return fstNoMemory;
+  auto* s = new (std::nothrow) TDCTState;
+  if (!s) return fstNoMemory;
+  s->Kind = Kind;
+  s->Length = Length;
+  {
+    // In place on the destination, for any alignment: a cosine state lives for one call only.
+    std::lock_guard<std::mutex> guard(PlannerLock());
+    if (GThreadsReady) fftwf_plan_with_nthreads(1);
+    s->Plan = fftwf_plan_r2r_1d(Length, a.Data(), a.Data(), Kind == dkForward ? FFTW_REDFT10 : FFTW_REDFT01,
+                                FFTW_ESTIMATE | FFTW_UNALIGNED);
+    if (s->Plan) GPlanCount++;
+  }
+  if (!s->Plan) {
+    delete s;
+    return fstPlanFailed;
+  }
+  State = s;
+  return fstOK;
+}
+
+TFftStatus DCTCompute(TDCTState* State, const float* Src, float* Dst) {
+  if (!State) return fstNilHandle;
+  if (!Src || !Dst) return fstNilArray;
+  TBusyGuard busy(State->Busy);
+  if (!busy.Owned()) return fstBusy;
+  const size_t n = static_cast<size_t>(State->Length);
+  if (Src != Dst) std::memmove(Dst, Src, n * sizeof(float));
+  // FFTW's REDFT10 is 2 * sum x[j] cos(pi (j + 1/2) k / n); orthonormal scaling multiplies term 0
+  // by sqrt(1/(4n)) and the others by sqrt(1/(2n)). REDFT01 is x[0] + 2 * sum x[j] cos(pi j (k + 1/2) / n);
+  // its orthonormal inverse scales the input: x[0] by sqrt(1/n), the others by sqrt(1/(2n)).
+  const float rest = static_cast<float>(std::sqrt(0.5 / static_cast<double>(n)));
+  if (State->Kind == dkInverse) {
+    Dst[0] *= static_cast<float>(std::sqrt(1.0 / static_cast<double>(n)));
+    Scale(Dst + 1, n - 1, rest);
+    fftwf_execute_r2r(State->Plan, Dst, Dst);
+  } else {
+    fftwf_execute_r2r(State->Plan, Dst, Dst);
+    Dst[0] *= static_cast<float>(std::sqrt(0.25 / static_cast<double>(n)));
+    Scale(Dst + 1, n - 1, rest);
+  }
+  return fstOK;
+}
+
+TFftStatus DCTFree(TDCTState*& State) {
+  if (!State) return fstOK;
+  if (State->Busy.load()) return fstBusy;
+  DestroyPlan(State->Plan);
+  delete State;
+  State = nullptr;
+  return fstOK;
+}
+
+}  // namespace kalvo
