@@ -1,0 +1,122 @@
+// The process-wide cache of committed FFT descriptors, and the transforms of raw arrays that the
+// vector's FFT, IFFT, FFTFromReal, IFFTToReal, DCT and IDCT are built on.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "numeric/KalMath.h"
+#include "platform/fft/FftDescriptor.h"
+
+namespace kalvo {
+
+/// Storage of the spectrum of a real signal of N samples: CCS gives N div 2 + 1 complex values;
+/// pack and perm keep N floats (layouts in platform/fft/FftDescriptor.h).
+enum TFFTStorageFormat : int32_t { fsfCCS = 0, fsfPack = 1, fsfPerm = 2 };
+
+/// Transform option bits of a descriptor key.
+enum : uint16_t {
+  dfReal = 0x01,        ///< real forward domain (else complex)
+  dfInPlace = 0x02,     ///< input and output share one array
+  dfScale = 0x04,       ///< backward transforms scale by 1/N
+  dfMultiple = 0x08,    ///< N1 transforms of length N2
+  dfOutputWide = 0x10,  ///< real out-of-place multiple transforms: output distance 2*N2
+  dfBackward = 0x20,    ///< backward use; part of the key only where normalisation keeps it
+  dfScrambled = 0x40,   ///< backward-scrambled ordering
+  dfPack = 0x80,        ///< real data in the pack format
+  dfPerm = 0x100        ///< real data in the perm format
+};
+
+/// Committed descriptors keyed by lengths and option bits, most recently used first. A descriptor is
+/// lent to one transform at a time; lookups and returns take the lock, transforms run outside it.
+class TDFTIDescriptorCache {
+public:
+  /// Entries kept before the least recently used one is rebuilt for a new key (unless it is lent).
+  static constexpr int Limit = 15;
+
+  /// One entry as seen from outside (for diagnostics and tests).
+  struct TEntryInfo {
+    int32_t N1;
+    int32_t N2;
+    uint16_t Flags;
+    bool InUse;
+    TFftDescriptor* Handle;
+  };
+
+  TDFTIDescriptorCache() = default;
+  TDFTIDescriptorCache(const TDFTIDescriptorCache&) = delete;
+  TDFTIDescriptorCache& operator=(const TDFTIDescriptorCache&) = delete;
+  /// Frees every descriptor (FreeDFTIDescriptorCache first makes sure none is lent).
+  ~TDFTIDescriptorCache();
+
+  void Lock() { FLock.lock(); }
+  void Unlock() { FLock.unlock(); }
+  /// Lends a committed descriptor for a one-dimensional transform of length N.
+  TFftDescriptor* GetDescriptor(int32_t N, uint16_t Flags);
+  /// Lookup or build; the caller holds the lock. Only one-dimensional keys (N2 = 0) can be built.
+  TFftDescriptor* FindOrCreateDscr(int32_t N1, int32_t N2, uint16_t Flags);
+  /// Gives a lent descriptor back.
+  void RemoveDscr(TFftDescriptor* Handle);
+  /// Frees all entries and descriptors; raises, freeing nothing, while any descriptor is lent.
+  void RemoveChain();
+  /// The entries, head (most recently used) first.
+  std::vector<TEntryInfo> Entries();
+
+private:
+  struct TCacheEntry {
+    TFftDescriptor* Handle = nullptr;
+    int32_t N1 = 0;
+    int32_t N2 = 0;
+    uint16_t Flags = 0;
+    bool InUse = false;
+  };
+  std::mutex FLock;
+  std::list<TCacheEntry> FEntries;
+};
+
+/// The global cache, created on first call.
+TDFTIDescriptorCache& GetDFTIDescriptorCache();
+/// Frees the global cache; the next transform creates a new one. Raises while a descriptor is lent
+/// (and then keeps the cache).
+void FreeDFTIDescriptorCache();
+/// Text of an FFT library status.
+std::string DftiStatusText(int32_t Status);
+
+// Transforms through the global cache. Every one takes a descriptor, computes outside the lock and
+// returns the descriptor; a failing computation raises Exception(Prefix + the library's text) after
+// the descriptor is back. N is the transform length (N = 0 does nothing); Scrambled sets the
+// scrambled bit of the key.
+
+/// Complex forward transform of N values in place.
+void FFTCplx(TCplx* X, int32_t N, bool Scrambled, std::string_view Prefix);
+/// Complex forward transform of N values from Src into Dst.
+void FFTCplx(const TCplx* Src, TCplx* Dst, int32_t N, bool Scrambled, std::string_view Prefix);
+/// Full spectrum of N real samples held in the first N floats of X (2N floats): N complex values
+/// with element N - k the conjugate of element k.
+void FFTRealConjExtend(float* X, int32_t N, std::string_view Prefix);
+/// Full spectrum of N real samples: N complex values into Dst.
+void FFTRealConjExtend(const float* Src, TCplx* Dst, int32_t N, std::string_view Prefix);
+/// Spectrum of N real samples in place in the storage format; X holds 2*(N div 2 + 1) floats for CCS
+/// and N for pack and perm.
+void FFTFromReal(float* X, int32_t N, TFFTStorageFormat Format, bool Scrambled, std::string_view Prefix);
+/// Spectrum of N real samples from Src into Dst in the storage format.
+void FFTFromReal(const float* Src, float* Dst, int32_t N, TFFTStorageFormat Format, bool Scrambled,
+                 std::string_view Prefix);
+/// Complex inverse transform of N values from Src into Dst, scaled by 1/N unless NoScale.
+void IFFTCplx(const TCplx* Src, TCplx* Dst, int32_t N, bool NoScale, bool Scrambled, std::string_view Prefix);
+/// Complex inverse transform of N real values taken with zero imaginary parts, into Dst.
+void IFFTRealToCplx(const float* Src, TCplx* Dst, int32_t N, bool NoScale, bool Scrambled,
+                    std::string_view Prefix);
+/// Real signal of N samples from its spectrum in the storage format, scaled by 1/N unless NoScale.
+void IFFTToReal(const float* Src, float* Dst, int32_t N, TFFTStorageFormat Format, bool NoScale, bool Scrambled,
+                std::string_view Prefix);
+/// Orthonormal DCT (type II) of N values from Src into Dst.
+void DCTForward(const float* Src, float* Dst, int32_t N, std::string_view Prefix);
+/// Orthonormal inverse DCT (type III) of N values from Src into Dst.
+void DCTInverse(const float* Src, float* Dst, int32_t N, std::string_view Prefix);
+
+}  // namespace kalvo
