@@ -1,0 +1,111 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kernels/Toeplitz.h"
+#include "tests/kernels/RemezDesign.h"
+
+// The exchange of equiripple lowpass designs and a Toeplitz solve of order 1000, each beside the
+// same work done by SciPy (bench/peers/toeplitz_remez.py, run once; its times are reported as
+// manual times of the Peer rows).
+
+namespace {
+
+using namespace kalvo::remeztest;
+
+constexpr double kPassEdge = 0.2;
+
+// Transition width per design length; the peer script uses the same table.
+double TransitionWidth(int taps) {
+  switch (taps) {
+    case 31: return 0.1;
+    case 127: return 0.02;
+    default: return 0.005;
+  }
+}
+
+TDesign Lowpass(int taps) {
+  return {taps, {0.0, kPassEdge, kPassEdge + TransitionWidth(taps), 0.5}, {1.0, 0.0}, {1.0, 1.0},
+          rsMultiband, 16};
+}
+
+// Seconds per call of each peer case, keyed "<case> <size>"; empty when the peer cannot run.
+const std::map<std::string, double>& PeerSeconds() {
+  static const std::map<std::string, double> seconds = [] {
+    std::map<std::string, double> result;
+    const auto script = std::filesystem::path(__FILE__).parent_path() / "peers" / "toeplitz_remez.py";
+    const std::string command = "/usr/bin/python3 '" + script.string() + "'";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char name[32];
+      int size = 0;
+      double value = 0.0;
+      while (std::fscanf(pipe, "%31s %d %lf", name, &size, &value) == 3)
+        result[std::string(name) + " " + std::to_string(size)] = value;
+      pclose(pipe);
+    }
+    return result;
+  }();
+  return seconds;
+}
+
+void ReportPeer(benchmark::State& state, const std::string& key) {
+  const auto it = PeerSeconds().find(key);
+  if (it == PeerSeconds().end()) {
+    state.SkipWithError("peer script did not run");
+    return;
+  }
+  for (auto _ : state) state.SetIterationTime(it->second);
+}
+
+void BM_REMEZ_Lowpass(benchmark::State& state) {
+  const int taps = static_cast<int>(state.range(0));
+  TExchange e = Prepare(Lowpass(taps));
+  const std::vector<double> start(e.Iext);
+  for (auto _ : state) {
+    std::copy(start.begin(), start.end(), e.Iext.begin());
+    RunExchange(e);
+    benchmark::DoNotOptimize(e.Alpha.data());
+  }
+  state.counters["iterations"] = e.Niter;
+}
+BENCHMARK(BM_REMEZ_Lowpass)->Arg(31)->Arg(127)->Arg(511)->Unit(benchmark::kMicrosecond);
+
+void BM_Peer_scipy_remez(benchmark::State& state) {
+  ReportPeer(state, "remez " + std::to_string(state.range(0)));
+}
+BENCHMARK(BM_Peer_scipy_remez)->Arg(31)->Arg(127)->Arg(511)->UseManualTime()->Iterations(1)
+    ->Unit(benchmark::kMicrosecond);
+
+// A diagonally dominant non-symmetric Toeplitz system: off-diagonals decaying as 1/(1+k)^2.
+void BM_TSLS1(benchmark::State& state) {
+  const int32_t m = static_cast<int32_t>(state.range(0));
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  std::vector<float> a1(m), a2(m), b(m), x(m), c1(m), c2(m);
+  auto decay = [](int32_t k) { return 1.0f / ((1.0f + k) * (1.0f + k)); };
+  for (int32_t k = 0; k < m; ++k) {
+    a1[k] = u(rng) * decay(k);
+    a2[k] = u(rng) * decay(k + 1);  // T[k + 1][0]
+    b[k] = u(rng);
+  }
+  a1[0] = 4.0f;
+  for (auto _ : state) {
+    TSLS1(a1.data(), a2.data(), b.data(), x.data(), c1.data(), c2.data(), &m);
+    benchmark::DoNotOptimize(x.data());
+  }
+}
+BENCHMARK(BM_TSLS1)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_Peer_scipy_solve_toeplitz(benchmark::State& state) {
+  ReportPeer(state, "toeplitz " + std::to_string(state.range(0)));
+}
+BENCHMARK(BM_Peer_scipy_solve_toeplitz)->Arg(1000)->UseManualTime()->Iterations(1)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
