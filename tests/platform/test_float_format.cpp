@@ -150,6 +150,7 @@ TEST(FloatFormat, TextToFloat) {
 }
 
 TEST(SysUtils, IntegerText) {
+  EXPECT_EQ(Format("Index: %d, Len: %d", 8, 3), "Index: 8, Len: 3");
   EXPECT_EQ(StrToInt(" -42 "), -42);
   EXPECT_EQ(StrToInt("+2147483647"), 2147483647);
   EXPECT_EQ(StrToIntDef("2147483648", -1), -1);
