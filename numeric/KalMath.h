@@ -361,3 +361,6 @@ bool CplxPhaseGreater(const TCplx& A, const TCplx& B);
 bool CplxPhaseLess(const TCplx& A, const TCplx& B);
 
 }  // namespace kalvo
+
+// Number text conversions belong to the same unit.
+#include "numeric/KalMathText.h"
