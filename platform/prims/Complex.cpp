@@ -1,6 +1,7 @@
 #include "platform/prims/Complex.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/prims/VmTable.h"
 
@@ -42,8 +43,25 @@ void RealToCplx_32f(const float* re, const float* im, Cplx* dst, int len) {
   for (int i = 0; i < len; ++i) dst[i] = {re[i], im[i]};
 }
 
+// |z|^2 is formed in double and rounded once to single, whose square root then errs by at most
+// 0.75 ulp; that is twice as fast as a double square root. Only where the single |z|^2 would
+// overflow, lose bits as a subnormal, or be NaN is the element redone in double.
+inline bool SingleNormFits(Cplx z, float n) {
+  return (n >= std::numeric_limits<float>::min() && n <= std::numeric_limits<float>::max()) ||
+         (z.Re == 0 && z.Im == 0);
+}
+
 void Magnitude_32fc(const Cplx* src, float* dst, int len) {
-  for (int i = 0; i < len; ++i) dst[i] = static_cast<float>(std::sqrt(Norm2(src[i])));
+  int redo = 0;
+  for (int i = 0; i < len; ++i) {
+    const float n = static_cast<float>(Norm2(src[i]));
+    dst[i] = std::sqrt(n);
+    redo |= !SingleNormFits(src[i], n);
+  }
+  if (!redo) return;
+  for (int i = 0; i < len; ++i)
+    if (!SingleNormFits(src[i], static_cast<float>(Norm2(src[i]))))
+      dst[i] = static_cast<float>(std::hypot(double(src[i].Re), double(src[i].Im)));  // |inf + i NaN| = inf
 }
 
 void PowerSpectr_32fc(const Cplx* src, float* dst, int len) {

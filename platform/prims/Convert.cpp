@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace kalvo::prims {
 namespace {
@@ -11,42 +12,64 @@ namespace {
 template <class T>
 constexpr T kWhole = static_cast<T>(std::uint64_t{1} << (std::numeric_limits<T>::digits - 1));
 
+// The loops below compute every candidate and then select, with no floating-point operation
+// under a condition: that is what lets the compiler vectorise them without fast-math.
+
 // Adding and removing 2^23 (2^52) leaves the value rounded to a whole number by the processor's
 // rounding, which the library keeps at round-to-nearest-even; unlike nearbyint this vectorises.
 template <class T>
 inline T RoundEven(T x) {
   const T a = std::fabs(x);
-  return a < kWhole<T> ? std::copysign((a + kWhole<T>) - kWhole<T>, x) : x;
+  const T r = std::copysign((a + kWhole<T>) - kWhole<T>, x);
+  return a < kWhole<T> ? r : x;
 }
 
-template <class T>
-inline T TruncT(T x) {
-  return std::fabs(x) < kWhole<T> ? std::copysign(static_cast<T>(static_cast<int64_t>(x)), x) : x;
+// Values below 2^23 go through a 32-bit integer; larger ones are whole already.
+inline float TruncF(float x) {
+  const bool small = std::fabs(x) < kWhole<float>;
+  const float inRange = small ? x : 0.0f;
+  const float t = std::copysign(static_cast<float>(static_cast<int32_t>(inRange)), x);
+  return small ? t : x;
 }
 
-// value * 2^-scaleFactor in double (exact for singles and 32-bit integers), rounded, saturated
-// to [Lo, Hi]; NaN gives 0.
-template <class Int, class Src>
-void ToInt(const Src* src, Int* dst, int len, RoundMode mode, int scaleFactor, double lo, double hi) {
-  const double scale = std::ldexp(1.0, -scaleFactor);
+// Singles to integers: value * 2^-scaleFactor, rounded, saturated to Int's range; NaN gives 0.
+// Done in single precision, which is exact here: scaling by a power of two loses nothing that
+// could change the rounded integer (an underflow rounds to 0 anyway, an overflow saturates), and
+// singles of 2^23 and above are whole already.
+template <class Int>
+void FloatToInt(const float* src, Int* dst, int len, RoundMode mode, int scaleFactor) {
+  const float scale = std::ldexp(1.0f, -scaleFactor);
+  constexpr float lo = static_cast<float>(std::numeric_limits<Int>::min());
+  // the largest single not above Int's maximum (2^31 - 128 for 32-bit integers)
+  constexpr float hi = std::is_same_v<Int, int32_t> ? 2147483520.0f : static_cast<float>(std::numeric_limits<Int>::max());
   for (int i = 0; i < len; ++i) {
-    double v = static_cast<double>(src[i]) * scale;
-    v = mode == RoundTowardZero ? TruncT(v) : RoundEven(v);
-    dst[i] = v != v ? Int(0) : v <= lo ? static_cast<Int>(lo) : v >= hi ? static_cast<Int>(hi) : static_cast<Int>(v);
+    float v = src[i] * scale;
+    v = v == v ? v : 0.0f;
+    if (mode == RoundToNearest) v = RoundEven(v);
+    const bool beyond = v >= 2147483648.0f;  // only reachable for 32-bit integers
+    v = v < lo ? lo : v;
+    v = v > hi ? hi : v;
+    const int32_t r = static_cast<int32_t>(v);  // truncates toward zero
+    dst[i] = static_cast<Int>(std::is_same_v<Int, int32_t> && beyond ? std::numeric_limits<int32_t>::max() : r);
   }
 }
 
-template <class Int>
-void ToIntFull(const float* src, Int* dst, int len, RoundMode mode, int scaleFactor) {
-  ToInt(src, dst, len, mode, scaleFactor, std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max());
+// 32-bit integers to 24 bits: the same in double precision, which holds every 32-bit integer.
+void Int32To24(const int32_t* src, int32_t* dst, int len, RoundMode mode, int scaleFactor) {
+  const double scale = std::ldexp(1.0, -scaleFactor);
+  for (int i = 0; i < len; ++i) {
+    double v = src[i] * scale;
+    if (mode == RoundToNearest) v = RoundEven(v);
+    v = v < -8388608.0 ? -8388608.0 : v;
+    v = v > 8388607.0 ? 8388607.0 : v;
+    dst[i] = static_cast<int32_t>(v);
+  }
 }
 
 template <class Int>
 void ToFloat(const Int* src, float* dst, int len) {
   for (int i = 0; i < len; ++i) dst[i] = static_cast<float>(src[i]);
 }
-
-constexpr int32_t kMin24 = -(1 << 23), kMax24 = (1 << 23) - 1;
 
 inline int HighestBit(int v) { return 31 - __builtin_clz(static_cast<unsigned>(v)); }
 
@@ -107,20 +130,20 @@ void Round_32f(const float* src, float* dst, int len) {
 }
 
 void Trunc_32f(const float* src, float* dst, int len) {
-  for (int i = 0; i < len; ++i) dst[i] = TruncT(src[i]);
+  for (int i = 0; i < len; ++i) dst[i] = TruncF(src[i]);
 }
 
 void Ceil_32f(const float* src, float* dst, int len) {
   for (int i = 0; i < len; ++i) {
-    const float t = TruncT(src[i]);
-    dst[i] = t < src[i] ? t + 1.0f : t;
+    const float t = TruncF(src[i]), up = t + 1.0f;
+    dst[i] = t < src[i] ? up : t;
   }
 }
 
 void Floor_32f(const float* src, float* dst, int len) {
   for (int i = 0; i < len; ++i) {
-    const float t = TruncT(src[i]);
-    dst[i] = t > src[i] ? t - 1.0f : t;
+    const float t = TruncF(src[i]), down = t - 1.0f;
+    dst[i] = t > src[i] ? down : t;
   }
 }
 
@@ -133,19 +156,19 @@ void Convert_64f32f(const double* src, float* dst, int len) {
 }
 
 void Convert_32f32s_Sfs(const float* src, int32_t* dst, int len, RoundMode mode, int scaleFactor) {
-  ToIntFull(src, dst, len, mode, scaleFactor);
+  FloatToInt(src, dst, len, mode, scaleFactor);
 }
 void Convert_32f16s_Sfs(const float* src, int16_t* dst, int len, RoundMode mode, int scaleFactor) {
-  ToIntFull(src, dst, len, mode, scaleFactor);
+  FloatToInt(src, dst, len, mode, scaleFactor);
 }
 void Convert_32f16u_Sfs(const float* src, uint16_t* dst, int len, RoundMode mode, int scaleFactor) {
-  ToIntFull(src, dst, len, mode, scaleFactor);
+  FloatToInt(src, dst, len, mode, scaleFactor);
 }
 void Convert_32f8s_Sfs(const float* src, int8_t* dst, int len, RoundMode mode, int scaleFactor) {
-  ToIntFull(src, dst, len, mode, scaleFactor);
+  FloatToInt(src, dst, len, mode, scaleFactor);
 }
 void Convert_32f8u_Sfs(const float* src, uint8_t* dst, int len, RoundMode mode, int scaleFactor) {
-  ToIntFull(src, dst, len, mode, scaleFactor);
+  FloatToInt(src, dst, len, mode, scaleFactor);
 }
 
 void Convert_32s24s_Sfs(const int32_t* src, uint8_t* dst, int len, RoundMode mode, int scaleFactor) {
@@ -153,7 +176,7 @@ void Convert_32s24s_Sfs(const int32_t* src, uint8_t* dst, int len, RoundMode mod
   int32_t v[kChunk];
   for (int start = 0; start < len; start += kChunk) {
     const int n = len - start < kChunk ? len - start : kChunk;
-    ToInt(src + start, v, n, mode, scaleFactor, kMin24, kMax24);
+    Int32To24(src + start, v, n, mode, scaleFactor);
     uint8_t* p = dst + 3 * static_cast<int64_t>(start);
     for (int k = 0; k < n; ++k) {
       const auto u = static_cast<uint32_t>(v[k]);

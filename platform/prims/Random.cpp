@@ -6,10 +6,10 @@
 namespace kalvo::prims {
 namespace {
 
-// A full-period 32-bit linear congruential step with a permuting output function
-// (random xorshift, multiply, xorshift), after O'Neill's permuted congruential generators. The
-// output is a bijection of the state, so every 32-bit word appears once per period, and nearby
-// seeds lie far apart on the one cycle.
+// A full-period 32-bit linear congruential step with a permuting output function (random
+// xorshift, multiply, xorshift), as in the permuted congruential generators. The output is a
+// bijection of the state, so every 32-bit word appears once per period, and nearby seeds lie
+// far apart on the one cycle.
 class Generator {
 public:
   explicit Generator(uint32_t& seed) : FSeed(seed), FState(seed) {}

@@ -1,8 +1,8 @@
 // Element types and conventions shared by the primitive routines.
 //
 // Every routine takes its sources first, then its destination, then the element count and
-// finally its scalars, unless its own comment says otherwise. A count of zero or below does
-// nothing. Element-wise routines may be called with the destination equal to a source (in
+// finally its scalars; where arrays differ in length, each array is followed by its own length.
+// A count of zero or below does nothing. Element-wise routines may be called with the destination equal to a source (in
 // place); other overlaps are not allowed except where a routine says so. Nothing here
 // allocates, locks or reports a status.
 #pragma once

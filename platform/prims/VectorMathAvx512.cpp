@@ -10,7 +10,8 @@ struct Isa {
   static V Load(const float* p) { return _mm512_loadu_ps(p); }
   static void Store(float* p, V v) { _mm512_storeu_ps(p, v); }
   static V Set1(float x) { return _mm512_set1_ps(x); }
-  static V Sqrt(V v) { return _mm512_sqrt_ps(v); }
+  // The masked form: the plain one trips a false uninitialised-value warning in GCC 12.
+  static V Sqrt(V v) { return _mm512_mask_sqrt_ps(v, 0xFFFF, v); }
 };
 }  // namespace
 

@@ -189,11 +189,14 @@ TEST(PrimsComplex, MagnitudePhaseAndPowerAgainstDoubleReferences) {
 }
 
 TEST(PrimsComplex, MagnitudeNeitherOverflowsNorUnderflows) {
-  const Cplx z[] = {{2e38f, 2e38f}, {1e-30f, 1e-30f}, {-3.0f, 4.0f}, {kInf, kNaN}, {-1.0f, 0.0f}};
-  float mag[5], ph[5], pw[5];
-  Magnitude_32fc(z, mag, 5);
-  Phase_32fc(z, ph, 5);
-  PowerSpectr_32fc(z, pw, 5);
+  const Cplx z[] = {{2e38f, 2e38f}, {1e-30f, 1e-30f}, {-3.0f, 4.0f}, {kInf, kNaN}, {-1.0f, 0.0f}, {0, 0}, {0, -1e-23f}};
+  float mag[7], ph[7], pw[7];
+  Magnitude_32fc(z, mag, 7);
+  Phase_32fc(z, ph, 7);
+  PowerSpectr_32fc(z, pw, 7);
+  EXPECT_EQ(mag[5], 0.0f);
+  EXPECT_EQ(mag[6], 1e-23f);  // |z|^2 is below the single range
+  EXPECT_EQ(mag[3], kInf);
   EXPECT_FLOAT_EQ(mag[0], 2.8284271e38f);
   EXPECT_FLOAT_EQ(mag[1], 1.4142136e-30f);
   EXPECT_EQ(mag[2], 5.0f);
