@@ -1,0 +1,34 @@
+#!/usr/bin/python3
+"""The element-wise work of bench_prims in NumPy float32: add, multiply, scale, sin, exp and ln
+on 1,000,000 singles, with the same input ranges. Prints one line per operation:
+"<name> <seconds per call>" (best of several repeats), so bench_prims can show it beside its own
+figures. Run with Debian's interpreter: /usr/bin/python3 bench/peers/elementwise.py
+"""
+import timeit
+
+import numpy as np
+
+N = 1_000_000
+rng = np.random.default_rng(1)
+a = rng.uniform(-1, 1, N).astype(np.float32)
+b = rng.uniform(-1, 1, N).astype(np.float32)
+phase = rng.uniform(-10 * np.pi, 10 * np.pi, N).astype(np.float32)
+expo = rng.uniform(-20, 20, N).astype(np.float32)
+pos = rng.uniform(1e-3, 1e3, N).astype(np.float32)
+out = np.empty(N, dtype=np.float32)
+scaled = a.copy()
+k = np.float32(1.0000001)
+
+work = {
+    "Add": lambda: np.add(a, b, out=out),
+    "Mul": lambda: np.multiply(a, b, out=out),
+    "Scale": lambda: np.multiply(scaled, k, out=scaled),
+    "Sin": lambda: np.sin(phase, out=out),
+    "Exp": lambda: np.exp(expo, out=out),
+    "Ln": lambda: np.log(pos, out=out),
+}
+
+for name, fn in work.items():
+    calls = 50
+    best = min(timeit.repeat(fn, number=calls, repeat=7)) / calls
+    print(name, "%.9f" % best, flush=True)
