@@ -362,5 +362,38 @@ bool CplxPhaseLess(const TCplx& A, const TCplx& B);
 
 }  // namespace kalvo
 
+// ---- Special functions and probabilities (KalMathSpecial.cpp) ----
+//
+// The logarithms, exponentials and sines inside these routines are the single-precision Ln, Exp,
+// Sin and CplxLn above: their arguments are rounded to single, so results carry single-precision
+// accuracy even where the interface is double. None of them raises except ErfInv.
+
+namespace kalvo {
+
+/// Gamma function. Poles give infinities signed as the nearest left branch (Gamma(0) = -INF,
+/// Gamma(-1) = +INF); from about 35.3 on the single-precision exponential overflows to +INF.
+double Gamma(double X);
+/// ln abs(Gamma(X)); +INF at the poles and above LnGammaLimit.
+double LnGamma(double X);
+/// N! from FactorialTable for 0 .. 30, Gamma(N + 1) for 31 .. 33, +INF above, NaN below 0.
+double Factorial(int32_t N);
+/// Logarithm of Gamma(Z), continuous off the negative real axis (the sum of the principal
+/// logarithms of the recurrence); cinf at the poles.
+TCplx CplxLnGamma(const TCplx& Z);
+/// Gamma(Z) from CplxLnGamma: cinf where the logarithm's real part reaches 75, zero below -200.
+TCplx CplxGamma(const TCplx& Z);
+/// Regularized lower incomplete gamma P(A, X); 0 for A <= 0, X <= 0 or a NaN argument, 1 for
+/// X = +INF. Above A = 13 the factor in front of the series is formed in extended precision.
+TSample IncompleteGamma(TSample A, TSample X);
+/// Error function, IncompleteGamma(0.5, X^2) with the sign of X.
+TSample Erf(TSample X);
+/// Inverse error function; ErfInv(+-1) = +-3.4028231e38; abs(Y) > 1 raises "abs(y) > 0".
+TSample ErfInv(TSample Y);
+/// The value below which a normal variable falls with probability P: Mean + Sigma sqrt2
+/// ErfInv(2P - 1); -INF and +INF for P = 0 and 1, NaN for P outside [0, 1] or Sigma <= 0.
+TSample NormalQuantile(TSample P, TSample Mean, TSample Sigma);
+
+}  // namespace kalvo
+
 // Number text conversions belong to the same unit.
 #include "numeric/KalMathText.h"
