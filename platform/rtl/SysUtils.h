@@ -1,6 +1,8 @@
-// Base exception of the runtime and the messages of the run-time library.
+// Base exception, the common exception classes of the run-time library, locale settings and
+// small string helpers.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -17,5 +19,69 @@ public:
 private:
   std::string FMessage;
 };
+
+/// Failed conversion of text to a number, or of one object into another (Assign).
+class EConvertError : public Exception { using Exception::Exception; };
+/// A memory request could not be served.
+class EOutOfMemory : public Exception {
+public:
+  using Exception::Exception;
+  EOutOfMemory() : Exception("Out of memory") {}
+};
+/// An object was freed while still in use, or a pointer did not address a live object.
+class EInvalidPointer : public Exception {
+public:
+  using Exception::Exception;
+  EInvalidPointer() : Exception("Invalid pointer operation") {}
+};
+/// Index outside a list or collection; also refused list operations.
+class EListError : public Exception { using Exception::Exception; };
+/// Refused component operations (invalid or duplicate names).
+class EComponentError : public Exception { using Exception::Exception; };
+
+/// Errors of streams.
+class EStreamError : public Exception { using Exception::Exception; };
+/// A file could not be created.
+class EFCreateError : public EStreamError { using EStreamError::EStreamError; };
+/// A file could not be opened.
+class EFOpenError : public EStreamError { using EStreamError::EStreamError; };
+/// Errors of the component stream reader and writer.
+class EFilerError : public EStreamError { using EStreamError::EStreamError; };
+/// Short reads and damaged streams (also of the component stream reader).
+class EReadError : public EFilerError { using EFilerError::EFilerError; };
+/// Short writes and values the component stream cannot hold.
+class EWriteError : public EFilerError { using EFilerError::EFilerError; };
+/// A class name that is not registered ("Class X not found"); a damaged stream is a read error.
+class EClassNotFound : public EReadError { using EReadError::EReadError; };
+
+/// Number formatting settings of the process, read from the user's locale at start-up.
+/// Nothing changes them while computations run.
+struct TFormatSettings {
+  char DecimalSeparator = '.';
+  char ThousandSeparator = ',';
+};
+/// The process-wide settings (initialised from LC_NUMERIC / LC_ALL / LANG of the environment).
+extern TFormatSettings FormatSettings;
+
+/// printf-style formatting into a std::string.
+std::string Format(const char* Fmt, ...) __attribute__((format(printf, 1, 2)));
+
+std::string IntToStr(int64_t Value);
+/// Decimal integer with optional sign and surrounding blanks; raises EConvertError
+/// "'S' is not a valid integer value".
+int32_t StrToInt(const std::string& S);
+bool TryStrToInt(const std::string& S, int32_t& Value);
+int32_t StrToIntDef(const std::string& S, int32_t Default);
+
+std::string UpperCase(std::string S);  ///< ASCII letters only
+std::string LowerCase(std::string S);  ///< ASCII letters only
+std::string Trim(const std::string& S);  ///< removes leading and trailing characters <= ' '
+/// Case-insensitive ASCII comparison: < 0, 0 or > 0.
+int CompareText(const std::string& A, const std::string& B);
+inline bool SameText(const std::string& A, const std::string& B) { return CompareText(A, B) == 0; }
+/// Letters, digits and '_', not starting with a digit, not empty.
+bool IsValidIdent(const std::string& S);
+
+bool FileExists(const std::string& FileName);
 
 }  // namespace kalvo
