@@ -202,12 +202,16 @@ inline void TTestItem::DeclareProperties(TPropertyBuilder<TTestItem>& P) {
   P.Component("Link", &TTestItem::Link, &TTestItem::SetLink);
 }
 
-/// Redeclares Count with another default (it keeps its place) and adds one property.
+/// Redeclares Count and Big with other defaults (they keep their places) and adds one property.
 class TDerivedComponent : public TTestComponent {
   KALVO_CLASS(TDerivedComponent, TTestComponent)
-  explicit TDerivedComponent(TComponent* AOwner) : TTestComponent(AOwner) { SetCount(7); }
+  explicit TDerivedComponent(TComponent* AOwner) : TTestComponent(AOwner) {
+    SetCount(7);
+    SetBig(100);
+  }
   static void DeclareProperties(TPropertyBuilder<TDerivedComponent>& P) {
     P.Redeclare("Count").Default(7);
+    P.Int("Big", &TDerivedComponent::Big, &TDerivedComponent::SetBig, 100);  // new entry, same place
     P.Int("Extra", &TDerivedComponent::Extra, &TDerivedComponent::SetExtra, 0);
   }
   int32_t Extra() const { return FExtra; }

@@ -517,6 +517,8 @@ TEST(PropertyTable, InheritedFirstAndRedeclaredKeepsItsPlace) {
   EXPECT_EQ(derived, base);
   EXPECT_EQ(*TDerivedComponent::StaticClass().FindProperty("count")->Default, 7);
   EXPECT_EQ(*TTestComponent::StaticClass().FindProperty("Count")->Default, 5);
+  EXPECT_EQ(*TDerivedComponent::StaticClass().FindProperty("Big")->Default, 100);
+  EXPECT_FALSE(TTestComponent::StaticClass().FindProperty("Big")->Default.has_value());
 }
 
 TEST(PropertyTable, DerivedDefaultDecidesWhatIsWritten) {
