@@ -1,0 +1,327 @@
+// The abstract vector and matrix: TKalvo holds the values of every vector and matrix in one block
+// of single-precision floats (its own aligned block or a buffer of the object cache), with typed
+// views, length and complex bookkeeping, sub-range views, range checks and a reference count.
+// TDenseKalvo adds the storage options of real-to-complex transforms.
+//
+// Value layout: element 0 starts on a 64-byte boundary (a cache line, as wide as the widest vector
+// registers), and the 8 bytes directly in front of it hold the array header, two 32-bit integers
+// [1, Length], rewritten whenever Length changes.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "numeric/FftCache.h"
+#include "numeric/KalMath.h"
+#include "platform/rtl/Objects.h"
+
+namespace kalvo {
+
+class TKalvoPool;
+class TKalvoController;
+template <class T> class TKalvoCacheList;
+
+/// Event with the sender only.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+/// Alignment of the first element of every value block, in bytes.
+inline constexpr int32_t KalvoValueAlignment = 64;
+/// Size of the array header in front of the first element, in bytes.
+inline constexpr int32_t KalvoHeaderBytes = 8;
+/// Bytes an own value block has beyond its floats: the header and the worst alignment gap.
+inline constexpr int32_t KalvoBlockExtraBytes = KalvoHeaderBytes + KalvoValueAlignment;
+
+/// The first 64-byte boundary that leaves at least KalvoHeaderBytes free bytes above Address.
+inline uint8_t* AlignValueStart(void* Address) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(Address) + KalvoHeaderBytes;
+  constexpr uintptr_t mask = KalvoValueAlignment - 1;
+  return reinterpret_cast<uint8_t*>((a + mask) & ~mask);
+}
+
+// Library defaults: process-wide, written only at start-up.
+
+/// ConditionCheck of new vectors.
+extern bool VecConditionCheckDefault;
+/// ConditionCheck of new matrices.
+extern bool KalConditionCheckDefault;
+/// TVec.Assign and TKal.Assign copy size and values (not only the settings).
+extern bool AssignCopiesValuesDefault;
+
+/// Abstract vector or matrix: the value block, its length and complex flag, the settings that
+/// travel with the values, sub-range views and the range checks of ranged operations.
+class TKalvo : public TPersistent {
+  KALVO_CLASS(TKalvo, TPersistent)
+
+  static void DeclareProperties(TPropertyBuilder<TKalvo>& P);
+  ~TKalvo() override;
+
+  // ---- Size and flags ----
+
+  /// Number of elements; a complex element counts once.
+  int32_t Length() const { return FLength; }
+  /// Changes the number of elements (TVec); matrices refuse (TKal). Empty here.
+  virtual void SetLength(int32_t Value) {}
+  bool Complex() const { return FComplex; }
+  /// Reinterprets the same floats as complex pairs or as reals (DoSetComplex).
+  void SetComplex(bool Value) {
+    if (Value == FComplex) return;
+    FComplex = Value;
+    DoSetComplex();
+  }
+  /// Floats available from the value start.
+  int32_t Capacity() const { return FCapacity; }
+  /// The floats' bits hold 32-bit integers.
+  bool IsInteger() const { return FIsInteger; }
+  void SetIsInteger(bool Value) { FIsInteger = Value; }
+  /// Argument and range checks run while this is on.
+  bool ConditionCheck() const { return FConditionCheck; }
+  void SetConditionCheck(bool Value) { FConditionCheck = Value; }
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& Value) { FCaption = Value; }
+  int32_t Tag() const { return FTag; }
+  void SetTag(int32_t Value) { FTag = Value; }
+  /// The object belongs to a vector list that frees it.
+  bool Owned() const { return FOwned; }
+  void SetOwned(bool Value) { FOwned = Value; }
+  TPrecision StorePrecision() const { return FStorePrecision; }
+  void SetStorePrecision(TPrecision Value) { FStorePrecision = Value; }
+  TRounding StoreRounding() const { return FStoreRounding; }
+  void SetStoreRounding(TRounding Value) { FStoreRounding = Value; }
+  /// Fired after every change of size.
+  const TNotifyEvent& OnSetSize() const { return FOnSetSize; }
+  void SetOnSetSize(TNotifyEvent Event) { FOnSetSize = std::move(Event); }
+  /// Scales of the next product written into the object: Alpha·product + Beta·previous contents.
+  const TCplx& Alpha() const { return FAlpha; }
+  void SetAlpha(const TCplx& Value) { FAlpha = Value; }
+  const TCplx& Beta() const { return FBeta; }
+  void SetBeta(const TCplx& Value) { FBeta = Value; }
+
+  /// Slot in its pool's slot table; -1 for an object not from the object cache.
+  int32_t PoolSlot() const { return FPoolSlot; }
+  /// Buffer of its pool the object owns for life; -1 for an object not from the cache.
+  int32_t BufferIndex() const { return FBufferIndex; }
+  /// Pool that made the object (meaningful when PoolSlot >= 0).
+  int32_t PoolIndex() const { return FPoolIndex; }
+
+  // ---- Sizing ----
+
+  /// Size(Src, Src.Complex).
+  void Size(const TKalvo& Src) { Size(Src, Src.Complex()); }
+  /// Takes Src's size (vector length, or matrix rows and columns) and IsInteger, with AComplex.
+  virtual void Size(const TKalvo& Src, bool AComplex);
+  /// (Re)allocates the value block for Floats floats (rounded up to even); values are not kept.
+  virtual void SetActualSize(int32_t Floats);
+  /// Sizes to zero.
+  virtual void Clear() {}
+  /// Back to the defaults (when an object returns to the object cache): Tag 0, Alpha and Beta.
+  virtual void Reset() {
+    FTag = 0;
+    FAlpha = {1, 0};
+    FBeta = {0, 0};
+  }
+  /// Copies the settings of another vector or matrix (not size nor values).
+  void Assign(TPersistent* Source) override;
+
+  // ---- Sub-range views ----
+
+  /// A view of part of the object's own (saved) values; Len = -1 means to the end. Empty here.
+  virtual void SetSubRange(int32_t Index, int32_t Len) {}
+  /// Leaves a view: back to the object's own values, length, capacity and complex flag.
+  virtual void SetFullRange();
+  /// Blocks SetSubRange(Index, Len) until EnableSubRange or the next SetFullRange of a view.
+  void DisableSubRange() { FSubRangeEnabled = false; }
+  void EnableSubRange() { FSubRangeEnabled = true; }
+  bool SubRangeEnabled() const { return FSubRangeEnabled; }
+  /// The object views other values.
+  bool IsSubRange() const { return FIsSubRange; }
+
+  // ---- Range checks of ranged operations ----
+
+  /// Len = -1 becomes Length - Index; then, while ConditionCheck, the range must lie inside Self.
+  void CheckRange(int32_t Index, int32_t& Len) const {
+    if (Len == -1) Len = FLength - Index;
+    if (FConditionCheck && (Index < 0 || Len < 0 || int64_t{Index} + Len > FLength)) RangeError(Index, Len);
+  }
+  /// Range check of Self with a source X: Len = -1 becomes Length - Index; then, while
+  /// ConditionCheck, X must differ from Self and both ranges lie inside their objects.
+  void CheckRange(const TKalvo& X, int32_t XIndex, int32_t Index, int32_t& Len) const {
+    if (Len == -1) Len = FLength - Index;
+    if (!FConditionCheck) return;
+    if (&X == this) SameObjectError();
+    if (XIndex < 0 || int64_t{XIndex} + Len > X.FLength) SourceRangeError(XIndex, Len, X.FLength);
+    if (Index < 0 || Len < 0 || int64_t{Index} + Len > FLength) RangeError(Index, Len);
+  }
+
+  // ---- Values (no checks) ----
+
+  /// The values as singles, complex pairs and 32-bit integers; nullptr without values.
+  TSample* Values() const { return reinterpret_cast<TSample*>(FValueStart); }
+  TCplx* CValues() const { return reinterpret_cast<TCplx*>(FValueStart); }
+  int32_t* IValues() const { return reinterpret_cast<int32_t*>(FValueStart); }
+  TSample* RealPtr(int32_t Index) const { return Values() + Index; }
+  TCplx* CplxPtr(int32_t Index) const { return CValues() + Index; }
+  TSample RealValue(int32_t Index) const { return Values()[Index]; }
+  int32_t* IntPtr(int32_t Index) const { return IValues() + Index; }
+  /// Start of the object's own values (also while it views other values); nullptr without block.
+  uint8_t* GetValuesStart() const;
+  /// The header [1, Length] in front of element 0; nullptr without values.
+  int32_t* ArrayHeader() const { return FHeader; }
+
+  // ---- Reference counting (value records hold vectors and matrices through it) ----
+
+  /// Interlocked increment; returns the new count.
+  int32_t AddRef() { return FRefCount.fetch_add(1, std::memory_order_acq_rel) + 1; }
+  /// Interlocked decrement; a cache object that comes back to 1, or another object that comes
+  /// to 0, goes to FreeToCache (back to its pool, or destroyed). Returns the new count.
+  int32_t Release();
+  int32_t RefCount() const { return FRefCount.load(std::memory_order_acquire); }
+
+protected:
+  TKalvo();
+
+  /// Frees an own block (never a pool buffer).
+  virtual void ReleaseMemory();
+  /// A block of Bytes bytes from the general heap; nullptr when refused (or Bytes is 0).
+  virtual void* AllocateMemory(int64_t Bytes);
+  /// Changes Length keeping the first min(old, new) elements; ZeroIt zeroes grown elements.
+  virtual void InternalResize(int32_t NewLength, bool ZeroIt);
+  /// The header pointer and the typed views from the value start.
+  virtual void UpdateValuePointers();
+  /// Called by SetComplex after the flag changed. Empty here.
+  virtual void DoSetComplex() {}
+  /// This object's pool buffer (vector or matrix kind); nullptr here.
+  virtual void* GetCacheMemory() { return nullptr; }
+  /// Floats of this object's pool buffer; 0 here and for objects not from the cache.
+  virtual int32_t GetCacheLength() const { return 0; }
+  /// Gives the object back to the object cache (or destroys it). Empty here.
+  virtual void FreeToCache() {}
+
+  /// Storage for Floats floats by the rules of Length changes: an object not from the cache
+  /// reallocates on every change, a cache object only when it leaves or returns to its buffer.
+  void SizeStorage(int64_t Floats);
+  /// Writes [1, Length] in front of the values when the object has a block and is not a view.
+  void WriteHeaderCount() {
+    if (FCapacity > 0 && !FIsSubRange && FHeader) {
+      FHeader[0] = 1;
+      FHeader[1] = FLength;
+    }
+  }
+  void DoOnSetSize() {
+    if (FOnSetSize) FOnSetSize(this);
+  }
+  /// Enters a view of Len elements at Start, complex or real, saving the own state on the first
+  /// call.
+  void EnterSubRange(uint8_t* Start, int32_t Len, bool AComplex);
+  /// Restores the own values, capacity, length and complex flag of a view (without the size
+  /// event); false when the object is no view.
+  bool LeaveSubRange();
+  /// The checks of SetSubRange(Index, Len) on the object's own values; returns the value start.
+  uint8_t* OwnSubRangeStart(int32_t Index, int32_t& Len);
+  /// Copies Len elements of Src (from SrcIndex) to this object (from Index); same Complex.
+  void CopyValues(const TKalvo& Src, int32_t SrcIndex, int32_t Index, int32_t Len);
+  /// Floats of Len elements at the current Complex.
+  int64_t FloatsOf(int64_t Len) const { return FComplex ? 2 * Len : Len; }
+  /// Elements the current capacity holds.
+  int32_t ElementCapacity() const { return FComplex ? FCapacity / 2 : FCapacity; }
+
+  std::string FCaption;
+  TNotifyEvent FOnSetSize;
+  int32_t FTag = 0;
+  bool FOwned = false;
+  int32_t FLength = 0;
+  bool FComplex = false;
+  int32_t FCapacity = 0;
+  uint8_t* FBlock = nullptr;  ///< own block or pool buffer
+  int64_t FBlockSize = 0;     ///< bytes of the own block; 0 for a pool buffer or none
+  bool FIsInteger = false;
+  bool FConditionCheck = true;
+  int32_t FPoolSlot = -1;
+  int32_t* FHeader = nullptr;
+  uint8_t* FValueStart = nullptr;
+  bool FSubRangeEnabled = true;
+  int32_t FSavedCapacity = 0;
+  int32_t FSavedLength = 0;
+  bool FSavedComplex = false;
+  bool FIsSubRange = false;
+  TPrecision FStorePrecision = prSingle;
+  TRounding FStoreRounding = rnTrunc;
+  int32_t FBufferIndex = -1;
+  std::atomic<int32_t> FRefCount{0};
+  int32_t FPoolIndex = 0;
+  TKalvoPool* FPool = nullptr;  ///< pool of a cache object
+  /// Seeds of the normal and the uniform pseudo-random values; 0 = not yet seeded.
+  uint32_t FRandGaussSeed = 0;
+  uint32_t FRandUniformSeed = 0;
+  TCplx FBeta = {0, 0};
+  TCplx FAlpha = {1, 0};
+
+private:
+  template <class T> friend class TKalvoCacheList;
+  friend class TKalvoPool;
+  friend class TKalvoController;
+
+  /// Turns a cache object whose pool goes away while it is taken into a plain object with its
+  /// own copy of its buffer; false when no block could be had (it then stays on the buffer).
+  bool DetachFromPool();
+
+  [[noreturn]] void RangeError(int32_t Index, int32_t Len) const;
+  [[noreturn]] static void SameObjectError();
+  [[noreturn]] static void SourceRangeError(int32_t XIndex, int32_t Len, int32_t XLength);
+};
+
+/// Vector or matrix with dense storage: adds the storage options of real-to-complex transforms.
+class TDenseKalvo : public TKalvo {
+  KALVO_CLASS(TDenseKalvo, TKalvo)
+
+  /// Layout of the spectrum of real data.
+  TFFTStorageFormat FFTStorageFormat() const { return FFFTStorageFormat; }
+  void SetFFTStorageFormat(TFFTStorageFormat Value) { FFFTStorageFormat = Value; }
+  bool FFTScrambled() const { return FFFTScrambled; }
+  void SetFFTScrambled(bool Value) { FFFTScrambled = Value; }
+  bool RealFFTOddLength() const { return FRealFFTOddLength; }
+  void SetRealFFTOddLength(bool Value) { FRealFFTOddLength = Value; }
+
+  /// Inherited, then the three transform options when Source is a TDenseKalvo.
+  void Assign(TPersistent* Source) override;
+  /// Inherited, then the transform options back to fsfCCS, False, False.
+  void Reset() override {
+    TKalvo::Reset();
+    FFFTStorageFormat = fsfCCS;
+    FFFTScrambled = false;
+    FRealFFTOddLength = false;
+  }
+
+protected:
+  TDenseKalvo() = default;
+
+  TFFTStorageFormat FFFTStorageFormat = fsfCCS;
+  bool FFFTScrambled = false;
+  bool FRealFFTOddLength = false;
+};
+
+// ---- Pointers for native routines ----
+
+/// Address of element 0; nullptr when Length <= 0.
+void GetVecPointer(const TKalvo& Vec, void*& P);
+/// Both addresses as GetVecPointer (both cleared first).
+void GetVecPointers(const TKalvo& Vec1, const TKalvo& Vec2, void*& P1, void*& P2);
+/// Clears the variable.
+inline void ReleaseVecPointer(void*& P) { P = nullptr; }
+
+/// When A's length differs from Len: A becomes Len zeroed elements; otherwise A is not touched.
+template <class E>
+void SizeArray(std::vector<E>& A, int32_t Len) {
+  const size_t n = Len > 0 ? static_cast<size_t>(Len) : 0;
+  if (A.size() == n) return;
+  A.clear();
+  A.resize(n, E{});
+}
+/// SizeArray of A to Vec's float count (2·Length when complex).
+void SizeDoubles(const TKalvo& Vec, TDoubleArray& A);
+
+}  // namespace kalvo

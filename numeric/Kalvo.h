@@ -1,0 +1,502 @@
+// Vectors (TVec), matrices (TKal) and the object cache that lends them as temporaries.
+//
+// Temporaries: a routine takes one to four objects from the calling thread's pool and gives them
+// back in the same routine. In C++ they go back through a scope guard:
+//
+//   TKalvoTemp<TVec> t;                          // one vector, returned when t goes
+//   t->Size(n, true);
+//
+//   auto [a, b, m] = CreateTemps<TVec, TVec, TKal>();   // several; returned last first
+//   a->Size(10);
+//
+// CreateIt / FreeIt remain for the rare hand-over across routines (a value record keeps its
+// object beyond the routine that took it).
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "numeric/AbstractKalvo.h"
+
+namespace kalvo {
+
+// ---------------------------------------------------------------------------------------------
+// Matrix options
+
+/// Balancing before eigenvalues.
+KALVO_ENUM(TBalanceType, btNone, btScale, btPerm, btFull)
+/// Norm in which Solve estimates the reciprocal condition number.
+KALVO_ENUM(TConditionNumber, cnNone, cnNorm1, cnNormInf)
+/// Form of a generalized eigenproblem.
+KALVO_ENUM(TEigGenType, etAzBz, etABz, etBAz)
+/// Triangle that holds a triangular, symmetric or Hermitian matrix.
+KALVO_ENUM(TTriangleForm, tfLower, tfUpper)
+
+// ---------------------------------------------------------------------------------------------
+// Vector
+
+/// One-dimensional vector of real or complex single-precision values.
+class TVec : public TDenseKalvo {
+  KALVO_CLASS(TVec, TDenseKalvo)
+
+  TVec();
+  ~TVec() override;
+
+  using TKalvo::Size;
+  /// Real, not integer, Len elements.
+  void Size(int32_t Len) { Size(Len, false, false); }
+  void Size(int32_t Len, bool AComplex) { Size(Len, AComplex, false); }
+  /// IsInteger, Complex, then Length, in that order.
+  void Size(int32_t Len, bool AComplex, bool AIsInteger);
+
+  /// Len elements; a cache object whose floats fit its buffer keeps the buffer (and its values),
+  /// any other change allocates afresh without keeping the values.
+  void SetLength(int32_t Value) override;
+  /// Refuses while a view; clips Length to the new capacity.
+  void SetActualSize(int32_t Floats) override;
+  /// Length change that keeps the first min(old, new) values; ZeroIt zeroes the grown elements.
+  void Resize(int32_t Len, bool ZeroIt = false);
+  /// Size(0, False).
+  void Clear() override;
+  /// Back to an empty real vector on its buffer with the default settings.
+  void Reset() override;
+  /// The settings and, when Source is a TVec and AssignCopiesValuesDefault, size and values.
+  void Assign(TPersistent* Source) override;
+
+  /// View of all of Src's values (no copy).
+  void SetSubRange(TKalvo& Src) { SetSubRange(Src, 0, Src.Length()); }
+  /// View of Src's elements Index .. Index+Len-1 (Len = -1: to Src's end). The view writes into
+  /// Src's values and stays valid only while Src keeps its block and size.
+  void SetSubRange(TKalvo& Src, int32_t Index, int32_t Len);
+  /// SetSubRange(Src, StartIndex, StopIndex - StartIndex + 1).
+  void SetSubIndex(TKalvo& Src, int32_t StartIndex, int32_t StopIndex) {
+    SetSubRange(Src, StartIndex, StopIndex - StartIndex + 1);
+  }
+  /// View of part of the object's own (saved) values; Len = -1 means to the end.
+  void SetSubRange(int32_t Index, int32_t Len) override;
+
+protected:
+  /// Length halves (becoming complex) or doubles (becoming real) over the same floats.
+  void DoSetComplex() override;
+  void* GetCacheMemory() override;
+  int32_t GetCacheLength() const override;
+  void FreeToCache() override;
+};
+
+/// Size(Len, Complex) on every vector.
+void SizeAll(std::span<TVec* const> Vecs, int32_t Len, bool Complex);
+inline void SizeAll(std::initializer_list<TVec*> Vecs, int32_t Len, bool Complex) {
+  SizeAll(std::span<TVec* const>(Vecs.begin(), Vecs.size()), Len, Complex);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Matrix (storage and sizing)
+
+/// Row-major Rows × Cols matrix of real or complex single-precision values.
+class TKal : public TDenseKalvo {
+  KALVO_CLASS(TKal, TDenseKalvo)
+
+  /// Elements a matrix may hold.
+  static constexpr int64_t MaxElements = 536870911;
+
+  TKal();
+  ~TKal() override;
+  static void DeclareProperties(TPropertyBuilder<TKal>& P);
+
+  int32_t Rows() const { return FRows; }
+  int32_t Cols() const { return FCols; }
+  /// Size(Value, Cols, Complex, False).
+  void SetRows(int32_t Value) { Size(Value, FCols, FComplex, false); }
+  /// Size(Rows, Value, Complex, False).
+  void SetCols(int32_t Value) { Size(FRows, Value, FComplex, false); }
+  /// Distance between rows in elements: always Cols.
+  int32_t LeadingCols() const { return FLeadingCols; }
+  void SetLeadingCols(int32_t Value) { SetCols(Value); }
+  /// Rows = Cols.
+  bool Quadratic() const { return FQuadratic; }
+
+  using TKalvo::Size;
+  void Size(int32_t ARows, int32_t ACols) { Size(ARows, ACols, false, false); }
+  /// IsInteger first; nothing else when dimensions and Complex are unchanged; otherwise the storage
+  /// is sized for Rows·Cols elements (values not kept unless a cache object stays on its buffer).
+  void Size(int32_t ARows, int32_t ACols, bool AComplex, bool AIsInteger = false);
+  /// A TKal Src gives its rows and columns; a vector must have the matrix's Length.
+  void Size(const TKalvo& Src, bool AComplex) override;
+  /// Refuses any change: "TKal: Length can not be set. Use Size!".
+  void SetLength(int32_t Value) override;
+  /// New dimensions keeping the overlapping top-left block (elements outside it undefined).
+  void Resize(int32_t ARows, int32_t ACols);
+  /// Size(0, 0, False, False).
+  void Clear() override;
+  /// The matrix options back to their defaults, 0 × 0, real; then the inherited reset.
+  void Reset() override;
+  /// The settings; from a TKal also its size, values (AssignCopiesValuesDefault) and options.
+  void Assign(TPersistent* Source) override;
+  /// The view becomes 1 × Len.
+  void SetSubRange(int32_t Index, int32_t Len) override;
+  /// Also restores Rows, Cols and Complex.
+  void SetFullRange() override;
+
+  // Linear-algebra options and results
+  bool AutoKalType() const { return FAutoKalType; }
+  void SetAutoKalType(bool Value) { FAutoKalType = Value; }
+  TBalanceType Balance() const { return FBalance; }
+  void SetBalance(TBalanceType Value) { FBalance = Value; }
+  TConditionNumber ConditionNumber() const { return FConditionNumber; }
+  void SetConditionNumber(TConditionNumber Value) { FConditionNumber = Value; }
+  TEigGenType EigGenType() const { return FEigGenType; }
+  void SetEigGenType(TEigGenType Value) { FEigGenType = Value; }
+  bool RefineSolution() const { return FRefineSolution; }
+  /// Also clears ForwardError and BackwardError.
+  void SetRefineSolution(bool Value);
+  int32_t SuperDiag() const { return FSuperDiag; }
+  void SetSuperDiag(int32_t Value) { FSuperDiag = Value; }
+  int32_t SubDiag() const { return FSubDiag; }
+  void SetSubDiag(int32_t Value) { FSubDiag = Value; }
+  TTriangleForm TriangleForm() const { return FTriangleForm; }
+  void SetTriangleForm(TTriangleForm Value) { FTriangleForm = Value; }
+  bool TriangleUnit() const { return FTriangleUnit; }
+  void SetTriangleUnit(bool Value) { FTriangleUnit = Value; }
+  const std::string& SolveErrorText() const { return FSolveErrorText; }
+  int32_t SolveInfo() const { return FSolveInfo; }
+  TSample RCond() const { return FRCond; }
+  TSample ForwardError() const { return FForwardError; }
+  TSample BackwardError() const { return FBackwardError; }
+
+protected:
+  /// Cols halves or doubles over the same floats.
+  void DoSetComplex() override;
+  void* GetCacheMemory() override;
+  int32_t GetCacheLength() const override;
+  void FreeToCache() override;
+
+  int32_t FRows = 0;
+  int32_t FCols = 0;
+  int32_t FLeadingCols = 0;
+  bool FQuadratic = true;
+  int32_t FSavedRows = 0;
+  int32_t FSavedCols = 0;
+  bool FRefineSolution = false;
+  TConditionNumber FConditionNumber = cnNone;
+  TTriangleForm FTriangleForm = tfUpper;
+  bool FTriangleUnit = false;
+  TBalanceType FBalance = btFull;
+  TEigGenType FEigGenType = etAzBz;
+  bool FAutoKalType = false;
+  int32_t FSuperDiag = 0;
+  int32_t FSubDiag = 0;
+  std::string FSolveErrorText;
+  int32_t FSolveInfo = 0;
+  TSample FRCond = 0;
+  TSample FForwardError = 0;
+  TSample FBackwardError = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Object cache
+
+/// Identifier of the calling thread as the object cache sees it (never 0).
+uint32_t KalvoThreadId();
+
+/// Shows a message with an OK button (the leak report of a pool). The programs route it to
+/// their message service; until then it goes to the standard error stream.
+using TKalvoMessageProc = std::function<void(const std::string& Caption, const std::string& Text)>;
+void SetKalvoMessageProc(TKalvoMessageProc Proc);
+/// Shows the message through the installed procedure.
+void ShowKalvoMessage(const std::string& Caption, const std::string& Text);
+
+/// One-byte spin lock: compare-and-exchange 0 → 1, released by storing 0.
+class TKalvoSpinLock {
+public:
+  bool TryLock() {
+    uint8_t expected = 0;
+    return FFlag.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
+  }
+  void Lock() {
+    if (!TryLock()) LockSlow();
+  }
+  void Unlock() { FFlag.store(0, std::memory_order_release); }
+  /// The lock byte reads 0 at this moment.
+  bool IsFree() const { return FFlag.load(std::memory_order_relaxed) == 0; }
+
+private:
+  void LockSlow();
+  std::atomic<uint8_t> FFlag{0};
+};
+
+/// One slot of a pool: the cached object and whether it is handed out.
+template <class T> struct TCacheItem {
+  T* Obj = nullptr;
+  bool InUse = false;
+};
+using TCacheVec = std::vector<TCacheItem<TVec>>;
+using TCacheKal = std::vector<TCacheItem<TKal>>;
+
+/// The vectors (or the matrices) of one pool: slots, buffers and the take and return rules.
+/// The caller holds the pool's lock where one is needed.
+template <class T> class TKalvoCacheList {
+public:
+  TKalvoCacheList() = default;
+  TKalvoCacheList(const TKalvoCacheList&) = delete;
+  TKalvoCacheList& operator=(const TKalvoCacheList&) = delete;
+
+  /// Cached objects.
+  int32_t Count() const { return FCount; }
+  /// Floats per buffer.
+  int32_t Length() const { return FLength; }
+  /// One past the highest slot handed out since the last compaction.
+  int32_t Top() const { return FTop; }
+  /// Slots handed out.
+  int32_t InUse() const { return FInUse; }
+  /// A slot at or below the first free slot.
+  int32_t LowWater() const { return FLowWater; }
+  const TCacheItem<T>& Slot(int32_t Index) const { return FSlots[static_cast<size_t>(Index)]; }
+  /// Address of buffer Index (64-byte aligned, header room in front); 0 when Length is 0.
+  void* Buffer(int32_t Index) const { return reinterpret_cast<void*>(FBuffers[static_cast<size_t>(Index)]); }
+  /// First slot in use, -1 when none.
+  int32_t FirstUsedSlot() const;
+
+  /// A free slot's object (compacting first when the free slots lie below Top), or a new plain
+  /// object when every slot is in use.
+  T* Take();
+  /// Marks Obj's slot free (Obj has been reset).
+  void Give(T* Obj);
+  /// Taken slots to the front in their order, free slots to the back from the end backwards.
+  void Compact();
+  /// Rebuilds the cache with Count objects on buffers of Length floats. Raises Kind + "[" + slot
+  /// + "] = Used" (changing nothing) while a slot is in use.
+  void SetSize(TKalvoPool& Pool, int32_t Count, int32_t Length, const char* Kind);
+  /// Destroys every object not in use and frees the block unless an object is still in use
+  /// (then the block stays for it).
+  void Destroy();
+
+private:
+  void FreeObjects();
+  void AllocateBuffers();
+
+  std::vector<TCacheItem<T>> FSlots;
+  std::vector<TCacheItem<T>> FScratch;
+  int32_t FTop = 0;
+  int32_t FInUse = 0;
+  int32_t FLowWater = 0;
+  int32_t FCount = 0;
+  int32_t FLength = 0;
+  void* FBlock = nullptr;
+  TPointerIntegerArray FBuffers;
+};
+
+/// One pool of cached vectors and matrices. Pool 0 serves the main thread and every thread
+/// without a pool of its own, under its spin lock; a pool bound to a worker thread (MarkThread)
+/// is used by that thread only, without locking.
+class TKalvoPool : public TPersistent {
+  KALVO_CLASS(TKalvoPool, TPersistent)
+
+  explicit TKalvoPool(int32_t Index);
+  /// Reports objects still counted in use (leak message), then destroys the cache.
+  ~TKalvoPool() override;
+
+  void SetVecCacheSize(int32_t Count, int32_t Length);
+  void SetKalCacheSize(int32_t Count, int32_t Length);
+
+  /// Takes a vector (pool 0 under its lock).
+  void GetVec(TVec*& V);
+  void GetKal(TKal*& M);
+  /// Takes without locking (the caller holds the lock or owns the pool).
+  void GetVecUnlocked(TVec*& V);
+  void GetKalUnlocked(TKal*& M);
+  /// Resets the object and returns it under the lock; the variable becomes nullptr.
+  void ReleaseVec(TVec*& V);
+  void ReleaseKal(TKal*& M);
+  void ReleaseVecUnlocked(TVec*& V);
+  void ReleaseKalUnlocked(TKal*& M);
+  void CompactVecCache() { FVec.Compact(); }
+  void CompactKalCache() { FKal.Compact(); }
+
+  bool TryLock() { return FLock.TryLock(); }
+  void Lock() { FLock.Lock(); }
+  void Unlock() { FLock.Unlock(); }
+  bool LockIsFree() const { return FLock.IsFree(); }
+
+  int32_t Index() const { return FIndex; }
+  /// Thread bound to the pool; 0 = free.
+  uint32_t OwnerThread() const { return FOwner.load(std::memory_order_relaxed); }
+  void SetOwnerThread(uint32_t Value) { FOwner.store(Value, std::memory_order_relaxed); }
+  const TKalvoCacheList<TVec>& VecCache() const { return FVec; }
+  const TKalvoCacheList<TKal>& KalCache() const { return FKal; }
+  void* VecBuffer(int32_t Index) const { return FVec.Buffer(Index); }
+  void* KalBuffer(int32_t Index) const { return FKal.Buffer(Index); }
+
+private:
+  void ReportLeaks();
+
+  TKalvoSpinLock FLock;
+  int32_t FIndex;
+  std::atomic<uint32_t> FOwner{0};
+  TKalvoCacheList<TVec> FVec;
+  TKalvoCacheList<TKal> FKal;
+};
+
+/// Owner of the pools and of the thread settings of the native libraries. One instance,
+/// created at start-up (KalvoController).
+class TKalvoController : public TPersistent {
+  KALVO_CLASS(TKalvoController, TPersistent)
+
+  /// Block time 0, per-thread mode, the calling thread as main thread, GetThreadCount + 2 pools
+  /// with empty caches.
+  TKalvoController();
+  /// Empties the caches, frees the FFT descriptor cache and the native libraries' buffers.
+  ~TKalvoController() override;
+
+  /// Stores the sizes and applies them to every pool.
+  void SetVecCacheSize(int32_t Count, int32_t Length);
+  void SetKalCacheSize(int32_t Count, int32_t Length);
+  /// Rebuilds the pool array (at least one pool); the cache sizes are kept.
+  void SetPoolCount(int32_t Count);
+  int32_t PoolCount() const { return static_cast<int32_t>(FPools.size()); }
+  TKalvoPool& Pools(int32_t Index) const { return *FPools[static_cast<size_t>(Index)]; }
+  int32_t VecCacheCount() const { return FVecCacheCount; }
+  int32_t VecCacheLength() const { return FVecCacheLength; }
+  int32_t KalCacheCount() const { return FKalCacheCount; }
+  int32_t KalCacheLength() const { return FKalCacheLength; }
+
+  /// Pool of the calling thread: 0 for the main thread and for threads without a pool.
+  int32_t ThreadPoolIndex() const;
+  /// Binds a free pool to the calling thread; False when every pool has an owner (the thread
+  /// then works through pool 0) or in shared mode.
+  bool MarkThread();
+  /// Frees the calling thread's pool; raises when objects of it are still taken.
+  void UnMarkThread();
+  /// Cores of FreeIt.
+  void FreeVec(TVec*& V);
+  void FreeKal(TKal*& M);
+  /// Takes from the first pool whose lock is free (shared mode).
+  void GetSharedVec(TVec*& V);
+  void GetSharedKal(TKal*& M);
+  /// Per-thread mode (the system's) or shared mode (any thread takes from any free pool). Change
+  /// it only while no object is taken.
+  bool PerThreadMode() const { return FPerThreadMode; }
+  void SetPerThreadMode(bool Value);
+  uint32_t MainThread() const { return FMainThread; }
+
+  /// Thread count of the primitives (initially the number of processors).
+  int32_t GetThreadCount() const { return FThreadCount; }
+  /// Thread count of the primitives, the BLAS and the FFT library.
+  void SetThreadCount(int32_t N);
+  /// Spin time of idle native worker threads, clamped to 0..1000 ms.
+  void SetBlockTime(int32_t Milliseconds);
+  int32_t BlockTime() const { return FBlockTime; }
+  int32_t GetCpuCores() const;
+  /// Size of the largest processor cache, in bytes.
+  int32_t GetCpuCacheSize() const;
+  /// Releases the native libraries' internal buffers.
+  void FreeBuffers();
+
+private:
+  /// FreeIt core: destroys a plain object, or returns a cache object to its pool (with or
+  /// without the pool's lock), refusing a thread-bound pool's object from another thread.
+  template <class T>
+  void FreeCached(T*& Obj, void (TKalvoPool::*Release)(T*&), void (TKalvoPool::*ReleaseUnlocked)(T*&));
+
+  TKalvoSpinLock FLock;
+  std::vector<TKalvoPool*> FPools;
+  int32_t FKalCacheCount = 0;
+  int32_t FVecCacheCount = 0;
+  int32_t FKalCacheLength = 0;
+  int32_t FVecCacheLength = 0;
+  int32_t FBlockTime = 0;
+  int32_t FThreadCount = 1;
+  uint32_t FMainThread = 0;
+  bool FPerThreadMode = true;
+};
+
+/// The controller, created at start-up; nullptr before start-up and after shut-down (CreateIt
+/// then makes plain objects that FreeIt destroys).
+extern TKalvoController* KalvoController;
+
+/// Temporaries from the calling thread's pool, in argument order.
+void CreateIt(TVec*& A);
+void CreateIt(TVec*& A, TVec*& B);
+void CreateIt(TVec*& A, TVec*& B, TVec*& C);
+void CreateIt(TVec*& A, TVec*& B, TVec*& C, TVec*& D);
+void CreateIt(TKal*& A);
+void CreateIt(TKal*& A, TKal*& B);
+void CreateIt(TKal*& A, TKal*& B, TKal*& C);
+void CreateIt(TKal*& A, TKal*& B, TKal*& C, TKal*& D);
+/// Gives temporaries back, last argument first, and clears the variables. A nullptr variable is
+/// skipped; an object not from the cache is destroyed.
+void FreeIt(TVec*& A);
+void FreeIt(TVec*& A, TVec*& B);
+void FreeIt(TVec*& A, TVec*& B, TVec*& C);
+void FreeIt(TVec*& A, TVec*& B, TVec*& C, TVec*& D);
+void FreeIt(TKal*& A);
+void FreeIt(TKal*& A, TKal*& B);
+void FreeIt(TKal*& A, TKal*& B, TKal*& C);
+void FreeIt(TKal*& A, TKal*& B, TKal*& C, TKal*& D);
+
+// ---------------------------------------------------------------------------------------------
+// Scope guards for temporaries
+
+/// One temporary (T = TVec or TKal) taken on construction and given back when the guard goes.
+/// Neither copied nor moved: it belongs to the routine, and the thread, that took it.
+template <class T> class TKalvoTemp {
+public:
+  TKalvoTemp() { CreateIt(FObj); }
+  ~TKalvoTemp() { FreeIt(FObj); }
+  TKalvoTemp(const TKalvoTemp&) = delete;
+  TKalvoTemp& operator=(const TKalvoTemp&) = delete;
+
+  T* operator->() const { return FObj; }
+  T& operator*() const { return *FObj; }
+  T* Get() const { return FObj; }
+
+private:
+  T* FObj = nullptr;
+};
+
+/// Several temporaries, taken in order and given back last first; binds as a structured binding
+/// of pointers: auto [a, b] = CreateTemps<TVec, TKal>();
+template <class... T> class TKalvoTemps {
+public:
+  TKalvoTemps() { TakeFrom<0>(); }
+  ~TKalvoTemps() { GiveFrom<sizeof...(T)>(); }
+  TKalvoTemps(const TKalvoTemps&) = delete;
+  TKalvoTemps& operator=(const TKalvoTemps&) = delete;
+
+  template <size_t I> auto* get() const { return std::get<I>(FObjs); }
+
+private:
+  template <size_t I> void TakeFrom() {
+    if constexpr (I < sizeof...(T)) {
+      CreateIt(std::get<I>(FObjs));
+      try {
+        TakeFrom<I + 1>();
+      } catch (...) {
+        FreeIt(std::get<I>(FObjs));
+        throw;
+      }
+    }
+  }
+  template <size_t I> void GiveFrom() {
+    if constexpr (I > 0) {
+      FreeIt(std::get<I - 1>(FObjs));
+      GiveFrom<I - 1>();
+    }
+  }
+  std::tuple<T*...> FObjs{};
+};
+
+/// Temporaries of the given kinds: auto [a, b] = CreateTemps<TVec, TVec>();
+template <class... T> TKalvoTemps<T...> CreateTemps() { return {}; }
+
+}  // namespace kalvo
+
+template <class... T> struct std::tuple_size<kalvo::TKalvoTemps<T...>> : std::integral_constant<size_t, sizeof...(T)> {};
+template <size_t I, class... T> struct std::tuple_element<I, kalvo::TKalvoTemps<T...>> {
+  using type = std::tuple_element_t<I, std::tuple<T*...>>;
+};
