@@ -181,6 +181,20 @@ class TKalvo : public TPersistent {
   int32_t Release();
   int32_t RefCount() const { return FRefCount.load(std::memory_order_acquire); }
 
+  // ---- Element-wise arithmetic ----
+
+  // ---- Conversions, rounding, thresholds, random values, data movement ----
+
+  // ---- Math functions ----
+
+  // ---- Statistics and reductions ----
+
+  // ---- Vector operations ----
+
+  // ---- Streams ----
+
+  // ---- Values as text ----
+
 protected:
   TKalvo();
 
@@ -295,6 +309,14 @@ class TDenseKalvo : public TKalvo {
     FFFTScrambled = false;
     FRealFFTOddLength = false;
   }
+
+  // ---- Element-wise arithmetic ----
+
+  // ---- Transforms ----
+
+  // ---- Math functions ----
+
+  // ---- Statistics and reductions ----
 
 protected:
   TDenseKalvo() = default;

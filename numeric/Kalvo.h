@@ -81,6 +81,22 @@ class TVec : public TDenseKalvo {
   /// View of part of the object's own (saved) values; Len = -1 means to the end.
   void SetSubRange(int32_t Index, int32_t Len) override;
 
+  // ---- Element-wise arithmetic ----
+
+  // ---- Conversions, rounding, thresholds, random values, data movement ----
+
+  // ---- Math functions ----
+
+  // ---- Statistics and reductions ----
+
+  // ---- Transforms ----
+
+  // ---- Vector operations ----
+
+  // ---- Streams ----
+
+  // ---- Values as text ----
+
 protected:
   /// Length halves (becoming complex) or doubles (becoming real) over the same floats.
   void DoSetComplex() override;
@@ -168,6 +184,24 @@ class TKal : public TDenseKalvo {
   TSample RCond() const { return FRCond; }
   TSample ForwardError() const { return FForwardError; }
   TSample BackwardError() const { return FBackwardError; }
+
+  // ---- Element-wise arithmetic ----
+
+  // ---- Conversions, rounding, thresholds, random values, data movement ----
+
+  // ---- Math functions ----
+
+  // ---- Statistics and reductions ----
+
+  // ---- Vector operations ----
+
+  // ---- Matrix operations and products ----
+
+  // ---- Linear algebra ----
+
+  // ---- Streams ----
+
+  // ---- Values as text ----
 
 protected:
   /// Cols halves or doubles over the same floats.
@@ -493,6 +527,20 @@ private:
 
 /// Temporaries of the given kinds: auto [a, b] = CreateTemps<TVec, TVec>();
 template <class... T> TKalvoTemps<T...> CreateTemps() { return {}; }
+
+// ---- Free routines: element-wise ----
+
+// ---- Free routines: transforms ----
+
+// ---- Free routines: statistics ----
+
+// ---- Free routines: vector operations ----
+
+// ---- Free routines: matrices and linear algebra ----
+
+// ---- Free routines: streams and vector lists ----
+
+// ---- Free routines: values as text ----
 
 }  // namespace kalvo
 
