@@ -34,6 +34,16 @@ void CheckThreeRanges(const TKalvo& Self, const TKalvo& X1, const TKalvo& X2, in
   check("Self", Index, Self.Length(), true);
 }
 
+/// The checks of two real operands A and B beside a complex Self, named in the messages: both
+/// real, of equal length when Lengths is set, and other than Self.
+void CheckRealPair(const TKalvo& Self, const TKalvo& A, const TKalvo& B, const std::string& AName,
+                   const std::string& BName, bool Lengths) {
+  if (A.Complex()) Invalid(AName + ".Complex = True");
+  if (B.Complex()) Invalid(BName + ".Complex = True");
+  if (Lengths && A.Length() != B.Length()) Invalid(AName + ".Length <> " + BName + ".Length");
+  if (&A == &Self || &B == &Self) Invalid("(Self = " + AName + ") or (Self = " + BName + ")");
+}
+
 /// Self becomes a real, non-integer object of Len elements. A matrix keeps its shape and so
 /// accepts only the element count it already has (as real values).
 void SizeReal(TKalvo& Self, int32_t Len) {
@@ -96,21 +106,14 @@ TKalvo& TKalvo::CplxToReal(TKalvo& ReVec, TKalvo& ImVec, int32_t ReIndex, int32_
   CheckThreeRanges(*this, ReVec, ImVec, ReIndex, ImIndex, Index, Len);
   if (FConditionCheck) {
     if (!FComplex) Invalid("Complex = False");
-    if (ReVec.Complex()) Invalid("ReVec.Complex = True");
-    if (ImVec.Complex()) Invalid("ImVec.Complex = True");
-    if (&ReVec == this || &ImVec == this) Invalid("(Self = ReVec) or (Self = ImVec)");
+    CheckRealPair(*this, ReVec, ImVec, "ReVec", "ImVec", false);
   }
   if (Len > 0) prims::CplxToReal_32fc(AsCplx(CplxPtr(Index)), ReVec.RealPtr(ReIndex), ImVec.RealPtr(ImIndex), Len);
   return *this;
 }
 
 TKalvo& TKalvo::RealToCplx(const TKalvo& ReVec, const TKalvo& ImVec) {
-  if (FConditionCheck) {
-    if (ReVec.Complex()) Invalid("ReVec.Complex = True");
-    if (ImVec.Complex()) Invalid("ImVec.Complex = True");
-    if (ReVec.Length() != ImVec.Length()) Invalid("ReVec.Length <> ImVec.Length");
-    if (&ReVec == this || &ImVec == this) Invalid("(Self = ReVec) or (Self = ImVec)");
-  }
+  if (FConditionCheck) CheckRealPair(*this, ReVec, ImVec, "ReVec", "ImVec", true);
   // A matrix ReVec gives its shape; otherwise ImVec's length (equal to ReVec's) decides.
   Size(dynamic_cast<const TKal*>(&ReVec) ? ReVec : ImVec, true);
   if (FLength > 0) prims::RealToCplx_32f(ReVec.Values(), ImVec.Values(), AsCplx(CValues()), FLength);
@@ -122,9 +125,7 @@ TKalvo& TKalvo::RealToCplx(const TKalvo& ReVec, const TKalvo& ImVec, int32_t ReI
   CheckThreeRanges(*this, ReVec, ImVec, ReIndex, ImIndex, Index, Len);
   if (FConditionCheck) {
     if (!FComplex) Invalid("Complex = False");
-    if (ReVec.Complex()) Invalid("ReVec.Complex = True");
-    if (ImVec.Complex()) Invalid("ImVec.Complex = True");
-    if (&ReVec == this || &ImVec == this) Invalid("(Self = ReVec) or (Self = ImVec)");
+    CheckRealPair(*this, ReVec, ImVec, "ReVec", "ImVec", false);
   }
   if (Len > 0) prims::RealToCplx_32f(ReVec.RealPtr(ReIndex), ImVec.RealPtr(ImIndex), AsCplx(CplxPtr(Index)), Len);
   return *this;
@@ -218,12 +219,7 @@ TKalvo& TKalvo::CartToPolar(TKalvo& AmpltVec, TKalvo& PhaseVec, int32_t AmpltInd
 }
 
 TKalvo& TKalvo::PolarToCart(const TKalvo& AmpltVec, const TKalvo& PhaseVec) {
-  if (FConditionCheck) {
-    if (AmpltVec.Complex()) Invalid("AmpltVec.Complex = True");
-    if (PhaseVec.Complex()) Invalid("PhaseVec.Complex = True");
-    if (AmpltVec.Length() != PhaseVec.Length()) Invalid("AmpltVec.Length <> PhaseVec.Length");
-    if (&AmpltVec == this || &PhaseVec == this) Invalid("(Self = AmpltVec) or (Self = PhaseVec)");
-  }
+  if (FConditionCheck) CheckRealPair(*this, AmpltVec, PhaseVec, "AmpltVec", "PhaseVec", true);
   Size(AmpltVec, true);
   if (FLength > 0) prims::PolarToCart_32fc(AmpltVec.Values(), PhaseVec.Values(), AsCplx(CValues()), FLength);
   return *this;
@@ -231,29 +227,33 @@ TKalvo& TKalvo::PolarToCart(const TKalvo& AmpltVec, const TKalvo& PhaseVec) {
 
 // ---- Rounding and integers ----
 
+namespace {
+
+using TRoundKernel = void (*)(const float*, float*, int);
+
+/// Self := Kernel(Src) over every single; Src = Self is refused with SameMessage.
+TKalvo& RoundFrom(TKalvo& Self, const TKalvo& Src, TRoundKernel Kernel, const char* SameMessage) {
+  if (&Src == &Self) Invalid(SameMessage);
+  Self.Size(Src);
+  if (Self.Length() > 0) Kernel(Src.Values(), Self.Values(), FloatCount(Self));
+  return Self;
+}
+
+}  // namespace
+
 TKalvo& TKalvo::Round() {
   if (FLength > 0) prims::Round_32f(Values(), Values(), FloatCount(*this));
   return *this;
 }
 
-TKalvo& TKalvo::Round(const TKalvo& Src) {
-  if (&Src == this) Invalid("TKalvo.Round: Self = Src");
-  Size(Src);
-  if (FLength > 0) prims::Round_32f(Src.Values(), Values(), FloatCount(*this));
-  return *this;
-}
+TKalvo& TKalvo::Round(const TKalvo& Src) { return RoundFrom(*this, Src, prims::Round_32f, "TKalvo.Round: Self = Src"); }
 
 TKalvo& TKalvo::Trunc() {
   if (FLength > 0) prims::Trunc_32f(Values(), Values(), FloatCount(*this));
   return *this;
 }
 
-TKalvo& TKalvo::Trunc(const TKalvo& Src) {
-  if (&Src == this) Invalid("TKalvo.Trunc: Self = Src");
-  Size(Src);
-  if (FLength > 0) prims::Trunc_32f(Src.Values(), Values(), FloatCount(*this));
-  return *this;
-}
+TKalvo& TKalvo::Trunc(const TKalvo& Src) { return RoundFrom(*this, Src, prims::Trunc_32f, "TKalvo.Trunc: Self = Src"); }
 
 TKalvo& TKalvo::ConvertToInt(const TKalvo& Src, TRounding Rounding) {
   if (Src.IsInteger()) RaiseKalvoError("Src.IsInteger = true");
@@ -267,6 +267,20 @@ TKalvo& TKalvo::ConvertToInt(const TKalvo& Src, TRounding Rounding) {
 
 // ---- Copies to and from dynamic arrays ----
 
+namespace {
+
+/// The range checks of Count array elements from ArrayIndex against the array's length; the
+/// messages name the array index SrcIndex whatever the direction of the copy.
+void ValidateArrayIndexes(const char* Prefix, int32_t ArrayIndex, int64_t Count, size_t ArrayLength) {
+  const auto length = static_cast<int64_t>(ArrayLength);
+  if (ArrayIndex + Count > length)
+    throw EKalvoRangeError(std::string(Prefix) + ": SrcIndex + Len > SrcLen (" + IntToStr(ArrayIndex) + " + " +
+                           IntToStr(Count) + " > " + IntToStr(length) + ")");
+  if (ArrayIndex < 0) throw EKalvoRangeError(std::string(Prefix) + ": SrcIndex < 0 (" + IntToStr(ArrayIndex) + ")");
+}
+
+}  // namespace
+
 TKalvo& TKalvo::CopyFromArray(const TSingleArray& Src) {
   const auto n = static_cast<int32_t>(Src.size());
   SizeReal(*this, n);
@@ -278,28 +292,17 @@ TKalvo& TKalvo::CopyFromArray(const TSingleArray& Src, int32_t SrcIndex, int32_t
   CheckRange(Index, Len);
   // A complex Self takes two singles (real, imaginary) per element, also without checks.
   const int64_t count = FloatsOf(Len);
-  if (FConditionCheck) {
-    const auto srcLen = static_cast<int64_t>(Src.size());
-    if (SrcIndex + count > srcLen)
-      throw EKalvoRangeError("ValidateRealArrayIndexes: SrcIndex + Len > SrcLen (" + IntToStr(SrcIndex) + " + " +
-                             IntToStr(count) + " > " + IntToStr(srcLen) + ")");
-    if (SrcIndex < 0) throw EKalvoRangeError("ValidateRealArrayIndexes: SrcIndex < 0 (" + IntToStr(SrcIndex) + ")");
-  }
+  if (FConditionCheck) ValidateArrayIndexes("ValidateRealArrayIndexes", SrcIndex, count, Src.size());
   if (count > 0) prims::Copy_32f(Src.data() + SrcIndex, Values() + FloatsOf(Index), static_cast<int>(count));
   return *this;
 }
 
 namespace {
 
-/// The checks of a complex array range (Index .. Index + Len of the array) against its length.
+/// The checks of a copy between a complex Self and Len elements of a TCplx array from ArrayIndex.
 void ValidateCplxArrayIndexes(bool SelfComplex, int32_t ArrayIndex, int32_t Len, size_t ArrayLength) {
   if (!SelfComplex) Invalid("ValidateCplxArrayIndexes: Self must be Complex");
-  const auto length = static_cast<int64_t>(ArrayLength);
-  if (int64_t{ArrayIndex} + Len > length)
-    throw EKalvoRangeError("ValidateCplxArrayIndexes: SrcIndex + Len > SrcLen (" + IntToStr(ArrayIndex) + " + " +
-                           IntToStr(Len) + " > " + IntToStr(length) + ")");
-  if (ArrayIndex < 0)
-    throw EKalvoRangeError("ValidateCplxArrayIndexes: SrcIndex < 0 (" + IntToStr(ArrayIndex) + ")");
+  ValidateArrayIndexes("ValidateCplxArrayIndexes", ArrayIndex, Len, ArrayLength);
 }
 
 }  // namespace

@@ -6,15 +6,14 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "numeric/Kalvo.h"
+#include "tests/support/ReferenceCases.h"
 
 namespace kalvo::testing {
 
@@ -46,30 +45,7 @@ using TRefCase = std::map<std::string, TRefField>;
 
 /// The named case of convert.txt; fails the test when it is missing.
 inline const TRefCase& ConvertRef(const std::string& Name) {
-  static const std::map<std::string, TRefCase> cases = [] {
-    std::map<std::string, TRefCase> all;
-    std::ifstream in(std::string(KALVO_TEST_DATA) + "/convert.txt");
-    EXPECT_TRUE(in.good()) << "convert.txt missing";
-    std::string line;
-    TRefCase* current = nullptr;
-    while (std::getline(in, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      if (line[0] == '@') {
-        current = &all[line.substr(2)];
-        continue;
-      }
-      std::istringstream ls(line);
-      std::string name, kind, token;
-      size_t count = 0;
-      ls >> name >> kind >> count;
-      TRefField f;
-      f.Kind = kind[0];
-      while (ls >> token) f.Values.push_back(std::strtod(token.c_str(), nullptr));
-      EXPECT_EQ(f.Values.size(), kind == "c" ? 2 * count : count) << line.substr(0, 40);
-      if (current) (*current)[name] = std::move(f);
-    }
-    return all;
-  }();
+  static const auto cases = LoadReferenceCases<TRefField>("convert.txt");
   auto it = cases.find(Name);
   if (it == cases.end()) {
     ADD_FAILURE() << "no reference case " << Name;
