@@ -37,6 +37,8 @@ TEST_F(VecOpsConv, CopyConcatenatesAndWidensRealParts) {
   EXPECT_EQ(testing::FloatsOf(r), testing::FloatsOf(a));
   EXPECT_FALSE(r.Complex());
 
+  TKal m;
+  EXPECT_EQ(RaisesExactly<EKalvoInvalidArgument>([&] { m.Copy(a, b); }), "TVec.Copy: Self is not a vector");
   EXPECT_EQ(RaisesExactly<EKalvoInvalidArgument>([&] { r.Copy(r, a); }), "TVec.Copy: Self = Vec1");
   EXPECT_EQ(RaisesExactly<EKalvoInvalidArgument>([&] { r.Copy(a, r); }), "TVec.Copy: Self = Vec2");
 }

@@ -190,6 +190,19 @@ TEST_F(VecOpsMatrix, MulVecKalReadsTheNamedTriangle) {
     y.MulVecKal(c.X, c.K, c.Type, c.Op);
     ExpectMatches(y, c.Ref, c.X.Complex() || c.K.Complex(), 1e-6);
   }
+  // The Hermitian product with transposition also honours complex scales: y := i·Kal·z + y.
+  mc.SetTriangleForm(tfLower);
+  y.MulVecKal(z, mc, ktHermitian, opTrans);
+  TVec scaled;
+  scaled.Resize(y, y.Length());
+  scaled.SetAlpha({0, 1});
+  scaled.SetBeta({1, 0});
+  scaled.MulVecKal(z, mc, ktHermitian, opTrans);
+  for (int32_t i = 0; i < y.Length(); ++i) {
+    const TCplx p = y.CValues()[i];
+    EXPECT_NEAR(scaled.CValues()[i].Re, p.Re - p.Im, 1e-6);
+    EXPECT_NEAR(scaled.CValues()[i].Im, p.Im + p.Re, 1e-6);
+  }
 }
 
 TEST_F(VecOpsMatrix, MulVecKalScalesChecksAndDetects) {
