@@ -296,6 +296,20 @@ class TKalvo : public TPersistent {
 
   // ---- Vector operations ----
 
+  /// Vec1 followed by Vec2 (a vector Self); complex when either is, real values widened to (x, 0).
+  TKalvo& Copy(const TKalvo& Vec1, const TKalvo& Vec2);
+  /// Elements in reverse order, in place.
+  TKalvo& Reverse();
+  /// Self := Vec in reverse order.
+  TKalvo& Reverse(const TKalvo& Vec);
+  /// Non-cyclic shift in place by Offset places (positive toward higher indexes); the vacated
+  /// places keep their old values; nothing when |Offset| >= Length.
+  TKalvo& Shift(int32_t Offset);
+  /// Self := Src shifted by Offset places; the vacated places hold Src's values at those places.
+  TKalvo& Shift(const TKalvo& Src, int32_t Offset);
+  /// Self := every Factor-th element of Src from element Phase (a vector Self; Factor 1 copies).
+  TKalvo& DownSample(const TKalvo& Src, int32_t Factor, int32_t Phase);
+
   // ---- Streams ----
 
   // ---- Values as text ----
