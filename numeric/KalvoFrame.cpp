@@ -27,31 +27,24 @@ void CheckRanges(const TKalvo& Self, const TKalvo& X1, int32_t X1Index, const TK
   if (Index < 0 || Len < 0 || Self.Length() < int64_t{Index} + Len) RangeFail("Self", Index, Len, Self.Length());
 }
 
+void CheckViewSizing(const TKalvo& Self, const TKalvo& Src, bool AComplex) {
+  if (!Self.IsSubRange() || IsMatrix(Self)) return;
+  // A vector view flips its complex flag before its length is refused; refuse first, so that a
+  // failed sizing leaves the view as it was.
+  const int32_t n = Self.Length();
+  const int32_t seen = AComplex == Self.Complex() ? n : AComplex ? n / 2 : 2 * n;
+  if (seen != Src.Length()) RaiseKalvoError("TVec.IsSubRange = True!");
+}
+
 void Resize(TKalvo& Self, const TKalvo& Src, bool AComplex) {
-  if (Self.IsSubRange() && !IsMatrix(Self)) {
-    // A vector view flips its complex flag before its length is refused; refuse first, so that
-    // a failed sizing leaves the view as it was.
-    const int32_t n = Self.Length();
-    const int32_t seen = AComplex == Self.Complex() ? n : AComplex ? n / 2 : 2 * n;
-    if (seen != Src.Length()) RaiseKalvoError("TVec.IsSubRange = True!");
-  }
+  CheckViewSizing(Self, Src, AComplex);
   Self.Size(Src, AComplex);
 }
 
 void ExtendComplex(TKalvo& Self) {
   if (Self.Complex()) return;
-  const int32_t n = Self.Length();
-  if (n == 0) {
-    SizeLike(Self, Self, true);
-    return;
-  }
-  // Becoming complex reallocates unless a cache object stays on its buffer: the values wait in
-  // a temporary.
-  TKalvoTemp<TVec> keep;
-  keep->Size(n);
-  prims::Copy_32f(Self.Values(), keep->Values(), n);
-  SizeLike(Self, Self, true);
-  prims::SampleUp_32f(keep->Values(), n, Self.Values(), 2, 0);
+  CheckViewSizing(Self, Self, true);
+  Self.ExtendToComplex(true);
 }
 
 void CopyKernel(const TKalvo& Src, TKalvo& Dst, int32_t Len, int32_t Index, int32_t SrcIndex) {

@@ -72,8 +72,12 @@ inline void SizeLike(TKalvo& Self, const TKalvo& Vec1, const TKalvo& Vec2) {
 
 // ---- Mixing real and complex operands ----
 
-/// A real Self becomes complex as a whole, each value x becoming (x, 0) (its values pass through
-/// a temporary); a complex Self is unchanged.
+/// Refuses (as the view's own sizing would, but before anything changes) when Self is a vector
+/// view that Size(Src, AComplex) would have to resize.
+void CheckViewSizing(const TKalvo& Self, const TKalvo& Src, bool AComplex);
+
+/// A real Self becomes complex as a whole, each value x becoming (x, 0) (ExtendToComplex with
+/// zeros); a complex Self is unchanged.
 void ExtendComplex(TKalvo& Self);
 
 /// A real Self meets a complex operand in a whole in-place operation: Self's real values go to a

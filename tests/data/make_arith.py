@@ -21,37 +21,16 @@ import os
 
 import numpy as np
 
+from reference_cases import case_lines
+
 rng = np.random.default_rng(20240705)
 F32, C64 = np.float32, np.complex64
 N = 13
 out = []
 
 
-def fmt_f(x):
-    x = float(x)
-    if np.isnan(x):
-        return "nan"
-    if np.isinf(x):
-        return "inf" if x > 0 else "-inf"
-    return "%.9g" % x
-
-
-def field(name, arr):
-    arr = np.atleast_1d(np.asarray(arr))
-    if arr.dtype == C64:
-        vals = " ".join(fmt_f(v.real) + " " + fmt_f(v.imag) for v in arr)
-        kind = "c"
-    else:
-        assert arr.dtype == F32, arr.dtype
-        vals = " ".join(fmt_f(v) for v in arr)
-        kind = "f"
-    out.append("%s %s %d %s" % (name, kind, arr.size, vals))
-
-
 def case(name, **fields):
-    out.append("@ " + name)
-    for k, v in fields.items():
-        field(k, v)
+    out.extend(case_lines(name, fields))
 
 
 def away_from_zero(n):

@@ -11,21 +11,21 @@
 namespace kalvo {
 namespace {
 
-using testing::CScalar;
+using testing::ArithCScalar;
+using testing::ArithInput;
+using testing::ArithRef;
+using testing::ArithScalar;
 using testing::Exact;
 using testing::ExpectValues;
-using testing::Input;
 using testing::Load;
-using testing::Ref;
 using testing::Rounded;
-using testing::Scalar;
 using testing::Scaled;
 using testing::TTol;
 
 const char* const kPairs[] = {"rr", "rc", "cr", "cc"};
 
 /// Operand Name ('a', 'b', 'x', 't') of the given kind ('r' or 'c').
-void LoadInput(TVec& V, char Kind, char Name) { Load(V, Input(std::string{Kind, Name})); }
+void LoadInput(TVec& V, char Kind, char Name) { Load(V, ArithInput(std::string{Kind, Name})); }
 
 /// Self of a form that sizes its result: another length and complexity than any result.
 void Junk(TVec& Self, bool Complex) {
@@ -48,8 +48,8 @@ struct TWholeCase {
 };
 
 TEST(KalvoArith, WholeFormsMatchNumPy) {
-  const float f = Scalar("f");
-  const float thr = Scalar("thr");
+  const float f = ArithScalar("f");
+  const float thr = ArithScalar("thr");
   const TWholeCase cases[] = {
       {"Add", 'b', [](TVec& s, const TVec& v) { s.Add(v); },
        [](TVec& s, const TVec& a, const TVec& b) { s.Add(a, b); }, Exact},
@@ -74,15 +74,15 @@ TEST(KalvoArith, WholeFormsMatchNumPy) {
       if (c.InPlace) {
         LoadInput(self, k[0], 'a');
         c.InPlace(self, v);
-        ExpectValues(self, Ref(name), tol, name + " in place");
+        ExpectValues(self, ArithRef(name), tol, name + " in place");
       }
       if (c.FromTwo) {
         Junk(self, k == "rr");
         c.FromTwo(self, a, v);
-        ExpectValues(self, Ref(name), tol, name + " from two");
-        ExpectValues(a, Input(std::string{k[0], 'a'}), Exact, name + " Vec1 unchanged");
+        ExpectValues(self, ArithRef(name), tol, name + " from two");
+        ExpectValues(a, ArithInput(std::string{k[0], 'a'}), Exact, name + " Vec1 unchanged");
       }
-      ExpectValues(v, Input(std::string{k[1], c.VecName}), Exact, name + " Vec unchanged");
+      ExpectValues(v, ArithInput(std::string{k[1], c.VecName}), Exact, name + " Vec unchanged");
     }
   }
 }
@@ -104,8 +104,8 @@ struct TRange {
 const TRange kRanges[] = {{5, 3, 6}, {2, 8, -1}};
 
 TEST(KalvoArith, RangedFormsMatchNumPy) {
-  const float f = Scalar("f"), s = Scalar("s"), d = Scalar("d");
-  const TCplx cf = CScalar("cf");
+  const float f = ArithScalar("f"), s = ArithScalar("s"), d = ArithScalar("d");
+  const TCplx cf = ArithCScalar("cf");
   const TRangedCase cases[] = {
       {"AddR", [](TVec& x, const TVec& v, int32_t vi, int32_t i, int32_t l) { x.Add(v, vi, i, l); }, Exact},
       {"SubR", [](TVec& x, const TVec& v, int32_t vi, int32_t i, int32_t l) { x.Sub(v, vi, i, l); }, Exact},
@@ -133,7 +133,7 @@ TEST(KalvoArith, RangedFormsMatchNumPy) {
         LoadInput(self, k[0], 'a');
         LoadInput(v, k[1], 'b');
         c.Run(self, v, kRanges[r].VecIndex, kRanges[r].Index, kRanges[r].Len);
-        ExpectValues(self, Ref(name), k == "cc" ? c.TolCC : c.Tol, name);
+        ExpectValues(self, ArithRef(name), k == "cc" ? c.TolCC : c.Tol, name);
       }
     }
   }
@@ -157,7 +157,7 @@ TEST(KalvoArith, ThreeRangeProductMatchesNumPy) {
           LoadInput(self, ks, 'x');
           const TRange3& g = ranges[r];
           self.Mul(x1, x2, g.X1Index, g.X2Index, g.Index, g.Len);
-          ExpectValues(self, Ref(name), k1 == 'c' && k2 == 'c' ? Rounded : Exact, name);
+          ExpectValues(self, ArithRef(name), k1 == 'c' && k2 == 'c' ? Rounded : Exact, name);
         }
 }
 
@@ -169,8 +169,8 @@ struct TScalarCase {
 };
 
 TEST(KalvoArith, ScalarFormsMatchNumPy) {
-  const float s = Scalar("s"), d = Scalar("d");
-  const TCplx cs = CScalar("cs");
+  const float s = ArithScalar("s"), d = ArithScalar("d");
+  const TCplx cs = ArithCScalar("cs");
   const TScalarCase cases[] = {
       {"AddS", [s](TVec& x) { x.Add(s); }, [s](TVec& x, const TVec& v) { x.Add(v, s); }},
       {"AddC", [cs](TVec& x) { x.Add(cs); }, [cs](TVec& x, const TVec& v) { x.Add(v, cs); }},
@@ -199,21 +199,21 @@ TEST(KalvoArith, ScalarFormsMatchNumPy) {
       if (c.InPlace) {
         LoadInput(self, k, 'a');
         c.InPlace(self);
-        ExpectValues(self, Ref(name), tol, name + " in place");
+        ExpectValues(self, ArithRef(name), tol, name + " in place");
       }
       if (c.FromVec) {
         LoadInput(v, k, 'a');
         Junk(self, k == 'r');
         c.FromVec(self, v);
-        ExpectValues(self, Ref(name), tol, name + " from Vec");
+        ExpectValues(self, ArithRef(name), tol, name + " from Vec");
       }
     }
   }
 }
 
 TEST(KalvoArith, ScalarRangedFormsMatchNumPy) {
-  const float s = Scalar("s");
-  const TCplx cs = CScalar("cs");
+  const float s = ArithScalar("s");
+  const TCplx cs = ArithCScalar("cs");
   using TRun = std::function<void(TVec& Self, int32_t Index, int32_t Len)>;
   struct TCase {
     const char* Ref;
@@ -242,7 +242,7 @@ TEST(KalvoArith, ScalarRangedFormsMatchNumPy) {
         c.Run(self, kRanges[r].Index, kRanges[r].Len);
         // A real Self that became complex from a complex scalar holds real-times-complex products:
         // one rounding each, so exact.
-        ExpectValues(self, Ref(name), k == 'c' ? c.TolC : Exact, name);
+        ExpectValues(self, ArithRef(name), k == 'c' ? c.TolC : Exact, name);
       }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "numeric/Kalvo.h"
+#include "tests/numeric/ConvertFixture.h"
 #include "tests/numeric/KalvoTestUtil.h"
 
 namespace kalvo {
@@ -36,11 +37,11 @@ struct TSnap {
   std::vector<float> Floats;
   explicit TSnap(const TKalvo& V)
       : Length(V.Length()), Complex(V.Complex()),
-        Floats(V.Values(), V.Values() + (V.Complex() ? 2 * V.Length() : V.Length())) {}
+        Floats(testing::FloatsOf(V)) {}
   bool operator==(const TSnap&) const = default;
 };
 
-std::vector<float> Floats(const TKalvo& V) { return TSnap(V).Floats; }
+std::vector<float> Floats(const TKalvo& V) { return testing::FloatsOf(V); }
 
 // ---- Messages ----
 
