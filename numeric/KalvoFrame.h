@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "kernels/KernelTypes.h"
 #include "numeric/Kalvo.h"
@@ -41,6 +42,8 @@ enum TResultKind { rkLikeX, rkReal, rkComplex };
 
 /// True for a matrix.
 inline bool IsMatrix(const TKalvo& X) { return &X.ClassType() == &TKal::StaticClass(); }
+/// True for a vector; for a vector it costs no call (the common case of the sizing shortcuts).
+inline bool IsVector(const TKalvo& X) { return typeid(X) == typeid(TVec); }
 
 /// Self.Size(Src, AComplex) when Self is not sized so yet (see SizeLike).
 void Resize(TKalvo& Self, const TKalvo& Src, bool AComplex);
@@ -50,7 +53,7 @@ inline void SizeLike(TKalvo& Self, const TKalvo& Src, bool AComplex) {
   // Sized already: Size would change nothing (not even fire the size event). Only a matrix
   // sized from a matrix of the same element count may still have to change its shape.
   if (Self.Length() == Src.Length() && Self.Complex() == AComplex && Self.IsInteger() == Src.IsInteger() &&
-      !(IsMatrix(Self) && IsMatrix(Src)))
+      (IsVector(Self) || !IsMatrix(Src)))
     return;
   Resize(Self, Src, AComplex);
 }
@@ -62,7 +65,7 @@ inline void SizeLike(TKalvo& Self, const TKalvo& Vec1, const TKalvo& Vec2) {
   const bool complex = Vec1.Complex() || Vec2.Complex();
   // A vector Self sized already: either operand would size it alike.
   if (Self.Length() == Vec2.Length() && Vec1.Length() == Vec2.Length() && Self.Complex() == complex &&
-      Self.IsInteger() == Vec2.IsInteger() && Vec1.IsInteger() == Vec2.IsInteger() && !IsMatrix(Self))
+      Self.IsInteger() == Vec2.IsInteger() && Vec1.IsInteger() == Vec2.IsInteger() && IsVector(Self))
     return;
   const TKalvo& src = IsMatrix(Vec1) ? Vec1 : Vec2;
   if (!(Self.Length() == src.Length() && Self.Complex() == complex && Self.IsInteger() == src.IsInteger() &&
