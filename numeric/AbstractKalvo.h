@@ -390,10 +390,128 @@ class TKalvo : public TPersistent {
                              TIntegerArray& Starts);
 
   // ---- Math functions ----
+  //
+  // Element-wise functions of real and complex data. Forms: F(X) makes Self like X and refuses
+  // X = Self while ConditionCheck is on; F() works in place; F(Index, Len) in place on a range;
+  // F(X, XIndex, Index, Len) from a range of X into a range of Self. Complex data follow the
+  // composed formulas (principal branches of the library, see the .cpp files). All return Self.
+
+  /// x^2, complex z^2.
+  TKalvo& Sqr(const TKalvo& X);
+  TKalvo& Sqr();
+  /// Square root; complex: the principal root.
+  TKalvo& Sqrt(const TKalvo& X);
+  TKalvo& Sqrt();
+  /// Cube root; complex: exp(ln(z)/3) with 1/3 as the single 0.33333334.
+  TKalvo& Cbrt();
+  TKalvo& Exp(const TKalvo& X);
+  TKalvo& Exp();
+  TKalvo& Exp(int32_t Index, int32_t Len);
+  TKalvo& Exp(const TKalvo& X, int32_t XIndex, int32_t Index, int32_t Len);
+  /// exp(x ln 2) with the single ln2.
+  TKalvo& Exp2(const TKalvo& X);
+  /// exp(x ln 10) with the single ln10.
+  TKalvo& Exp10(const TKalvo& X);
+  /// Natural logarithm; complex: ln|z| + i arg z.
+  TKalvo& Ln(const TKalvo& X);
+  TKalvo& Ln();
+  TKalvo& Log10(const TKalvo& X);
+  TKalvo& Log10();
+  TKalvo& Log2(const TKalvo& X);
+  /// Ln(X)/Ln(N); refuses X = Self and N = 0 always.
+  TKalvo& LogN(TSample N, const TKalvo& X);
+  TKalvo& LogN(TSample N);
+  TKalvo& Sin(const TKalvo& X);
+  TKalvo& Sin();
+  TKalvo& Cos(const TKalvo& X);
+  TKalvo& Cos();
+  TKalvo& Tan(const TKalvo& X);
+  TKalvo& Tan();
+  /// 1/Tan, 1/Cos, 1/Sin.
+  TKalvo& Cot(const TKalvo& X);
+  TKalvo& Sec(const TKalvo& X);
+  TKalvo& Csc(const TKalvo& X);
+  TKalvo& ArcSin(const TKalvo& X);
+  TKalvo& ArcSin();
+  TKalvo& ArcSin(int32_t Index, int32_t Len);
+  /// pi/2 - ArcSin.
+  TKalvo& ArcCos(const TKalvo& X);
+  TKalvo& ArcTan(int32_t Index, int32_t Len);
+  /// ArcTan(1/x), ArcCos(1/x), ArcSin(1/x).
+  TKalvo& ArcCot(const TKalvo& X);
+  TKalvo& ArcSec(const TKalvo& X);
+  TKalvo& ArcCsc(const TKalvo& X);
+  /// Four-quadrant arctangent of Y/X, real data only.
+  TKalvo& ArcTan2(const TKalvo& Y, const TKalvo& X);
+  TKalvo& Sinh(const TKalvo& X);
+  TKalvo& Cosh(const TKalvo& X);
+  TKalvo& Tanh(const TKalvo& X);
+  /// 1/Tanh, 1/Cosh, 1/Sinh.
+  TKalvo& Coth(const TKalvo& X);
+  TKalvo& Sech(const TKalvo& X);
+  TKalvo& Csch(const TKalvo& X);
+  /// Complex: -i ArcSin(i z).
+  TKalvo& ArcSinh(const TKalvo& X);
+  /// Complex: i ArcCos(z) (negative real part below the real axis and on it beyond 1).
+  TKalvo& ArcCosh(const TKalvo& X);
+  /// Complex: -i ArcTan(i z).
+  TKalvo& ArcTanh(const TKalvo& X);
+  /// ArcTanh(1/x), ArcCosh(1/x), ArcSinh(1/x).
+  TKalvo& ArcCoth(const TKalvo& X);
+  TKalvo& ArcSech(const TKalvo& X);
+  TKalvo& ArcCsch(const TKalvo& X);
+  /// Magnitudes of X into a real Self (Abs and Mag differ only in their messages).
+  TKalvo& Abs(const TKalvo& X);
+  TKalvo& Mag(const TKalvo& X);
+  /// Magnitudes in place; a complex Self becomes real.
+  TKalvo& Abs();
+  /// arg z in (-pi, pi] of a complex Vec into a real Self.
+  TKalvo& Phase(const TKalvo& Vec);
+  /// |z|^2 of a complex Vec into a real Self.
+  TKalvo& PowerSpectrum(const TKalvo& Vec);
+  TKalvo& PowerSpectrum(const TKalvo& Vec, int32_t VecIndex, int32_t Index, int32_t Len);
+  /// Sign (-1, 0, 1) of Src, complex sign for complex data; the result is real.
+  TKalvo& Sgn(const TKalvo& Src);
+  /// Self := Self times the sign of Src, element by element.
+  TKalvo& SgnMul(const TKalvo& Src);
+  /// x - y Trunc(x/y) element by element, real data only.
+  TKalvo& Rem(const TKalvo& X, const TKalvo& Y);
+  TKalvo& Rem(const TKalvo& X, TSample Y);
+  /// Smallest integer not below / largest not above; complex: both parts.
+  TKalvo& Ceil(const TKalvo& Src);
+  TKalvo& Floor(const TKalvo& Src);
+  /// cos w + i sin w of the real phases of Self, which becomes complex.
+  TKalvo& Expj();
+  TKalvo& Expj(const TKalvo& Omega);
+  TKalvo& Expj(const TKalvo& Omega, int32_t OmegaIndex, int32_t Index, int32_t Len);
+  /// Base^Exponent by repeated squaring (complex Base: in polar form).
+  TKalvo& IntPower(const TKalvo& Base, int32_t Exponent);
+  TKalvo& IntPower(int32_t Exponent);
+  /// Powers of vectors and scalars; zero bases follow the zero rule (Exponent e with Im e <> 0:
+  /// cnan; Re e > 0: 0; Re e = 0: 1; Re e < 0: +INF).
+  TKalvo& Power(const TKalvo& Base, TSample Exponent);
+  TKalvo& Power(const TKalvo& Base, const TCplx& Exponent);
+  TKalvo& Power(TSample Base, const TKalvo& Exponent);
+  TKalvo& Power(const TCplx& Base, const TKalvo& Exponent);
+  TKalvo& Power(const TKalvo& Base, const TKalvo& Exponent);
 
   // ---- Statistics and reductions ----
 
   // ---- Vector operations ----
+
+  /// Vec1 followed by Vec2 (a vector Self); complex when either is, real values widened to (x, 0).
+  TKalvo& Copy(const TKalvo& Vec1, const TKalvo& Vec2);
+  /// Elements in reverse order, in place.
+  TKalvo& Reverse();
+  /// Self := Vec in reverse order.
+  TKalvo& Reverse(const TKalvo& Vec);
+  /// Non-cyclic shift in place by Offset places (positive toward higher indexes); the vacated
+  /// places keep their old values; nothing when |Offset| >= Length.
+  TKalvo& Shift(int32_t Offset);
+  /// Self := Src shifted by Offset places; the vacated places hold Src's values at those places.
+  TKalvo& Shift(const TKalvo& Src, int32_t Offset);
+  /// Self := every Factor-th element of Src from element Phase (a vector Self; Factor 1 copies).
+  TKalvo& DownSample(const TKalvo& Src, int32_t Factor, int32_t Phase);
 
   // ---- Streams ----
 
