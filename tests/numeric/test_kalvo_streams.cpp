@@ -392,6 +392,23 @@ TEST(KalvoStreamDamaged, EveryTruncationRaisesAndChangesNothing) {
     ASSERT_TRUE(TState(m) == before) << n;
     EXPECT_EQ(m.Rows(), 2);
   }
+  // A list checks the whole stream before any vector changes; a count the stream cannot hold
+  // creates no vectors.
+  TBytes list = StreamCase("veclist").Bytes("stream");
+  TVecList l;
+  l.SetCount(2);
+  Prefill(*l[1]);
+  const TState second(*l[1]);
+  for (size_t n = 0; n < list.size(); ++n) {
+    const std::string msg = FailedLoad(l, TBytes(list.begin(), list.begin() + static_cast<long>(n)));
+    EXPECT_EQ(msg, n < 4 ? "Stream read error" : "Error reading stream!") << n;
+    ASSERT_EQ(l.Count(), 2);
+    ASSERT_TRUE(TState(*l[1]) == second) << n;
+  }
+  const int32_t huge = INT32_MAX;
+  std::memcpy(list.data(), &huge, 4);
+  EXPECT_EQ(FailedLoad(l, list), "Error reading stream!");
+  EXPECT_EQ(l.Count(), 2);
 }
 
 /// The stream of case Name with float Field of the header replaced by Value.
