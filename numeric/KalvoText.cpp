@@ -93,25 +93,11 @@ bool ParseRows(const TStringList& Strings, int32_t ListIndex, int32_t ListLen, i
   return imaginary;
 }
 
-/// A real vector becomes complex with its values as real parts.
-void MakeComplex(TVec& X) {
-  if (X.IsSubRange()) RaiseKalvoError("TVec.IsSubRange = True!");
-  const int32_t n = X.Length();
-  TKalvoTemp<TVec> keep;
-  keep->Size(n);
-  std::copy_n(X.Values(), n, keep->Values());
-  X.Size(n, true, X.IsInteger());
-  for (int32_t i = 0; i < n; ++i) X.CValues()[i] = {keep->Values()[i], 0};
-}
-
-/// A real matrix becomes complex with its values as real parts.
-void MakeComplex(TKal& X) {
-  const int32_t n = X.Length();
-  TKalvoTemp<TVec> keep;
-  keep->Size(n);
-  std::copy_n(X.Values(), n, keep->Values());
-  X.Size(X.Rows(), X.Cols(), true, X.IsInteger());
-  for (int32_t i = 0; i < n; ++i) X.CValues()[i] = {keep->Values()[i], 0};
+/// A real vector or matrix becomes complex with its values as real parts. A view refuses before
+/// anything changes (its length could not follow).
+void MakeComplex(TKalvo& X) {
+  if (X.IsSubRange()) RaiseKalvoError("IsSubRange = True!");
+  X.ExtendToComplex(true);
 }
 
 /// Copies the parsed block into X at (Row, Col): complex, or the real parts into a real X.
@@ -172,7 +158,7 @@ void TVec::StringsToValues(const TStringList& Strings) {
     parsed->CValues()[i] = z;
     imaginary = imaginary || z.Im != 0;
   }
-  if (imaginary && FIsSubRange && !FComplex) RaiseKalvoError("TVec.IsSubRange = True!");
+  if (imaginary && FIsSubRange && !FComplex) RaiseKalvoError("IsSubRange = True!");
   Size(n, FComplex || imaginary, FIsInteger);
   for (int32_t i = 0; i < n; ++i) {
     if (FComplex) CValues()[i] = parsed->CValues()[i];

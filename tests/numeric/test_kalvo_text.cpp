@@ -151,6 +151,18 @@ TEST(KalvoTextVector, StringsToValues) {
   EXPECT_THROW(r.StringsToValues(Lines({"1", "abc"})), EConvertError);
   EXPECT_EQ(r.Length(), 4);
   EXPECT_EQ(r.CValues()[3].Re, 6.5f);
+
+  // A view takes real values into the viewed vector, but cannot turn complex.
+  TVec src;
+  src.Size(4);
+  std::fill(src.Values(), src.Values() + 4, 1.0f);
+  TVec view;
+  view.SetSubRange(src, 1, 2);
+  view.StringsToValues(Lines({"7"}), 0, 1, 1);
+  EXPECT_EQ(src.Values()[2], 7);
+  EXPECT_EQ(MessageOf([&] { view.StringsToValues(Lines({"i"}), 0, 0, 1); }), "IsSubRange = True!");
+  EXPECT_FALSE(view.Complex());
+  EXPECT_EQ(view.Length(), 2);
 }
 
 // ---- Matrices ----
@@ -174,6 +186,14 @@ TEST(KalvoTextMatrix, StringsToValues) {
   std::fill(b.Values(), b.Values() + 9, 9.0f);
   b.StringsToValues(Lines({"", "7;;8;", "6"}), 1, 2, 1, 0, ";");  // lines 1..2 into rows 1..2
   EXPECT_EQ(std::vector<float>(b.Values(), b.Values() + 9), (std::vector<float>{9, 9, 9, 7, 8, 0, 6, 0, 0}));
+  b.StringsToValues(Lines({"2i"}), 0, 1, 2, 2, ";");  // the matrix turns complex, its values real parts
+  ASSERT_TRUE(b.Complex());
+  EXPECT_EQ(b.Cols(), 3);
+  EXPECT_EQ(b.CValues()[0].Re, 9);
+  EXPECT_EQ(b.CValues()[3].Re, 7);
+  EXPECT_EQ(b.CValues()[3].Im, 0);
+  EXPECT_EQ(b.CValues()[8].Re, 0);
+  EXPECT_EQ(b.CValues()[8].Im, 2);
 }
 
 TEST(KalvoTextMatrix, ReadErrors) {
