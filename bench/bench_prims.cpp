@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PeerTimes.h"
 #include "platform/prims/Arith.h"
 #include "platform/prims/VectorMath.h"
 
@@ -93,18 +94,7 @@ void BM_Ln_StdLoop(benchmark::State& s) {
 
 // Seconds per call of each NumPy operation, from one run of the peer script.
 const std::map<std::string, double>& NumPyTimes() {
-  static const std::map<std::string, double> times = [] {
-    std::map<std::string, double> t;
-    const auto script = std::filesystem::path(__FILE__).parent_path() / "peers" / "elementwise.py";
-    const std::string cmd = "/usr/bin/python3 '" + script.string() + "' 2>/dev/null";
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-      char name[32];
-      double seconds;
-      while (std::fscanf(p, "%31s %lf", name, &seconds) == 2) t[name] = seconds;
-      pclose(p);
-    }
-    return t;
-  }();
+  static const std::map<std::string, double> times = kalvo::bench::RunPeerScript("elementwise.py");
   return times;
 }
 

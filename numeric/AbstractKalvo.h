@@ -588,7 +588,49 @@ class TKalvo : public TPersistent {
 
   // ---- Streams ----
 
+  /// Format version written into every header.
+  static constexpr int32_t StreamVersion = 352;
+  /// Mark of the headers of version 105 and later (FA13 hex).
+  static constexpr int32_t StreamMark = 64019;
+
+  /// Header, caption and values; the values in StorePrecision, integer precisions rounded as
+  /// StoreRounding says. Refuses (before writing anything) to store values as prDouble.
+  void SaveToStream(TStream& Stream) const;
+  /// Rebuilds the object from a stream of SaveToStream: ReadHeader, then ReadValues. A damaged
+  /// or short stream raises a read error and leaves size, values and settings as they were.
+  void LoadFromStream(TStream& Stream);
+  /// Creates (or truncates) the file, or with Append opens the existing file at its end, and
+  /// saves the object into it.
+  void SaveToFile(const std::string& FileName, bool Append = false) const;
+  /// Opens the file read-only and loads the object from it.
+  void LoadFromFile(const std::string& FileName);
+  /// The vector header (11 floats), the caption record and the header extension.
+  virtual void WriteHeader(TStream& Stream, TPrecision Precision, TRounding Rounding) const;
+  /// Reads and checks a vector header and its caption and applies them; returns the precision of
+  /// the values that follow. Checks that the stream holds those values before changing anything.
+  virtual TPrecision ReadHeader(TStream& Stream);
+  /// The values (Length elements) in Precision.
+  virtual void WriteValues(TStream& Stream, TPrecision Precision, TRounding Rounding) const;
+  /// Length elements stored in Precision (Rows·Cols for a matrix).
+  virtual void ReadValues(TStream& Stream, TPrecision Precision);
+  /// "DataValues": the object's stream (SaveToStream / LoadFromStream), always written.
+  void DefineProperties(TFiler& Filer) override;
+
+protected:
+  /// Hooks after the caption of a vector header; empty.
+  virtual void WriteHeaderExt(TStream& Stream) const {}
+  virtual void ReadHeaderExt(TStream& Stream) {}
+  /// Format version of the header read by the load in progress; back to StreamVersion once its
+  /// values are read.
+  int32_t FLoadVersion = StreamVersion;
+
+public:
   // ---- Values as text ----
+
+  /// One-line summary of the first (at most 1000) values as reals; empty here.
+  virtual void RealValuesToText(std::string& Text) const { Text.clear(); }
+  /// One-line summary of the first (at most 1000) values as complex numbers; empty here.
+  virtual void CplxValuesToText(std::string& Text) const { Text.clear(); }
 
 protected:
   TKalvo();

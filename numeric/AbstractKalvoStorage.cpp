@@ -40,7 +40,11 @@ void TKalvo::ReleaseMemory() {
   FBlockSize = 0;
 }
 
-void* TKalvo::AllocateMemory(int64_t Bytes) { return AllocBlock(Bytes); }
+void* TKalvo::AllocateMemory(int64_t Bytes) {
+  void* block = AllocBlock(Bytes);
+  AdviseLargeBlock(block, Bytes);
+  return block;
+}
 
 void TKalvo::UpdateValuePointers() {
   FHeader = FValueStart ? reinterpret_cast<int32_t*>(FValueStart - KalvoHeaderBytes) : nullptr;

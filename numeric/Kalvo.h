@@ -184,7 +184,24 @@ class TVec : public TDenseKalvo {
 
   // ---- Streams ----
 
+  /// Length elements; after those, a stream of version 103 or older holds two more stored values
+  /// (one more complex element), which are read and dropped.
+  void ReadValues(TStream& Stream, TPrecision Precision) override;
+
   // ---- Values as text ----
+
+  /// Appends one line per element: FormatSample(ReFormat, x), or FormatCplx(z, ReFormat, ImFormat).
+  void ValuesToStrings(class TStringList& Strings, const std::string& ReFormat, const std::string& ImFormat) const;
+  /// Length := Strings.Count, then every line (StrToCplx) into its element.
+  void StringsToValues(const TStringList& Strings);
+  /// Len lines from line ListIndex into elements Index .. Index+Len-1 (Len < 0: Strings.Count).
+  /// A non-zero imaginary part makes a real vector complex first (its values become real parts);
+  /// a real vector otherwise takes the real parts. A line that does not parse leaves Self unchanged.
+  void StringsToValues(const TStringList& Strings, int32_t ListIndex, int32_t Index, int32_t Len);
+  /// "Len = " Length ", " Complex ", " and the first (at most 1000) floats with 4 digits.
+  void RealValuesToText(std::string& Text) const override;
+  /// The same with the first (at most 1000) elements as complex numbers.
+  void CplxValuesToText(std::string& Text) const override;
 
 protected:
   /// Length halves (becoming complex) or doubles (becoming real) over the same floats.
@@ -300,7 +317,35 @@ class TKal : public TDenseKalvo {
 
   // ---- Streams ----
 
+  /// The matrix header (26 floats) and the caption record.
+  void WriteHeader(TStream& Stream, TPrecision Precision, TRounding Rounding) const override;
+  /// Reads and checks a matrix header and its caption; sizes the matrix (real values become
+  /// not integer) and takes its options. Changes nothing when the stream is damaged or short.
+  TPrecision ReadHeader(TStream& Stream) override;
+
   // ---- Values as text ----
+
+  /// Appends one line per row, the row's values joined by Delimiter.
+  void ValuesToStrings(class TStringList& Strings, const std::string& Delimiter, const std::string& ReFormat,
+                       const std::string& ImFormat) const;
+  /// Rows Row .. Row+RowCount-1, columns Col .. Col+ColCount-1 as lines from list index
+  /// ListIndex on (replacing existing lines, appending beyond the end).
+  void ValuesToStrings(TStringList& Strings, int32_t ListIndex, int32_t Row, int32_t Col, int32_t RowCount,
+                       int32_t ColCount, const std::string& Delimiter, const std::string& ReFormat,
+                       const std::string& ImFormat) const;
+  /// Rows := Strings.Count, Cols := the items of line 0; a real matrix of that size, then every
+  /// line parsed into its row. A line that does not parse leaves Self unchanged.
+  void StringsToValues(const TStringList& Strings, const std::string& Delimiter);
+  /// ListLen lines from line ListIndex into the block at (Row, Col); the block's width is the
+  /// item count of line ListIndex. Errors of a line are raised as "When reading line number ...".
+  void StringsToValues(const TStringList& Strings, int32_t ListIndex, int32_t ListLen, int32_t Row, int32_t Col,
+                       const std::string& Delimiter);
+  /// Writes the matrix as a MatrixMarket dense-array text file (values column by column).
+  void WriteMatrixMarket(const std::string& FileName) const;
+  /// Rows "x" Cols ", " Complex ", " and the first (at most 1000) floats with 4 digits.
+  void RealValuesToText(std::string& Text) const override;
+  /// The same with the first (at most 1000) elements as complex numbers.
+  void CplxValuesToText(std::string& Text) const override;
 
 protected:
   /// Cols halves or doubles over the same floats.
@@ -667,6 +712,81 @@ void DownSampleMin(TVec& Dst, int32_t Width, const TVec& Src, int32_t Index, int
 // ---- Free routines: matrices and linear algebra ----
 
 // ---- Free routines: streams and vector lists ----
+
+/// Bytes of one stored value in Precision, doubled when Complex; 0 for a value outside the type.
+int32_t PrecisionBytes(TPrecision Precision, bool Complex);
+/// "float, 4 bytes", "integer, 2 bytes", ... in the order of TPrecision; "Unknown" otherwise.
+std::string PrecisionName(TPrecision Precision);
+
+/// Writes Count elements (2·Count floats when Complex) of Values in Precision: singles as they
+/// are; integer precisions rounded toward zero (rnTrunc) or to nearest even (rnRound) and
+/// saturated; prCardinal with negative values and NaN as 0; mu-law and A-law as G.711 codes;
+/// prInt24 as 3 bytes, low byte first. prDouble raises "Kalvo is in single precision!".
+void WriteValuesToStream(TStream& Stream, const TSample* Values, TPrecision Precision, bool Complex, int32_t Count,
+                         TRounding Rounding);
+/// The same into Buffer (PrecisionBytes(Precision, Complex)·Count bytes).
+void WriteValuesToBuffer(void* Buffer, const TSample* Values, TPrecision Precision, bool Complex, int32_t Count,
+                         TRounding Rounding);
+/// Reads Count elements stored in Precision into Values as singles. Elements the stream does not
+/// hold any more are set to 0; no error is raised.
+void ReadValuesFromStream(TStream& Stream, TSample* Values, TPrecision Precision, bool Complex, int32_t Count);
+/// The same from Buffer.
+void ReadValuesFromBuffer(const void* Buffer, TSample* Values, TPrecision Precision, bool Complex, int32_t Count);
+
+/// The string record: 32-bit length, then the characters.
+void StreamWriteString(TStream& Stream, const std::string& S);
+/// Reads a string record, keeping at most 254 characters: the excess of a longer record is
+/// skipped, a negative length reads as 0. A record the stream does not hold raises EReadError.
+std::string StreamReadString(TStream& Stream);
+/// Count floats into a new array A; true when all of them were read. A stream that cannot hold
+/// Count floats leaves A empty, reads nothing and gives false.
+bool ReadSingles(TStream& Stream, int32_t Count, TSingleArray& A);
+/// Writes all of A; true when all bytes were written.
+bool WriteSingles(TStream& Stream, const TSingleArray& A);
+
+/// List of vectors that frees the vectors it owns (those it created, and those added as owned)
+/// when they are deleted, the list is cleared or it goes away.
+class TVecList : public TObject {
+  KALVO_CLASS(TVecList, TObject)
+
+  TVecList() = default;
+  /// Clear.
+  ~TVecList() override;
+
+  /// Appends a new vector that the list owns; returns its index.
+  virtual int32_t Add();
+  /// Appends Src, owned by the list when Owned; returns its index. Raises "TVecList.Add: Src =
+  /// nil" and, when Owned and Src is owned already, "TVecList.Add: Src.Owned already true!".
+  virtual int32_t Add(TVec* Src, bool Owned);
+  /// As long as List (new owned vectors at the end, or deletions from the end), every vector
+  /// assigned from List's vector at the same index.
+  virtual void Assign(const TVecList& List);
+  /// 32-bit count, then every vector's stream (each with its own StorePrecision).
+  virtual void SaveToStream(TStream& Stream) const;
+  /// Reloads the vectors in order from a stream of SaveToStream, adding owned vectors when the
+  /// stream holds more and deleting from the end when it holds fewer. The whole stream is
+  /// checked first: a damaged or short one raises and leaves the list and its vectors as they were.
+  virtual void LoadFromStream(TStream& Stream);
+  /// Frees the vector when the list owns it, then removes the entry.
+  virtual void Delete(int32_t Index);
+  /// Deletes every entry, last first.
+  virtual void Clear();
+
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  /// Adds new owned vectors or deletes from the end until Value entries remain.
+  void SetCount(int32_t Value);
+  /// Vector Index; EListError outside 0..Count-1.
+  TVec* Items(int32_t Index) const;
+  TVec* operator[](int32_t Index) const { return Items(Index); }
+
+private:
+  struct TEntry {
+    TVec* Vec;
+    bool Owns;  ///< the list frees Vec (while Vec.Owned is still set)
+  };
+  void CheckIndex(int32_t Index) const;
+  std::vector<TEntry> FItems;
+};
 
 // ---- Free routines: values as text ----
 

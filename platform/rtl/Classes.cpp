@@ -90,6 +90,7 @@ void TMemoryStream::SetCapacity(int64_t NewCapacity) {
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory("Out of memory while expanding memory stream");
   }
+  AdviseLargeBlock(mem.get(), NewCapacity);
   if (FSize > 0) std::memcpy(mem.get(), FMemory.get(), static_cast<size_t>(FSize));
   FMemory = std::move(mem);
   FCapacity = NewCapacity;

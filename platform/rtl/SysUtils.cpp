@@ -2,7 +2,9 @@
 
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -123,6 +125,15 @@ bool IsValidIdent(const std::string& S) {
 bool FileExists(const std::string& FileName) {
   struct stat st;
   return ::stat(FileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void AdviseLargeBlock(void* Block, int64_t Size) {
+  constexpr int64_t kLargeBlock = int64_t{4} << 20;
+  if (!Block || Size < kLargeBlock) return;
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(Block) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(Block) + static_cast<uintptr_t>(Size)) & ~(page - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
 }  // namespace kalvo

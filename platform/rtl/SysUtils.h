@@ -84,4 +84,8 @@ bool IsValidIdent(const std::string& S);
 
 bool FileExists(const std::string& FileName);
 
+/// Asks the kernel to back a block of 4 MiB or more with huge pages: its first writes then take
+/// a few hundred page faults fewer per megabyte. Harmless where the kernel does not support it.
+void AdviseLargeBlock(void* Block, int64_t Size);
+
 }  // namespace kalvo

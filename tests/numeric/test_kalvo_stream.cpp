@@ -83,7 +83,8 @@ TEST(KalvoStream, PublishedPropertiesRoundTrip) {
   EXPECT_EQ(rm.Cols(), 4);
   EXPECT_TRUE(rm.Complex());
   EXPECT_EQ(rm.Length(), 12);
-  EXPECT_EQ(rm.Caption(), m.Caption());
+  // The caption record of "DataValues", read after the published Caption, keeps 254 characters.
+  EXPECT_EQ(rm.Caption(), m.Caption().substr(0, 254));
   EXPECT_TRUE(rm.AutoKalType());
   EXPECT_EQ(rm.Balance(), btScale);
   EXPECT_EQ(rm.ConditionNumber(), cnNormInf);

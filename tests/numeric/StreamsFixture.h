@@ -1,0 +1,109 @@
+// Reader of tests/data/streams.txt (made by make_streams.py): cases of "<key> <value>" lines with
+// hexadecimal byte fields.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Classes.h"
+
+namespace kalvo::testing {
+
+using TBytes = std::vector<uint8_t>;
+
+struct TStreamCase {
+  std::string Name;
+  std::multimap<std::string, std::string> Fields;
+
+  bool Has(const std::string& Key) const { return Fields.count(Key) > 0; }
+  const std::string& Text(const std::string& Key) const {
+    const auto it = Fields.find(Key);
+    if (it == Fields.end()) throw std::runtime_error(Name + ": no field " + Key);
+    return it->second;
+  }
+  int Int(const std::string& Key) const { return std::stoi(Text(Key)); }
+  TBytes Bytes(const std::string& Key) const {
+    const std::string& h = Text(Key);
+    TBytes b(h.size() / 2);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(std::stoul(h.substr(2 * i, 2), nullptr, 16));
+    return b;
+  }
+  std::string Chars(const std::string& Key) const {
+    const TBytes b = Bytes(Key);
+    return std::string(b.begin(), b.end());
+  }
+  std::vector<float> Floats(const std::string& Key) const {
+    const TBytes b = Bytes(Key);
+    std::vector<float> f(b.size() / 4);
+    if (!f.empty()) std::memcpy(f.data(), b.data(), b.size());
+    return f;
+  }
+  /// Every value of a repeated key, in file order.
+  std::vector<std::string> All(const std::string& Key) const {
+    std::vector<std::string> v;
+    for (auto [it, end] = Fields.equal_range(Key); it != end; ++it) v.push_back(it->second);
+    return v;
+  }
+};
+
+/// Every case of streams.txt by name (read once).
+inline const std::map<std::string, TStreamCase>& StreamCases() {
+  static const std::map<std::string, TStreamCase> cases = [] {
+    std::map<std::string, TStreamCase> c;
+    std::ifstream in(std::string(KALVO_TEST_DATA) + "/streams.txt");
+    std::string line;
+    TStreamCase current;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      const size_t sp = line.find(' ');
+      const std::string key = line.substr(0, sp);
+      const std::string value = sp == std::string::npos ? std::string() : line.substr(sp + 1);
+      if (key == "case") current = TStreamCase{value, {}};
+      else if (key == "end") c[current.Name] = current;
+      else current.Fields.emplace(key, value);
+    }
+    return c;
+  }();
+  return cases;
+}
+
+inline const TStreamCase& StreamCase(const std::string& Name) {
+  const auto& cases = StreamCases();
+  const auto it = cases.find(Name);
+  if (it == cases.end()) throw std::runtime_error("streams.txt has no case " + Name);
+  return it->second;
+}
+
+/// The cases whose names start with Prefix.
+inline std::vector<const TStreamCase*> StreamCasesStartingWith(const std::string& Prefix) {
+  std::vector<const TStreamCase*> v;
+  for (const auto& [name, c] : StreamCases())
+    if (name.rfind(Prefix, 0) == 0) v.push_back(&c);
+  return v;
+}
+
+/// The whole contents of a memory stream.
+inline TBytes Contents(TMemoryStream& S) { return TBytes(S.Memory(), S.Memory() + S.Size()); }
+
+/// A memory stream holding Bytes, positioned at 0.
+inline void Fill(TMemoryStream& S, const TBytes& Bytes) {
+  S.Clear();
+  S.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+  S.SetPosition(0);
+}
+
+/// Bit patterns of floats, so that NaNs and signed zeros compare exactly.
+inline std::vector<uint32_t> Bits(const float* F, size_t N) {
+  std::vector<uint32_t> b(N);
+  if (N) std::memcpy(b.data(), F, N * 4);
+  return b;
+}
+inline std::vector<uint32_t> Bits(const std::vector<float>& F) { return Bits(F.data(), F.size()); }
+
+}  // namespace kalvo::testing
