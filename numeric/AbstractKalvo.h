@@ -185,11 +185,234 @@ class TKalvo : public TPersistent {
 
   // ---- Conversions, rounding, thresholds, random values, data movement ----
 
+  /// Self := Re Vec, real (a real Vec is copied).
+  TKalvo& RealPart(const TKalvo& Vec);
+  /// A range of a real Self := Re of a range of Vec.
+  TKalvo& RealPart(const TKalvo& Vec, int32_t VecIndex, int32_t Index, int32_t Len);
+  /// Self := Im Vec, real.
+  TKalvo& ImagPart(const TKalvo& Vec);
+  /// ReVec := Re Self, ImVec := Im Self, both real and sized like Self.
+  TKalvo& CplxToReal(TKalvo& ReVec, TKalvo& ImVec);
+  /// Ranges of ReVec and ImVec from a range of Self.
+  TKalvo& CplxToReal(TKalvo& ReVec, TKalvo& ImVec, int32_t ReIndex, int32_t ImIndex, int32_t Index, int32_t Len);
+  /// Self := ReVec + i·ImVec.
+  TKalvo& RealToCplx(const TKalvo& ReVec, const TKalvo& ImVec);
+  /// A range of a complex Self from ranges of ReVec and ImVec.
+  TKalvo& RealToCplx(const TKalvo& ReVec, const TKalvo& ImVec, int32_t ReIndex, int32_t ImIndex, int32_t Index,
+                     int32_t Len);
+  /// Complex copy of Src: a real x becomes (x, 0) with Zeros, else (x, x).
+  TKalvo& ExtendToComplex(const TKalvo& Src, bool Zeros);
+  /// A real Self becomes complex in place by the same rule; a complex Self is unchanged.
+  TKalvo& ExtendToComplex(bool Zeros);
+  /// A range of Self from a range of Src by the same rule; a real Self first becomes complex
+  /// as a whole, its values x becoming (x, 0).
+  TKalvo& ExtendToComplex(const TKalvo& Src, bool Zeros, int32_t SrcIndex, int32_t Index, int32_t Len);
+  /// Magnitudes and phases of a complex Self, sized like Self.
+  TKalvo& CartToPolar(TKalvo& AmpltVec, TKalvo& PhaseVec);
+  /// Magnitudes and phases of a range of Self into ranges of AmpltVec and PhaseVec.
+  TKalvo& CartToPolar(TKalvo& AmpltVec, TKalvo& PhaseVec, int32_t AmpltIndex, int32_t PhaseIndex, int32_t Index,
+                      int32_t Len);
+  /// Self := AmpltVec·(cos PhaseVec + i·sin PhaseVec).
+  TKalvo& PolarToCart(const TKalvo& AmpltVec, const TKalvo& PhaseVec);
+
+  /// Nearest whole number (halves to even), in place; complex: both parts.
+  TKalvo& Round();
+  TKalvo& Round(const TKalvo& Src);
+  /// Whole number toward zero.
+  TKalvo& Trunc();
+  TKalvo& Trunc(const TKalvo& Src);
+  /// Self := Src's values as 32-bit integers (IsInteger set).
+  TKalvo& ConvertToInt(const TKalvo& Src, TRounding Rounding);
+
+  /// Self becomes real with the array's length and values.
+  TKalvo& CopyFromArray(const TSingleArray& Src);
+  /// Len elements from Index take the array's singles from SrcIndex (two per complex element).
+  TKalvo& CopyFromArray(const TSingleArray& Src, int32_t SrcIndex, int32_t Index, int32_t Len);
+  /// Len complex elements from Index take the array's elements from SrcIndex.
+  TKalvo& CopyFromArray(const TCplxArray& Src, int32_t SrcIndex, int32_t Index, int32_t Len);
+  /// Self becomes real with the array's length, each integer converted to single.
+  TKalvo& CopyFromArray(const TIntegerArray& Src);
+  /// The singles of Len elements from Index (two per complex element) go to Dst from DstIdx.
+  void CopyToArray(TSingleArray& Dst, int32_t DstIdx, int32_t Index, int32_t Len) const;
+  /// Len complex elements from Index go to Dst from DstIdx.
+  void CopyToArray(TCplxArray& Dst, int32_t DstIdx, int32_t Index, int32_t Len) const;
+  /// Dst becomes every single of Self as a double.
+  void CopyToArray(TDoubleArray& Dst) const;
+  /// Dst becomes every single of Self as a 32-bit integer, truncated toward zero.
+  void CopyToArray(TIntegerArray& Dst) const;
+
+  /// Values (complex: magnitudes) below Value become Value, phases kept.
+  TKalvo& ThreshBottom(TSample Value);
+  /// Values (complex: magnitudes) above Value become Value, phases kept.
+  TKalvo& ThreshTop(TSample Value);
+  /// Real values above GTLevel become GTValue, below LTLevel LTValue.
+  TKalvo& ThresholdGT_LT(TSample GTLevel, TSample GTValue, TSample LTLevel, TSample LTValue);
+  /// Self := Vec thresholded the same way.
+  TKalvo& ThresholdGT_LT(const TKalvo& Vec, TSample GTLevel, TSample GTValue, TSample LTLevel, TSample LTValue);
+  /// Elements equal to SearchValue (within Tolerance; NaN and infinities by kind) become ReplaceValue.
+  TKalvo& Replace(TSample SearchValue, TSample ReplaceValue, TSample Tolerance);
+  TKalvo& Replace(TSample SearchValue, TSample ReplaceValue, TSample Tolerance, int32_t Index, int32_t Len);
+
+  /// Every single := a normal value; the object's own sequence continues from call to call.
+  TKalvo& RandGauss(TSample Mean, TSample StdDev);
+  /// RandGauss(0, 1).
+  TKalvo& RandGauss();
+  /// Restarts the object's normal sequence at Seed, then RandGauss(Mean, StdDev).
+  TKalvo& RandGauss(uint32_t Seed, TSample Mean, TSample StdDev);
+  /// Every single := a uniform value between Low and High; the object's own sequence.
+  TKalvo& RandUniform(TSample Low, TSample High);
+  /// RandUniform(-1, 1).
+  TKalvo& RandUniform();
+  /// Restarts the object's uniform sequence at Seed, then RandUniform(Low, High).
+  TKalvo& RandUniform(uint32_t Seed, TSample Low, TSample High);
+  /// Current state of the normal and the uniform sequence; 0 = not yet seeded.
+  uint32_t RandGaussSeed() const { return FRandGaussSeed; }
+  uint32_t RandUniformSeed() const { return FRandUniformSeed; }
+
+  /// IndexType 0: ScatterByIncr; 1: ScatterByIndexes; 2: ScatterByMask sizing Self to the mask.
+  TKalvo& Scatter(const TKalvo& Src, const TKalvo* Indexes, int32_t IndexType, int32_t Increment, int32_t Offset);
+  /// Self[Offset + i·Increment] := Src[i].
+  TKalvo& ScatterByIncr(const TKalvo& Src, int32_t Increment, int32_t Offset);
+  /// Self[Indexes[i]] := Src[i] for every i of the integer Indexes.
+  TKalvo& ScatterByIndexes(const TKalvo& Src, const TKalvo& Indexes);
+  /// Each position whose integer mask value is positive takes the next value of Src; SizeSelf
+  /// first sizes Self like the mask with Src's complex flag.
+  TKalvo& ScatterByMask(const TKalvo& Src, const TKalvo& Mask, bool SizeSelf);
+  /// Self[Index + k] := Src[SrcIndex + Phase + k·Factor] for k below Len div Factor.
+  TKalvo& DownSample(const TKalvo& Src, int32_t Factor, int32_t SrcIndex, int32_t Index, int32_t Len, int32_t Phase);
+  /// Self[Index + i] := Vec[VecIndex + Len - 1 - i].
+  TKalvo& Reverse(const TKalvo& Vec, int32_t VecIndex, int32_t Index, int32_t Len);
+  /// Moves the range's elements by Offset places within the range; vacated places keep their values.
+  TKalvo& Shift(int32_t Offset, int32_t Index, int32_t Len);
+  /// Runs of source rows or columns per destination for the matrix pixel down-sampling: Map[0..High]
+  /// gives each source position's destination (non-decreasing); Counts and Starts are sized by the
+  /// caller to the destination count.
+  static void PixelIndexRuns(const TIntegerArray& Map, int32_t High, int32_t Base, TIntegerArray& Counts,
+                             TIntegerArray& Starts);
+
   // ---- Math functions ----
+  //
+  // Element-wise functions of real and complex data. Forms: F(X) makes Self like X and refuses
+  // X = Self while ConditionCheck is on; F() works in place; F(Index, Len) in place on a range;
+  // F(X, XIndex, Index, Len) from a range of X into a range of Self. Complex data follow the
+  // composed formulas (principal branches of the library, see the .cpp files). All return Self.
+
+  /// x^2, complex z^2.
+  TKalvo& Sqr(const TKalvo& X);
+  TKalvo& Sqr();
+  /// Square root; complex: the principal root.
+  TKalvo& Sqrt(const TKalvo& X);
+  TKalvo& Sqrt();
+  /// Cube root; complex: exp(ln(z)/3) with 1/3 as the single 0.33333334.
+  TKalvo& Cbrt();
+  TKalvo& Exp(const TKalvo& X);
+  TKalvo& Exp();
+  TKalvo& Exp(int32_t Index, int32_t Len);
+  TKalvo& Exp(const TKalvo& X, int32_t XIndex, int32_t Index, int32_t Len);
+  /// exp(x ln 2) with the single ln2.
+  TKalvo& Exp2(const TKalvo& X);
+  /// exp(x ln 10) with the single ln10.
+  TKalvo& Exp10(const TKalvo& X);
+  /// Natural logarithm; complex: ln|z| + i arg z.
+  TKalvo& Ln(const TKalvo& X);
+  TKalvo& Ln();
+  TKalvo& Log10(const TKalvo& X);
+  TKalvo& Log10();
+  TKalvo& Log2(const TKalvo& X);
+  /// Ln(X)/Ln(N); refuses X = Self and N = 0 always.
+  TKalvo& LogN(TSample N, const TKalvo& X);
+  TKalvo& LogN(TSample N);
+  TKalvo& Sin(const TKalvo& X);
+  TKalvo& Sin();
+  TKalvo& Cos(const TKalvo& X);
+  TKalvo& Cos();
+  TKalvo& Tan(const TKalvo& X);
+  TKalvo& Tan();
+  /// 1/Tan, 1/Cos, 1/Sin.
+  TKalvo& Cot(const TKalvo& X);
+  TKalvo& Sec(const TKalvo& X);
+  TKalvo& Csc(const TKalvo& X);
+  TKalvo& ArcSin(const TKalvo& X);
+  TKalvo& ArcSin();
+  TKalvo& ArcSin(int32_t Index, int32_t Len);
+  /// pi/2 - ArcSin.
+  TKalvo& ArcCos(const TKalvo& X);
+  TKalvo& ArcTan(int32_t Index, int32_t Len);
+  /// ArcTan(1/x), ArcCos(1/x), ArcSin(1/x).
+  TKalvo& ArcCot(const TKalvo& X);
+  TKalvo& ArcSec(const TKalvo& X);
+  TKalvo& ArcCsc(const TKalvo& X);
+  /// Four-quadrant arctangent of Y/X, real data only.
+  TKalvo& ArcTan2(const TKalvo& Y, const TKalvo& X);
+  TKalvo& Sinh(const TKalvo& X);
+  TKalvo& Cosh(const TKalvo& X);
+  TKalvo& Tanh(const TKalvo& X);
+  /// 1/Tanh, 1/Cosh, 1/Sinh.
+  TKalvo& Coth(const TKalvo& X);
+  TKalvo& Sech(const TKalvo& X);
+  TKalvo& Csch(const TKalvo& X);
+  /// Complex: -i ArcSin(i z).
+  TKalvo& ArcSinh(const TKalvo& X);
+  /// Complex: i ArcCos(z) (negative real part below the real axis and on it beyond 1).
+  TKalvo& ArcCosh(const TKalvo& X);
+  /// Complex: -i ArcTan(i z).
+  TKalvo& ArcTanh(const TKalvo& X);
+  /// ArcTanh(1/x), ArcCosh(1/x), ArcSinh(1/x).
+  TKalvo& ArcCoth(const TKalvo& X);
+  TKalvo& ArcSech(const TKalvo& X);
+  TKalvo& ArcCsch(const TKalvo& X);
+  /// Magnitudes of X into a real Self (Abs and Mag differ only in their messages).
+  TKalvo& Abs(const TKalvo& X);
+  TKalvo& Mag(const TKalvo& X);
+  /// Magnitudes in place; a complex Self becomes real.
+  TKalvo& Abs();
+  /// arg z in (-pi, pi] of a complex Vec into a real Self.
+  TKalvo& Phase(const TKalvo& Vec);
+  /// |z|^2 of a complex Vec into a real Self.
+  TKalvo& PowerSpectrum(const TKalvo& Vec);
+  TKalvo& PowerSpectrum(const TKalvo& Vec, int32_t VecIndex, int32_t Index, int32_t Len);
+  /// Sign (-1, 0, 1) of Src, complex sign for complex data; the result is real.
+  TKalvo& Sgn(const TKalvo& Src);
+  /// Self := Self times the sign of Src, element by element.
+  TKalvo& SgnMul(const TKalvo& Src);
+  /// x - y Trunc(x/y) element by element, real data only.
+  TKalvo& Rem(const TKalvo& X, const TKalvo& Y);
+  TKalvo& Rem(const TKalvo& X, TSample Y);
+  /// Smallest integer not below / largest not above; complex: both parts.
+  TKalvo& Ceil(const TKalvo& Src);
+  TKalvo& Floor(const TKalvo& Src);
+  /// cos w + i sin w of the real phases of Self, which becomes complex.
+  TKalvo& Expj();
+  TKalvo& Expj(const TKalvo& Omega);
+  TKalvo& Expj(const TKalvo& Omega, int32_t OmegaIndex, int32_t Index, int32_t Len);
+  /// Base^Exponent by repeated squaring (complex Base: in polar form).
+  TKalvo& IntPower(const TKalvo& Base, int32_t Exponent);
+  TKalvo& IntPower(int32_t Exponent);
+  /// Powers of vectors and scalars; zero bases follow the zero rule (Exponent e with Im e <> 0:
+  /// cnan; Re e > 0: 0; Re e = 0: 1; Re e < 0: +INF).
+  TKalvo& Power(const TKalvo& Base, TSample Exponent);
+  TKalvo& Power(const TKalvo& Base, const TCplx& Exponent);
+  TKalvo& Power(TSample Base, const TKalvo& Exponent);
+  TKalvo& Power(const TCplx& Base, const TKalvo& Exponent);
+  TKalvo& Power(const TKalvo& Base, const TKalvo& Exponent);
 
   // ---- Statistics and reductions ----
 
   // ---- Vector operations ----
+
+  /// Vec1 followed by Vec2 (a vector Self); complex when either is, real values widened to (x, 0).
+  TKalvo& Copy(const TKalvo& Vec1, const TKalvo& Vec2);
+  /// Elements in reverse order, in place.
+  TKalvo& Reverse();
+  /// Self := Vec in reverse order.
+  TKalvo& Reverse(const TKalvo& Vec);
+  /// Non-cyclic shift in place by Offset places (positive toward higher indexes); the vacated
+  /// places keep their old values; nothing when |Offset| >= Length.
+  TKalvo& Shift(int32_t Offset);
+  /// Self := Src shifted by Offset places; the vacated places hold Src's values at those places.
+  TKalvo& Shift(const TKalvo& Src, int32_t Offset);
+  /// Self := every Factor-th element of Src from element Phase (a vector Self; Factor 1 copies).
+  TKalvo& DownSample(const TKalvo& Src, int32_t Factor, int32_t Phase);
 
   // ---- Streams ----
 

@@ -37,12 +37,22 @@ KALVO_ENUM(TConditionNumber, cnNone, cnNorm1, cnNormInf)
 KALVO_ENUM(TEigGenType, etAzBz, etABz, etBAz)
 /// Triangle that holds a triangular, symmetric or Hermitian matrix.
 KALVO_ENUM(TTriangleForm, tfLower, tfUpper)
-// Matrix type and operand operation of the products and solvers, the reduction mode of the pixel
-// down-sampling and its rectangle: defined with the free routines of matrices below.
-enum TKalType : int32_t;
-enum TKalOperation : int32_t;
-enum TPixelDownSample : int32_t;
-struct TRect;
+/// Matrix type argument of the products and solvers (ordinals fixed).
+KALVO_ENUM(TKalType, ktSymmPosDef, ktSymmetric, ktHermPosDef, ktHermitian, ktTriangle, ktGeneral,
+           ktBandSymmPosDef, ktBandHermPosDef, ktBandGeneral)
+/// Operation applied to a matrix operand: none ('N'), transpose ('T'), conjugate transpose ('C';
+/// on real data it acts as 'T').
+KALVO_ENUM(TKalOperation, opNone, opTrans, opHerm)
+/// How the matrix cells falling on one pixel are combined by TKal.PixelDownSample.
+KALVO_ENUM(TPixelDownSample, pdsPattern, pdsAverage, pdsAverageMagnitude, pdsPeak, pdsPeakMagnitude)
+
+/// Rectangle of matrix cells: columns Left .. Right, rows Top .. Bottom, both inclusive.
+struct TRect {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Vector
@@ -98,6 +108,67 @@ class TVec : public TDenseKalvo {
   // ---- Transforms ----
 
   // ---- Vector operations ----
+
+  /// Linear convolution of X and H: X.Length + H.Length - 1 elements, complex when either is.
+  TVec& Convolve(const TKalvo& X, const TKalvo& H);
+  /// Lags values r[k] = sum Vec[i + k]·conj(Vec[i]).
+  TVec& AutoCorrNormal(const TKalvo& Vec, int32_t Lags);
+  /// AutoCorrNormal divided by Vec.Length (biased estimate).
+  TVec& AutoCorrBiased(const TKalvo& Vec, int32_t Lags);
+  /// AutoCorrNormal with lag k divided by Vec.Length - k (unbiased estimate).
+  TVec& AutoCorrUnBiased(const TKalvo& Vec, int32_t Lags);
+  /// Cross-correlation at lags LoLag .. HiLag: r[lag] = sum Vec2[n + lag]·conj(Vec1[n]); complex
+  /// when either source is.
+  TVec& CrossCorr(const TKalvo& Vec1, const TKalvo& Vec2, int32_t HiLag, int32_t LoLag);
+  /// Cyclic rotation in place: positive offsets move elements toward higher indexes.
+  TVec& Rotate(int32_t Offset);
+  /// Self := Src rotated by Offset (taken modulo the length).
+  TVec& Rotate(const TKalvo& Src, int32_t Offset);
+  /// Self := X[Offset + i·Increment] for every such index inside X.
+  TVec& GatherByIncr(const TKalvo& X, int32_t Increment, int32_t Offset);
+  /// Self := the elements of X whose integer mask value is positive, in order. The mask covers
+  /// the first Mask.Length elements of X.
+  TVec& GatherMyMask(const TKalvo& X, const TKalvo& Mask);
+  /// Ascending order in place; complex values by magnitude, ties by phase (CplxPhaseLess).
+  TVec& SortAscend();
+  TVec& SortAscend(int32_t Index, int32_t Len);
+  /// Integer vector of the indexes i for which A[i] Op B holds; Op is one of "<", "<=", "=<",
+  /// ">", ">=", "=>", "=", "==", "<>".
+  TVec& FindIndexes(const TKalvo& A, const std::string& Op, TSample B);
+  /// Len elements of column Col of Kal from row Row. (The elaborated "class TKal" declares the
+  /// matrix class, defined below, for these declarations.)
+  TVec& GetCol(const class TKal& Kal, int32_t Row, int32_t Col, int32_t Len);
+  /// Row Row of Kal.
+  TVec& GetRow(const TKal& Kal, int32_t Row);
+  /// Len elements of row Row of Kal from column Col into Self from Index (Self not resized).
+  TVec& GetRow(const TKal& Kal, int32_t Row, int32_t Col, int32_t Index, int32_t Len);
+  /// Diagonal K of Kal (K > 0 above, K < 0 below the main diagonal).
+  TVec& Diag(const TKal& Kal, int32_t K);
+  /// Self[i] := Vec[i + Lag] - Vec[i]; Vec.Length - Lag elements (0 when that is not positive).
+  TVec& Difference(const TKalvo& Vec, int32_t Lag);
+  /// Self[i] := i (complex: (i, 0)) over the current length.
+  TVec& Ramp();
+  /// Self[i] := Offset + i·Step (complex: real parts so, imaginary parts 0).
+  TVec& Ramp(TSample Offset, TSample Step);
+  /// Self[i] := Offset + i·Step on a complex vector.
+  TVec& Ramp(const TCplx& Offset, const TCplx& Step);
+  TVec& Ramp(const TCplx& Offset, TSample Step);
+  /// Self := the first min(Len, Src.Length) elements of Src, Length Len; ZeroIt zeroes the rest.
+  TVec& Resize(const TKalvo& Src, int32_t Len, bool ZeroIt = false);
+  /// The floats of Values; complex pairs when AComplex (the count must then be even).
+  TVec& SetIt(bool AComplex, std::span<const TSample> Values);
+  TVec& SetIt(bool AComplex, std::initializer_list<TSample> Values) {
+    return SetIt(AComplex, std::span<const TSample>(Values.begin(), Values.size()));
+  }
+  /// The complex values of Values.
+  TVec& SetIt(std::span<const TCplx> Values);
+  TVec& SetIt(std::initializer_list<TCplx> Values) {
+    return SetIt(std::span<const TCplx>(Values.begin(), Values.size()));
+  }
+  /// Self := Vec·op(Kal) through the level-2 BLAS: with opNone Vec has Kal.Rows elements and
+  /// Self Kal.Cols; with opTrans and opHerm the other way round. Uses and then resets Alpha and
+  /// Beta (Self := Alpha·product + Beta·Self).
+  TVec& MulVecKal(const TKalvo& Vec, const TKal& Kal, TKalType KalType, TKalOperation Operation);
 
   // ---- Streams ----
 
@@ -200,6 +271,16 @@ class TKal : public TDenseKalvo {
   // ---- Statistics and reductions ----
 
   // ---- Vector operations ----
+
+  /// Self := SrcKal with every row reversed.
+  TKal& FlipLeftRight(const TKal& SrcKal);
+  /// Refuses (EKalvoRangeError) a block Row..ToRow × Col..ToCol that is not inside the matrix.
+  void CheckBlockRange(int32_t Row, int32_t Col, int32_t ToRow, int32_t ToCol) const;
+  /// An ARows × ACols matrix of the floats of Values (complex pairs when AComplex).
+  TKal& SetIt(int32_t ARows, int32_t ACols, bool AComplex, std::span<const TSample> Values);
+  TKal& SetIt(int32_t ARows, int32_t ACols, bool AComplex, std::initializer_list<TSample> Values) {
+    return SetIt(ARows, ACols, AComplex, std::span<const TSample>(Values.begin(), Values.size()));
+  }
 
   // ---- Matrix operations and products ----
 
@@ -650,34 +731,36 @@ template <class... T> TKalvoTemps<T...> CreateTemps() { return {}; }
 
 // ---- Free routines: vector operations ----
 
+/// Root mean square of Vec's values (real or complex); NaN when empty.
+TSample Rms(const TKalvo& Vec);
+/// Sum of |x|² of Vec's values: the square of the Euclidean norm; NaN when empty.
+TSample SumOfSquares(const TKalvo& Vec);
+/// Vec becomes a real vector of N1 + N2 + N3 + N4 floats; P1 .. P4 point to its four consecutive
+/// parts (work space of native routines).
+void SplitWork(TVec& Vec, int32_t N1, int32_t N2, int32_t N3, int32_t N4, TSample*& P1, TSample*& P2,
+               TSample*& P3, TSample*& P4);
+
+/// Display down-sampling of all of Src into Dst: blocks of Src.Length div Width values give
+/// (maximum, minimum) pairs. Mode 0 cuts the blocks at equal steps of SrcX (both X vectors
+/// required); Mode 2 reduces only blocks longer than 3, other modes blocks longer than 2 (shorter
+/// blocks copy Src). DstX receives the X of every value (pairs share their X): from SrcX when
+/// given, else the block starts. A complex Src is reduced part by part.
+void PixelDownSample(TVec& Dst, int32_t Width, const TVec& Src, const TVec* SrcX = nullptr, TVec* DstX = nullptr,
+                     int32_t Mode = 1);
+/// PixelDownSample of Src's elements Index .. Index + Len - 1.
+void PixelDownSample(TVec& Dst, int32_t Width, const TVec& Src, int32_t Index, int32_t Len, const TVec* SrcX,
+                     TVec* DstX, int32_t Mode);
+/// The maximum of every block of Trunc(Src.Length / Width) values (blocks of 2 or fewer copy
+/// Src); DstX as PixelDownSample gives it, one X per block.
+void DownSampleMax(TVec& Dst, int32_t Width, const TVec& Src, const TVec* SrcX = nullptr, TVec* DstX = nullptr);
+void DownSampleMax(TVec& Dst, int32_t Width, const TVec& Src, int32_t Index, int32_t Len, const TVec* SrcX,
+                   TVec* DstX);
+/// The minimum of every block, as DownSampleMax.
+void DownSampleMin(TVec& Dst, int32_t Width, const TVec& Src, const TVec* SrcX = nullptr, TVec* DstX = nullptr);
+void DownSampleMin(TVec& Dst, int32_t Width, const TVec& Src, int32_t Index, int32_t Len, const TVec* SrcX,
+                   TVec* DstX);
+
 // ---- Free routines: matrices and linear algebra ----
-
-/// Matrix type argument of the products and of Solve, Invert and Eig (ordinals fixed).
-enum TKalType : int32_t {
-  ktSymmPosDef,      ///< symmetric positive definite
-  ktSymmetric,       ///< symmetric
-  ktHermPosDef,      ///< Hermitian positive definite
-  ktHermitian,       ///< Hermitian
-  ktTriangle,        ///< triangular: TriangleForm names the triangle, TriangleUnit a unit diagonal
-  ktGeneral,         ///< general
-  ktBandSymmPosDef,  ///< banded symmetric positive definite (band array storage)
-  ktBandHermPosDef,  ///< banded Hermitian positive definite (band array storage)
-  ktBandGeneral      ///< banded general (band array storage)
-};
-
-/// Operation applied to an operand: none, transpose, conjugate transpose (a transpose on real data).
-enum TKalOperation : int32_t { opNone, opTrans, opHerm };
-
-/// How the matrix cells falling on one pixel are combined by TKal.PixelDownSample.
-enum TPixelDownSample : int32_t { pdsPattern, pdsAverage, pdsAverageMagnitude, pdsPeak, pdsPeakMagnitude };
-
-/// Rectangle of matrix cells: columns Left .. Right, rows Top .. Bottom, both inclusive.
-struct TRect {
-  int32_t Left = 0;
-  int32_t Top = 0;
-  int32_t Right = 0;
-  int32_t Bottom = 0;
-};
 
 class TStringList;
 

@@ -33,7 +33,7 @@ void TransposeValues(const TKal& Src, const TSample* SrcStart, TSample* DstStart
 }
 
 /// Scatters Count elements of Src to Dst with a stride of Incr elements (complex or real).
-void ScatterByIncr(const TKalvo& Src, int32_t SrcIndex, TKal& Dst, int64_t DstIndex, int32_t Count, int32_t Incr) {
+void ScatterStrided(const TKalvo& Src, int32_t SrcIndex, TKal& Dst, int64_t DstIndex, int32_t Count, int32_t Incr) {
   if (Count <= 0) return;
   if (Dst.Complex())
     vdunpackic_s(Count, Kc(Src.CValues() + SrcIndex), Kc(Dst.CValues() + DstIndex), Incr);
@@ -125,18 +125,12 @@ TKal& TKal::SetDiag(const TKalvo& Vec, int32_t K) {
     if (Vec.Complex() != FComplex) RaiseKalvoError("Vec.Complex <> Complex");
   }
   const int64_t start = K >= 0 ? K : -int64_t{K} * FCols;
-  ScatterByIncr(Vec, 0, *this, start, static_cast<int32_t>(n), FCols + 1);
+  ScatterStrided(Vec, 0, *this, start, static_cast<int32_t>(n), FCols + 1);
   return *this;
 }
 
 TKal& TKal::SetZero(int32_t Row, int32_t Col, int32_t ToRow, int32_t ToCol) {
-  if (FConditionCheck) {
-    if (Row < 0 || Col < 0) throw EKalvoRangeError("(Row < 0) or (Col < 0)");
-    if (Row > ToRow) throw EKalvoRangeError("Row > ToRow");
-    if (Col > ToCol) throw EKalvoRangeError("Col > ToCol");
-    if (ToRow >= FRows) throw EKalvoRangeError("ToRows >= Rows");
-    if (ToCol >= FCols) throw EKalvoRangeError("ToCols >= Cols");
-  }
+  if (FConditionCheck) CheckBlockRange(Row, Col, ToRow, ToCol);
   const int32_t count = ToCol - Col + 1;
   if (count <= 0) return *this;
   for (int32_t r = Row; r <= ToRow; ++r) {
@@ -193,7 +187,7 @@ TKal& TKal::SetCol(const TKalvo& Vec, int32_t VecIndex, int32_t Row, int32_t Col
     if (Col < 0 || Col > FCols - 1) RaiseKalvoError("Col > (Cols-1)");
     if (VecIndex < 0 || int64_t{VecIndex} + Len > Vec.Length()) RaiseKalvoError("VecIndex+ Len > Vec.Length");
   }
-  ScatterByIncr(Vec, VecIndex, *this, int64_t{Row} * FCols + Col, Len, FCols);
+  ScatterStrided(Vec, VecIndex, *this, int64_t{Row} * FCols + Col, Len, FCols);
   return *this;
 }
 
@@ -204,7 +198,7 @@ TKal& TKal::SetCol(const TKalvo& Vec, int32_t Col) {
     if (Col < 0 || Col > FCols - 1) RaiseKalvoError("Col >= Cols");
     if (FComplex != Vec.Complex()) RaiseKalvoError("Complex <> Vec.Complex");
   }
-  ScatterByIncr(Vec, 0, *this, Col, FRows, FCols);
+  ScatterStrided(Vec, 0, *this, Col, FRows, FCols);
   return *this;
 }
 

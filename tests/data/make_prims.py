@@ -13,41 +13,15 @@ import os
 
 import numpy as np
 
+from reference_cases import case_lines
+
 rng = np.random.default_rng(20240611)
 F32, C64 = np.float32, np.complex64
 out = []
 
 
-def fmt_f(x):
-    x = float(x)
-    if np.isnan(x):
-        return "nan"
-    if np.isinf(x):
-        return "inf" if x > 0 else "-inf"
-    return "%.9g" % x
-
-
-def field(name, arr):
-    arr = np.asarray(arr)
-    if arr.dtype == np.complex64:
-        vals = " ".join(fmt_f(v.real) + " " + fmt_f(v.imag) for v in arr)
-        kind = "c"
-    elif arr.dtype == np.float32:
-        vals = " ".join(fmt_f(v) for v in arr)
-        kind = "f"
-    elif arr.dtype == np.float64:
-        vals = " ".join("%.17g" % v for v in arr)
-        kind = "d"
-    else:
-        vals = " ".join(str(int(v)) for v in arr)
-        kind = "i"
-    out.append("%s %s %d %s" % (name, kind, arr.size, vals))
-
-
 def case(name, **fields):
-    out.append("@ " + name)
-    for k, v in fields.items():
-        field(k, v)
+    out.extend(case_lines(name, fields))
 
 
 def reals(n=37, lo=-10.0, hi=10.0):

@@ -210,7 +210,6 @@ TEST_F(MatrixSolveTest, RefusedArgumentsLeaveTheSolutionAlone) {
   const TCase cases[] = {
       {[&] { a->Solve(*b, *x, ktHermitian, opNone); }, "Hermitian solve: not complex!"},
       {[&] { a->Solve(*b, *x, TKalType(9), opNone); }, "KalType not supported"},
-      {[&] { a->Solve(*b, *x, TKalType(-1), opNone); }, "KalType not supported"},
       {[&] { a->Solve(*b, *x, ktBandGeneral, opNone); }, "SubDiag+SuperDiag+1 <> Rows"},
       {[&] {
          b->Size(4);

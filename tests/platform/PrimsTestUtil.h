@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/prims/Types.h"
+#include "tests/support/ReferenceCases.h"
 
 namespace kalvo::prims::test {
 
@@ -41,29 +42,7 @@ using Case = std::map<std::string, Field>;
 
 /// The cases of prims.txt by name, read once.
 inline const std::map<std::string, Case>& References() {
-  static const std::map<std::string, Case> cases = [] {
-    std::map<std::string, Case> all;
-    std::ifstream in(std::string(KALVO_TEST_DATA) + "/prims.txt");
-    std::string line;
-    Case* current = nullptr;
-    while (std::getline(in, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      if (line[0] == '@') {
-        current = &all[line.substr(2)];
-        continue;
-      }
-      std::istringstream ls(line);
-      std::string name, kind, token;
-      size_t count = 0;
-      ls >> name >> kind >> count;
-      Field f;
-      f.Kind = kind[0];
-      while (ls >> token) f.Values.push_back(std::strtod(token.c_str(), nullptr));
-      EXPECT_EQ(f.Values.size(), kind == "c" ? 2 * count : count) << line.substr(0, 40);
-      if (current) (*current)[name] = std::move(f);
-    }
-    return all;
-  }();
+  static const std::map<std::string, Case> cases = kalvo::testing::LoadReferenceCases<Field>("prims.txt");
   return cases;
 }
 

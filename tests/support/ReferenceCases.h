@@ -1,0 +1,45 @@
+// Reader of the reference-case fixtures written by tests/data/make_*.py: a case starts with a
+// line "@ <name>"; each array follows on one line as "<field> <type> <count> <values...>", type
+// f = float32, c = complex (real and imaginary parts in turn), d = float64, i = integer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+
+namespace kalvo::testing {
+
+/// The cases of the fixture File (a name in tests/data) by name, each a map of fields by name.
+/// Field is a type with the members `char Kind` and `std::vector<double> Values`.
+template <class Field>
+std::map<std::string, std::map<std::string, Field>> LoadReferenceCases(const std::string& File) {
+  std::map<std::string, std::map<std::string, Field>> all;
+  std::ifstream in(std::string(KALVO_TEST_DATA) + "/" + File);
+  EXPECT_TRUE(in.good()) << File << " missing";
+  std::string line;
+  std::map<std::string, Field>* current = nullptr;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '@') {
+      current = &all[line.substr(2)];
+      continue;
+    }
+    std::istringstream ls(line);
+    std::string name, kind, token;
+    size_t count = 0;
+    ls >> name >> kind >> count;
+    Field f;
+    f.Kind = kind[0];
+    while (ls >> token) f.Values.push_back(std::strtod(token.c_str(), nullptr));
+    EXPECT_EQ(f.Values.size(), kind == "c" ? 2 * count : count) << line.substr(0, 40);
+    if (current) (*current)[name] = std::move(f);
+  }
+  return all;
+}
+
+}  // namespace kalvo::testing
