@@ -182,6 +182,105 @@ class TKalvo : public TPersistent {
   int32_t RefCount() const { return FRefCount.load(std::memory_order_acquire); }
 
   // ---- Element-wise arithmetic ----
+  // Forms of an operation: F(X) sizes Self like X; F() works in place; F(Index, Len) on a range of
+  // Self; F(X, XIndex, Index, Len) from a range of X into a range of Self. Len = -1 means to the
+  // end of Self. Scalars stand before the indexes. A complex operand turns a real Self complex; a
+  // real operand acts on complex data as (x, 0). Two-operand results are sized like Vec1 when it
+  // is a matrix, else like Vec2, and are complex when either operand is. Every form returns Self.
+
+  /// Self := Self + Vec.
+  TKalvo& Add(const TKalvo& Vec);
+  /// Self := Self + Factor·Vec. On vectors and matrices TDenseKalvo.Add(Vec, Value) (Self := Vec
+  /// + Value) hides this form; it is reached through a TKalvo reference.
+  TKalvo& Add(const TKalvo& Vec, TSample Factor);
+  /// Self := Vec1 + Vec2.
+  TKalvo& Add(const TKalvo& Vec1, const TKalvo& Vec2);
+  /// Self[range] += Vec[range].
+  TKalvo& Add(const TKalvo& Vec, int32_t VecIndex, int32_t Index, int32_t Len);
+  /// Self[range] += Factor·Vec[range].
+  TKalvo& Add(const TKalvo& Vec, TSample Factor, int32_t VecIndex, int32_t Index, int32_t Len);
+  /// Self[range] += Factor·Vec[range]; Self ends complex.
+  TKalvo& Add(const TKalvo& Vec, const TCplx& Factor, int32_t VecIndex, int32_t Index, int32_t Len);
+  /// Adds Value to a range (a complex element's real part).
+  TKalvo& Add(TSample Value, int32_t Index, int32_t Len);
+  /// Adds Value to a range; a real Self becomes complex.
+  TKalvo& Add(const TCplx& Value, int32_t Index, int32_t Len);
+
+  /// Self := Self - Vec.
+  TKalvo& Sub(const TKalvo& Vec);
+  /// Self := Vec1 - Vec2.
+  TKalvo& Sub(const TKalvo& Vec1, const TKalvo& Vec2);
+  /// Self[range] -= Vec[range].
+  TKalvo& Sub(const TKalvo& Vec, int32_t VecIndex, int32_t Index, int32_t Len);
+  /// Self := Value - Self.
+  TKalvo& SubFrom(TSample Value);
+
+  /// Self := Self·Vec.
+  TKalvo& Mul(const TKalvo& Vec);
+  /// Self := Vec1·Vec2.
+  TKalvo& Mul(const TKalvo& Vec1, const TKalvo& Vec2);
+  /// Self[range] := X1[range]·X2[range].
+  TKalvo& Mul(const TKalvo& X1, const TKalvo& X2, int32_t X1Index, int32_t X2Index, int32_t Index, int32_t Len);
+  /// Self[range] ·= Vec[range].
+  TKalvo& Mul(const TKalvo& Vec, int32_t VecIndex, int32_t Index, int32_t Len);
+  /// Self ·= Factor.
+  TKalvo& Mul(TSample Factor);
+  /// Self ·= Factor; Self ends complex.
+  TKalvo& Mul(const TCplx& Factor);
+  /// Self[range] ·= Factor.
+  TKalvo& Mul(TSample Factor, int32_t Index, int32_t Len);
+  /// Self[range] ·= Factor; a real Self becomes complex.
+  TKalvo& Mul(const TCplx& Factor, int32_t Index, int32_t Len);
+  /// Self := -Self.
+  TKalvo& Negate();
+
+  /// Self := Self/Vec.
+  TKalvo& Divide(const TKalvo& Vec);
+  /// Self := Num/Den.
+  TKalvo& Divide(const TKalvo& Num, const TKalvo& Den);
+  /// Self := Self·R, R[i] = 1/Vec[i] with |Vec[i]| first raised to at least Threshold.
+  TKalvo& Divide(const TKalvo& Vec, TSample Threshold);
+  /// Self := 1/X.
+  TKalvo& Inv(const TKalvo& X);
+  TKalvo& Inv();
+  TKalvo& Inv(int32_t Index, int32_t Len);
+
+  /// Complex conjugate in place; a real object is left unchanged.
+  TKalvo& Conj();
+  /// Self := conj(Vec); a real Vec is copied.
+  TKalvo& Conj(const TKalvo& Vec);
+  TKalvo& Conj(int32_t Index, int32_t Len);
+  TKalvo& Conj(const TKalvo& Vec, int32_t VecIndex, int32_t Index, int32_t Len);
+  /// Self := Vec1·conj(Vec2).
+  TKalvo& ConjMul(const TKalvo& Vec1, const TKalvo& Vec2);
+  /// Self[range] ·= conj(Vec[range]).
+  TKalvo& ConjMul(const TKalvo& Vec, int32_t VecIndex, int32_t Index, int32_t Len);
+  /// Multiplies a range by i; a real Self becomes complex.
+  TKalvo& MulI(int32_t Index, int32_t Len);
+  /// Self := (Im X, Re X), complex.
+  TKalvo& Flip(const TKalvo& X);
+  /// (a, b) -> (b, -a), a multiplication by -i; a real Self becomes complex.
+  TKalvo& FlipConj(int32_t Index, int32_t Len);
+  TKalvo& FlipConj(const TKalvo& X, int32_t XIndex, int32_t Index, int32_t Len);
+  /// Self := (Vec - SubValue)/DivFactor.
+  TKalvo& Normalize(const TKalvo& Vec, TSample SubValue, TSample DivFactor);
+  TKalvo& Normalize(const TKalvo& Vec, TSample SubValue, TSample DivFactor, int32_t VecIndex, int32_t Index,
+                    int32_t Len);
+
+  /// Every element := Value; Self becomes complex.
+  TKalvo& SetVal(const TCplx& Value);
+  /// Every element := Value ((Value, 0) when complex).
+  TKalvo& FillValue(TSample Value);
+  /// Range := Value; a real Self becomes complex.
+  TKalvo& FillValue(const TCplx& Value, int32_t Index, int32_t Len);
+  TKalvo& FillValue(TSample Value, int32_t Index, int32_t Len);
+  TKalvo& SetZero();
+  TKalvo& SetZero(int32_t Index, int32_t Len);
+  /// Self := Vec: size, complex flag and values.
+  TKalvo& Copy(const TKalvo& Vec);
+  /// Self[range] := Src[range]: a real source into a complex Self as (x, 0); a complex source
+  /// turns a real Self complex.
+  TKalvo& Copy(const TKalvo& Src, int32_t SrcIndex, int32_t Index, int32_t Len);
 
   // ---- Conversions, rounding, thresholds, random values, data movement ----
 
@@ -534,6 +633,32 @@ class TDenseKalvo : public TKalvo {
   }
 
   // ---- Element-wise arithmetic ----
+  // The forms declared here take priority over TKalvo's forms of the same parameters.
+  using TKalvo::Add;
+  using TKalvo::Mul;
+  using TKalvo::Sub;
+  using TKalvo::SubFrom;
+
+  /// Self += Value (a complex element's real part).
+  TDenseKalvo& Add(TSample Value);
+  /// Self += Value; Self ends complex.
+  TDenseKalvo& Add(const TCplx& Value);
+  /// Self := Vec + Value, sized like Vec.
+  TDenseKalvo& Add(const TKalvo& Vec, TSample Value);
+  /// Self := Vec + Value, sized like Vec, complex.
+  TDenseKalvo& Add(const TKalvo& Vec, const TCplx& Value);
+  /// Self := Vec - Value.
+  TDenseKalvo& Sub(const TKalvo& Vec, TSample Value);
+  TDenseKalvo& Sub(const TKalvo& Vec, const TCplx& Value);
+  /// Self := Value - Vec.
+  TDenseKalvo& SubFrom(const TKalvo& Vec, TSample Value);
+  TDenseKalvo& SubFrom(const TKalvo& Vec, const TCplx& Value);
+  /// Self := Vec·Value.
+  TDenseKalvo& Mul(const TKalvo& Vec, TSample Value);
+  TDenseKalvo& Mul(const TKalvo& Vec, const TCplx& Value);
+  /// Self := Value/Vec.
+  TDenseKalvo& DivideBy(const TKalvo& Vec, TSample Value);
+  TDenseKalvo& DivideBy(const TCplx& Value, const TKalvo& Vec);
 
   // ---- Transforms ----
 

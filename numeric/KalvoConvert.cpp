@@ -4,6 +4,7 @@
 
 #include "numeric/AbstractKalvo.h"
 #include "numeric/Kalvo.h"
+#include "numeric/KalvoFrame.h"
 #include "platform/prims/Complex.h"
 #include "platform/prims/Convert.h"
 #include "platform/prims/Move.h"
@@ -16,23 +17,6 @@ using prims::AsCplx;
 [[noreturn]] void Invalid(const std::string& Msg) { throw EKalvoInvalidArgument(Msg); }
 
 int32_t FloatCount(const TKalvo& V) { return V.Complex() ? 2 * V.Length() : V.Length(); }
-
-/// Range checks of an operation with two range operands X1, X2 and a range of Self. Len = -1
-/// becomes Self.Length - Index (always); the checks run while Self's ConditionCheck is on.
-void CheckThreeRanges(const TKalvo& Self, const TKalvo& X1, const TKalvo& X2, int32_t X1Index, int32_t X2Index,
-                      int32_t Index, int32_t& Len) {
-  if (Len == -1) Len = Self.Length() - Index;
-  if (!Self.ConditionCheck()) return;
-  if (&X1 == &Self || &X2 == &Self) Invalid("Invalid params: X1 or X2 is equal to Self");
-  auto check = [Len](const char* Name, int32_t I, int32_t Length, bool NegativeLen) {
-    if (I < 0 || (NegativeLen && Len < 0) || int64_t{I} + Len > Length)
-      throw EKalvoRangeError(std::string(Name) + " params out of range: Index: " + IntToStr(I) +
-                             ", Len: " + IntToStr(Len) + ",Length: " + IntToStr(Length));
-  };
-  check("X1", X1Index, X1.Length(), false);
-  check("X2", X2Index, X2.Length(), false);
-  check("Self", Index, Self.Length(), true);
-}
 
 /// The checks of two real operands A and B beside a complex Self, named in the messages: both
 /// real, of equal length when Lengths is set, and other than Self.
@@ -103,7 +87,7 @@ TKalvo& TKalvo::CplxToReal(TKalvo& ReVec, TKalvo& ImVec) {
 
 TKalvo& TKalvo::CplxToReal(TKalvo& ReVec, TKalvo& ImVec, int32_t ReIndex, int32_t ImIndex, int32_t Index,
                            int32_t Len) {
-  CheckThreeRanges(*this, ReVec, ImVec, ReIndex, ImIndex, Index, Len);
+  frame::CheckRanges(*this, ReVec, ReIndex, ImVec, ImIndex, Index, Len);
   if (FConditionCheck) {
     if (!FComplex) Invalid("Complex = False");
     CheckRealPair(*this, ReVec, ImVec, "ReVec", "ImVec", false);
@@ -122,7 +106,7 @@ TKalvo& TKalvo::RealToCplx(const TKalvo& ReVec, const TKalvo& ImVec) {
 
 TKalvo& TKalvo::RealToCplx(const TKalvo& ReVec, const TKalvo& ImVec, int32_t ReIndex, int32_t ImIndex,
                            int32_t Index, int32_t Len) {
-  CheckThreeRanges(*this, ReVec, ImVec, ReIndex, ImIndex, Index, Len);
+  frame::CheckRanges(*this, ReVec, ReIndex, ImVec, ImIndex, Index, Len);
   if (FConditionCheck) {
     if (!FComplex) Invalid("Complex = False");
     CheckRealPair(*this, ReVec, ImVec, "ReVec", "ImVec", false);
@@ -207,7 +191,7 @@ TKalvo& TKalvo::CartToPolar(TKalvo& AmpltVec, TKalvo& PhaseVec) {
 
 TKalvo& TKalvo::CartToPolar(TKalvo& AmpltVec, TKalvo& PhaseVec, int32_t AmpltIndex, int32_t PhaseIndex,
                             int32_t Index, int32_t Len) {
-  CheckThreeRanges(*this, AmpltVec, PhaseVec, AmpltIndex, PhaseIndex, Index, Len);
+  frame::CheckRanges(*this, AmpltVec, AmpltIndex, PhaseVec, PhaseIndex, Index, Len);
   if (FConditionCheck) {
     if (AmpltVec.Complex()) Invalid("AmplTKalvo.Complex = True");
     if (PhaseVec.Complex()) Invalid("PhaseVec.Complex = True");

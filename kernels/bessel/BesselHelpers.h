@@ -31,6 +31,8 @@ inline TComplex CLog(TComplex Z) { return std::log(NoNegativeZero(Z)); }
 inline TComplex CSqrt(TComplex Z) { return std::sqrt(NoNegativeZero(Z)); }
 /// cos t + i sin t.
 inline TComplex Cis(double T) { return {std::cos(T), std::sin(T)}; }
+/// Parity of an integer held exactly in a double.
+inline bool IsOddInteger(double n) { return std::fmod(n, 2.0) != 0.0; }
 /// max(|Re z|, |Im z|).
 inline double MaxPart(TComplex Z) { return std::fmax(std::abs(Z.real()), std::abs(Z.imag())); }
 

@@ -48,9 +48,6 @@ TComplex PowerSeriesSum(TComplex CZ, double ACZ, double FNUP, double ATOL, doubl
   return S1;
 }
 
-// Parity of an integer held exactly in a double.
-bool IsOdd(double n) { return std::fmod(n, 2.0) != 0.0; }
-
 }  // namespace
 
 void CSERI(TComplex Z, double FNU, int32_t KODE, int32_t N, TComplex* Y, int32_t& NZ, double TOL,
@@ -193,7 +190,7 @@ void CASYI(TComplex Z, double FNU, int32_t KODE, int32_t N, TComplex* Y, int32_t
     const double ARG = (FNU - INU) * PI;
     P1 = {-std::sin(ARG), std::cos(ARG)};
     if (Z.imag() < 0.0) P1 = std::conj(P1);
-    if (IsOdd(INU + (N - IL))) P1 = -P1;
+    if (IsOddInteger(INU + (N - IL))) P1 = -P1;
   }
 
   // The two top members by the expansion.

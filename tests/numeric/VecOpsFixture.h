@@ -76,7 +76,7 @@ inline void LoadKal(TKal& M, const std::string& Name, int32_t Rows, int32_t Cols
 }
 
 /// V's floats (2·Length for complex data).
-inline std::vector<double> FloatsOf(const TKalvo& V) {
+inline std::vector<double> FloatsAsDoubles(const TKalvo& V) {
   const int32_t n = V.Complex() ? 2 * V.Length() : V.Length();
   return std::vector<double>(V.Values(), V.Values() + n);
 }
@@ -86,7 +86,7 @@ inline std::vector<double> FloatsOf(const TKalvo& V) {
 inline void ExpectMatches(const TKalvo& V, const std::string& Name, bool Complex, double Tol) {
   const auto& ref = TVecOpsReference::Values(Name);
   EXPECT_EQ(V.Complex(), Complex) << Name;
-  const auto got = FloatsOf(V);
+  const auto got = FloatsAsDoubles(V);
   ASSERT_EQ(got.size(), ref.size()) << Name;
   for (size_t i = 0; i < ref.size(); ++i) {
     if (std::isnan(ref[i])) {
@@ -102,7 +102,7 @@ inline void ExpectMatches(const TKalvo& V, const std::string& Name, bool Complex
 
 /// V's floats equal Expected exactly.
 inline void ExpectFloats(const TKalvo& V, const std::vector<float>& Expected) {
-  const auto got = FloatsOf(V);
+  const auto got = FloatsAsDoubles(V);
   ASSERT_EQ(got.size(), Expected.size());
   for (size_t i = 0; i < Expected.size(); ++i) EXPECT_EQ(got[i], Expected[i]) << "float " << i;
 }

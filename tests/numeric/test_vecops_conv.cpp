@@ -34,7 +34,7 @@ TEST_F(VecOpsConv, CopyConcatenatesAndWidensRealParts) {
   ExpectMatches(r, "concat_zx", true, 0);
   TVec empty;
   r.Copy(empty, a);
-  EXPECT_EQ(testing::FloatsOf(r), testing::FloatsOf(a));
+  EXPECT_EQ(testing::FloatsAsDoubles(r), testing::FloatsAsDoubles(a));
   EXPECT_FALSE(r.Complex());
 
   TKal m;

@@ -13,7 +13,7 @@ namespace {
 
 using testing::ExpectFloats;
 using testing::ExpectMatches;
-using testing::FloatsOf;
+using testing::FloatsAsDoubles;
 using testing::LoadVec;
 using testing::RaisesExactly;
 
@@ -37,7 +37,7 @@ TEST_F(VecOpsDownSample, BlockPairsMatchReference) {
   ExpectMatches(d, "pds_mode2_250", false, 0);
   // Mode 2 needs blocks longer than 3: 1003 div 334 = 3 copies.
   PixelDownSample(d, 334, Y, nullptr, nullptr, 2);
-  EXPECT_EQ(FloatsOf(d), FloatsOf(Y));
+  EXPECT_EQ(FloatsAsDoubles(d), FloatsAsDoubles(Y));
 }
 
 TEST_F(VecOpsDownSample, BlockPairsLengthsAndX) {
@@ -68,7 +68,7 @@ TEST_F(VecOpsDownSample, BlockPairsLengthsAndX) {
   ExpectFloats(dx, {0, 0, 3, 3, 6, 6});
   // Copied blocks copy the X too.
   PixelDownSample(d, 7, src, &sx, &dx, 1);
-  EXPECT_EQ(FloatsOf(dx), FloatsOf(sx));
+  EXPECT_EQ(FloatsAsDoubles(dx), FloatsAsDoubles(sx));
 }
 
 TEST_F(VecOpsDownSample, BucketsFollowTheX) {
@@ -80,8 +80,8 @@ TEST_F(VecOpsDownSample, BucketsFollowTheX) {
   }
   // Blocks of 2 or fewer copy both.
   PixelDownSample(d, 600, Y, &X, &dx, 0);
-  EXPECT_EQ(FloatsOf(d), FloatsOf(Y));
-  EXPECT_EQ(FloatsOf(dx), FloatsOf(X));
+  EXPECT_EQ(FloatsAsDoubles(d), FloatsAsDoubles(Y));
+  EXPECT_EQ(FloatsAsDoubles(dx), FloatsAsDoubles(X));
 }
 
 TEST_F(VecOpsDownSample, ComplexSourcesReducePartByPart) {
@@ -95,7 +95,7 @@ TEST_F(VecOpsDownSample, ComplexSourcesReducePartByPart) {
     PixelDownSample(dre, 100, Y, &X, &dxre, mode);
     ASSERT_TRUE(d.Complex());
     ASSERT_EQ(d.Length(), dre.Length());
-    EXPECT_EQ(FloatsOf(dx), FloatsOf(dxre));
+    EXPECT_EQ(FloatsAsDoubles(dx), FloatsAsDoubles(dxre));
     for (int32_t i = 0; i < d.Length(); ++i) EXPECT_EQ(d.CValues()[i].Re, dre.Values()[i]) << i;
   }
   // The imaginary parts are reduced over the same blocks: here the mirrored, negated source.
@@ -130,7 +130,7 @@ TEST_F(VecOpsDownSample, BlockExtremes) {
   ExpectFloats(d, {1, 3, 4});
   ExpectFloats(dx, {0, 3, 6});
   DownSampleMax(d, 3, src);  // blocks of 2: copied
-  EXPECT_EQ(FloatsOf(d), FloatsOf(src));
+  EXPECT_EQ(FloatsAsDoubles(d), FloatsAsDoubles(src));
   // Ranged form over part of the source.
   DownSampleMax(d, 1, src, 1, 5, nullptr, nullptr);
   ExpectFloats(d, {9});
@@ -141,7 +141,7 @@ TEST_F(VecOpsDownSample, SourcesThatAreAlsoResults) {
   PixelDownSample(d, 100, Y, nullptr, nullptr, 1);
   y.Resize(Y, Y.Length());
   PixelDownSample(y, 100, y, nullptr, nullptr, 1);
-  EXPECT_EQ(FloatsOf(y), FloatsOf(d));
+  EXPECT_EQ(FloatsAsDoubles(y), FloatsAsDoubles(d));
 }
 
 TEST_F(VecOpsDownSample, Messages) {

@@ -14,7 +14,7 @@ namespace {
 
 using testing::ExpectFloats;
 using testing::ExpectMatches;
-using testing::FloatsOf;
+using testing::FloatsAsDoubles;
 using testing::LoadKal;
 using testing::LoadVec;
 using testing::RaisesExactly;
@@ -57,7 +57,7 @@ TEST_F(VecOpsMatrix, ColumnsAndRows) {
   ExpectFloats(v, std::vector<float>(a.Values() + 12, a.Values() + 16));
   v.GetRow(c, 2);
   EXPECT_EQ(v.Length(), 5);
-  EXPECT_EQ(FloatsOf(v), std::vector<double>(c.Values() + 20, c.Values() + 30));
+  EXPECT_EQ(FloatsAsDoubles(v), std::vector<double>(c.Values() + 20, c.Values() + 30));
 
   // Ranged row copy into an existing vector, which keeps its length.
   v.Size(6);

@@ -16,7 +16,7 @@ namespace {
 
 using testing::ExpectFloats;
 using testing::ExpectMatches;
-using testing::FloatsOf;
+using testing::FloatsAsDoubles;
 using testing::LoadVec;
 using testing::RaisesExactly;
 
@@ -119,7 +119,7 @@ TEST_F(VecOpsOrder, DownSampleMatchesSlicing) {
   r.DownSample(ten, 3, 1);
   ExpectFloats(r, {1, 4, 7});
   r.DownSample(ten, 1, 0);
-  EXPECT_EQ(FloatsOf(r), FloatsOf(ten));
+  EXPECT_EQ(FloatsAsDoubles(r), FloatsAsDoubles(ten));
 
   r.SetConditionCheck(false);  // the checks run regardless, in this order
   struct Case {
@@ -180,7 +180,7 @@ TEST_F(VecOpsOrder, GatherByMask) {
   for (int32_t i = 0; i < 12; ++i) longMask.IValues()[i] = 1;
   r.SetConditionCheck(false);
   r.GatherMyMask(X, longMask);
-  EXPECT_EQ(FloatsOf(r), FloatsOf(X));
+  EXPECT_EQ(FloatsAsDoubles(r), FloatsAsDoubles(X));
 }
 
 TEST_F(VecOpsOrder, SortAscend) {

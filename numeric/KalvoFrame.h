@@ -1,0 +1,153 @@
+// The frame the element-wise operations of vectors and matrices share (internal to the numeric
+// library): argument checks, sizing of results, the mixing of real and complex operands, the copy
+// kernel and the four forms of a one-operand operation.
+//
+// An operation checks its arguments first (so a failed check leaves Self untouched), then sizes
+// Self, then runs one whole-array kernel; no kernel is called with a count of 0.
+#pragma once
+
+#include <cstdint>
+#include <typeinfo>
+
+#include "kernels/KernelTypes.h"
+#include "numeric/Kalvo.h"
+#include "platform/prims/Move.h"
+#include "platform/prims/Types.h"
+
+namespace kalvo::frame {
+
+// ---- Checks ----
+
+/// Raises EKalvoInvalidArgument with Message.
+[[noreturn]] void Fail(const char* Message);
+
+/// A check that runs only while Self's ConditionCheck is on.
+inline void Check(const TKalvo& Self, bool Failed, const char* Message) {
+  if (Failed && Self.ConditionCheck()) Fail(Message);
+}
+/// A check that runs whatever ConditionCheck.
+inline void CheckAlways(bool Failed, const char* Message) {
+  if (Failed) Fail(Message);
+}
+
+/// Ranges of two sources and Self: Len = -1 becomes Self.Length - Index (always); then, while
+/// Self's ConditionCheck, in this order: X1 or X2 is Self, X1's range, X2's range, Self's range.
+void CheckRanges(const TKalvo& Self, const TKalvo& X1, int32_t X1Index, const TKalvo& X2, int32_t X2Index,
+                 int32_t Index, int32_t& Len);
+
+// ---- Sizing ----
+
+/// How a one-operand result is sized: like X, or like X but always real or always complex.
+enum TResultKind { rkLikeX, rkReal, rkComplex };
+
+/// True for a matrix.
+inline bool IsMatrix(const TKalvo& X) { return &X.ClassType() == &TKal::StaticClass(); }
+/// True for a vector; for a vector it costs no call (the common case of the sizing shortcuts).
+inline bool IsVector(const TKalvo& X) { return typeid(X) == typeid(TVec); }
+
+/// Self.Size(Src, AComplex) when Self is not sized so yet (see SizeLike).
+void Resize(TKalvo& Self, const TKalvo& Src, bool AComplex);
+/// Self.Size(Src, AComplex), refusing before any change when a sub-range view would have to
+/// change its size or become complex (the size check of a view comes after the complex flag).
+inline void SizeLike(TKalvo& Self, const TKalvo& Src, bool AComplex) {
+  // Sized already: Size would change nothing (not even fire the size event). Only a matrix
+  // sized from a matrix of the same element count may still have to change its shape.
+  if (Self.Length() == Src.Length() && Self.Complex() == AComplex && Self.IsInteger() == Src.IsInteger() &&
+      (IsVector(Self) || !IsMatrix(Src)))
+    return;
+  Resize(Self, Src, AComplex);
+}
+inline void SizeLike(TKalvo& Self, const TKalvo& Src, TResultKind Kind) {
+  SizeLike(Self, Src, Kind == rkLikeX ? Src.Complex() : Kind == rkComplex);
+}
+/// Two operands: Self sized like Vec1 when it is a matrix, else like Vec2; complex when either is.
+inline void SizeLike(TKalvo& Self, const TKalvo& Vec1, const TKalvo& Vec2) {
+  const bool complex = Vec1.Complex() || Vec2.Complex();
+  // A vector Self sized already: either operand would size it alike.
+  if (Self.Length() == Vec2.Length() && Vec1.Length() == Vec2.Length() && Self.Complex() == complex &&
+      Self.IsInteger() == Vec2.IsInteger() && Vec1.IsInteger() == Vec2.IsInteger() && IsVector(Self))
+    return;
+  const TKalvo& src = IsMatrix(Vec1) ? Vec1 : Vec2;
+  if (!(Self.Length() == src.Length() && Self.Complex() == complex && Self.IsInteger() == src.IsInteger() &&
+        !(IsMatrix(Self) && IsMatrix(src))))
+    Resize(Self, src, complex);
+}
+
+// ---- Mixing real and complex operands ----
+
+/// Refuses (as the view's own sizing would, but before anything changes) when Self is a vector
+/// view that Size(Src, AComplex) would have to resize.
+void CheckViewSizing(const TKalvo& Self, const TKalvo& Src, bool AComplex);
+
+/// A real Self becomes complex as a whole, each value x becoming (x, 0) (ExtendToComplex with
+/// zeros); a complex Self is unchanged.
+void ExtendComplex(TKalvo& Self);
+
+/// A real Self meets a complex operand in a whole in-place operation: Self's real values go to a
+/// temporary, Self is sized like SizeSrc (complex), and Kernel(values) computes into Self from
+/// them. An empty Self only becomes complex.
+template <class K>
+void FromRealValues(TKalvo& Self, const TKalvo& SizeSrc, K&& Kernel) {
+  const int32_t n = Self.Length();
+  if (n == 0) {
+    Self.SetComplex(true);
+    return;
+  }
+  TKalvoTemp<TVec> keep;
+  keep->Size(n);
+  prims::Copy_32f(Self.Values(), keep->Values(), n);
+  SizeLike(Self, SizeSrc, true);
+  Kernel(static_cast<const float*>(keep->Values()));
+}
+
+/// The copy kernel: Len elements of Src from SrcIndex into Dst from Index. A real source goes
+/// into a complex Dst as (x, 0) pairs; a complex source first turns a real Dst complex (also for
+/// Len 0). The ranges may overlap.
+void CopyKernel(const TKalvo& Src, TKalvo& Dst, int32_t Len, int32_t Index, int32_t SrcIndex);
+
+// ---- Typed access for the kernels ----
+
+/// Real element I of X.
+inline float* RealAt(const TKalvo& X, int32_t I = 0) { return X.Values() + I; }
+/// Complex element I of X as a primitive's element.
+inline prims::Cplx* CplxAt(const TKalvo& X, int32_t I = 0) { return prims::AsCplx(X.CValues() + I); }
+/// Complex element I of X as a kernel's element.
+inline TKernelCplx* KCplxAt(const TKalvo& X, int32_t I = 0) {
+  return reinterpret_cast<TKernelCplx*>(X.CValues() + I);
+}
+/// The floats of complex element I of X (real part first).
+inline float* FloatsAt(const TKalvo& X, int32_t I = 0) { return reinterpret_cast<float*>(X.CValues() + I); }
+inline const TKernelCplx* KCplx(const TCplx& Value) { return reinterpret_cast<const TKernelCplx*>(&Value); }
+inline prims::Cplx PCplx(const TCplx& Value) { return {Value.Re, Value.Im}; }
+
+// ---- The four forms of a one-operand operation ----
+//
+// The operation's kernel takes (Src, Dst, Len, Index, SrcIndex): Len elements of Src from
+// SrcIndex into Dst from Index (Src and Dst are the same object in the in-place forms). The
+// operation makes its own checks of X before calling ApplyX or ApplyXRange.
+
+/// F(X): Self sized by Kind from X, then the kernel over Self's length.
+template <class K>
+void ApplyX(TKalvo& Self, const TKalvo& X, TResultKind Kind, K&& Kernel) {
+  SizeLike(Self, X, Kind);
+  if (Self.Length() > 0) Kernel(X, Self, Self.Length(), 0, 0);
+}
+/// F(): in place over Self's length.
+template <class K>
+void ApplyInPlace(TKalvo& Self, K&& Kernel) {
+  if (Self.Length() > 0) Kernel(Self, Self, Self.Length(), 0, 0);
+}
+/// F(Index, Len): the one-object range check, then in place on the range.
+template <class K>
+void ApplyRange(TKalvo& Self, int32_t Index, int32_t Len, K&& Kernel) {
+  Self.CheckRange(Index, Len);
+  if (Len > 0) Kernel(Self, Self, Len, Index, Index);
+}
+/// F(X, XIndex, Index, Len): the two-object range check, then the kernel on the ranges.
+template <class K>
+void ApplyXRange(TKalvo& Self, const TKalvo& X, int32_t XIndex, int32_t Index, int32_t Len, K&& Kernel) {
+  Self.CheckRange(X, XIndex, Index, Len);
+  if (Len > 0) Kernel(X, Self, Len, Index, XIndex);
+}
+
+}  // namespace kalvo::frame
