@@ -304,6 +304,7 @@ class TKal : public TDenseKalvo {
   TKal& Eye(int32_t ARows, int32_t ACols, bool AComplex = false);
   /// Writes Vec into diagonal K (K > 0 above the main diagonal, K < 0 below it).
   TKal& SetDiag(const TKalvo& Vec, int32_t K);
+  using TKalvo::SetZero;
   /// Zeroes rows Row .. ToRow, columns Col .. ToCol.
   TKal& SetZero(int32_t Row, int32_t Col, int32_t ToRow, int32_t ToCol);
   /// Copies Len elements of Vec from VecIndex into the storage from element (Row, Col) on,

@@ -9,7 +9,6 @@
 #include "kernels/VectorKernels.h"
 #include "numeric/Kalvo.h"
 #include "platform/lapack/Lapack.h"
-#include "platform/prims/Arith.h"
 #include "platform/prims/Complex.h"
 #include "platform/prims/Move.h"
 #include "platform/prims/Stats.h"
@@ -307,22 +306,7 @@ TKal& TKal::OuterProduct(const TKalvo& Vec1, const TKalvo& Vec2) {
 }
 
 TKal& TKal::MulElem(const TKal& Kal1, const TKal& Kal2) {
-  if (FConditionCheck) {
-    if (Kal1.FLength != Kal2.FLength) throw EKalvoInvalidArgument("Vec1.Length <> Vec2.Length");
-    if (&Kal1 == this || &Kal2 == this) throw EKalvoInvalidArgument("(Self = Vec1) or (Self = Vec2)");
-  }
-  const bool complex = Kal1.FComplex || Kal2.FComplex;
-  Size(Kal1.FRows, Kal1.FCols, complex, false);
-  if (FLength == 0) return *this;
-  if (!complex) {
-    prims::Mul_32f(Kal1.Values(), Kal2.Values(), Values(), FLength);
-  } else if (Kal1.FComplex && Kal2.FComplex) {
-    prims::Mul_32fc(prims::AsCplx(Kal1.CValues()), prims::AsCplx(Kal2.CValues()), prims::AsCplx(CValues()), FLength);
-  } else {
-    const TKal& c = Kal1.FComplex ? Kal1 : Kal2;  // the complex source goes first
-    const TKal& r = Kal1.FComplex ? Kal2 : Kal1;
-    MulVeccd_s(Kc(c.CValues()), r.Values(), Kc(CValues()), FLength);
-  }
+  Mul(Kal1, Kal2);  // sized like Kal1, a matrix
   return *this;
 }
 

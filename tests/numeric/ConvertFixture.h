@@ -72,7 +72,7 @@ inline void LoadInts(TVec& V, const TIntegerArray& A) {
 }
 
 /// The singles of V (two per complex element).
-inline TSingleArray SinglesOf(const TKalvo& V) {
+inline TSingleArray FloatsOf(const TKalvo& V) {
   const int32_t n = V.Complex() ? 2 * V.Length() : V.Length();
   return TSingleArray(V.Values(), V.Values() + n);
 }
@@ -84,7 +84,7 @@ inline bool SameFloat(float A, float B) { return (std::isnan(A) && std::isnan(B)
 inline void ExpectExact(const TKalvo& V, const TRefField& F, const std::string& What) {
   ASSERT_EQ(V.Complex(), F.Kind == 'c') << What;
   ASSERT_EQ(V.Length(), F.Count()) << What;
-  const TSingleArray got = SinglesOf(V);
+  const TSingleArray got = FloatsOf(V);
   for (size_t i = 0; i < got.size(); ++i)
     EXPECT_TRUE(SameFloat(got[i], static_cast<float>(F.Values[i])))
         << What << " [" << i << "] got " << got[i] << " want " << F.Values[i];
@@ -95,7 +95,7 @@ inline void ExpectExact(const TKalvo& V, const TRefField& F, const std::string& 
 inline void ExpectNear(const TKalvo& V, const TRefField& F, double Ulps, const std::string& What,
                        const std::function<double(size_t)>& Scale) {
   ASSERT_EQ(V.Length(), F.Count()) << What;
-  const TSingleArray got = SinglesOf(V);
+  const TSingleArray got = FloatsOf(V);
   for (size_t i = 0; i < got.size(); ++i) {
     const double want = F.Values[i];
     const double tol = Ulps * std::ldexp(std::max(Scale(i), 0x1p-126), -23);

@@ -15,7 +15,7 @@ namespace {
 using testing::ConvertRef;
 using testing::ExpectExact;
 using testing::ExpectNear;
-using testing::SinglesOf;
+using testing::FloatsOf;
 using testing::Load;
 using testing::Raised;
 using testing::TRaised;
@@ -81,9 +81,9 @@ TEST_F(KalvoConvert, SmallCasesAndMatrixShapes) {
   TVec x, a;
   Fill(x, {1, 2});
   a.ExtendToComplex(x, false);
-  EXPECT_EQ(SinglesOf(a), TSingleArray({1, 1, 2, 2}));
+  EXPECT_EQ(FloatsOf(a), TSingleArray({1, 1, 2, 2}));
   a.ExtendToComplex(x, true);
-  EXPECT_EQ(SinglesOf(a), TSingleArray({1, 0, 2, 0}));
+  EXPECT_EQ(FloatsOf(a), TSingleArray({1, 0, 2, 0}));
 
   // A matrix keeps its rows and columns through the conversions.
   TKal re, im, c, m;
@@ -107,7 +107,7 @@ TEST_F(KalvoConvert, SmallCasesAndMatrixShapes) {
   m.ExtendToComplex(true);  // in place on a matrix
   EXPECT_EQ(m.Rows(), 2);
   EXPECT_EQ(m.Cols(), 3);
-  EXPECT_EQ(SinglesOf(m), TSingleArray({0, 0, -1, 0, -2, 0, -3, 0, -4, 0, -5, 0}));
+  EXPECT_EQ(FloatsOf(m), TSingleArray({0, 0, -1, 0, -2, 0, -3, 0, -4, 0, -5, 0}));
 
   // Empty operands size the result and call no kernel.
   TVec e, r;
@@ -124,35 +124,35 @@ TEST_F(KalvoConvert, RangedPartsTouchOnlyTheirRange) {
 
   Fill(r, {9, 9, 9, 9, 9});
   r.RealPart(z, 1, 2, 2);
-  EXPECT_EQ(SinglesOf(r), TSingleArray({9, 9, 2, 3, 9}));
+  EXPECT_EQ(FloatsOf(r), TSingleArray({9, 9, 2, 3, 9}));
   TVec x;
   Fill(x, {5, 6, 7});
   r.RealPart(x, 1, 3, -1);  // Len -1: to the end of Self
-  EXPECT_EQ(SinglesOf(r), TSingleArray({9, 9, 2, 6, 7}));
+  EXPECT_EQ(FloatsOf(r), TSingleArray({9, 9, 2, 6, 7}));
   Fill(re, {0, 0, 0});
   Fill(im, {0, 0, 0});
   z.CplxToReal(re, im, 1, 0, 2, 2);
-  EXPECT_EQ(SinglesOf(re), TSingleArray({0, 3, 4}));
-  EXPECT_EQ(SinglesOf(im), TSingleArray({-3, -4, 0}));
+  EXPECT_EQ(FloatsOf(re), TSingleArray({0, 3, 4}));
+  EXPECT_EQ(FloatsOf(im), TSingleArray({-3, -4, 0}));
 
   TVec c;
   FillCplx(c, {{7, 7}, {7, 7}, {7, 7}});
   c.RealToCplx(re, im, 1, 0, 1, 2);
-  EXPECT_EQ(SinglesOf(c), TSingleArray({7, 7, 3, -3, 4, -4}));
+  EXPECT_EQ(FloatsOf(c), TSingleArray({7, 7, 3, -3, 4, -4}));
 
   // ExtendToComplex into a range: complex source copied, real source as (x, 0) or (x, x).
   FillCplx(c, {{7, 7}, {7, 7}, {7, 7}});
   c.ExtendToComplex(x, false, 1, 0, 2);
-  EXPECT_EQ(SinglesOf(c), TSingleArray({6, 6, 7, 7, 7, 7}));
+  EXPECT_EQ(FloatsOf(c), TSingleArray({6, 6, 7, 7, 7, 7}));
   c.ExtendToComplex(x, true, 0, 2, 1);
-  EXPECT_EQ(SinglesOf(c), TSingleArray({6, 6, 7, 7, 5, 0}));
+  EXPECT_EQ(FloatsOf(c), TSingleArray({6, 6, 7, 7, 5, 0}));
   c.ExtendToComplex(z, true, 3, 0, 1);
-  EXPECT_EQ(SinglesOf(c), TSingleArray({4, -4, 7, 7, 5, 0}));
+  EXPECT_EQ(FloatsOf(c), TSingleArray({4, -4, 7, 7, 5, 0}));
   // A real Self becomes complex as a whole first, its values x becoming (x, 0).
   TVec s;
   Fill(s, {1, 2, 3});
   s.ExtendToComplex(x, false, 2, 1, 1);
-  EXPECT_EQ(SinglesOf(s), TSingleArray({1, 0, 7, 7, 3, 0}));
+  EXPECT_EQ(FloatsOf(s), TSingleArray({1, 0, 7, 7, 3, 0}));
 }
 
 TEST_F(KalvoConvert, PolarFormAgainstReference) {
@@ -241,10 +241,10 @@ TEST_F(KalvoConvert, CopiesFromArrays) {
   TVec v;
   v.CopyFromArray(TSingleArray{1, 2, 3});
   EXPECT_FALSE(v.Complex());
-  EXPECT_EQ(SinglesOf(v), TSingleArray({1, 2, 3}));
+  EXPECT_EQ(FloatsOf(v), TSingleArray({1, 2, 3}));
   v.CopyFromArray(TIntegerArray{-7, 16777217, 0});
   EXPECT_FALSE(v.IsInteger());
-  EXPECT_EQ(SinglesOf(v), TSingleArray({-7, 16777216, 0}));  // 2^24 + 1 rounds to even
+  EXPECT_EQ(FloatsOf(v), TSingleArray({-7, 16777216, 0}));  // 2^24 + 1 rounds to even
 
   // Into a range; a complex Self reads two singles per element, also without checks.
   const TSingleArray src{10, 11, 12, 13, 14};
@@ -253,17 +253,17 @@ TEST_F(KalvoConvert, CopiesFromArrays) {
     FillCplx(c, {{0, 0}, {0, 0}, {0, 0}});
     c.SetConditionCheck(check);
     c.CopyFromArray(src, 0, 0, 2);
-    EXPECT_EQ(SinglesOf(c), TSingleArray({10, 11, 12, 13, 0, 0})) << check;
+    EXPECT_EQ(FloatsOf(c), TSingleArray({10, 11, 12, 13, 0, 0})) << check;
   }
   TVec r;
   Fill(r, {0, 0, 0, 0});
   r.CopyFromArray(src, 3, 2, -1);  // Len -1: to the end of Self
-  EXPECT_EQ(SinglesOf(r), TSingleArray({0, 0, 13, 14}));
+  EXPECT_EQ(FloatsOf(r), TSingleArray({0, 0, 13, 14}));
 
   TVec c;
   FillCplx(c, {{0, 0}, {0, 0}, {0, 0}});
   c.CopyFromArray(TCplxArray{{1, 2}, {3, 4}, {5, 6}}, 1, 1, 2);
-  EXPECT_EQ(SinglesOf(c), TSingleArray({0, 0, 3, 4, 5, 6}));
+  EXPECT_EQ(FloatsOf(c), TSingleArray({0, 0, 3, 4, 5, 6}));
 }
 
 TEST_F(KalvoConvert, CopiesToArrays) {
@@ -356,8 +356,8 @@ TEST_F(KalvoConvert, Refusals) {
       {"CopyToArray cplx negative", [&] { z.CopyToArray(ca, -1, 0, 1); }, "ValidateCplxArrayIndexes: SrcIndex < 0 (-1)", Rng},
   });
   // Refused calls change nothing.
-  EXPECT_EQ(SinglesOf(r), TSingleArray({1, 2, 3}));
-  EXPECT_EQ(SinglesOf(z), TSingleArray({1, 1, 2, 2, 3, 3}));
+  EXPECT_EQ(FloatsOf(r), TSingleArray({1, 2, 3}));
+  EXPECT_EQ(FloatsOf(z), TSingleArray({1, 1, 2, 2, 3, 3}));
 }
 
 TEST_F(KalvoConvert, ChecksThatRunAlwaysAndOnlyWhileChecking) {
@@ -379,7 +379,7 @@ TEST_F(KalvoConvert, ChecksThatRunAlwaysAndOnlyWhileChecking) {
   // While checking only: an array copy that fits is not held up by a check of the array.
   TSingleArray big{7, 8, 9, 10};
   r.CopyFromArray(big, 1, 0, 3);
-  EXPECT_EQ(SinglesOf(r), TSingleArray({8, 9, 10}));
+  EXPECT_EQ(FloatsOf(r), TSingleArray({8, 9, 10}));
   // A real Self in the ranged RealToCplx goes unchecked: its check runs only while checking.
   TVec z2;
   FillCplx(z2, {{0, 0}, {0, 0}});
@@ -387,7 +387,7 @@ TEST_F(KalvoConvert, ChecksThatRunAlwaysAndOnlyWhileChecking) {
   Fill(im, {6, 7});
   z2.SetConditionCheck(false);
   z2.RealToCplx(re, im, 0, 0, 0, 2);
-  EXPECT_EQ(SinglesOf(z2), TSingleArray({4, 6, 5, 7}));
+  EXPECT_EQ(FloatsOf(z2), TSingleArray({4, 6, 5, 7}));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 using testing::ConvertRef;
 using testing::ExpectExact;
-using testing::SinglesOf;
+using testing::FloatsOf;
 using testing::Load;
 using testing::LoadInts;
 using testing::Raised;
@@ -62,7 +62,7 @@ TEST(KalvoScatter, AgainstReference) {
     sized.Scatter(src, &msk, 2, 0, 0);
     ASSERT_EQ(sized.Length(), 23);
     ASSERT_EQ(sized.Complex(), complex);
-    const TSingleArray got = SinglesOf(sized), want = mask.at("y").Floats();
+    const TSingleArray got = FloatsOf(sized), want = mask.at("y").Floats();
     const int per = complex ? 2 : 1;
     for (int32_t i = 0; i < 23; ++i) {
       if (msk.IValues()[i] <= 0) continue;
@@ -76,17 +76,17 @@ TEST(KalvoScatter, SmallCasesAndMatrixMasks) {
   Fill(src, {7, 8});
   Fill(dst, {0, 0, 0, 0});
   dst.ScatterByIncr(src, 2, 1);
-  EXPECT_EQ(SinglesOf(dst), TSingleArray({0, 7, 0, 8}));
+  EXPECT_EQ(FloatsOf(dst), TSingleArray({0, 7, 0, 8}));
   Fill(dst, {0, 0, 0});
   EXPECT_EQ(Raised([&] { dst.ScatterByIncr(src, 2, 1); }).Message, "(n > 0) and (Length <= Offset + (n-1)*Increment)");
-  EXPECT_EQ(SinglesOf(dst), TSingleArray({0, 0, 0}));
+  EXPECT_EQ(FloatsOf(dst), TSingleArray({0, 0, 0}));
 
   // Mask values: positive selects; 0 and negative values keep the old value.
   TVec mask;
   LoadInts(mask, {0, 1, -1, 1});
   Fill(dst, {5, 5, 5, 5});
   dst.ScatterByMask(src, mask, false);
-  EXPECT_EQ(SinglesOf(dst), TSingleArray({5, 7, 5, 8}));
+  EXPECT_EQ(FloatsOf(dst), TSingleArray({5, 7, 5, 8}));
 
   // Matrix Self: shaped like a matrix mask, or one row for a vector mask.
   TKal m, kmask;
@@ -156,7 +156,7 @@ TEST(KalvoScatter, Refusals) {
        "TKalvo.ScatterByMask: Src.Length < selected positions (3 < 4)"},
   };
   for (const Case& c : cases) EXPECT_EQ(Raised(c.Call).Message, c.Message) << c.What;
-  EXPECT_EQ(SinglesOf(dst), TSingleArray({0, 0, 0, 0}));
+  EXPECT_EQ(FloatsOf(dst), TSingleArray({0, 0, 0, 0}));
   LoadInts(idx, {9});
   EXPECT_THROW(dst.ScatterByIndexes(src, idx), EKalvoRangeError);
   // The index type is checked always.
@@ -177,7 +177,7 @@ TEST(KalvoDownSample, AgainstReference) {
       Load(src, ref.at("src"));
       Sentinels(dst, y.Count() + 2, src.Complex());
       static_cast<TKalvo&>(dst).DownSample(src, factor, srcIndex, 1, len, phase);
-      const TSingleArray got = SinglesOf(dst), want = y.Floats();
+      const TSingleArray got = FloatsOf(dst), want = y.Floats();
       const size_t per = src.Complex() ? 2 : 1;
       ASSERT_EQ(got.size(), want.size() + 2 * per) << name;
       EXPECT_EQ(TSingleArray(got.begin() + per, got.end() - per), want) << name;
@@ -196,11 +196,11 @@ TEST(KalvoDownSample, SmallCasesAndRefusals) {
   z.Size(3, true);
   TKalvo& d = dst;
   d.DownSample(src, 2, 0, 0, 6, 1);
-  EXPECT_EQ(SinglesOf(dst), TSingleArray({1, 3, 5}));
+  EXPECT_EQ(FloatsOf(dst), TSingleArray({1, 3, 5}));
   Fill(dst, {9, 9, 9});
   d.DownSample(src, 3, 0, 0, 0, 0);  // Len 0: nothing is copied
   d.DownSample(src, 2, 0, 0, -2, 0);  // a negative quotient: nothing either
-  EXPECT_EQ(SinglesOf(dst), TSingleArray({9, 9, 9}));
+  EXPECT_EQ(FloatsOf(dst), TSingleArray({9, 9, 9}));
 
   // The checks in their order: Factor first, before the quotient is formed.
   struct Case {
@@ -223,11 +223,11 @@ TEST(KalvoDownSample, SmallCasesAndRefusals) {
     TKalvo& self = c.Complex ? static_cast<TKalvo&>(z) : d;
     EXPECT_EQ(Raised([&] { self.DownSample(src, c.Factor, c.SrcIndex, c.Index, c.Len, c.Phase); }).Message, c.Message);
   }
-  EXPECT_EQ(SinglesOf(dst), TSingleArray({9, 9, 9}));
+  EXPECT_EQ(FloatsOf(dst), TSingleArray({9, 9, 9}));
   // Without checks a factor below 1 copies nothing (there is no quotient to form).
   dst.SetConditionCheck(false);
   d.DownSample(src, 0, 0, 0, 6, 0);
-  EXPECT_EQ(SinglesOf(dst), TSingleArray({9, 9, 9}));
+  EXPECT_EQ(FloatsOf(dst), TSingleArray({9, 9, 9}));
 }
 
 TEST(KalvoReverse, RangesAndMixedOperands) {
@@ -237,7 +237,7 @@ TEST(KalvoReverse, RangesAndMixedOperands) {
     Load(src, ref.at("src"));
     Sentinels(dst, 14, src.Complex());
     static_cast<TKalvo&>(dst).Reverse(src, 3, 1, 12);
-    const TSingleArray got = SinglesOf(dst), want = ref.at("y").Floats();
+    const TSingleArray got = FloatsOf(dst), want = ref.at("y").Floats();
     const size_t per = src.Complex() ? 2 : 1;
     EXPECT_EQ(TSingleArray(got.begin() + per, got.end() - per), want) << kind;
     EXPECT_EQ(got.front(), kSentinel);
@@ -250,16 +250,16 @@ TEST(KalvoReverse, RangesAndMixedOperands) {
   std::fill(c.Values(), c.Values() + 6, kSentinel);
   TKalvo& k = c;
   k.Reverse(r, 0, 1, 2);
-  EXPECT_EQ(SinglesOf(c), TSingleArray({-1, -1, 2, 0, 1, 0}));
+  EXPECT_EQ(FloatsOf(c), TSingleArray({-1, -1, 2, 0, 1, 0}));
   k.Reverse(r, 0, 0, -1);  // Len -1: to the end of Self
-  EXPECT_EQ(SinglesOf(c), TSingleArray({3, 0, 2, 0, 1, 0}));
+  EXPECT_EQ(FloatsOf(c), TSingleArray({3, 0, 2, 0, 1, 0}));
   // A complex Vec into a real Self is refused, also without checks.
   TKalvo& kr = r;
   r.SetConditionCheck(false);
   EXPECT_EQ(Raised([&] { kr.Reverse(c, 0, 0, 1); }).Message, "not Complex and Vec.Complex");
   r.SetConditionCheck(true);
   EXPECT_EQ(Raised([&] { kr.Reverse(c, 2, 0, 2); }).Message, "X params out of range: XIndex: 2, Len: 2,Length: 3");
-  EXPECT_EQ(SinglesOf(r), TSingleArray({1, 2, 3}));
+  EXPECT_EQ(FloatsOf(r), TSingleArray({1, 2, 3}));
 }
 
 TEST(KalvoShift, InsideTheRange) {
@@ -276,7 +276,7 @@ TEST(KalvoShift, InsideTheRange) {
     TVec v;
     Fill(v, {1, 2, 3, 4, 5});
     static_cast<TKalvo&>(v).Shift(c.Offset, c.Index, c.Len);
-    EXPECT_EQ(SinglesOf(v), c.Want) << c.Offset << " " << c.Index << " " << c.Len;
+    EXPECT_EQ(FloatsOf(v), c.Want) << c.Offset << " " << c.Index << " " << c.Len;
   }
   TVec z;
   z.Size(3, true);
@@ -284,7 +284,7 @@ TEST(KalvoShift, InsideTheRange) {
   std::copy(values, values + 3, z.CValues());
   TKalvo& k = z;
   k.Shift(1, 0, 3);
-  EXPECT_EQ(SinglesOf(z), TSingleArray({1, -1, 1, -1, 2, -2}));
+  EXPECT_EQ(FloatsOf(z), TSingleArray({1, -1, 1, -1, 2, -2}));
   EXPECT_EQ(Raised([&] { k.Shift(1, 2, 2); }).Message, "Self params out of range: Index: 2, Len: 2,Length: 3");
 }
 

@@ -14,7 +14,7 @@ namespace {
 using testing::ConvertRef;
 using testing::ExpectExact;
 using testing::ExpectNear;
-using testing::SinglesOf;
+using testing::FloatsOf;
 using testing::Load;
 using testing::Raised;
 
@@ -41,7 +41,7 @@ TEST(KalvoThresh, RealThresholdsAgainstReference) {
   TVec n;
   n.CopyFromArray(TSingleArray{-5, -1, 3});
   n.ThreshBottom(-2).ThreshTop(-1.5f);
-  EXPECT_EQ(SinglesOf(n), TSingleArray({-2, -1.5f, -1.5f}));
+  EXPECT_EQ(FloatsOf(n), TSingleArray({-2, -1.5f, -1.5f}));
 }
 
 TEST(KalvoThresh, ComplexThresholdsKeepThePhase) {
@@ -66,7 +66,7 @@ TEST(KalvoThresh, ThresholdRefusals) {
   EXPECT_EQ(Raised([&] { z.ThreshTop(-1); }).Message, "TKalvo.ThreshTop: Complex and (Value < 0)");
   z.SetConditionCheck(false);  // checked always
   EXPECT_THROW(z.ThreshTop(-1), EKalvoInvalidArgument);
-  EXPECT_EQ(SinglesOf(z), TSingleArray({1, 1}));
+  EXPECT_EQ(FloatsOf(z), TSingleArray({1, 1}));
 
   EXPECT_EQ(Raised([&] { r.ThresholdGT_LT(10, 10, 20, -10); }).Message, "TKalvo.ThresholdGT_LT: LTLevel > GTLevel");
   z.SetConditionCheck(true);
@@ -74,45 +74,45 @@ TEST(KalvoThresh, ThresholdRefusals) {
   EXPECT_EQ(Raised([&] { r.ThresholdGT_LT(r, 10, 10, -10, -10); }).Message, "TKalvo.ThresholdGT_LT: Vec = Self");
   EXPECT_EQ(Raised([&] { w.ThresholdGT_LT(z, 10, 10, -10, -10); }).Message, "TKalvo.ThresholdGT_LT: Vec is Complex");
   EXPECT_EQ(Raised([&] { w.ThresholdGT_LT(r, 10, 10, 20, -10); }).Message, "TKalvo.ThresholdGT_LT: LTLevel > GTLevel");
-  EXPECT_EQ(SinglesOf(r), TSingleArray({-30, 0, 30}));
+  EXPECT_EQ(FloatsOf(r), TSingleArray({-30, 0, 30}));
   // Clipping to [-10, 10]; without checks the crossed levels are applied as given.
   r.ThresholdGT_LT(10, 10, -10, -10);
-  EXPECT_EQ(SinglesOf(r), TSingleArray({-10, 0, 10}));
+  EXPECT_EQ(FloatsOf(r), TSingleArray({-10, 0, 10}));
   r.SetConditionCheck(false);
   r.ThresholdGT_LT(10, 10, 20, -10);
-  EXPECT_EQ(SinglesOf(r), TSingleArray({-10, -10, -10}));
+  EXPECT_EQ(FloatsOf(r), TSingleArray({-10, -10, -10}));
 }
 
 TEST(KalvoThresh, Replace) {
   TVec v;
   v.CopyFromArray(TSingleArray{kNaN, 1, kNaN, -kInf});
   v.Replace(kNaN, 0, 0);
-  EXPECT_EQ(SinglesOf(v), TSingleArray({0, 1, 0, -kInf}));
+  EXPECT_EQ(FloatsOf(v), TSingleArray({0, 1, 0, -kInf}));
   v.Replace(kInf, 7, 0);  // either sign
-  EXPECT_EQ(SinglesOf(v), TSingleArray({0, 1, 0, 7}));
+  EXPECT_EQ(FloatsOf(v), TSingleArray({0, 1, 0, 7}));
 
   v.CopyFromArray(TSingleArray{0.95f, 1.05f, 1.2f, 1, 0.89f});
   v.Replace(1, 5, 0.1f);
-  EXPECT_EQ(SinglesOf(v), TSingleArray({5, 5, 1.2f, 5, 0.89f}));
+  EXPECT_EQ(FloatsOf(v), TSingleArray({5, 5, 1.2f, 5, 0.89f}));
 
   // Complex: a finite search value matches the real part with a zero imaginary part; NaN and
   // infinities match in either part; the replacement is (ReplaceValue, 0).
   TVec c;
   FillCplx(c, {{1, 0}, {1, 1}, {2, kNaN}, {kInf, 3}, {kNaN, 0}});
   c.Replace(1, 9, 0);
-  EXPECT_EQ(SinglesOf(c)[0], 9.0f);
-  EXPECT_EQ(SinglesOf(c)[2], 1.0f);
+  EXPECT_EQ(FloatsOf(c)[0], 9.0f);
+  EXPECT_EQ(FloatsOf(c)[2], 1.0f);
   c.Replace(kNaN, -1, 0);
   c.Replace(-kInf, -2, 0);
-  const TSingleArray got = SinglesOf(c);
+  const TSingleArray got = FloatsOf(c);
   EXPECT_EQ(got, TSingleArray({9, 0, 1, 1, -1, 0, -2, 0, -1, 0}));
 
   // Ranged form: only the range, with the range check.
   v.CopyFromArray(TSingleArray{1, 1, 1, 1});
   v.Replace(1, 0, 0, 1, 2);
-  EXPECT_EQ(SinglesOf(v), TSingleArray({1, 0, 0, 1}));
+  EXPECT_EQ(FloatsOf(v), TSingleArray({1, 0, 0, 1}));
   v.Replace(1, 0, 0, 3, -1);
-  EXPECT_EQ(SinglesOf(v), TSingleArray({1, 0, 0, 0}));
+  EXPECT_EQ(FloatsOf(v), TSingleArray({1, 0, 0, 0}));
   EXPECT_EQ(Raised([&] { v.Replace(1, 0, 0, 2, 3); }).Message, "Self params out of range: Index: 2, Len: 3,Length: 4");
 }
 
@@ -123,17 +123,17 @@ TEST(KalvoRandom, SeededSequencesRepeatAndContinue) {
   a.Size(10);
   b.Size(10);
   c.Size(20);
-  EXPECT_EQ(SinglesOf(a.RandGauss(77, 1, 2)), SinglesOf(b.RandGauss(77, 1, 2)));
-  EXPECT_NE(SinglesOf(a.RandGauss(77, 1, 2)), SinglesOf(b.RandGauss(78, 1, 2)));
+  EXPECT_EQ(FloatsOf(a.RandGauss(77, 1, 2)), FloatsOf(b.RandGauss(77, 1, 2)));
+  EXPECT_NE(FloatsOf(a.RandGauss(77, 1, 2)), FloatsOf(b.RandGauss(78, 1, 2)));
 
   // Successive calls continue one sequence per object and per distribution: two calls of ten
   // values give what one call of twenty gives, whatever other objects and the other
   // distribution of the same object draw in between.
   for (bool gauss : {true, false}) {
     auto seeded = [&](TVec& v, uint32_t seed) {
-      return SinglesOf(gauss ? v.RandGauss(seed, 0, 1) : v.RandUniform(seed, -1, 1));
+      return FloatsOf(gauss ? v.RandGauss(seed, 0, 1) : v.RandUniform(seed, -1, 1));
     };
-    auto next = [&](TVec& v) { return SinglesOf(gauss ? v.RandGauss(0, 1) : v.RandUniform(-1, 1)); };
+    auto next = [&](TVec& v) { return FloatsOf(gauss ? v.RandGauss(0, 1) : v.RandUniform(-1, 1)); };
     const TSingleArray whole = seeded(c, 5);
     TSingleArray joined = seeded(a, 5);
     seeded(b, 5);
@@ -150,8 +150,8 @@ TEST(KalvoRandom, SeededSequencesRepeatAndContinue) {
   TVec z, r;
   z.Size(5, true);
   r.Size(10);
-  EXPECT_EQ(SinglesOf(z.RandUniform(9, 0, 1)), SinglesOf(r.RandUniform(9, 0, 1)));
-  EXPECT_EQ(SinglesOf(z.RandGauss(9, 0, 1)), SinglesOf(r.RandGauss(9, 0, 1)));
+  EXPECT_EQ(FloatsOf(z.RandUniform(9, 0, 1)), FloatsOf(r.RandUniform(9, 0, 1)));
+  EXPECT_EQ(FloatsOf(z.RandGauss(9, 0, 1)), FloatsOf(r.RandGauss(9, 0, 1)));
 }
 
 TEST(KalvoRandom, SeedsOfNewAndEmptyObjects) {
@@ -166,7 +166,7 @@ TEST(KalvoRandom, SeedsOfNewAndEmptyObjects) {
   const uint32_t state = a.RandGaussSeed();
   EXPECT_NE(state, 0u);
   EXPECT_EQ(a.RandUniformSeed(), 0u);
-  EXPECT_EQ(SinglesOf(a.RandGauss()), SinglesOf(b.RandGauss(state, 0, 1)));
+  EXPECT_EQ(FloatsOf(a.RandGauss()), FloatsOf(b.RandGauss(state, 0, 1)));
   // Reset and Assign leave the seeds alone.
   const uint32_t before = a.RandGaussSeed();
   TVec other;
@@ -190,7 +190,7 @@ TEST(KalvoRandom, SeedsOfNewAndEmptyObjects) {
     EXPECT_EQ(r.Message, "Seed = 0");
     EXPECT_TRUE(r.Type && *r.Type == typeid(EKalvoException));
   }
-  EXPECT_EQ(SinglesOf(v), TSingleArray({1, 2}));
+  EXPECT_EQ(FloatsOf(v), TSingleArray({1, 2}));
 }
 
 /// Mean, variance, and the third and fourth standardised moments, in double precision.
@@ -228,7 +228,7 @@ TEST(KalvoRandom, DistributionMoments) {
   v.Size(N / 2, true);  // complex: both parts are drawn
 
   v.RandUniform(12345, -3, 5);
-  TMoments u = MomentsOf(SinglesOf(v));
+  TMoments u = MomentsOf(FloatsOf(v));
   const double var = 64.0 / 12;
   EXPECT_NEAR(u.Mean, 1, 5 * std::sqrt(var / n));
   EXPECT_NEAR(u.Var, var, 5 * std::sqrt((4096.0 / 80 - var * var) / n));
@@ -237,11 +237,11 @@ TEST(KalvoRandom, DistributionMoments) {
   EXPECT_LT(u.Max, 5.0);
   // Equal shares in ten bins.
   std::vector<int> bins(10);
-  for (float x : SinglesOf(v)) ++bins[std::min(9, static_cast<int>((x + 3) / 0.8f))];
+  for (float x : FloatsOf(v)) ++bins[std::min(9, static_cast<int>((x + 3) / 0.8f))];
   for (int b : bins) EXPECT_NEAR(b / n, 0.1, 5 * std::sqrt(0.09 / n));
 
   v.RandGauss(54321, 2, 3);
-  const TSingleArray g = SinglesOf(v);
+  const TSingleArray g = FloatsOf(v);
   TMoments m = MomentsOf(g);
   EXPECT_NEAR(m.Mean, 2, 5 * 3 / std::sqrt(n));
   EXPECT_NEAR(m.Var, 9, 5 * std::sqrt(2 * 81 / n));
@@ -258,10 +258,10 @@ TEST(KalvoRandom, DistributionMoments) {
   // The default forms: standard normal and uniform in [-1, 1).
   TVec d;
   d.Size(N);
-  m = MomentsOf(SinglesOf(d.RandGauss()));
+  m = MomentsOf(FloatsOf(d.RandGauss()));
   EXPECT_NEAR(m.Mean, 0, 5 / std::sqrt(n));
   EXPECT_NEAR(m.Var, 1, 5 * std::sqrt(2 / n));
-  u = MomentsOf(SinglesOf(d.RandUniform()));
+  u = MomentsOf(FloatsOf(d.RandUniform()));
   EXPECT_NEAR(u.Mean, 0, 5 * std::sqrt(1 / 3.0 / n));
   EXPECT_GE(u.Min, -1.0);
   EXPECT_LT(u.Max, 1.0);
