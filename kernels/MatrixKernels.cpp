@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <utility>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -114,8 +119,25 @@ void TransposeSquare(T* A, int32_t N, int32_t Stride) {
   }
 }
 
+// Transposes the 4 × 4 singles at Src into Dst. Returns false where no vector unit serves.
+inline bool Transpose4x4(const float* Src, float* Dst, int32_t SrcStride, int32_t DstStride) {
+#if defined(__SSE__)
+  __m128 r0 = _mm_loadu_ps(Row(Src, 0, SrcStride)), r1 = _mm_loadu_ps(Row(Src, 1, SrcStride));
+  __m128 r2 = _mm_loadu_ps(Row(Src, 2, SrcStride)), r3 = _mm_loadu_ps(Row(Src, 3, SrcStride));
+  _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+  _mm_storeu_ps(Row(Dst, 0, DstStride), r0);
+  _mm_storeu_ps(Row(Dst, 1, DstStride), r1);
+  _mm_storeu_ps(Row(Dst, 2, DstStride), r2);
+  _mm_storeu_ps(Row(Dst, 3, DstStride), r3);
+  return true;
+#else
+  return false;
+#endif
+}
+
 // Out-of-place transpose in square tiles, so that both the rows read and the rows written stay in
-// cache for large matrices.
+// cache for large matrices. Singles go in 4 × 4 blocks through vector registers (a matrix handed to
+// the column-major solvers is transposed on every solve).
 template <bool Adjoint, class T>
 void TransposeTo(const T* Src, T* Dst, int32_t Rows, int32_t Cols, int32_t SrcStride, int32_t DstStride) {
   constexpr int32_t Tile = 32;
@@ -123,7 +145,17 @@ void TransposeTo(const T* Src, T* Dst, int32_t Rows, int32_t Cols, int32_t SrcSt
     const int32_t r1 = std::min(Rows, r0 + Tile);
     for (int32_t c0 = 0; c0 < Cols; c0 += Tile) {
       const int32_t c1 = std::min(Cols, c0 + Tile);
-      for (int32_t r = r0; r < r1; ++r) {
+      int32_t r = r0;
+      if constexpr (std::is_same_v<T, float>) {
+        for (; r + 4 <= r1; r += 4) {
+          int32_t c = c0;
+          for (; c + 4 <= c1; c += 4)
+            if (!Transpose4x4(Row(Src, r, SrcStride) + c, Row(Dst, c, DstStride) + r, SrcStride, DstStride)) break;
+          for (; c < c1; ++c)
+            for (int32_t k = r; k < r + 4; ++k) Row(Dst, c, DstStride)[k] = Row(Src, k, SrcStride)[c];
+        }
+      }
+      for (; r < r1; ++r) {
         const T* src = Row(Src, r, SrcStride);
         for (int32_t c = c0; c < c1; ++c) Row(Dst, c, DstStride)[r] = Adjoint ? Conj(src[c]) : src[c];
       }

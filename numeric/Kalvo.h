@@ -43,6 +43,16 @@ KALVO_ENUM(TKalType, ktSymmPosDef, ktSymmetric, ktHermPosDef, ktHermitian, ktTri
 /// Operation applied to a matrix operand: none ('N'), transpose ('T'), conjugate transpose ('C';
 /// on real data it acts as 'T').
 KALVO_ENUM(TKalOperation, opNone, opTrans, opHerm)
+/// How the matrix cells falling on one pixel are combined by TKal.PixelDownSample.
+KALVO_ENUM(TPixelDownSample, pdsPattern, pdsAverage, pdsAverageMagnitude, pdsPeak, pdsPeakMagnitude)
+
+/// Rectangle of matrix cells: columns Left .. Right, rows Top .. Bottom, both inclusive.
+struct TRect {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Vector
@@ -313,7 +323,116 @@ class TKal : public TDenseKalvo {
 
   // ---- Matrix operations and products ----
 
+  using TKalvo::CplxPtr;
+  using TKalvo::RealPtr;
+  /// Address of element (Row, Col) of the real or the complex view (no checks).
+  TSample* RealPtr(int32_t Row, int32_t Col) const { return Values() + (int64_t{Row} * FCols + Col); }
+  TCplx* CplxPtr(int32_t Row, int32_t Col) const { return CValues() + (int64_t{Row} * FCols + Col); }
+  /// Element (Row, Col) (no checks).
+  TSample GetValue(int32_t Row, int32_t Col) const { return *RealPtr(Row, Col); }
+  void SetValue(int32_t Row, int32_t Col, TSample Value) { *RealPtr(Row, Col) = Value; }
+  TCplx GetCplxValue(int32_t Row, int32_t Col) const { return *CplxPtr(Row, Col); }
+  void SetCplxValue(int32_t Row, int32_t Col, const TCplx& Value) { *CplxPtr(Row, Col) = Value; }
+
+  /// Self := NewCols × NewRows, the transpose of Src's top-left block that fits (the rest of Self
+  /// not initialised).
+  TKal& ResizeAndTranspose(const TKal& Src, int32_t NewRows, int32_t NewCols);
+  /// Self := NrRows × (Vec.Length div NrRows) matrix of Vec's values in order.
+  TKal& CopyFromVec(const TKalvo& Vec, int32_t NrRows);
+  /// Rows × Cols, zero, with ones on the main diagonal.
+  TKal& Eye(int32_t ARows, int32_t ACols, bool AComplex = false);
+  /// Writes Vec into diagonal K (K > 0 above the main diagonal, K < 0 below it).
+  TKal& SetDiag(const TKalvo& Vec, int32_t K);
+  using TKalvo::SetZero;
+  /// Zeroes rows Row .. ToRow, columns Col .. ToCol.
+  TKal& SetZero(int32_t Row, int32_t Col, int32_t ToRow, int32_t ToCol);
+  /// Copies Len elements of Vec from VecIndex into the storage from element (Row, Col) on,
+  /// continuing into the following rows.
+  TKal& CopyVec(const TKalvo& Vec, int32_t VecIndex, int32_t Len, int32_t Row, int32_t Col);
+  /// Copies the NrRows × NrCols block of Kal at (KalRow, KalCol) to (Row, Col); with Transpose it
+  /// lands transposed, NrCols rows × NrRows columns.
+  TKal& CopyBlock(const TKal& Kal, int32_t KalRow, int32_t KalCol, int32_t Row, int32_t Col, int32_t NrRows,
+                  int32_t NrCols, bool Transpose = false);
+  /// Self := transpose of Kal.
+  TKal& Transpose(const TKal& Kal);
+  /// Transposes in place.
+  TKal& Transpose();
+  /// Self := conjugate transpose of Kal (the transpose of a real matrix).
+  TKal& Adjungate(const TKal& Kal);
+  /// Conjugate transpose in place.
+  TKal& Adjungate();
+  /// Copies Len elements of Vec from VecIndex into row Row from column Col.
+  TKal& SetRow(const TKalvo& Vec, int32_t VecIndex, int32_t Row, int32_t Col, int32_t Len);
+  /// Copies all of Vec into row Row.
+  TKal& SetRow(const TKalvo& Vec, int32_t Row);
+  /// Writes Len elements of Vec from VecIndex into column Col from row Row.
+  TKal& SetCol(const TKalvo& Vec, int32_t VecIndex, int32_t Row, int32_t Col, int32_t Len);
+  /// Writes all of Vec into column Col.
+  TKal& SetCol(const TKalvo& Vec, int32_t Col);
+  /// Self[i, j] := Vec1[i]·Vec2[j] (no conjugation); complex when either vector is.
+  TKal& OuterProduct(const TKalvo& Vec1, const TKalvo& Vec2);
+  /// Element-wise product, shaped like Kal1.
+  TKal& MulElem(const TKal& Kal1, const TKal& Kal2);
+
+  /// Self := Kal1·Kal2.
+  TKal& MulKal(const TKal& Kal1, const TKal& Kal2);
+  /// Self := op1(Kal1)·op2(Kal2).
+  TKal& MulKal(const TKal& Kal1, const TKal& Kal2, TKalOperation Operation1, TKalOperation Operation2);
+  /// Self := op1(Kal1)·op2(Kal2) with the product routine chosen by the operands' types, scaled by
+  /// Self's Alpha and Beta (which go back to (1, 0) and (0, 0)). An operand with AutoKalType is
+  /// typed by DetectKalType, which records the triangle it found in that operand.
+  TKal& MulKal(const TKal& Kal1, const TKal& Kal2, TKalType Kal1Type, TKalType Kal2Type,
+               TKalOperation Operation1, TKalOperation Operation2);
+  /// Largest column sum of magnitudes; NaN for an empty matrix.
+  TSample Norm1() const;
+  /// Largest row sum of magnitudes; NaN for an empty matrix.
+  TSample NormInf() const;
+  /// Euclidean norm of all elements.
+  TSample NormFro() const;
+  /// The type of the matrix by its values; sets TriangleForm to the triangle it found zero (or
+  /// tfUpper when neither is). TestPosDef tries a Cholesky factorization of symmetric (Hermitian)
+  /// matrices.
+  TKalType DetectKalType(bool TestPosDef = false);
+  /// Reduces the ZoomRect part of Self (columns Left .. Right, rows Top .. Bottom) to the size of
+  /// Dst for drawing.
+  void PixelDownSample(TKal& Dst, const TRect& ZoomRect, TPixelDownSample Mode) const;
+
+protected:
+  /// New dimensions over the same Rows·Cols elements (values and block kept).
+  void Reshape(int32_t ARows, int32_t ACols);
+
+public:
+
   // ---- Linear algebra ----
+
+  /// Solves op(Self)·X = B for one right-hand side; X may be B. Raises "LUSolve: " + the error
+  /// text when a routine fails.
+  void Solve(const TVec& B, TVec& X, TKalType KalType, TKalOperation Operation);
+  /// The same for the right-hand sides in the columns of B, the solutions into the columns of X.
+  void Solve(const TKal& B, TKal& X, TKalType KalType, TKalOperation Operation);
+  /// Invert(ktGeneral).
+  TKal& Invert();
+  /// Inverse in place; failures are left in SolveInfo and SolveErrorText.
+  TKal& Invert(TKalType KalType);
+  /// Eigenvalues into D (real for the symmetric and Hermitian types, complex otherwise); failures
+  /// are left in SolveInfo and SolveErrorText.
+  void Eig(TVec& D, TKalType KalType);
+  /// Least-squares (over-determined) or minimum-norm (under-determined) solution of
+  /// op(Self)·X = B; R, when given, receives the upper triangular factor.
+  void LeastSquaresSolve(const TVec& B, TVec& X, TKal* R, TKalOperation Operation);
+  /// The same for the right-hand sides in the columns of B, the solutions into the columns of X.
+  void LeastSquaresSolve(const TKal& B, TKal& X, TKal* R, TKalOperation Operation);
+
+protected:
+  /// The type Solve works with (detected under AutoKalType) after the checks that always run.
+  TKalType CheckedSolveType(TKalType KalType);
+  /// Solves for NRHS right-hand sides held column by column in X; Rhs is a copy of them in that
+  /// layout for the refinement. Records the results and raises when a routine failed.
+  void SolveColumns(TKalType KalType, TKalOperation Operation, int32_t NRHS, void* X, const void* Rhs);
+  /// Least squares for NRHS right-hand sides held column by column in X, LDB values apart.
+  void LeastSquaresColumns(TKalOperation Operation, int32_t NRHS, void* X, int32_t LDB, TKal* R);
+
+public:
 
   // ---- Streams ----
 
@@ -710,6 +829,12 @@ void DownSampleMin(TVec& Dst, int32_t Width, const TVec& Src, int32_t Index, int
                    TVec* DstX);
 
 // ---- Free routines: matrices and linear algebra ----
+
+class TStringList;
+
+/// Number of Delimiter-separated items of line Row: every delimiter counts one item unless it ends
+/// the line, and the end of the line counts one more.
+int32_t StringColumnCount(const TStringList& List, int32_t Row, const std::string& Delimiter);
 
 // ---- Free routines: streams and vector lists ----
 

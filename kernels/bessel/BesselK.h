@@ -27,4 +27,24 @@ void CKSCL(TComplex ZR, double FNU, int32_t N, TComplex* Y, int32_t& NZ, TComple
 void CS1S2(TComplex ZR, TComplex& S1, TComplex& S2, int32_t& NZ, double ASCLE, double ALIM,
            int32_t& IUF);
 
+/// K(FNU+k-1, Z), k = 1..N, for FNU above the large-order threshold by the Debye-type uniform
+/// expansion (CUNK1) or the Airy-type one (CUNK2); times e^Z when KODE = 2. MR = 0: K itself
+/// (Re Z >= 0); MR = +-1: continued by exp(i pi MR) from -Z (Re Z < 0) or from Z. NZ >= 0 counts
+/// members set to zero by underflow; -1 overflow (or a K member out of range in the left half
+/// plane).
+void CUNK1(TComplex Z, double FNU, int32_t KODE, int32_t MR, int32_t N, TComplex* Y, int32_t& NZ,
+           double TOL, double ELIM, double ALIM);
+void CUNK2(TComplex Z, double FNU, int32_t KODE, int32_t MR, int32_t N, TComplex* Y, int32_t& NZ,
+           double TOL, double ELIM, double ALIM);
+/// CUNK2 where |Im Z| > 1.7321 |Re Z|, CUNK1 elsewhere.
+void CBUNK(TComplex Z, double FNU, int32_t KODE, int32_t MR, int32_t N, TComplex* Y, int32_t& NZ,
+           double TOL, double ELIM, double ALIM);
+
+/// K(FNU+k-1, Z), k = 1..N, in the left half plane from I and K at -Z rotated back by
+/// exp(i pi MR), MR = +-1; times e^Z when KODE = 2. NZ >= 0 counts members zeroed by the scaled
+/// underflow guard; -1 overflow (or any nonzero count from K at -Z); -2 a termination condition
+/// not met.
+void CACON(TComplex Z, double FNU, int32_t KODE, int32_t MR, int32_t N, TComplex* Y, int32_t& NZ,
+           double RL, double FNUL, double TOL, double ELIM, double ALIM);
+
 }  // namespace kalvo::bessel

@@ -1,5 +1,6 @@
-// Reader of the reference records in tests/data/toeplitz_remez.txt (made by
-// make_toeplitz_remez.py): blocks "<kind> <name>", then "<key> <numbers...>" lines, then "end".
+// Reader of the reference records in tests/data (toeplitz_remez.txt made by make_toeplitz_remez.py,
+// matrix.txt made by make_matrix.py): blocks "<kind> <name>", then "<key> <numbers...>" lines,
+// then "end".
 #pragma once
 
 #include <fstream>
@@ -19,9 +20,10 @@ struct TRecord {
   double Scalar(const std::string& key) const { return Fields.at(key).at(0); }
 };
 
-/// Every record of the given kind, in file order; empty when the file cannot be read.
-inline std::vector<TRecord> ReadRecords(const std::string& kind) {
-  std::ifstream in(std::string(KALVO_TEST_DATA) + "/toeplitz_remez.txt");
+/// Every record of the given kind in a file of tests/data, in file order; empty when the file
+/// cannot be read.
+inline std::vector<TRecord> ReadRecords(const std::string& kind, const std::string& file = "toeplitz_remez.txt") {
+  std::ifstream in(std::string(KALVO_TEST_DATA) + "/" + file);
   std::vector<TRecord> records;
   TRecord current;
   bool inside = false;
