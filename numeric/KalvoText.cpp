@@ -49,18 +49,6 @@ std::string FormatValue(const TKalvo& X, int64_t Index, const std::string& ReFor
   return X.Complex() ? FormatCplx(X.CValues()[Index], ReFormat, ImFormat) : FormatSample(ReFormat, X.Values()[Index]);
 }
 
-/// Delimiter-separated items of line Row: every delimiter found counts an item unless it ends the
-/// line, and the end of the line counts one more (empty items between delimiters count).
-int32_t StringColumnCount(const TStringList& List, int32_t Row, const std::string& Delimiter) {
-  if (Row > List.Count() - 1) RaiseKalvoError("Row > AList.Count-1");
-  const std::string& line = List.Strings(Row);
-  int32_t count = 1;
-  if (Delimiter.empty()) return count;
-  for (size_t p = line.find(Delimiter); p != std::string::npos; p = line.find(Delimiter, p + Delimiter.size()))
-    if (p + Delimiter.size() < line.size()) ++count;
-  return count;
-}
-
 /// Lines ListIndex .. ListIndex+ListLen-1 into a complex ListLen × Cols block (elements a short
 /// line leaves out are 0). A line with more than Cols items, or an item that does not parse,
 /// raises "When reading line number n an error occured: ...". Returns whether any imaginary
