@@ -123,6 +123,15 @@ public:
   void DownSample(const TKalvo& Src, int32_t Factor, int32_t Phase) { GetVec().DownSample(Src, Factor, Phase); }
   /// View of part of the vector's own values (Len = -1: to the end).
   void SetSubRange(int32_t Index, int32_t Len) { GetVec().SetSubRange(Index, Len); }
+  /// All values to zero.
+  void SetZero() { GetVec().SetZero(); }
+  /// Adds a real scalar in place (Offset is the same operation).
+  void Add(TSample Value) { GetVec().Add(Value); }
+  void Offset(TSample Value) { GetVec().Add(Value); }
+  /// Scales in place by a real factor.
+  void Mul(TSample Value) { GetVec().Mul(Value); }
+  /// Copies Vec into the vector (size, complex flag and values).
+  void Copy(const TKalvo& Vec) { GetVec().Copy(Vec); }
 
 private:
   TCountedRef<TVec> FRef;
@@ -144,6 +153,8 @@ public:
   void Size(int32_t Rows, int32_t Cols) { ToKal().Size(Rows, Cols); }
   /// Sizes the matrix to 0 × 0.
   void Clear() { ToKal().Clear(); }
+  /// The matrix reduced to the pixels of ZoomRect (TKal.PixelDownSample).
+  void PixelDownSample(TKal& Dst, const TRect& Rect, TPixelDownSample Method) { ToKal().PixelDownSample(Dst, Rect, Method); }
 
 private:
   TCountedRef<TKal> FRef;

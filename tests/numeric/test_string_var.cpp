@@ -200,6 +200,21 @@ TEST_F(ValueRecords, VectorOperationsActOnTheWrappedVector) {
   EXPECT_EQ(&asKalvo, &v.GetVec());
 }
 
+TEST_F(ValueRecords, ArithmeticForwardsActInPlace) {
+  Vector v, w;
+  v.GetVec().SetIt(false, {1, -2, 4});
+  v.Add(1.5f);
+  v.Offset(0.5f);
+  v.Mul(-2.0f);
+  EXPECT_EQ(std::vector<float>(v.GetVec().Values(), v.GetVec().Values() + 3), (std::vector<float>{-6, 0, -12}));
+  w.Copy(v);
+  EXPECT_NE(&w.GetVec(), &v.GetVec());
+  EXPECT_EQ(std::vector<float>(w.GetVec().Values(), w.GetVec().Values() + 3), (std::vector<float>{-6, 0, -12}));
+  v.SetZero();
+  EXPECT_EQ(std::vector<float>(v.GetVec().Values(), v.GetVec().Values() + 3), (std::vector<float>{0, 0, 0}));
+  EXPECT_EQ(w.GetVec().Values()[2], -12.0f);
+}
+
 TEST_F(ValueRecords, SetValueTakesNoObjectAndRefusesWritesOutsideTheVector) {
   Vector v;
   EXPECT_EQ(MessageOf([&] { v.SetValue(0, 1.0f); }), "Self params out of range: Index: 0, Len: 1,Length: 0");
