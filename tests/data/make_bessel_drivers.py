@@ -5,8 +5,9 @@ CBESK and CBESY.
 Run with Debian's /usr/bin/python3 (python3-scipy, python3-mpmath). Values come from scipy.special
 (hankel1, hankel2, jv, yv, iv, kv and their scaled ...e forms, complex128 arguments). The rows
 marked for a check (orders above FNUL, where K and H come from the uniform expansions) are also
-evaluated by mpmath from 30 digits up (higher where H = J +- iY cancels); where SciPy differs from it by more than 1e-14 relative, the
-mpmath value is written instead.
+evaluated by mpmath from 30 digits up (higher where H = J +- iY cancels); where SciPy differs from
+it by more than 1e-14 relative (or, on any row, returns no finite number), the mpmath value is
+written instead.
 
 Each row: ROUTINE KODE FNU N ZR ZI K RE IM DIGITS, the reference for member K (1-based, order
 FNU + K - 1) of the sequence the driver computes for (Z, FNU, KODE, N); ROUTINE is CBESH1 or CBESH2
