@@ -362,7 +362,7 @@ bool CplxPhaseLess(const TCplx& A, const TCplx& B);
 
 }  // namespace kalvo
 
-// ---- Special functions and probabilities (KalMathSpecial.cpp) ----
+// ---- Special functions and probabilities (KalMathGammaErf.cpp) ----
 //
 // The logarithms, exponentials and sines inside these routines are the single-precision Ln, Exp,
 // Sin and CplxLn above: their arguments are rounded to single, so results carry single-precision

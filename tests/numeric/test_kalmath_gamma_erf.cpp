@@ -1,4 +1,4 @@
-// Special functions against scipy.special and scipy.stats.norm (tests/data/make_specfun.py), then
+// Special functions against scipy.special and scipy.stats.norm (tests/data/make_gamma_erf.py), then
 // their poles, limits, symmetries and errors.
 //
 // Tolerances are in units of u = 2^-24 (one rounding to single) times a scale that says how many
@@ -30,7 +30,7 @@ struct TCase {
 const std::map<std::string, std::vector<TCase>>& Fixture() {
   static const auto cases = [] {
     std::map<std::string, std::vector<TCase>> m;
-    std::ifstream f(std::string(KALVO_TEST_DATA) + "/specfun.txt");
+    std::ifstream f(std::string(KALVO_TEST_DATA) + "/gamma_erf.txt");
     std::string line;
     while (std::getline(f, line)) {
       if (line.empty() || line[0] == '#') continue;
@@ -54,7 +54,7 @@ const std::vector<TCase>& Cases(const std::string& Name) {
   const auto& m = Fixture();
   const auto it = m.find(Name);
   static const std::vector<TCase> none;
-  EXPECT_TRUE(it != m.end()) << "no " << Name << " lines in specfun.txt";
+  EXPECT_TRUE(it != m.end()) << "no " << Name << " lines in gamma_erf.txt";
   return it == m.end() ? none : it->second;
 }
 

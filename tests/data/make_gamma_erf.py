@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Reference values for the special functions of KalMath, written to specfun.txt beside this script.
+"""Reference values for the special functions of KalMath, written to gamma_erf.txt beside this script.
 
 References come from scipy.special (gamma, gammaln, loggamma, gammainc, erf, erfinv) and
 scipy.stats.norm.ppf, in double precision, for exactly the inputs the routines receive: doubles
@@ -107,8 +107,8 @@ for p, mean, sigma in [(0.5, 3.0, 2.0), (0.975, 0.0, 1.0), (0.025, 0.0, 1.0), (0
     emit('NormalQuantile', [fmt(s(p)), fmt(s(mean)), fmt(s(sigma))],
          [stats.norm.ppf(s(p), loc=s(mean), scale=s(sigma))])
 
-path = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'specfun.txt')
+path = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'gamma_erf.txt')
 with open(path, 'w') as f:
-    f.write('# Made by make_specfun.py: references for the special functions of KalMath.\n')
+    f.write('# Made by make_gamma_erf.py: references for the special functions of KalMath.\n')
     f.write('\n'.join(lines) + '\n')
 print('%d lines to %s' % (len(lines), path))
