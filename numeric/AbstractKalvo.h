@@ -497,6 +497,79 @@ class TKalvo : public TPersistent {
 
   // ---- Statistics and reductions ----
 
+  // Real reductions refuse complex data ("Complex = True"), complex ones real data; ranged forms
+  // check the range first (Len = -1: to the end). Empty data: NaN (indexes -1), sums and means 0,
+  // products 1.
+
+  /// Sum of the real values (mean times count).
+  TSample Sum() const;
+  void Sum(TSample& Value, int32_t Index, int32_t Len) const;
+  /// Complex sum; a real object raises "TKalvo.Sum: Self is not complex" while ConditionCheck.
+  void Sum(TCplx& Value) const;
+  void Sum(TCplx& Value, int32_t Index, int32_t Len) const;
+  /// Mean of the real values.
+  TSample Mean() const;
+  TSample Mean(int32_t Index, int32_t Len) const;
+  void Mean(TSample& Value, int32_t Index, int32_t Len) const;
+  /// Complex mean; a real object raises "Complex = False".
+  void Mean(TCplx& Value) const;
+  void Mean(TCplx& Value, int32_t Index, int32_t Len) const;
+  void Mean(int32_t Index, int32_t Len, TCplx& Value) const;
+
+  /// Largest (smallest) real value.
+  TSample Max() const;
+  TSample Min() const;
+  void Max(TSample& Value, int32_t Index, int32_t Len) const;
+  void Min(TSample& Value, int32_t Index, int32_t Len) const;
+  /// Smallest real value and the index of its first occurrence.
+  void Min(TSample& Value, int32_t& AIndex) const;
+  /// Extreme of a range and its index in the whole object (first occurrence).
+  void Max(TSample& Value, int32_t& AIndex, int32_t Index, int32_t Len) const;
+  void Min(TSample& Value, int32_t& AIndex, int32_t Index, int32_t Len) const;
+  /// Complex element of largest (smallest) magnitude, ties by phase angle; returns its index in
+  /// the whole object.
+  int32_t Max(TCplx& Value) const;
+  int32_t Max(TCplx& Value, int32_t Index, int32_t Len) const;
+  int32_t Max(int32_t Index, int32_t Len, TCplx& Value) const;
+  int32_t Min(TCplx& Value) const;
+  int32_t Min(TCplx& Value, int32_t Index, int32_t Len) const;
+  /// Largest and smallest real value ("Complex = true").
+  void MinMax(TSample& AMax, TSample& AMin) const;
+  void MinMax(TSample& AMax, TSample& AMin, int32_t Index, int32_t Len) const;
+  void MinMax(TSample& AMax, int32_t& MaxIdx, TSample& AMin, int32_t& MinIdx) const;
+
+  /// Euclidean norm of real or complex values.
+  TSample NormL2() const;
+  TSample NormL2(int32_t Index, int32_t Len) const;
+  /// Root mean square of real or complex values.
+  TSample RMS() const;
+  TSample RMS(int32_t Index, int32_t Len) const;
+  /// Sample standard deviation (divisor n - 1); NaN for fewer than 2 values.
+  TSample StdDev() const;
+  /// Standard deviation around a given mean.
+  TSample StdDev(TSample AMean) const;
+  TSample StdDev(TSample AMean, int32_t Index, int32_t Len) const;
+  /// Sample skewness from the given mean and standard deviation; NaN for fewer than 3 values.
+  TSample Skewness(TSample AMean, TSample AStdDev) const;
+  /// Sample excess kurtosis from the given mean and standard deviation; NaN for fewer than 4.
+  TSample Kurtosis(TSample AMean, TSample AStdDev) const;
+  /// Median of a real range.
+  TSample Median(int32_t Index, int32_t Len) const;
+  /// Product of the real values.
+  TSample Product() const;
+  void Product(TSample& Value, int32_t Index, int32_t Len) const;
+  /// Product of all values, real or complex.
+  void Product(TCplx& Value) const;
+  /// Sum of Self[i]·Vec[i] of two real objects.
+  TSample DotProd(const TKalvo& Vec) const;
+  /// Sum of Self[i]·Vec[i], at least one object complex.
+  void DotProd(const TKalvo& Vec, TCplx& Value) const;
+  /// As above; with ConjVec the sum of conj(Vec[i])·Self[i].
+  void DotProd(const TKalvo& Vec, bool ConjVec, TCplx& Value) const;
+  /// First and last real value; raise on empty and complex objects.
+  TSample First() const;
+  TSample Last() const;
+
   // ---- Vector operations ----
 
   /// Vec1 followed by Vec2 (a vector Self); complex when either is, real values widened to (x, 0).

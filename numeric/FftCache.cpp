@@ -1,6 +1,10 @@
 #include "numeric/FftCache.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
+#include <mutex>
+#include <thread>
 
 namespace kalvo {
 
@@ -41,32 +45,24 @@ private:
   TFftDescriptor* FHandle = nullptr;
 };
 
-std::mutex& GlobalCacheLock() {
-  static std::mutex lock;
-  return lock;
-}
-TDFTIDescriptorCache* GCache = nullptr;  // under GlobalCacheLock
-
-TDFTIDescriptorCache& CacheLocked() {
-  if (!GCache) GCache = new TDFTIDescriptorCache;
-  return *GCache;
+// The global cache: made on first use (thread-safe static initialisation) and kept to the end of
+// the process; FreeDFTIDescriptorCache empties it, which to every caller is a new cache. As the
+// object never goes away, a transform reaches it without a process-wide lock and takes only the
+// cache's own lock, once to lend and once to return. Never destroyed, so that shut-down code
+// running in static destructors still finds it.
+TDFTIDescriptorCache& GlobalCache() {
+  static TDFTIDescriptorCache& cache = *new TDFTIDescriptorCache;
+  return cache;
 }
 
 // Takes a descriptor, runs Compute(handle) -> status outside the cache's lock, returns the
 // descriptor and raises Prefix + text when the computation failed.
 template <typename F>
 void RunLent(int32_t N, uint16_t Flags, std::string_view Prefix, F&& Compute) {
-  TDFTIDescriptorCache* cache;
-  TFftDescriptor* handle;
-  {
-    // Lending under the global lock too, so that FreeDFTIDescriptorCache cannot free the cache
-    // between finding it and lending from it; once lent, a descriptor keeps the cache alive.
-    std::lock_guard<std::mutex> guard(GlobalCacheLock());
-    cache = &CacheLocked();
-    handle = cache->GetDescriptor(N, Flags);
-  }
+  TDFTIDescriptorCache& cache = GlobalCache();
+  TFftDescriptor* handle = cache.GetDescriptor(N, Flags);
   const TFftStatus status = Compute(handle);
-  cache->RemoveDscr(handle);
+  cache.RemoveDscr(handle);
   if (status != fstOK) throw Exception(std::string(Prefix) + DftiStatusText(status));
 }
 
@@ -97,12 +93,23 @@ void RunDCT(const float* Src, float* Dst, int32_t N, TDCTKind Kind, std::string_
 
 }  // namespace
 
+void TCacheLock::LockSlow() {
+  // Spins on a plain read (no bus traffic while the lock is held), then yields the processor.
+  for (int spins = 0;; ++spins) {
+    if (!FFlag.load(std::memory_order_relaxed) && !FFlag.exchange(true, std::memory_order_acquire)) return;
+    if (spins < 64)
+      _mm_pause();
+    else
+      std::this_thread::yield();
+  }
+}
+
 TDFTIDescriptorCache::~TDFTIDescriptorCache() {
   for (auto& e : FEntries) FftFreeDescriptor(e.Handle);
 }
 
 TFftDescriptor* TDFTIDescriptorCache::GetDescriptor(int32_t N, uint16_t Flags) {
-  std::lock_guard<std::mutex> guard(FLock);
+  std::lock_guard<TCacheLock> guard(FLock);
   return FindOrCreateDscr(N, 0, Flags);
 }
 
@@ -134,7 +141,7 @@ TFftDescriptor* TDFTIDescriptorCache::FindOrCreateDscr(int32_t N1, int32_t N2, u
 
 void TDFTIDescriptorCache::RemoveDscr(TFftDescriptor* Handle) {
   {
-    std::lock_guard<std::mutex> guard(FLock);
+    std::lock_guard<TCacheLock> guard(FLock);
     auto it = std::find_if(FEntries.begin(), FEntries.end(), [&](const TCacheEntry& e) { return e.Handle == Handle; });
     if (it != FEntries.end()) {
       it->InUse = false;
@@ -153,30 +160,24 @@ void TDFTIDescriptorCache::RemoveChain() {
 }
 
 std::vector<TDFTIDescriptorCache::TEntryInfo> TDFTIDescriptorCache::Entries() {
-  std::lock_guard<std::mutex> guard(FLock);
+  std::lock_guard<TCacheLock> guard(FLock);
   std::vector<TEntryInfo> result;
   for (const auto& e : FEntries) result.push_back({e.N1, e.N2, e.Flags, e.InUse, e.Handle});
   return result;
 }
 
-TDFTIDescriptorCache& GetDFTIDescriptorCache() {
-  std::lock_guard<std::mutex> guard(GlobalCacheLock());
-  return CacheLocked();
-}
+TDFTIDescriptorCache& GetDFTIDescriptorCache() { return GlobalCache(); }
 
 void FreeDFTIDescriptorCache() {
-  std::lock_guard<std::mutex> guard(GlobalCacheLock());
-  if (!GCache) return;
-  GCache->Lock();
+  TDFTIDescriptorCache& cache = GlobalCache();
+  cache.Lock();
   try {
-    GCache->RemoveChain();
+    cache.RemoveChain();
   } catch (...) {
-    GCache->Unlock();
+    cache.Unlock();
     throw;
   }
-  GCache->Unlock();
-  delete GCache;
-  GCache = nullptr;
+  cache.Unlock();
 }
 
 std::string DftiStatusText(int32_t Status) { return FftErrorMessage(Status); }

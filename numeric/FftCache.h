@@ -2,9 +2,9 @@
 // vector's FFT, IFFT, FFTFromReal, IFFTToReal, DCT and IDCT are built on.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +29,22 @@ enum : uint16_t {
   dfScrambled = 0x40,   ///< backward-scrambled ordering
   dfPack = 0x80,        ///< real data in the pack format
   dfPerm = 0x100        ///< real data in the perm format
+};
+
+/// The cache's critical section: taking it free costs one atomic exchange, leaving it a plain
+/// store (a std::mutex costs two atomic operations, a tenth of a 1,024-point transform for the
+/// two lock pairs of each). A waiting thread spins briefly, then yields: the holder may be
+/// building a descriptor, which takes milliseconds for long transforms.
+class TCacheLock {
+public:
+  void lock() {
+    if (FFlag.exchange(true, std::memory_order_acquire)) LockSlow();
+  }
+  void unlock() { FFlag.store(false, std::memory_order_release); }
+
+private:
+  void LockSlow();
+  std::atomic<bool> FFlag{false};
 };
 
 /// Committed descriptors keyed by lengths and option bits, most recently used first. A descriptor is
@@ -74,14 +90,14 @@ private:
     uint16_t Flags = 0;
     bool InUse = false;
   };
-  std::mutex FLock;
+  TCacheLock FLock;
   std::list<TCacheEntry> FEntries;
 };
 
 /// The global cache, created on first call.
 TDFTIDescriptorCache& GetDFTIDescriptorCache();
-/// Frees the global cache; the next transform creates a new one. Raises while a descriptor is lent
-/// (and then keeps the cache).
+/// Frees every descriptor of the global cache; the next transform starts afresh. Raises while a
+/// descriptor is lent (and then keeps them all).
 void FreeDFTIDescriptorCache();
 /// Text of an FFT library status.
 std::string DftiStatusText(int32_t Status);

@@ -107,6 +107,28 @@ class TVec : public TDenseKalvo {
 
   // ---- Transforms ----
 
+  // Fourier transforms through the process-wide descriptor cache; a failing transform raises
+  // "TVec.FFT: " (or "TVec.IFFT: ", "TVec.IFFTToReal: ") followed by the library's text.
+
+  /// In place: complex values to their spectrum; real values with ConjExtend to the full
+  /// spectrum of the same length; real values without it as FFTFromReal.
+  TVec& FFT(bool ConjExtend = false);
+  /// Self := the spectrum of Vec, by the cases of FFT(ConjExtend).
+  TVec& FFT(const TDenseKalvo& Vec, bool ConjExtend = false);
+  /// In place: real samples to their spectrum in FFTStorageFormat. With fsfCCS the vector holds
+  /// N + 2 floats (N + 1 with RealFFTOddLength) and becomes N div 2 + 1 complex values.
+  TVec& FFTFromReal();
+  /// Self := the spectrum of the real samples of Vec in FFTStorageFormat.
+  TVec& FFTFromReal(const TDenseKalvo& Vec);
+  /// Self := the complex inverse transform of Vec, scaled by 1/N unless NoScale.
+  TVec& IFFT(const TDenseKalvo& Vec, bool NoScale = false);
+  /// Self := the real signal whose spectrum Vec holds in Self's FFTStorageFormat.
+  TVec& IFFTToReal(const TDenseKalvo& Vec, bool NoScale = false);
+  /// Self := the orthonormal cosine transform (type II) of the real values of Vec.
+  TVec& DCT(const TDenseKalvo& Vec);
+  /// Self := the orthonormal inverse cosine transform (type III) of the real values of Vec.
+  TVec& IDCT(const TDenseKalvo& Vec);
+
   // ---- Vector operations ----
 
   /// Linear convolution of X and H: X.Length + H.Length - 1 elements, complex when either is.

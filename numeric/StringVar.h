@@ -132,6 +132,8 @@ public:
   void Mul(TSample Value) { GetVec().Mul(Value); }
   /// Copies Vec into the vector (size, complex flag and values).
   void Copy(const TKalvo& Vec) { GetVec().Copy(Vec); }
+  /// Largest of the real values.
+  TSample Max() { return GetVec().Max(); }
 
 private:
   TCountedRef<TVec> FRef;

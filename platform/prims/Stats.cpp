@@ -1,5 +1,7 @@
 #include "platform/prims/Stats.h"
 
+#include <immintrin.h>
+
 #include <cmath>
 #include <limits>
 
@@ -10,28 +12,35 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// Extreme of the values by Better (a strict comparison), eight lanes at a time so the loop
-// vectorises; NaN values are noted separately because comparisons skip them.
-template <class Better>
-float Extreme(const float* src, int len, Better better, bool& sawNaN) {
-  float acc[8];
-  for (int j = 0; j < 8; ++j) acc[j] = src[0];
-  int nan = 0;
+// Extreme of the values, eight lanes at a time in two SSE registers. maxps(x, acc) is exactly
+// x > acc ? x : acc (minps likewise), so NaN values are skipped by the comparisons and noted
+// separately. Plain loops of this form do not vectorise: the compiler may not reorder a
+// floating-point max reduction without leave to ignore NaN.
+template <bool Largest>
+float Extreme(const float* src, int len, bool& sawNaN) {
+  const auto pick = [](__m128 x, __m128 acc) { return Largest ? _mm_max_ps(x, acc) : _mm_min_ps(x, acc); };
+  __m128 a0 = _mm_set1_ps(src[0]), a1 = a0;
+  __m128 nan = _mm_setzero_ps();
   int i = 0;
-  for (; i + 8 <= len; i += 8)
-    for (int j = 0; j < 8; ++j) {
-      const float x = src[i + j];
-      acc[j] = better(x, acc[j]) ? x : acc[j];
-      nan |= x != x;
-    }
+  for (; i + 8 <= len; i += 8) {
+    const __m128 x0 = _mm_loadu_ps(src + i), x1 = _mm_loadu_ps(src + i + 4);
+    a0 = pick(x0, a0);
+    a1 = pick(x1, a1);
+    nan = _mm_or_ps(nan, _mm_cmpunord_ps(x0, x1));
+  }
+  float acc[8];
+  _mm_storeu_ps(acc, a0);
+  _mm_storeu_ps(acc + 4, a1);
+  bool anyNaN = _mm_movemask_ps(nan) != 0;
+  const auto better = [](float x, float m) { return Largest ? x > m : x < m; };
   for (; i < len; ++i) {
     const float x = src[i];
     acc[0] = better(x, acc[0]) ? x : acc[0];
-    nan |= x != x;
+    anyNaN |= x != x;
   }
   float m = acc[0];
   for (int j = 1; j < 8; ++j) m = better(acc[j], m) ? acc[j] : m;
-  sawNaN = nan != 0 || m != m;
+  sawNaN = anyNaN || m != m;
   return sawNaN ? kNaN : m;
 }
 
@@ -41,17 +50,14 @@ int FirstIndexOf(const float* src, int len, float value, bool isNaN) {
   return -1;
 }
 
-const auto kGreater = [](float a, float b) { return a > b; };
-const auto kLess = [](float a, float b) { return a < b; };
-
-template <class Better>
-float ExtremeIndx(const float* src, int len, Better better, int& index) {
+template <bool Largest>
+float ExtremeIndx(const float* src, int len, int& index) {
   if (len <= 0) {
     index = -1;
     return kNaN;
   }
   bool sawNaN = false;
-  const float m = Extreme(src, len, better, sawNaN);
+  const float m = Extreme<Largest>(src, len, sawNaN);
   index = FirstIndexOf(src, len, m, sawNaN);
   return m;
 }
@@ -70,22 +76,24 @@ Cplx Mean_32fc(const Cplx* src, int len) {
   return {static_cast<float>(re / len), static_cast<float>(im / len)};
 }
 
+// The extremes without their indexes skip the search for the first occurrence.
 float Max_32f(const float* src, int len) {
-  int index;
-  return MaxIndx_32f(src, len, index);
+  bool sawNaN = false;
+  return len > 0 ? Extreme<true>(src, len, sawNaN) : kNaN;
 }
 
 float Min_32f(const float* src, int len) {
-  int index;
-  return MinIndx_32f(src, len, index);
+  bool sawNaN = false;
+  return len > 0 ? Extreme<false>(src, len, sawNaN) : kNaN;
 }
 
-float MaxIndx_32f(const float* src, int len, int& index) { return ExtremeIndx(src, len, kGreater, index); }
-float MinIndx_32f(const float* src, int len, int& index) { return ExtremeIndx(src, len, kLess, index); }
+float MaxIndx_32f(const float* src, int len, int& index) { return ExtremeIndx<true>(src, len, index); }
+float MinIndx_32f(const float* src, int len, int& index) { return ExtremeIndx<false>(src, len, index); }
 
+// Two passes of the vectorised extreme, without the searches for the indexes.
 void MinMax_32f(const float* src, int len, float& min, float& max) {
-  int minIndex, maxIndex;
-  MinMaxIndx_32f(src, len, min, minIndex, max, maxIndex);
+  min = Min_32f(src, len);
+  max = Max_32f(src, len);
 }
 
 void MinMaxIndx_32f(const float* src, int len, float& min, int& minIndex, float& max, int& maxIndex) {

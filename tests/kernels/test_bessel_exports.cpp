@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,59 @@ int32_t RunDriver(const std::string& routine, TComplex Z, double FNU, int32_t KO
   return IERR;
 }
 
+// One driver sequence and the reference values of its members (tests/data/make_bessel_drivers.py).
+struct TDriverCase {
+  std::string Routine;
+  int32_t KODE = 0, N = 0, Digits = 0;
+  double FNU = 0;
+  TComplex Z;
+  std::vector<std::pair<int32_t, TComplex>> Members;  // 1-based member, reference
+};
+
+std::vector<TDriverCase> LoadDriverCases() {
+  std::ifstream in(std::string(KALVO_TEST_DATA) + "/bessel_drivers.txt");
+  EXPECT_TRUE(in.good()) << "fixture bessel_drivers.txt missing";
+  std::vector<TDriverCase> cases;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream row(line);
+    TDriverCase c;
+    double zr, zi, re, im;
+    int32_t k;
+    row >> c.Routine >> c.KODE >> c.FNU >> c.N >> zr >> zi >> k >> re >> im >> c.Digits;
+    EXPECT_FALSE(row.fail()) << line;
+    c.Z = {zr, zi};
+    const TDriverCase* last = cases.empty() ? nullptr : &cases.back();
+    if (!last || last->Routine != c.Routine || last->KODE != c.KODE || last->FNU != c.FNU ||
+        last->N != c.N || last->Z != c.Z)
+      cases.push_back(c);
+    cases.back().Members.push_back({k, {re, im}});
+  }
+  return cases;
+}
+
 }  // namespace
+
+// Small and moderate orders in all four quadrants and on the negative real axis, sequences, both
+// scalings; orders above FNUL for K and H (the uniform expansions and their continuation to the
+// left half plane), large orders of I, J, Y and turning points.
+TEST(BesselDrivers, MatchReferenceValues) {
+  const std::vector<TDriverCase> cases = LoadDriverCases();
+  ASSERT_GT(cases.size(), 100u);
+  for (const TDriverCase& c : cases) {
+    std::ostringstream name;
+    name.precision(17);
+    name << c.Routine << " KODE=" << c.KODE << " FNU=" << c.FNU << " N=" << c.N << " z=" << c.Z;
+    std::vector<TComplex> CY;
+    int32_t NZ;
+    ASSERT_EQ(RunDriver(c.Routine, c.Z, c.FNU, c.KODE, c.N, CY, NZ), 0) << name.str();
+    EXPECT_EQ(NZ, 0) << name.str();
+    const double tol = std::pow(10.0, -c.Digits);
+    for (const auto& [k, ref] : c.Members)
+      EXPECT_LE(std::abs(CY[k - 1] - ref), tol * std::abs(ref)) << name.str() << " member " << k;
+  }
+}
 
 TEST(BesselDrivers, SignedZeroImaginaryPartsGiveIdenticalResults) {
   for (const char* routine : {"CBESH1", "CBESH2", "CBESI", "CBESJ", "CBESK", "CBESY"}) {

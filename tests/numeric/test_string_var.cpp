@@ -207,6 +207,7 @@ TEST_F(ValueRecords, ArithmeticForwardsActInPlace) {
   v.Offset(0.5f);
   v.Mul(-2.0f);
   EXPECT_EQ(std::vector<float>(v.GetVec().Values(), v.GetVec().Values() + 3), (std::vector<float>{-6, 0, -12}));
+  EXPECT_EQ(v.Max(), 0.0f);
   w.Copy(v);
   EXPECT_NE(&w.GetVec(), &v.GetVec());
   EXPECT_EQ(std::vector<float>(w.GetVec().Values(), w.GetVec().Values() + 3), (std::vector<float>{-6, 0, -12}));
