@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "numeric/SpecialFuncs.h"
+#include "numeric/EllipticFuncs.h"
 #include "KalvoTestUtil.h"
 #include "OptimFixture.h"
 

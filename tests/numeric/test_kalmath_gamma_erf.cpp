@@ -113,7 +113,7 @@ double ErfInvTolerance(double Y, double X, double InputRounding) {
 
 // ---- Against references ----
 
-TEST(SpecialFuncsReference, GammaAndLnGamma) {
+TEST(EllipticFuncsReference, GammaAndLnGamma) {
   for (const auto& c : Cases("Gamma")) {
     const double ref = c.Out[0];
     EXPECT_LE(std::fabs(Gamma(c.In[0]) - ref), GammaTolerance(c.In[0]) * std::fabs(ref)) << c.Text;
@@ -127,7 +127,7 @@ TEST(SpecialFuncsReference, GammaAndLnGamma) {
   }
 }
 
-TEST(SpecialFuncsReference, Factorial) {
+TEST(EllipticFuncsReference, Factorial) {
   for (const auto& c : Cases("Factorial")) {
     const int n = static_cast<int>(c.In[0]);
     const double ref = c.Out[0];
@@ -136,7 +136,7 @@ TEST(SpecialFuncsReference, Factorial) {
   }
 }
 
-TEST(SpecialFuncsReference, ComplexLnGammaAndGamma) {
+TEST(EllipticFuncsReference, ComplexLnGammaAndGamma) {
   // Normwise: 2 u of the terms' size (each single logarithm and the final stores round once).
   for (const auto& c : Cases("CplxLnGamma")) {
     const TCplx z = {F(c.In[0]), F(c.In[1])};
@@ -157,7 +157,7 @@ TEST(SpecialFuncsReference, ComplexLnGammaAndGamma) {
   }
 }
 
-TEST(SpecialFuncsReference, IncompleteGammaAndErf) {
+TEST(EllipticFuncsReference, IncompleteGammaAndErf) {
   for (const auto& c : Cases("IncompleteGamma")) {
     const double a = c.In[0], x = c.In[1], ref = c.Out[0];
     EXPECT_LE(std::fabs(IncompleteGamma(F(a), F(x)) - ref), IncompleteGammaTolerance(a, x, ref)) << c.Text;
@@ -168,7 +168,7 @@ TEST(SpecialFuncsReference, IncompleteGammaAndErf) {
   }
 }
 
-TEST(SpecialFuncsReference, ErfInvAndNormalQuantile) {
+TEST(EllipticFuncsReference, ErfInvAndNormalQuantile) {
   for (const auto& c : Cases("ErfInv")) {
     const double y = c.In[0], ref = c.Out[0];
     EXPECT_LE(std::fabs(ErfInv(F(y)) - ref), ErfInvTolerance(y, ref, 0)) << c.Text;
@@ -200,7 +200,7 @@ void CheckExact(const std::vector<TValueCase>& Cases) {
 constexpr double kInf = INFINITY;
 constexpr double kNaN = NAN;
 
-TEST(SpecialFuncsEdges, GammaFamilyPolesAndLimits) {
+TEST(EllipticFuncsEdges, GammaFamilyPolesAndLimits) {
   CheckExact({
       {"Gamma(5)", Gamma(5), 24},
       {"Gamma(0): left-hand sign", Gamma(0), -kInf},
@@ -233,7 +233,7 @@ TEST(SpecialFuncsEdges, GammaFamilyPolesAndLimits) {
   EXPECT_NEAR(LnGamma(1e-300), 690.77552789821368, 1e-4);
 }
 
-TEST(SpecialFuncsEdges, ComplexGamma) {
+TEST(EllipticFuncsEdges, ComplexGamma) {
   const TCplx pole = CplxLnGamma({-2, 0});
   EXPECT_EQ(pole.Re, inf);
   EXPECT_EQ(pole.Im, inf);
@@ -265,7 +265,7 @@ TEST(SpecialFuncsEdges, ComplexGamma) {
   EXPECT_LT(far.Re, -6e31);
 }
 
-TEST(SpecialFuncsEdges, IncompleteGammaAndErf) {
+TEST(EllipticFuncsEdges, IncompleteGammaAndErf) {
   for (const TSample x : {0.01f, 0.5f, 1.0f, 2.0f, 4.5f, 20.0f}) {
     const double ref = -std::expm1(-double{x});
     EXPECT_NEAR(IncompleteGamma(1, x), ref, IncompleteGammaTolerance(1, x, ref)) << "1 - e^-" << x;
@@ -289,7 +289,7 @@ TEST(SpecialFuncsEdges, IncompleteGammaAndErf) {
   EXPECT_NEAR(Erf(1), 0.8427008, 1e-6);
 }
 
-TEST(SpecialFuncsEdges, ErfInvAndNormalQuantile) {
+TEST(EllipticFuncsEdges, ErfInvAndNormalQuantile) {
   EXPECT_EQ(ErfInv(0), 0);
   EXPECT_EQ(std::bit_cast<uint32_t>(ErfInv(1)), 0x7F7FFFFDu);
   EXPECT_EQ(ErfInv(1), 3.4028231e38f);

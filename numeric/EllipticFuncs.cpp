@@ -1,6 +1,6 @@
 // Elliptic integrals and functions. Every step is formed in extended precision and stored as a
 // single, so the sequences are those of single-precision arithmetic.
-#include "numeric/SpecialFuncs.h"
+#include "numeric/EllipticFuncs.h"
 
 #include <algorithm>
 #include <cmath>
