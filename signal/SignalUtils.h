@@ -1,0 +1,19 @@
+// Free signal routines on TVec data.
+#pragma once
+
+#include <cstdint>
+
+#include "numeric/Kalvo.h"
+
+namespace kalvo {
+
+/// Orders complex roots so that conjugate pairs lie together, the member with the negative
+/// imaginary part first: the values whose imaginary part is not within Tolerance of 0 come first,
+/// by ascending real part, then descending |imaginary part|, then ascending imaginary part (each
+/// comparison within Tolerance); the real ones follow, ascending, with their imaginary part set
+/// to 0. Real data is sorted ascending.
+void SortConjugatePairs(TVec& X, TSample Tolerance);
+/// The same over X[Index .. Index+Len-1].
+void SortConjugatePairs(TVec& X, int32_t Index, int32_t Len, TSample Tolerance);
+
+}  // namespace kalvo
