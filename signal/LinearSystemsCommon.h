@@ -1,0 +1,40 @@
+// Helpers shared by the linear-system units: extended-precision complex values of vectors and
+// 1-based access to row-major matrices.
+#pragma once
+
+#include <complex>
+#include <cstdint>
+
+#include "numeric/Kalvo.h"
+
+namespace kalvo::linsys {
+
+using TCplxX = std::complex<long double>;
+
+/// Element I of a real or complex vector as an extended complex value.
+inline TCplxX ValueAt(const TVec& V, int32_t I) {
+  if (V.Complex()) return {V.CValues()[I].Re, V.CValues()[I].Im};
+  return {V.Values()[I], 0.0L};
+}
+
+inline TCplx ToCplx(const TCplxX& X) {
+  return {static_cast<TSample>(X.real()), static_cast<TSample>(X.imag())};
+}
+
+/// 1-based element access to the values of a real matrix, as the reduction is written.
+class TOneBased {
+public:
+  explicit TOneBased(TKal& M) : FValues(M.Values()), FCols(M.Cols()) {}
+  TSample& operator()(int32_t Row, int32_t Col) const {
+    return FValues[static_cast<int64_t>(Row - 1) * FCols + (Col - 1)];
+  }
+
+private:
+  TSample* FValues;
+  int32_t FCols;
+};
+
+/// Raises the error text of the last failed solve, inverse or eigenvalue search of M.
+void CheckSolved(const TKal& M);
+
+}  // namespace kalvo::linsys
