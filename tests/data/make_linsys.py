@@ -31,12 +31,16 @@ Cases:
                    exp(j*wd). Butterworth cases: scipy's butter design of the target filter (the
                    all-pass substitution of a bilinear Butterworth filter is again one). Other
                    cases: the old response at the mapped variable, H(N(z)/D(z)) / H(1).
+  dbp-centre/<name> the same for band-pass targets whose centre (in the bilinear warping) lies
+                   where the numerator and the denominator product of a Butterworth band-pass of
+                   that order are both purely imaginary, their ratio real: pi/4 for order 2, pi/3
+                   for order 3, 3*pi/8 for order 4.
 """
 import os
 import warnings
 
 import numpy as np
-from scipy import linalg, signal
+from scipy import linalg, optimize, signal
 
 from reference_cases import case_lines
 
@@ -219,6 +223,21 @@ for name, (order, (z, p, k), wc) in digital_lp.items():
             h = zpk_at(z, p, k, np.polyval(n, ez) / np.polyval(d, ez)) / zpk_at(z, p, k, [1.0])
         case("d%s/%s" % (kind, name), z=z.astype(C64), p=p.astype(C64), k=np.float32(k),
              wc=np.float32(wc), wn=np.float32(wn), bw=np.float32(bw), wd=wd, h=cd(h))
+
+# Band centres w0 = 2*arctan(sqrt(tan(pi*f1/2)*tan(pi*f2/2))) at which the numerator product
+# (z - 1)^N (z + 1)^N of a Butterworth band-pass is purely imaginary.
+for order, w0, bw in ((2, np.pi / 4, 0.2), (3, np.pi / 3, 0.2), (4, 3 * np.pi / 8, 0.15)):
+    z, p, k = signal.butter(order, 0.4, output="zpk")
+    z, p, k = single(z), single(p), float(single(k))
+
+    def centre_miss(f1):
+        return np.tan(np.pi * f1 / 2) * np.tan(np.pi * (f1 + bw) / 2) - np.tan(w0 / 2)**2
+
+    f1 = optimize.brentq(centre_miss, 1e-6, 1 - bw - 1e-6)
+    wn, bw = float(single(np.sqrt(f1 * (f1 + bw)))), float(single(bw))
+    zr, pr, kr = signal.butter(order, band_edges(wn, bw), "bandpass", output="zpk")
+    case("dbp-centre/butter%d" % order, z=z.astype(C64), p=p.astype(C64), k=np.float32(k),
+         wc=np.float32(0.4), wn=np.float32(wn), bw=np.float32(bw), wd=wd, h=cd(zpk_at(zr, pr, kr, ez)))
 
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "linsys.txt"), "w") as f:
     f.write("# Written by make_linsys.py; do not edit.\n")

@@ -200,7 +200,7 @@ struct TZpk {
   }
 };
 
-/// The state space of the case sys/Name (scipy's controller form, rounded to singles).
+/// The state space of a system case (scipy's controller form, rounded to singles).
 struct TSs {
   TKal A;
   TVec B, C;
@@ -224,7 +224,7 @@ void ExpectFailure(const std::function<void()>& F, const std::string& Message, c
 
 // Tolerances. Responses: the routines work in single precision, so about 1e-4 relative where
 // the response is large, at least 2e-6 of its peak near zeros (Tol 1e-4, Floor 0.02). Roots
-// from direct formulas: a few units of single rounding. Roots from eigenvalues: 1e-4.
+// from direct formulas: some tens of units of single rounding. Roots from eigenvalues: 1e-4.
 constexpr double RespTol = 1e-4, RespFloor = 0.02, FormulaTol = 2e-6, EigTol = 1e-4;
 
 class LinearSystems : public testing::KalvoCacheTest {};
@@ -551,19 +551,29 @@ void DigitalTransform(const std::string& Kind, TVec& Z, TVec& P, TSample& K, con
   if (Kind == "dbs") DigitalLpToBs(Z, P, K, wn, bw, wc);
 }
 
+/// The digital transformation Kind of every case Prefix/name: root counts and response.
+void CheckDigitalTransform(const std::string& Kind, const std::string& Prefix) {
+  for (const std::string& name : Names(Prefix)) {
+    const TRefCase& r = Ref(Prefix + "/" + name);
+    TZpk s(r);
+    const int32_t order = (Kind == "dbp" || Kind == "dbs") ? 2 : 1;
+    const int32_t nz = s.Z.Length(), np = s.P.Length();
+    DigitalTransform(Kind, s.Z, s.P, s.K, r);
+    ASSERT_EQ(s.Z.Length(), order * nz) << Prefix << " " << name;
+    ASSERT_EQ(s.P.Length(), order * np) << Prefix << " " << name;
+    ExpectResponse(ZpkAt(s.Z, s.P, s.K, UnitCircle(Field(r, "wd").Values)), Cplx(Field(r, "h")), RespTol,
+                   RespFloor, Prefix + " " + name);
+  }
+}
+
 TEST_F(LinearSystems, DigitalTransformsMatchTheTargetDesigns) {
-  for (const std::string kind : {"dlp", "dhp", "dbp", "dbs"})
-    for (const std::string& name : Names(kind)) {
-      const TRefCase& r = Ref(kind + "/" + name);
-      TZpk s(r);
-      const int32_t order = (kind == "dbp" || kind == "dbs") ? 2 : 1;
-      const int32_t nz = s.Z.Length(), np = s.P.Length();
-      DigitalTransform(kind, s.Z, s.P, s.K, r);
-      ASSERT_EQ(s.Z.Length(), order * nz) << kind << " " << name;
-      ASSERT_EQ(s.P.Length(), order * np) << kind << " " << name;
-      ExpectResponse(ZpkAt(s.Z, s.P, s.K, UnitCircle(Field(r, "wd").Values)), Cplx(Field(r, "h")), RespTol,
-                     RespFloor, kind + " " + name);
-    }
+  for (const std::string kind : {"dlp", "dhp", "dbp", "dbs"}) CheckDigitalTransform(kind, kind);
+}
+
+TEST_F(LinearSystems, DigitalLpToBpHasUnitGainAtEveryBandCentre) {
+  // Centres where the zero and the pole products are both imaginary: the gain at the centre is
+  // their ratio, which their real parts (both about 0) do not give.
+  CheckDigitalTransform("dbp", "dbp-centre");
 }
 
 TEST_F(LinearSystems, ResponseHelpersAndAllPassSubstitution) {
