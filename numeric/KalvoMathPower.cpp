@@ -159,7 +159,7 @@ TKalvo& TKalvo::Expj(const TKalvo& Omega, int32_t OmegaIndex, int32_t Index, int
   }
   // Without the checks a real Self becomes complex first: complex values never go into the
   // floats of a real range.
-  mathfn::MakeComplex(*this);
+  ExtendToComplex(true);
   ExpjKernel(Omega.RealPtr(OmegaIndex), CplxPtr(Index), Len);
   return *this;
 }
