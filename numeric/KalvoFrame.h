@@ -107,6 +107,8 @@ void CopyKernel(const TKalvo& Src, TKalvo& Dst, int32_t Len, int32_t Index, int3
 
 // ---- Typed access for the kernels ----
 
+/// The floats of all of X's elements (twice its length when complex).
+inline int32_t FloatCount(const TKalvo& X) { return X.Complex() ? 2 * X.Length() : X.Length(); }
 /// Real element I of X.
 inline float* RealAt(const TKalvo& X, int32_t I = 0) { return X.Values() + I; }
 /// Complex element I of X as a primitive's element.

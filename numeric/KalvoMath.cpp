@@ -209,14 +209,14 @@ TKalvo& TKalvo::LogN(TSample N, const TKalvo& X) {
   if (&X == this) Refuse("TVec.LogN: X = Self");
   if (N == 0) Refuse("TVec.LogN: N = 0");
   Ln(X);
-  if (FLength > 0) prims::MulC_32f_I(Values(), mathfn::FloatCount(*this, FLength), 1 / kalvo::Ln(N));
+  if (FLength > 0) prims::MulC_32f_I(Values(), frame::FloatCount(*this), 1 / kalvo::Ln(N));
   return *this;
 }
 
 TKalvo& TKalvo::LogN(TSample N) {
   if (N == 0) Refuse("N = 0");
   Ln();
-  if (FLength > 0) prims::MulC_32f_I(Values(), mathfn::FloatCount(*this, FLength), 1 / kalvo::Ln(N));
+  if (FLength > 0) prims::MulC_32f_I(Values(), frame::FloatCount(*this), 1 / kalvo::Ln(N));
   return *this;
 }
 
@@ -393,7 +393,7 @@ namespace {
 TKalvo& RoundParts(TKalvo& Self, const TKalvo& Src, const char* Msg, void (*Kernel)(const float*, float*, int)) {
   if (Self.ConditionCheck() && &Src == &Self) Refuse(Msg);
   Self.Size(Src);
-  const int32_t n = mathfn::FloatCount(Self, Self.Length());
+  const int32_t n = frame::FloatCount(Self);
   if (n > 0) Kernel(Src.Values(), Self.Values(), n);
   return Self;
 }

@@ -46,7 +46,5 @@ void CplxInv(const TCplx* Src, TCplx* Dst, int32_t N);
 void FillOne(TKalvo& Self);
 /// The two-operand sizing: like A when A is a matrix, otherwise like B.
 const TKalvo& ShapeOf(const TKalvo& A, const TKalvo& B);
-/// Floats held by N elements of Obj (2 N when complex).
-inline int32_t FloatCount(const TKalvo& Obj, int32_t N) { return Obj.Complex() ? 2 * N : N; }
 
 }  // namespace kalvo::mathfn

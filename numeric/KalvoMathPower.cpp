@@ -4,6 +4,7 @@
 #include <string>
 
 #include "numeric/Kalvo.h"
+#include "numeric/KalvoFrame.h"
 #include "numeric/KalvoMathKernels.h"
 #include "platform/prims/Arith.h"
 #include "platform/prims/Complex.h"
@@ -93,7 +94,7 @@ void SquaringIntPower(TKalvo& Self, const TKalvo& Src, int32_t Exponent) {
   const int32_t n = Self.Length();
   TKalvoTemp<TVec> base;
   base->Size(n, Src.Complex());
-  prims::Copy_32f(Src.Values(), base->Values(), mathfn::FloatCount(Src, n));
+  prims::Copy_32f(Src.Values(), base->Values(), frame::FloatCount(Src));
   mathfn::FillOne(Self);
   SquareAndMultiply(Self, *base, std::abs(int64_t{Exponent}));
   if (Exponent < 0) Reciprocal(Self);
