@@ -1,5 +1,5 @@
 // Times of a peer script in bench/peers/: each output line "<name> <seconds per call>" becomes an
-// entry; the NumPy rows of a benchmark report them as manual times beside the program's own rows.
+// entry; the peer rows of a benchmark report them as manual times beside the program's own rows.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -26,16 +26,17 @@ inline std::map<std::string, double> RunPeerScript(const char* Script) {
   return t;
 }
 
-/// One row with the peer's time for Name as its manual time; Bytes per call for the throughput.
-inline void ReportPeerRow(benchmark::State& State, const std::map<std::string, double>& Times, const char* Name,
-                          int64_t Bytes) {
+/// One row with the peer's time for Name as its manual time; Bytes per call for the throughput
+/// (none when 0).
+inline void ReportPeerRow(benchmark::State& State, const std::map<std::string, double>& Times,
+                          const std::string& Name, int64_t Bytes = 0) {
   const auto it = Times.find(Name);
   if (it == Times.end()) {
-    State.SkipWithError("NumPy peer script did not run");
+    State.SkipWithError("peer script did not run");
     return;
   }
   for (auto _ : State) State.SetIterationTime(it->second);
-  State.SetBytesProcessed(State.iterations() * Bytes);
+  if (Bytes > 0) State.SetBytesProcessed(State.iterations() * Bytes);
 }
 
 }  // namespace kalvo::bench

@@ -1,13 +1,12 @@
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "PeerTimes.h"
 #include "numeric/Kalvo.h"
 #include "platform/lapack/Lapack.h"
 
@@ -107,38 +106,16 @@ BENCHMARK(BM_sgesv)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_sgesvKeepingMatrix(benchmark::State& state) { SgesvBench(state, true); }
 BENCHMARK(BM_sgesvKeepingMatrix)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Seconds per call of each peer case, keyed "<case> <size>"; empty when the peer cannot run.
-const std::map<std::string, double>& PeerSeconds() {
-  static const std::map<std::string, double> seconds = [] {
-    std::map<std::string, double> result;
-    const auto script = std::filesystem::path(__FILE__).parent_path() / "peers" / "matrix.py";
-    const std::string command = "/usr/bin/python3 '" + script.string() + "'";
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char name[32];
-      int size = 0;
-      double value = 0.0;
-      while (std::fscanf(pipe, "%31s %d %lf", name, &size, &value) == 3)
-        result[std::string(name) + " " + std::to_string(size)] = value;
-      pclose(pipe);
-    }
-    return result;
-  }();
-  return seconds;
+// The peer's time for the case at the row's size ("<case>/<size>"); the script runs once.
+void ReportPeer(benchmark::State& state, const char* Case) {
+  static const std::map<std::string, double> times = kalvo::bench::RunPeerScript("matrix.py");
+  kalvo::bench::ReportPeerRow(state, times, std::string(Case) + "/" + std::to_string(state.range(0)));
 }
 
-void ReportPeer(benchmark::State& state, const std::string& key) {
-  const auto it = PeerSeconds().find(key);
-  if (it == PeerSeconds().end()) {
-    state.SkipWithError("peer script did not run");
-    return;
-  }
-  for (auto _ : state) state.SetIterationTime(it->second);
-}
-
-void BM_Peer_numpy_matmul(benchmark::State& state) { ReportPeer(state, "matmul " + std::to_string(state.range(0))); }
+void BM_Peer_numpy_matmul(benchmark::State& state) { ReportPeer(state, "matmul"); }
 BENCHMARK(BM_Peer_numpy_matmul)->Arg(512)->Arg(2048)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_Peer_numpy_solve(benchmark::State& state) { ReportPeer(state, "solve " + std::to_string(state.range(0))); }
+void BM_Peer_numpy_solve(benchmark::State& state) { ReportPeer(state, "solve"); }
 BENCHMARK(BM_Peer_numpy_solve)->Arg(1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -92,20 +90,10 @@ void BM_Ln_StdLoop(benchmark::State& s) {
   });
 }
 
-// Seconds per call of each NumPy operation, from one run of the peer script.
-const std::map<std::string, double>& NumPyTimes() {
-  static const std::map<std::string, double> times = kalvo::bench::RunPeerScript("elementwise.py");
-  return times;
-}
-
+// The NumPy time per call of the operation, from one run of the peer script.
 void BM_NumPy(benchmark::State& state, const char* op) {
-  const auto& t = NumPyTimes();
-  const auto it = t.find(op);
-  if (it == t.end()) {
-    state.SkipWithError("NumPy peer script did not run");
-    return;
-  }
-  for (auto _ : state) state.SetIterationTime(it->second);
+  static const std::map<std::string, double> times = kalvo::bench::RunPeerScript("elementwise.py");
+  kalvo::bench::ReportPeerRow(state, times, op);
   state.SetItemsProcessed(state.iterations() * kN);
 }
 

@@ -1,13 +1,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "PeerTimes.h"
 #include "kernels/Toeplitz.h"
 #include "tests/kernels/RemezDesign.h"
 
@@ -35,32 +34,10 @@ TDesign Lowpass(int taps) {
           rsMultiband, 16};
 }
 
-// Seconds per call of each peer case, keyed "<case> <size>"; empty when the peer cannot run.
-const std::map<std::string, double>& PeerSeconds() {
-  static const std::map<std::string, double> seconds = [] {
-    std::map<std::string, double> result;
-    const auto script = std::filesystem::path(__FILE__).parent_path() / "peers" / "toeplitz_remez.py";
-    const std::string command = "/usr/bin/python3 '" + script.string() + "'";
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char name[32];
-      int size = 0;
-      double value = 0.0;
-      while (std::fscanf(pipe, "%31s %d %lf", name, &size, &value) == 3)
-        result[std::string(name) + " " + std::to_string(size)] = value;
-      pclose(pipe);
-    }
-    return result;
-  }();
-  return seconds;
-}
-
-void ReportPeer(benchmark::State& state, const std::string& key) {
-  const auto it = PeerSeconds().find(key);
-  if (it == PeerSeconds().end()) {
-    state.SkipWithError("peer script did not run");
-    return;
-  }
-  for (auto _ : state) state.SetIterationTime(it->second);
+// The peer's time for the case at the row's size ("<case>/<size>"); the script runs once.
+void ReportPeer(benchmark::State& state, const char* Case) {
+  static const std::map<std::string, double> times = kalvo::bench::RunPeerScript("toeplitz_remez.py");
+  kalvo::bench::ReportPeerRow(state, times, std::string(Case) + "/" + std::to_string(state.range(0)));
 }
 
 void BM_REMEZ_Lowpass(benchmark::State& state) {
@@ -76,9 +53,7 @@ void BM_REMEZ_Lowpass(benchmark::State& state) {
 }
 BENCHMARK(BM_REMEZ_Lowpass)->Arg(31)->Arg(127)->Arg(511)->Unit(benchmark::kMicrosecond);
 
-void BM_Peer_scipy_remez(benchmark::State& state) {
-  ReportPeer(state, "remez " + std::to_string(state.range(0)));
-}
+void BM_Peer_scipy_remez(benchmark::State& state) { ReportPeer(state, "remez"); }
 BENCHMARK(BM_Peer_scipy_remez)->Arg(31)->Arg(127)->Arg(511)->UseManualTime()->Iterations(1)
     ->Unit(benchmark::kMicrosecond);
 
@@ -102,9 +77,7 @@ void BM_TSLS1(benchmark::State& state) {
 }
 BENCHMARK(BM_TSLS1)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-void BM_Peer_scipy_solve_toeplitz(benchmark::State& state) {
-  ReportPeer(state, "toeplitz " + std::to_string(state.range(0)));
-}
+void BM_Peer_scipy_solve_toeplitz(benchmark::State& state) { ReportPeer(state, "toeplitz"); }
 BENCHMARK(BM_Peer_scipy_solve_toeplitz)->Arg(1000)->UseManualTime()->Iterations(1)
     ->Unit(benchmark::kMicrosecond);
 

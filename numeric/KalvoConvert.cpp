@@ -12,11 +12,10 @@
 namespace kalvo {
 namespace {
 
+using frame::FloatCount;
 using prims::AsCplx;
 
 [[noreturn]] void Invalid(const std::string& Msg) { throw EKalvoInvalidArgument(Msg); }
-
-int32_t FloatCount(const TKalvo& V) { return V.Complex() ? 2 * V.Length() : V.Length(); }
 
 /// The checks of two real operands A and B beside a complex Self, named in the messages: both
 /// real, of equal length when Lengths is set, and other than Self.

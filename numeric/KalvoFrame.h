@@ -107,17 +107,20 @@ void CopyKernel(const TKalvo& Src, TKalvo& Dst, int32_t Len, int32_t Index, int3
 
 // ---- Typed access for the kernels ----
 
+/// The floats of all of X's elements (twice its length when complex).
+inline int32_t FloatCount(const TKalvo& X) { return X.Complex() ? 2 * X.Length() : X.Length(); }
 /// Real element I of X.
 inline float* RealAt(const TKalvo& X, int32_t I = 0) { return X.Values() + I; }
 /// Complex element I of X as a primitive's element.
 inline prims::Cplx* CplxAt(const TKalvo& X, int32_t I = 0) { return prims::AsCplx(X.CValues() + I); }
+/// Complex values as a kernel's elements (the same layout).
+inline TKernelCplx* KCplx(TCplx* P) { return reinterpret_cast<TKernelCplx*>(P); }
+inline const TKernelCplx* KCplx(const TCplx* P) { return reinterpret_cast<const TKernelCplx*>(P); }
 /// Complex element I of X as a kernel's element.
-inline TKernelCplx* KCplxAt(const TKalvo& X, int32_t I = 0) {
-  return reinterpret_cast<TKernelCplx*>(X.CValues() + I);
-}
+inline TKernelCplx* KCplxAt(const TKalvo& X, int32_t I = 0) { return KCplx(X.CValues() + I); }
 /// The floats of complex element I of X (real part first).
 inline float* FloatsAt(const TKalvo& X, int32_t I = 0) { return reinterpret_cast<float*>(X.CValues() + I); }
-inline const TKernelCplx* KCplx(const TCplx& Value) { return reinterpret_cast<const TKernelCplx*>(&Value); }
+inline const TKernelCplx* KCplx(const TCplx& Value) { return KCplx(&Value); }
 inline prims::Cplx PCplx(const TCplx& Value) { return {Value.Re, Value.Im}; }
 
 // ---- The four forms of a one-operand operation ----

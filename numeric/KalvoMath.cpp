@@ -6,6 +6,7 @@
 
 #include "kernels/VectorKernels.h"
 #include "numeric/Kalvo.h"
+#include "numeric/KalvoFrame.h"
 #include "numeric/KalvoMathKernels.h"
 #include "platform/prims/Arith.h"
 #include "platform/prims/Complex.h"
@@ -17,12 +18,11 @@ namespace kalvo {
 
 namespace {
 
+using frame::KCplx;
+using frame::KCplxAt;
 using prims::AsCplx;
 using RealKernel = void (*)(const float* Src, float* Dst, int N);
 using CplxKernel = void (*)(const TCplx* Src, TCplx* Dst, int32_t N);
-
-TKernelCplx* K(TCplx* P) { return reinterpret_cast<TKernelCplx*>(P); }
-const TKernelCplx* K(const TCplx* P) { return reinterpret_cast<const TKernelCplx*>(P); }
 
 /// An element-wise function: its name (the prefix of the (X) form's message) and its kernels
 /// for real and for complex data. Dst may be Src.
@@ -124,30 +124,30 @@ constexpr TFn kArcCoth = {"ArcCoth", Then<p::Inv_32f_A24, p::Atanh_32f_A24>, The
 constexpr TFn kArcSech = {"ArcSech", Then<p::Inv_32f_A24, p::Acosh_32f_A24>, ThenC<m::CplxInv, m::CplxArcCosh>};
 constexpr TFn kArcCsch = {"ArcCsch", Then<p::Inv_32f_A24, p::Asinh_32f_A24>, ThenC<m::CplxInv, m::CplxArcSinh>};
 
-/// F on N elements of Src from SrcIndex into Dst from DstIndex, by Src's kind.
-void Run(const TFn& F, const TKalvo& Src, int32_t SrcIndex, TKalvo& Dst, int32_t DstIndex, int32_t N) {
-  if (N <= 0) return;
-  if (Src.Complex())
-    F.Cplx(Src.CValues() + SrcIndex, Dst.CValues() + DstIndex, N);
-  else
-    F.Real(Src.Values() + SrcIndex, Dst.Values() + DstIndex, N);
+/// F as the element-wise frame's kernel: Len elements of Src from SrcIndex into Dst from Index,
+/// by Src's kind.
+auto KernelOf(const TFn& F) {
+  return [&F](const TKalvo& Src, TKalvo& Dst, int32_t Len, int32_t Index, int32_t SrcIndex) {
+    if (Src.Complex())
+      F.Cplx(Src.CValues() + SrcIndex, Dst.CValues() + Index, Len);
+    else
+      F.Real(Src.Values() + SrcIndex, Dst.Values() + Index, Len);
+  };
 }
 
 TKalvo& FormX(TKalvo& Self, const TKalvo& X, const TFn& F) {
   if (Self.ConditionCheck() && &X == &Self) throw EKalvoInvalidArgument(std::string(F.Name) + ": X = Self");
-  Self.Size(X);
-  Run(F, X, 0, Self, 0, Self.Length());
+  frame::ApplyX(Self, X, frame::rkLikeX, KernelOf(F));
   return Self;
 }
 
 TKalvo& FormInPlace(TKalvo& Self, const TFn& F) {
-  Run(F, Self, 0, Self, 0, Self.Length());
+  frame::ApplyInPlace(Self, KernelOf(F));
   return Self;
 }
 
 TKalvo& FormRange(TKalvo& Self, int32_t Index, int32_t Len, const TFn& F) {
-  Self.CheckRange(Index, Len);
-  Run(F, Self, Index, Self, Index, Len);
+  frame::ApplyRange(Self, Index, Len, KernelOf(F));
   return Self;
 }
 
@@ -183,10 +183,10 @@ TKalvo& TKalvo::Exp(const TKalvo& X, int32_t XIndex, int32_t Index, int32_t Len)
   if (FConditionCheck && X.Complex() != FComplex) Refuse("Exp: Self.Complex <> X.Complex");
   // Without the check the operands mix as everywhere else: a complex X turns Self complex, and
   // a real X gives (e^x, 0) in a complex Self.
-  if (X.Complex()) mathfn::MakeComplex(*this);
+  if (X.Complex()) ExtendToComplex(true);
   if (Len <= 0) return *this;
   if (X.Complex() || !FComplex) {
-    Run(kExp, X, XIndex, *this, Index, Len);
+    KernelOf(kExp)(X, *this, Len, Index, XIndex);
   } else {
     TKalvoTemp<TVec> e;
     e->Size(Len);
@@ -209,14 +209,14 @@ TKalvo& TKalvo::LogN(TSample N, const TKalvo& X) {
   if (&X == this) Refuse("TVec.LogN: X = Self");
   if (N == 0) Refuse("TVec.LogN: N = 0");
   Ln(X);
-  if (FLength > 0) prims::MulC_32f_I(Values(), mathfn::FloatCount(*this, FLength), 1 / kalvo::Ln(N));
+  if (FLength > 0) prims::MulC_32f_I(Values(), frame::FloatCount(*this), 1 / kalvo::Ln(N));
   return *this;
 }
 
 TKalvo& TKalvo::LogN(TSample N) {
   if (N == 0) Refuse("N = 0");
   Ln();
-  if (FLength > 0) prims::MulC_32f_I(Values(), mathfn::FloatCount(*this, FLength), 1 / kalvo::Ln(N));
+  if (FLength > 0) prims::MulC_32f_I(Values(), frame::FloatCount(*this), 1 / kalvo::Ln(N));
   return *this;
 }
 
@@ -333,14 +333,14 @@ TKalvo& TKalvo::Sgn(const TKalvo& Src) {
   if (&Src == this) {
     if (FConditionCheck) Refuse("TKalvo.Sgn: Self = Src");
     if (FComplex) {
-      ToRealInPlace(*this, [](const TCplx* S, float* D, int32_t N) { Sgncd_s(K(S), D, N); });
+      ToRealInPlace(*this, [](const TCplx* S, float* D, int32_t N) { Sgncd_s(KCplx(S), D, N); });
       return *this;
     }
   }
   Size(Src, false);
   if (FLength <= 0) return *this;
   if (Src.Complex())
-    Sgncd_s(K(Src.CValues()), Values(), FLength);
+    Sgncd_s(KCplxAt(Src), Values(), FLength);
   else
     Sgndd_s(Src.Values(), Values(), FLength);
   return *this;
@@ -354,11 +354,11 @@ TKalvo& TKalvo::SgnMul(const TKalvo& Src) {
   if (FLength <= 0) return *this;
   if (Src.Complex()) {
     if (FComplex)
-      SgnMulc_s(K(Src.CValues()), K(CValues()), FLength);
+      SgnMulc_s(KCplxAt(Src), KCplxAt(*this), FLength);
     else
-      SgnMulcd_s(K(Src.CValues()), Values(), FLength);
+      SgnMulcd_s(KCplxAt(Src), Values(), FLength);
   } else if (FComplex) {
-    SgnMuldc_s(Src.Values(), K(CValues()), FLength);
+    SgnMuldc_s(Src.Values(), KCplxAt(*this), FLength);
   } else {
     SgnMul_s(Src.Values(), Values(), FLength);
   }
@@ -393,7 +393,7 @@ namespace {
 TKalvo& RoundParts(TKalvo& Self, const TKalvo& Src, const char* Msg, void (*Kernel)(const float*, float*, int)) {
   if (Self.ConditionCheck() && &Src == &Self) Refuse(Msg);
   Self.Size(Src);
-  const int32_t n = mathfn::FloatCount(Self, Self.Length());
+  const int32_t n = frame::FloatCount(Self);
   if (n > 0) Kernel(Src.Values(), Self.Values(), n);
   return Self;
 }

@@ -273,18 +273,6 @@ void FillOne(TKalvo& Self) {
     prims::Set_32f(Self.Values(), n, 1);
 }
 
-void MakeComplex(TKalvo& Self) {
-  if (Self.Complex()) return;
-  const int32_t n = Self.Length();
-  TKalvoTemp<TVec> keep;
-  keep->Size(n);
-  if (n > 0) prims::Copy_32f(Self.Values(), keep->Values(), n);
-  Self.Size(Self, true);
-  TCplx* dst = Self.CValues();
-  const float* src = keep->Values();
-  for (int32_t k = 0; k < n; ++k) dst[k] = {src[k], 0};
-}
-
 const TKalvo& ShapeOf(const TKalvo& A, const TKalvo& B) {
   return dynamic_cast<const TKal*>(&A) ? A : B;
 }

@@ -44,11 +44,7 @@ void CplxInv(const TCplx* Src, TCplx* Dst, int32_t N);
 
 /// Every element of Self becomes 1 (complex: (1, 0)).
 void FillOne(TKalvo& Self);
-/// Turns a real Self complex in place, each x becoming (x, 0); a complex Self is unchanged.
-void MakeComplex(TKalvo& Self);
 /// The two-operand sizing: like A when A is a matrix, otherwise like B.
 const TKalvo& ShapeOf(const TKalvo& A, const TKalvo& B);
-/// Floats held by N elements of Obj (2 N when complex).
-inline int32_t FloatCount(const TKalvo& Obj, int32_t N) { return Obj.Complex() ? 2 * N : N; }
 
 }  // namespace kalvo::mathfn

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "numeric/Kalvo.h"
+#include "numeric/KalvoFrame.h"
 #include "numeric/KalvoMathKernels.h"
 #include "platform/prims/Arith.h"
 #include "platform/prims/Complex.h"
@@ -93,7 +94,7 @@ void SquaringIntPower(TKalvo& Self, const TKalvo& Src, int32_t Exponent) {
   const int32_t n = Self.Length();
   TKalvoTemp<TVec> base;
   base->Size(n, Src.Complex());
-  prims::Copy_32f(Src.Values(), base->Values(), mathfn::FloatCount(Src, n));
+  prims::Copy_32f(Src.Values(), base->Values(), frame::FloatCount(Src));
   mathfn::FillOne(Self);
   SquareAndMultiply(Self, *base, std::abs(int64_t{Exponent}));
   if (Exponent < 0) Reciprocal(Self);
@@ -159,7 +160,7 @@ TKalvo& TKalvo::Expj(const TKalvo& Omega, int32_t OmegaIndex, int32_t Index, int
   }
   // Without the checks a real Self becomes complex first: complex values never go into the
   // floats of a real range.
-  mathfn::MakeComplex(*this);
+  ExtendToComplex(true);
   ExpjKernel(Omega.RealPtr(OmegaIndex), CplxPtr(Index), Len);
   return *this;
 }

@@ -8,6 +8,7 @@
 #include "kernels/MatrixKernels.h"
 #include "kernels/VectorKernels.h"
 #include "numeric/Kalvo.h"
+#include "numeric/KalvoFrame.h"
 #include "platform/lapack/Lapack.h"
 #include "platform/prims/Complex.h"
 #include "platform/prims/Move.h"
@@ -16,9 +17,9 @@
 
 namespace kalvo {
 
-namespace {
+using frame::KCplx;
 
-TKernelCplx* Kc(TCplx* P) { return reinterpret_cast<TKernelCplx*>(P); }
+namespace {
 
 /// Dst (Cols × Rows, row length DstStride) := transpose of the Rows × Cols block at Src.
 void TransposeValues(const TKal& Src, const TSample* SrcStart, TSample* DstStart, int32_t Rows, int32_t Cols,
@@ -35,7 +36,7 @@ void TransposeValues(const TKal& Src, const TSample* SrcStart, TSample* DstStart
 void ScatterStrided(const TKalvo& Src, int32_t SrcIndex, TKal& Dst, int64_t DstIndex, int32_t Count, int32_t Incr) {
   if (Count <= 0) return;
   if (Dst.Complex())
-    vdunpackic_s(Count, Kc(Src.CValues() + SrcIndex), Kc(Dst.CValues() + DstIndex), Incr);
+    vdunpackic_s(Count, KCplx(Src.CValues() + SrcIndex), KCplx(Dst.CValues() + DstIndex), Incr);
   else
     vsunpacki(Count, Src.Values() + SrcIndex, Dst.Values() + DstIndex, Incr);
 }
@@ -240,7 +241,7 @@ TKal& TKal::Transpose() {
   if (FRows == FCols) {
     if (FLength == 0) return *this;
     if (FComplex)
-      TransposeSquareMatrixc_s(Kc(CValues()), FRows, FCols);
+      TransposeSquareMatrixc_s(KCplx(CValues()), FRows, FCols);
     else
       TransposeSquareMatrix_s(Values(), FRows, FCols);
   } else if (FRows <= 1 || FCols <= 1) {
@@ -259,7 +260,7 @@ TKal& TKal::Adjungate(const TKal& Kal) {
   if (&Kal == this) RaiseKalvoError("X = Self");
   if (!Kal.FComplex) return Transpose(Kal);
   Size(Kal.FCols, Kal.FRows, true, false);
-  if (FLength > 0) AdjungateMatrixc_s(Kc(Kal.CValues()), Kc(CValues()), Kal.FRows, Kal.FCols, Kal.FCols, FCols);
+  if (FLength > 0) AdjungateMatrixc_s(KCplx(Kal.CValues()), KCplx(CValues()), Kal.FRows, Kal.FCols, Kal.FCols, FCols);
   return *this;
 }
 
@@ -268,7 +269,7 @@ TKal& TKal::Adjungate() {
   if (FLength == 0) {
     Reshape(FCols, FRows);
   } else if (FRows == FCols) {
-    AdjungateSquareMatrixc_s(Kc(CValues()), FRows, FCols);
+    AdjungateSquareMatrixc_s(KCplx(CValues()), FRows, FCols);
   } else if (FRows == 1 || FCols == 1) {
     Reshape(FCols, FRows);
     prims::Conj_32fc_I(prims::AsCplx(CValues()), FLength);
@@ -277,7 +278,7 @@ TKal& TKal::Adjungate() {
     copy->Size(FRows, FCols, true, false);
     copy->CopyValues(*this, 0, 0, FLength);
     Reshape(FCols, FRows);
-    AdjungateMatrixc_s(Kc(copy->CValues()), Kc(CValues()), copy->FRows, copy->FCols, copy->FCols, FCols);
+    AdjungateMatrixc_s(KCplx(copy->CValues()), KCplx(CValues()), copy->FRows, copy->FCols, copy->FCols, FCols);
   }
   return *this;
 }

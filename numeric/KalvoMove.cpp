@@ -5,17 +5,17 @@
 #include "kernels/VectorKernels.h"
 #include "numeric/AbstractKalvo.h"
 #include "numeric/Kalvo.h"
+#include "numeric/KalvoFrame.h"
 #include "platform/lapack/Lapack.h"
 #include "platform/prims/Move.h"
 
 namespace kalvo {
 namespace {
 
+using frame::KCplx;
 using prims::AsCplx;
 
 [[noreturn]] void Invalid(const std::string& Msg) { throw EKalvoInvalidArgument(Msg); }
-
-TKernelCplx* K(TCplx* P) { return reinterpret_cast<TKernelCplx*>(P); }
 
 }  // namespace
 
@@ -50,7 +50,7 @@ TKalvo& TKalvo::ScatterByIncr(const TKalvo& Src, int32_t Increment, int32_t Offs
     if (Increment == 1)
       prims::Copy_32fc(AsCplx(Src.CValues()), AsCplx(CplxPtr(Offset)), n);
     else
-      vdunpackic_s(n, K(Src.CValues()), K(CplxPtr(Offset)), Increment);
+      vdunpackic_s(n, KCplx(Src.CValues()), KCplx(CplxPtr(Offset)), Increment);
   } else if (Increment == 1) {
     prims::Copy_32f(Src.Values(), RealPtr(Offset), n);
   } else {
@@ -76,7 +76,7 @@ TKalvo& TKalvo::ScatterByIndexes(const TKalvo& Src, const TKalvo& Indexes) {
   }
   if (n <= 0) return *this;
   if (FComplex)
-    vdunpackvc_s(n, K(Src.CValues()), K(CValues()), Indexes.IValues());
+    vdunpackvc_s(n, KCplx(Src.CValues()), KCplx(CValues()), Indexes.IValues());
   else
     vsunpackv(n, Src.Values(), Values(), Indexes.IValues());
   return *this;
@@ -118,7 +118,7 @@ TKalvo& TKalvo::ScatterByMask(const TKalvo& Src, const TKalvo& Mask, bool SizeSe
   }
   if (n <= 0) return *this;
   if (FComplex)
-    vdunpackmc_s(n, K(Src.CValues()), K(CValues()), Mask.IValues());
+    vdunpackmc_s(n, KCplx(Src.CValues()), KCplx(CValues()), Mask.IValues());
   else
     vsunpackm(n, Src.Values(), Values(), Mask.IValues());
   return *this;
@@ -157,7 +157,7 @@ TKalvo& TKalvo::Reverse(const TKalvo& Vec, int32_t VecIndex, int32_t Index, int3
   if (!FComplex) {
     prims::Flip_32f(Vec.RealPtr(VecIndex), RealPtr(Index), Len);
   } else if (Vec.Complex()) {
-    Reverse_s(K(Vec.CplxPtr(VecIndex)), K(CplxPtr(Index)), Len);
+    Reverse_s(KCplx(Vec.CplxPtr(VecIndex)), KCplx(CplxPtr(Index)), Len);
   } else {
     const TSample* src = Vec.RealPtr(VecIndex);
     TCplx* dst = CplxPtr(Index);

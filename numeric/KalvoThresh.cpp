@@ -4,17 +4,17 @@
 #include <random>
 
 #include "numeric/AbstractKalvo.h"
+#include "numeric/KalvoFrame.h"
 #include "platform/prims/Random.h"
 #include "platform/prims/Threshold.h"
 
 namespace kalvo {
 namespace {
 
+using frame::FloatCount;
 using prims::AsCplx;
 
 [[noreturn]] void Invalid(const std::string& Msg) { throw EKalvoInvalidArgument(Msg); }
-
-int32_t FloatCount(const TKalvo& V) { return V.Complex() ? 2 * V.Length() : V.Length(); }
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 // 'N' gives Kalᵀ·x, which is the row vector xᵀ·Kal, and 'T' gives Kal·x = (xᵀ·Kalᵀ)ᵀ; the triangle
 // letters are swapped for the same reason.
 #include "numeric/Kalvo.h"
-#include "numeric/KalvoVecOpsCommon.h"
+#include "numeric/KalvoFrame.h"
 #include "platform/lapack/Lapack.h"
 #include "platform/prims/Complex.h"
 
@@ -105,14 +105,14 @@ TVec& TVec::MulVecKal(const TKalvo& Vec, const TKal& Kal, TKalType KalType, TKal
   const TKalvo* x = &Vec;
   if ((cplx && !Vec.Complex()) || &Vec == this || conjugated) {
     vecTemp->Size(Vec.Length(), cplx);
-    vecops::CopyElements(Vec, 0, *vecTemp, 0, Vec.Length());
+    frame::CopyKernel(Vec, *vecTemp, Vec.Length(), 0, 0);
     if (conjugated) prims::Conj_32fc_I(prims::AsCplx(vecTemp->CValues()), vecTemp->Length());
     x = vecTemp;
   }
   const TKal* a = &Kal;
   if (cplx && !Kal.Complex()) {
     kalTemp->Size(Kal.Rows(), Kal.Cols(), true);
-    vecops::CopyElements(Kal, 0, *kalTemp, 0, Kal.Length());
+    frame::CopyKernel(Kal, *kalTemp, Kal.Length(), 0, 0);
     a = kalTemp;
   }
 
@@ -129,7 +129,7 @@ TVec& TVec::MulVecKal(const TKalvo& Vec, const TKal& Kal, TKalType KalType, TKal
   Size(transposed ? n : m, cplx);
   if (conjugated && (beta.Re != 0 || beta.Im != 0)) prims::Conj_32fc_I(prims::AsCplx(CValues()), FLength);
   if (routine == l2Triangle) {
-    vecops::CopyElements(*x, 0, *this, 0, x->Length());
+    frame::CopyKernel(*x, *this, x->Length(), 0, 0);
     if (cplx)
       ctrmv(uplo, trans, diag, n, a->CValues(), lda, CValues(), one);
     else

@@ -8,6 +8,7 @@
 #include "kernels/VectorKernels.h"
 #include "numeric/FftCache.h"
 #include "numeric/Kalvo.h"
+#include "numeric/KalvoFrame.h"
 #include "numeric/KalvoVecOpsCommon.h"
 #include "platform/lapack/Lapack.h"
 #include "platform/prims/Arith.h"
@@ -17,8 +18,8 @@
 
 namespace kalvo {
 
-using vecops::CopyElements;
-using vecops::Kc;
+using frame::CopyKernel;
+using frame::KCplxAt;
 using vecops::VectorSelf;
 
 namespace {
@@ -190,8 +191,8 @@ TKalvo& TKalvo::Copy(const TKalvo& Vec1, const TKalvo& Vec2) {
   const int32_t n1 = Vec1.Length();
   const int32_t n2 = Vec2.Length();
   self.Size(n1 + n2, Vec1.Complex() || Vec2.Complex());
-  CopyElements(Vec1, 0, self, 0, n1);
-  CopyElements(Vec2, 0, self, n1, n2);
+  CopyKernel(Vec1, self, n1, 0, 0);
+  CopyKernel(Vec2, self, n2, n1, 0);
   return *this;
 }
 
@@ -250,7 +251,7 @@ TVec& TVec::CrossCorr(const TKalvo& Vec1, const TKalvo& Vec2, int32_t HiLag, int
   auto complexOf = [&widened](const TKalvo& V) -> const TCplx* {
     if (V.Complex()) return V.CValues();
     widened->Size(V.Length(), true);
-    CopyElements(V, 0, *widened, 0, V.Length());
+    CopyKernel(V, *widened, V.Length(), 0, 0);
     return widened->CValues();
   };
   const TCplx* v1 = complexOf(Vec1);
@@ -265,7 +266,7 @@ TVec& TVec::CrossCorr(const TKalvo& Vec1, const TKalvo& Vec2, int32_t HiLag, int
 TKalvo& TKalvo::Reverse() {
   if (FLength <= 0) return *this;
   if (FComplex)
-    Reverse_s(Kc(CValues()), Kc(CValues()), FLength);
+    Reverse_s(KCplxAt(*this), KCplxAt(*this), FLength);
   else
     prims::Flip_32f_I(Values(), FLength);
   return *this;
@@ -276,7 +277,7 @@ TKalvo& TKalvo::Reverse(const TKalvo& Vec) {
   Size(Vec);
   if (FLength <= 0) return *this;
   if (FComplex)
-    Reverse_s(Kc(Vec.CValues()), Kc(CValues()), FLength);
+    Reverse_s(KCplxAt(Vec), KCplxAt(*this), FLength);
   else
     prims::Flip_32f(Vec.Values(), Values(), FLength);
   return *this;
@@ -292,8 +293,8 @@ TVec& TVec::Rotate(int32_t Offset) {
   const auto shift = static_cast<int32_t>(b);
   TKalvoTemp<TVec> old;
   vecops::CopyRange(*old, *this, 0, n);
-  CopyElements(*old, n - shift, *this, 0, shift);
-  CopyElements(*old, 0, *this, shift, n - shift);
+  CopyKernel(*old, *this, shift, 0, n - shift);
+  CopyKernel(*old, *this, n - shift, shift, 0);
   return *this;
 }
 
@@ -304,13 +305,13 @@ TVec& TVec::Rotate(const TKalvo& Src, int32_t Offset) {
   if (n == 0) return *this;
   const int32_t offset = Offset % n;  // truncating: keeps the sign of Offset
   if (offset > 0) {
-    CopyElements(Src, n - offset, *this, 0, offset);
-    CopyElements(Src, 0, *this, offset, n - offset);
+    CopyKernel(Src, *this, offset, 0, n - offset);
+    CopyKernel(Src, *this, n - offset, offset, 0);
   } else if (offset < 0) {
-    CopyElements(Src, -offset, *this, 0, n + offset);
-    CopyElements(Src, 0, *this, n + offset, -offset);
+    CopyKernel(Src, *this, n + offset, 0, -offset);
+    CopyKernel(Src, *this, -offset, n + offset, 0);
   } else {
-    CopyElements(Src, 0, *this, 0, n);
+    CopyKernel(Src, *this, n, 0, 0);
   }
   return *this;
 }
@@ -334,13 +335,13 @@ TKalvo& TKalvo::Shift(const TKalvo& Src, int32_t Offset) {
   Size(Src);
   const int32_t n = FLength;
   if (Offset > 0 && Offset < n) {
-    CopyElements(Src, 0, *this, 0, Offset);
-    CopyElements(Src, 0, *this, Offset, n - Offset);
+    CopyKernel(Src, *this, Offset, 0, 0);
+    CopyKernel(Src, *this, n - Offset, Offset, 0);
   } else if (Offset < 0 && Offset > -n) {
-    CopyElements(Src, n + Offset, *this, n + Offset, -Offset);
-    CopyElements(Src, -Offset, *this, 0, n + Offset);
+    CopyKernel(Src, *this, -Offset, n + Offset, n + Offset);
+    CopyKernel(Src, *this, n + Offset, 0, -Offset);
   } else {
-    CopyElements(Src, 0, *this, 0, n);
+    CopyKernel(Src, *this, n, 0, 0);
   }
   return *this;
 }
@@ -354,7 +355,7 @@ TKalvo& TKalvo::DownSample(const TKalvo& Src, int32_t Factor, int32_t Phase) {
   if (Phase < 0) Refuse("Phase < 0");
   if (Factor == 1) {
     Size(Src);
-    CopyElements(Src, 0, *this, 0, FLength);
+    CopyKernel(Src, *this, FLength, 0, 0);
     return *this;
   }
   TVec& self = VectorSelf(*this, "TVec.DownSample: ");
@@ -380,7 +381,7 @@ TVec& TVec::GatherByIncr(const TKalvo& X, int32_t Increment, int32_t Offset) {
   Size(count, X.Complex());
   if (count == 0) return *this;
   if (X.Complex())
-    vdpackic_s(count, Kc(X.CplxPtr(Offset)), Increment, Kc(CValues()));
+    vdpackic_s(count, KCplxAt(X, Offset), Increment, KCplxAt(*this));
   else
     vspacki(count, X.RealPtr(Offset), Increment, Values());
   return *this;
@@ -398,7 +399,7 @@ TVec& TVec::GatherMyMask(const TKalvo& X, const TKalvo& Mask) {
   const int32_t n = std::min(Mask.Length(), X.Length());
   int32_t count = 0;
   if (n > 0) {
-    count = X.Complex() ? PackByMaskc_s(n, Kc(X.CValues()), Kc(CValues()), Mask.IValues())
+    count = X.Complex() ? PackByMaskc_s(n, KCplxAt(X), KCplxAt(*this), Mask.IValues())
                         : PackByMask_s(n, X.Values(), Values(), Mask.IValues());
   }
   Resize(count);

@@ -8,6 +8,7 @@
 
 #include "kernels/VectorKernels.h"
 #include "numeric/Kalvo.h"
+#include "numeric/KalvoFrame.h"
 #include "numeric/KalvoVecOpsCommon.h"
 #include "platform/lapack/Lapack.h"
 #include "platform/prims/Arith.h"
@@ -16,8 +17,9 @@
 
 namespace kalvo {
 
-using vecops::CopyElements;
-using vecops::Kc;
+using frame::CopyKernel;
+using frame::KCplx;
+using frame::KCplxAt;
 
 namespace {
 
@@ -26,7 +28,7 @@ void GatherStrided(TVec& Self, const TKal& Kal, int64_t First, int32_t Stride, i
   Self.Size(Count, Kal.Complex());
   if (Count <= 0) return;
   if (Kal.Complex())
-    vdpackic_s(Count, Kc(Kal.CValues() + First), Stride, Kc(Self.CValues()));
+    vdpackic_s(Count, KCplx(Kal.CValues() + First), Stride, KCplxAt(Self));
   else
     vspacki(Count, Kal.Values() + First, Stride, Self.Values());
 }
@@ -34,7 +36,7 @@ void GatherStrided(TVec& Self, const TKal& Kal, int64_t First, int32_t Stride, i
 void ComplexRamp(TVec& Self, const TCplx& Offset, const TCplx& Step) {
   const TKernelCplx offset{Offset.Re, Offset.Im};
   const TKernelCplx step{Step.Re, Step.Im};
-  if (Self.Length() > 0) Rampc_s(Kc(Self.CValues()), Self.Length(), &offset, &step);
+  if (Self.Length() > 0) Rampc_s(KCplxAt(Self), Self.Length(), &offset, &step);
 }
 
 // Euclidean norm of the values as a single; NaN when empty.
@@ -65,7 +67,7 @@ TVec& TVec::GetRow(const TKal& Kal, int32_t Row) {
   if (FConditionCheck && (Row < 0 || Row >= Kal.Rows()))
     throw EKalvoRangeError(Format("TVec.GetRow: Row out of range. (Row: %d, Rows: %d)", Row, Kal.Rows()));
   Size(Kal.Cols(), Kal.Complex());
-  CopyElements(Kal, Row * Kal.LeadingCols(), *this, 0, Kal.Cols());
+  CopyKernel(Kal, *this, Kal.Cols(), 0, Row * Kal.LeadingCols());
   return *this;
 }
 
@@ -79,7 +81,7 @@ TVec& TVec::GetRow(const TKal& Kal, int32_t Row, int32_t Col, int32_t Index, int
           Format("TVec.GetRow: Col/Len out of range (Col: %d, Len: %d, Cols: %d)", Col, Len, Kal.Cols()));
     if (FComplex != Kal.Complex()) throw EKalvoInvalidArgument("TVec.GetRow: Complex <> Kal.Complex");
   }
-  CopyElements(Kal, Row * Kal.LeadingCols() + Col, *this, Index, Len);
+  CopyKernel(Kal, *this, Len, Index, Row * Kal.LeadingCols() + Col);
   return *this;
 }
 
@@ -140,7 +142,7 @@ TVec& TVec::Resize(const TKalvo& Src, int32_t Len, bool ZeroIt) {
   }
   Size(Len, Src.Complex(), Src.IsInteger());
   const int32_t kept = std::min(Len, Src.Length());
-  CopyElements(Src, 0, *this, 0, kept);
+  CopyKernel(Src, *this, kept, 0, 0);
   if (ZeroIt && Len > kept) prims::Zero_32f(RealPtr(static_cast<int32_t>(FloatsOf(kept))), static_cast<int32_t>(FloatsOf(Len - kept)));
   return *this;
 }
@@ -185,7 +187,7 @@ TKal& TKal::FlipLeftRight(const TKal& SrcKal) {
   for (int32_t r = 0; r < FRows; ++r) {
     const int64_t row = int64_t{r} * FLeadingCols;
     if (FComplex)
-      Reverse_s(Kc(SrcKal.CValues() + row), Kc(CValues() + row), FCols);
+      Reverse_s(KCplx(SrcKal.CValues() + row), KCplx(CValues() + row), FCols);
     else
       prims::Flip_32f(SrcKal.Values() + row, Values() + row, FCols);
   }

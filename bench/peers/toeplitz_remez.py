@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Peer timings for bench_toeplitz_remez: the same designs and solves in SciPy.
 
-Prints one line per case, "<case> <size> <seconds per call>", the best of several timed runs.
+Prints one line per case, "<case>/<size> <seconds per call>", the best of several timed runs.
 """
 import timeit
 
@@ -28,7 +28,7 @@ def main():
         bands = [0.0, PASS_EDGE, PASS_EDGE + width, 0.5]
         seconds = best_seconds(lambda: scipy.signal.remez(
             taps, bands, [1.0, 0.0], grid_density=GRID_DENSITY, maxiter=50, fs=1.0))
-        print(f"remez {taps} {seconds:.9g}")
+        print(f"remez/{taps} {seconds:.9g}")
 
     rng = np.random.default_rng(1)
     m = TOEPLITZ_ORDER
@@ -40,7 +40,7 @@ def main():
     column[0] = row[0] = 4.0
     rhs = rng.uniform(-1.0, 1.0, m).astype(np.float32)
     seconds = best_seconds(lambda: scipy.linalg.solve_toeplitz((column, row), rhs))
-    print(f"toeplitz {m} {seconds:.9g}")
+    print(f"toeplitz/{m} {seconds:.9g}")
 
 
 if __name__ == "__main__":

@@ -190,6 +190,25 @@ TEST_F(MathFunctions, XEqualToSelfIsRefusedWhileConditionCheck) {
   }
 }
 
+// A view takes results of its own size only: a call that would resize it (here also make it
+// complex) fails before the view or its source change; a result that fits writes through.
+TEST_F(MathFunctions, ViewRefusesAResultOfAnotherSize) {
+  TVec src, view, c, untouched;
+  SetReal(src, kReal);
+  SetReal(untouched, kReal);
+  view.SetSubRange(src, 1, 4);
+  SetCplx(c, kCplx);
+  EXPECT_EQ(MessageOf([&] { view.Sqrt(c); }), "TVec.IsSubRange = True!");
+  EXPECT_FALSE(view.Complex());
+  EXPECT_EQ(view.Length(), 4);
+  EXPECT_TRUE(SameBits(src, untouched));
+  TVec x;
+  SetReal(x, {1, 4, 9, 16});
+  view.Sqrt(x);
+  EXPECT_EQ(std::vector<float>(src.Values(), src.Values() + 6),
+            (std::vector<float>{kReal[0], 1, 2, 3, 4, kReal[5]}));
+}
+
 TEST_F(MathFunctions, ChecksInTheirOrder) {
   TVec r4, r3, c4, k;
   SetReal(r4, {1, 2, 3, 4});

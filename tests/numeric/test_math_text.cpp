@@ -51,7 +51,9 @@ TEST(NumberText, GeneralFormatMatchesReference) {
     TSample x;
     std::memcpy(&x, &bits, 4);
     EXPECT_EQ(SampleToStr(x, 0, precision), text) << hex;
-    if (precision == 7) EXPECT_EQ(SampleToStr(x), text) << hex;
+    if (precision == 7) {
+      EXPECT_EQ(SampleToStr(x), text) << hex;
+    }
     ++n;
   }
   EXPECT_GT(n, 3000);

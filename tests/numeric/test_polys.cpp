@@ -69,7 +69,9 @@ TEST_F(Polys, RootsMatchNumpy) {
     SCOPED_TRACE(l[1].size());
     // Single-precision eigenvalues of a companion matrix of degree up to 7.
     ExpectSameRootSet(Elements(roots), Pairs(optim::Floats(l[2])), 2e-3);
-    if (c.Length() - 1 >= 2) EXPECT_TRUE(roots.Complex());
+    if (c.Length() - 1 >= 2) {
+      EXPECT_TRUE(roots.Complex());
+    }
   }
 }
 

@@ -80,6 +80,19 @@ TEST_F(VecOpsMatrix, ColumnsAndRows) {
   for (const Case& c : ranges) EXPECT_EQ(RaisesExactly<EKalvoRangeError>(c.Call), c.Message);
   EXPECT_EQ(RaisesExactly<EKalvoInvalidArgument>([&] { v.GetRow(c, 0, 0, 0, 1); }),
             "TVec.GetRow: Complex <> Kal.Complex");
+
+  // Without the check a complex row turns the real vector complex, its own values becoming (x, 0).
+  v.SetConditionCheck(false);
+  v.Size(3);
+  v.Ramp(100, 1);
+  v.GetRow(c, 1, 2, 1, 2);
+  ASSERT_TRUE(v.Complex());
+  ASSERT_EQ(v.Length(), 3);
+  const TCplx expected[] = {{100, 0}, c.CValues()[7], c.CValues()[8]};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(v.CValues()[i].Re, expected[i].Re) << i;
+    EXPECT_EQ(v.CValues()[i].Im, expected[i].Im) << i;
+  }
 }
 
 TEST_F(VecOpsMatrix, FlipLeftRightMatchesNumPy) {

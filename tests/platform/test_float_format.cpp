@@ -134,7 +134,9 @@ TEST(FloatFormat, TextToFloat) {
   for (const Case& c : cases) {
     long double v = -1;
     EXPECT_EQ(TryStrToFloat(c.Text, v), c.Ok) << c.Text;
-    if (c.Ok) EXPECT_EQ(v, c.Value) << c.Text;
+    if (c.Ok) {
+      EXPECT_EQ(v, c.Value) << c.Text;
+    }
   }
   try {
     StrToFloat("abc");
