@@ -473,19 +473,21 @@ void LpToLpZp(TVec& Z, TVec& P, TSample& K, TSample Wo) {
 void LpToHpZp(TVec& Z, TVec& P, TSample& K, TSample Wo) {
   const int32_t nz = Z.Length(), np = P.Length();
   std::vector<TCplxX> z = ValuesOf(Z), p = ValuesOf(P);
+  // The gain that keeps the response at s → ∞ equal to the old one at s = 0, with its sign.
+  TCplxX pz = 1, pp = 1;
+  for (const TCplxX& r : z) pz *= -r;
+  for (const TCplxX& r : p) pp *= -r;
+  K = static_cast<TSample>(K * (pz / pp).real());
   for (TCplxX& r : z) r = static_cast<long double>(Wo) / r;
   for (TCplxX& r : p) r = static_cast<long double>(Wo) / r;
-  TCplxX pz = 1, pp = 1;
-  for (const TCplxX& r : z) pz *= r;
-  for (const TCplxX& r : p) pp *= r;
-  K = static_cast<TSample>(K * std::abs(pp.real() / pz.real()) * std::pow(static_cast<long double>(Wo), nz - np));
   StoreComplex(p, P);
   if (nz == 0) {
     Z.Size(np, false);
     Z.SetZero();
     return;
   }
-  if (np % 2 == 1) z.resize(static_cast<size_t>(std::max(np, nz)), TCplxX(0));
+  // Every zero at infinity of the lowpass becomes a zero at 0.
+  z.resize(static_cast<size_t>(std::max(np, nz)), TCplxX(0));
   StoreComplex(z, Z);
 }
 
@@ -503,7 +505,7 @@ void LpToBpZp(TVec& Z, TVec& P, TSample& K, TSample Wo, TSample Bw) {
   q = ValuesOf(Z);
   for (TCplxX& r : q) r *= Bw / 2.0L;
   std::vector<TCplxX> z = SplitRoots(q, Wo);
-  if (np % 2 == 1) z.push_back(0);
+  z.resize(z.size() + static_cast<size_t>(std::max(np - nz, 0)), TCplxX(0));  // zeros at infinity → 0
   StoreComplex(z, Z);
   K = static_cast<TSample>(K * std::pow(static_cast<long double>(Bw), 2 * np - Z.Length()));
 }
@@ -522,10 +524,10 @@ void LpToBsZp(TVec& Z, TVec& P, TSample& K, TSample Wo, TSample Bw) {
     q = ValuesOf(Z);
     for (TCplxX& r : q) r = (Bw / 2.0L) / r;
     z = SplitRoots(q, Wo);
-    if (np % 2 == 1) {
-      z.resize(static_cast<size_t>(2 * np), TCplxX(0));
-      z[z.size() - 2] = -jwo;
-      z[z.size() - 1] = jwo;
+    // Every zero at infinity of the lowpass becomes the pair ±j·Wo.
+    for (int32_t i = nz; i < np; ++i) {
+      z.push_back(-jwo);
+      z.push_back(jwo);
     }
   }
   StoreComplex(z, Z);
@@ -576,8 +578,10 @@ void LpToBsSs(TKal& A, TVec& B, TVec& C, TSample& D, TSample Wo, TSample Bw) {
 // Digital transformations
 
 TSample ZpResponseAt(const TVec& Z, const TVec& P, TCplx S) {
+  // The real part of the ratio: equal to the ratio of the real parts wherever the response is
+  // real, and still defined where both products are imaginary.
   const TCplxX s(S.Re, S.Im);
-  return static_cast<TSample>(ProductOf(Z, s).real() / ProductOf(P, s).real());
+  return static_cast<TSample>((ProductOf(Z, s) / ProductOf(P, s)).real());
 }
 
 TSample ZpGainAt(const TVec& Z, const TVec& P, TSample X) {

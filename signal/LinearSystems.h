@@ -62,7 +62,7 @@ void DigitalLpToBp(TVec& Z, TVec& P, TSample& K, TSample Wn, TSample Bw, TSample
 /// The same to a bandstop; K gives gain 1 at z = 1.
 void DigitalLpToBs(TVec& Z, TVec& P, TSample& K, TSample Wn, TSample Bw, TSample Wc);
 
-/// Re(∏(S - z)) / Re(∏(S - p)); an empty set contributes 1.
+/// Re(∏(S - z) / ∏(S - p)); an empty set contributes 1.
 TSample ZpResponseAt(const TVec& Z, const TVec& P, TCplx S);
 /// ZpResponseAt at S = X + 0j.
 TSample ZpGainAt(const TVec& Z, const TVec& P, TSample X);

@@ -580,14 +580,15 @@ TEST_F(LinearSystems, ResponseHelpersAndAllPassSubstitution) {
   TVec z, p;
   z.SetIt({TCplx{1, 1}});
   p.SetIt({TCplx{2, 0}, TCplx{0, -1}});
-  // Re((3+2j) - (1+1j)) / Re((3+2j-2)·(3+2j+1j)) = 2 / Re((1+2j)(3+3j)) = 2 / -3.
-  EXPECT_FLOAT_EQ(ZpResponseAt(z, p, TCplx{3, 2}), -2.0f / 3.0f);
+  // Re((3+2j - (1+1j)) / ((3+2j-2)·(3+2j+1j))) = Re((2+1j) / (-3+9j)) = Re((3-21j) / 90).
+  EXPECT_FLOAT_EQ(ZpResponseAt(z, p, TCplx{3, 2}), 1.0f / 30.0f);
   // (0.5 - 1) / ((0.5 - 2)·0.5): real argument, complex roots.
   EXPECT_FLOAT_EQ(ZpGainAt(z, p, 0.5f), static_cast<float>(-0.5 / (-1.5 * 0.5)));
   TVec none;
   none.Size(0, true);
   EXPECT_EQ(ZpResponseAt(none, none, TCplx{0.3f, 0.7f}), 1.0f);
-  EXPECT_FLOAT_EQ(ZpGainAt(none, p, 3), 1.0f / 3.0f);
+  // Re(1 / ((3 - 2)·(3 + 1j))) = Re((3 - 1j) / 10).
+  EXPECT_FLOAT_EQ(ZpGainAt(none, p, 3), 0.3f);
 
   // z - 0.2 - r·(1 - 0.2·z) = 0 for each root r; a second-order mapping doubles the roots.
   TVec n1, d1;
