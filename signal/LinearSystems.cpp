@@ -131,9 +131,10 @@ std::vector<TCplxX> SplitRoots(const std::vector<TCplxX>& Q, long double Wo) {
   return out;
 }
 
-/// Self := the real vector of the values of V scaled by F (F·V with V real or the real parts).
-void ScaleInto(TVec& V, long double F) {
-  for (int32_t i = 0; i < V.Length(); ++i) V.Values()[i] = static_cast<TSample>(F * V.Values()[i]);
+/// A square A with B and C of its order; anything else would be read outside its values.
+void CheckSizes(const TKal& A, const TVec& B, const TVec& C) {
+  if (A.Rows() != B.Length() || B.Length() != C.Length() || A.Cols() != A.Rows())
+    RaiseKalvoError("State-space sizes do not match");
 }
 
 /// Dst (1 × n) := C·M for the n×n M, in extended precision.
@@ -198,8 +199,7 @@ struct TInverseTerms {
 };
 
 TInverseTerms InverseTerms(const TKal& A, const TVec& B, const TVec& C, TSample D, TKal& Inv) {
-  if (A.Rows() != B.Length() || B.Length() != C.Length() || A.Cols() != A.Rows())
-    RaiseKalvoError("State-space sizes do not match");
+  CheckSizes(A, B, C);
   Inverse(A, Inv);
   TInverseTerms t;
   t.InvB = TimesColumn(Inv, B);
@@ -309,7 +309,7 @@ void ZpToSs(const TVec& Z, const TVec& P, TSample K, TKal& A, TVec& B, TVec& C, 
       series.Add(a1, b1, c1, 0, 2);
     }
   }
-  ScaleInto(C, K);
+  C.Mul(K);
   D = static_cast<TSample>(K * series.D());
 }
 
@@ -429,8 +429,8 @@ void BilinearZp(TVec& Z, TVec& P, TSample& K, TSample Fs, bool FillZeros) {
 }
 
 void BilinearSs(TKal& A, TVec& B, TVec& C, TSample& D, TSample Fs) {
+  CheckSizes(A, B, C);
   const int32_t n = A.Rows();
-  if (n != B.Length() || B.Length() != C.Length() || A.Cols() != n) RaiseKalvoError("State-space sizes do not match");
   if (n == 0) return;
   const long double t = 1.0L / Fs;
   auto [t2, rhs, x] = CreateTemps<TKal, TKal, TKal>();
@@ -553,8 +553,7 @@ void LpToHpSs(TKal& A, TVec& B, TVec& C, TSample& D, TSample Wo) {
 }
 
 void LpToBpSs(TKal& A, TVec& B, TVec& C, TSample& D, TSample Wo, TSample Bw) {
-  if (A.Rows() != B.Length() || B.Length() != C.Length() || A.Cols() != A.Rows())
-    RaiseKalvoError("State-space sizes do not match");
+  CheckSizes(A, B, C);
   TKalvoTemp<TKal> a;
   a->Copy(A);
   Block2(A, *a, Bw, -static_cast<long double>(Wo), Wo);

@@ -11,6 +11,7 @@
 #include "OptimFixture.h"
 #include "numeric/Polynoms.h"
 #include "numeric/Toeplitz.h"
+#include "tests/support/RootSets.h"
 
 namespace kalvo::testing::polys {
 
@@ -24,12 +25,7 @@ inline void Fill(TVec& V, const std::vector<float>& Values, bool Complex) {
 }
 
 /// The elements of V as complex numbers.
-inline std::vector<Cplx> Elements(const TVec& V) {
-  std::vector<Cplx> r;
-  for (int32_t i = 0; i < V.Length(); ++i)
-    r.push_back(V.Complex() ? Cplx(V.CValues()[i].Re, V.CValues()[i].Im) : Cplx(V.Values()[i], 0));
-  return r;
-}
+inline std::vector<Cplx> Elements(const TVec& V) { return ElementsOf(V); }
 
 inline std::vector<Cplx> Pairs(const std::vector<float>& W) {
   std::vector<Cplx> r;
@@ -41,13 +37,11 @@ inline std::vector<Cplx> Pairs(const std::vector<float>& W) {
 /// one not matched yet (the eigenvalue order is free).
 inline void ExpectSameRootSet(const std::vector<Cplx>& Got, const std::vector<Cplx>& Want, double RelTol) {
   ASSERT_EQ(Got.size(), Want.size());
-  std::vector<bool> used(Got.size(), false);
-  for (const Cplx& w : Want) {
-    size_t best = Got.size();
-    for (size_t i = 0; i < Got.size(); ++i)
-      if (!used[i] && (best == Got.size() || std::abs(Got[i] - w) < std::abs(Got[best] - w))) best = i;
-    used[best] = true;
-    EXPECT_LE(std::abs(Got[best] - w), RelTol * (1 + std::abs(w))) << "root " << w << " got " << Got[best];
+  const std::vector<size_t> match = NearestMatch(Got, Want);
+  for (size_t k = 0; k < Want.size(); ++k) {
+    const Cplx& w = Want[k];
+    const Cplx& got = Got[match[k]];
+    EXPECT_LE(std::abs(got - w), RelTol * (1 + std::abs(w))) << "root " << w << " got " << got;
   }
 }
 

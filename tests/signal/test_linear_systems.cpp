@@ -20,6 +20,7 @@
 #include "signal/LinearSystems.h"
 #include "tests/numeric/ConvertFixture.h"
 #include "tests/numeric/KalvoTestUtil.h"
+#include "tests/support/RootSets.h"
 
 namespace kalvo::linsys_test {
 
@@ -74,12 +75,7 @@ CdVec Cplx(const TRefField& F) {
 }
 
 /// The elements of V as complex numbers.
-CdVec Roots(const TVec& V) {
-  CdVec r;
-  for (int32_t i = 0; i < V.Length(); ++i)
-    r.push_back(V.Complex() ? Cd(V.CValues()[i].Re, V.CValues()[i].Im) : Cd(V.Values()[i], 0));
-  return r;
-}
+CdVec Roots(const TVec& V) { return testing::ElementsOf(V); }
 
 /// The singles of a real vector.
 std::vector<double> Reals(const TVec& V) {
@@ -167,13 +163,11 @@ void ExpectResponse(const CdVec& Got, const CdVec& Want, double Tol, double Floo
 /// within Tol·max(1, |want|).
 void ExpectSameSet(const CdVec& Got, const CdVec& Want, double Tol, const std::string& What) {
   ASSERT_EQ(Got.size(), Want.size()) << What;
-  std::vector<bool> used(Got.size(), false);
-  for (const Cd& w : Want) {
-    size_t best = Got.size();
-    for (size_t i = 0; i < Got.size(); ++i)
-      if (!used[i] && (best == Got.size() || std::abs(Got[i] - w) < std::abs(Got[best] - w))) best = i;
-    used[best] = true;
-    EXPECT_LE(std::abs(Got[best] - w), Tol * std::max(1.0, std::abs(w))) << What << ": " << w << " got " << Got[best];
+  const std::vector<size_t> match = testing::NearestMatch(Got, Want);
+  for (size_t k = 0; k < Want.size(); ++k) {
+    const Cd& w = Want[k];
+    const Cd& got = Got[match[k]];
+    EXPECT_LE(std::abs(got - w), Tol * std::max(1.0, std::abs(w))) << What << ": " << w << " got " << got;
   }
 }
 
