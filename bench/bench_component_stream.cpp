@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/rtl/Filer.h"
+#include "platform/rtl/ComponentStream.h"
 
 namespace kalvo {
 

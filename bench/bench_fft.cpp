@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "numeric/FftCache.h"
+#include "numeric/fft/FftCache.h"
 
 namespace {
 

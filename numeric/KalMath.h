@@ -362,7 +362,7 @@ bool CplxPhaseLess(const TCplx& A, const TCplx& B);
 
 }  // namespace kalvo
 
-// ---- Special functions and probabilities (KalMathGammaErf.cpp) ----
+// ---- Special functions and probabilities (scalar/KalMathGammaErf.cpp) ----
 //
 // The logarithms, exponentials and sines inside these routines are the single-precision Ln, Exp,
 // Sin and CplxLn above: their arguments are rounded to single, so results carry single-precision
@@ -396,4 +396,4 @@ TSample NormalQuantile(TSample P, TSample Mean, TSample Sigma);
 }  // namespace kalvo
 
 // Number text conversions belong to the same unit.
-#include "numeric/KalMathText.h"
+#include "numeric/scalar/KalMathText.h"

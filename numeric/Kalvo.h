@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "numeric/AbstractKalvo.h"
+#include "numeric/storage/AbstractKalvo.h"
 
 namespace kalvo {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/rtl/Filer.h"
+#include "platform/rtl/ComponentStream.h"
 
 namespace kalvo {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "numeric/KalBaseComp.h"
+#include "numeric/component/KalBaseComp.h"
 
 namespace kalvo::test {
 

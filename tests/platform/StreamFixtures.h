@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/rtl/Filer.h"
+#include "platform/rtl/ComponentStream.h"
 #include "platform/rtl/StringList.h"
 
 namespace kalvo::test {
