@@ -233,3 +233,218 @@ TEST(IirFilters, DesignsMatchScipy) {
 }
 
 }  // namespace kalvo::iir_test
+
+namespace kalvo::iir_test {
+
+/// Magnitude in dB of the Butterworth filter of order N with natural frequencies Wn at the
+/// frequency F, through the equivalent analog lowpass of cutoff 1 (digital: pre-warped).
+long double ButterDb(int Type, int N, const std::vector<TSample>& Wn, long double F, bool Analog) {
+  auto warp = [&](long double f) { return Analog ? f : std::tan(Pi * f / 2); };
+  const long double u = warp(F), u1 = warp(Wn[0]), u2 = Wn.size() > 1 ? warp(Wn[1]) : 0;
+  long double omega;
+  switch (Type) {
+    case 0: omega = u / u1; break;
+    case 1: omega = u1 / u; break;
+    case 2: omega = std::fabs((u * u - u1 * u2) / (u * (u2 - u1))); break;
+    default: omega = std::fabs(u * (u2 - u1) / (u * u - u1 * u2)); break;
+  }
+  return -10 * std::log10(1 + std::pow(omega, 2.0L * N));
+}
+
+// Orders equal scipy's for every family and type. Chebyshev I and elliptic designs take the
+// passband edges as natural frequencies, Chebyshev II its own, as scipy does. The Butterworth
+// natural frequencies put the tighter stopband edge at exactly -Rs (scipy puts the passband
+// edge at -Rp instead): the design meets both bands, and the stopband exactly.
+TEST(IirFilters, OrdersMatchScipy) {
+  using TOrderFn = int32_t (*)(std::span<const TSample>, uint8_t, TSample, TSample, std::span<TSample>, bool);
+  const TOrderFn fns[] = {ButterOrder, ChebyshevIOrder, ChebyshevIIOrder, EllipticOrder};
+  int count = 0;
+  for (const auto& [name, c] : Cases()) {
+    if (name.rfind("order/", 0) != 0) continue;
+    SCOPED_TRACE(name);
+    ++count;
+    const int family = name[6] - '0', type = name[8] - '0';
+    const std::vector<TSample> edges = c.at("edges").Floats();
+    const bool analog = c.at("analog").Int(0) != 0;
+    const TSample rp = c.at("gpass").Scalar(), rs = c.at("gstop").Scalar();
+    std::vector<TSample> wn(type >= 2 ? 2 : 1);
+    const int32_t n = fns[family](edges, static_cast<uint8_t>(type), rp, rs, wn, analog);
+    EXPECT_EQ(n, c.at("n").Int(0));
+    const std::vector<double>& want = c.at("wn").Values;
+    ASSERT_EQ(wn.size(), want.size());
+    if (family != 0) {
+      // A bandstop's passband edges are moved to the flat minimum of its order by a
+      // single-precision search, good to about the square root of the single epsilon.
+      const double tol = type == 3 ? 1e-3 : 2e-5;
+      for (size_t i = 0; i < wn.size(); ++i) EXPECT_NEAR(wn[i], want[i], tol * std::max(1.0, want[i])) << i;
+      continue;
+    }
+    // Passband edges, then stopband edges, as the bands lie.
+    std::vector<TSample> pass, stop;
+    switch (type) {
+      case 0: pass = {edges[0]}, stop = {edges[1]}; break;
+      case 1: pass = {edges[1]}, stop = {edges[0]}; break;
+      case 2: pass = {edges[1], edges[2]}, stop = {edges[0], edges[3]}; break;
+      default: pass = {edges[0], edges[3]}, stop = {edges[1], edges[2]}; break;
+    }
+    long double tightest = -1e9L;
+    for (TSample f : pass) EXPECT_GE(ButterDb(type, n, wn, f, analog), -rp - 1e-3L) << f;
+    for (TSample f : stop) {
+      const long double db = ButterDb(type, n, wn, f, analog);
+      EXPECT_LE(db, -rs + 1e-3L) << f;
+      tightest = std::max(tightest, db);
+    }
+    EXPECT_NEAR(tightest, -rs, 0.01L);
+  }
+  EXPECT_GT(count, 0);
+}
+
+// 0-1 kHz pass 1 dB, 1.5-24 kHz stop 60 dB at 48 kHz: the estimated elliptic design is within
+// 0.1 dB of scipy's ellip(*ellipord(...)) in the passband.
+TEST(IirFilters, EllipticAcceptanceTemplate) {
+  const TRefCase& c = Ref("accept/ellip");
+  std::vector<TSample> wn(1);
+  const int32_t n = EllipticOrder(std::vector<TSample>{1000.0f / 24000, 1500.0f / 24000}, 0, 1, 60, wn, false);
+  EXPECT_EQ(n, c.at("order").Int(0));
+  EXPECT_NEAR(wn[0], c.at("wn").Values[0], 1e-6);
+  TVec z, p;
+  TSample k;
+  EllipticZp(n, wn, 1, 60, 0, false, z, p, k, ftZeroPoleAnalog);
+  const std::vector<Cx> want = ComplexOf(c.at("h"));
+  const std::vector<Cx> pts = Points(false);
+  int passband = 0;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    if (std::abs(want[i]) < std::pow(10.0L, -1.01L / 20)) continue;
+    ++passband;
+    EXPECT_NEAR(20 * std::log10(std::abs(ZpResponse(z, p, k, pts[i]))), 20 * std::log10(std::abs(want[i])), 0.1L) << i;
+  }
+  EXPECT_GT(passband, 0);
+}
+
+}  // namespace kalvo::iir_test
+
+namespace kalvo::iir_test {
+
+long double AbsProduct(const TVec& V) {
+  long double r = 1;
+  for (int32_t i = 0; i < V.Length(); ++i) r *= std::abs(At(V, i));
+  return r;
+}
+
+int CountReal(const TVec& V) {
+  int r = 0;
+  for (int32_t i = 0; i < V.Length(); ++i) r += At(V, i).imag() == 0;
+  return r;
+}
+
+// Prototypes by their closed forms.
+TEST(IirFilters, Prototypes) {
+  TVec z, p;
+  TSample k;
+  ButterPrototype(1, z, p, k);
+  EXPECT_EQ(z.Length(), 0);
+  ASSERT_EQ(p.Length(), 1);
+  EXPECT_EQ(At(p, 0), Cx(-1));
+  EXPECT_EQ(k, 1);
+  ButterPrototype(3, z, p, k);
+  ASSERT_EQ(p.Length(), 3);
+  EXPECT_EQ(At(p, 2), Cx(-1));
+  EXPECT_NEAR(At(p, 0).real(), -0.5, 1e-6);
+  EXPECT_NEAR(std::fabs(At(p, 0).imag()), std::sqrt(3.0) / 2, 1e-6);
+  EXPECT_EQ(At(p, 1), std::conj(At(p, 0)));
+  EXPECT_NEAR(k, 1, 1e-6);
+
+  for (int n : {3, 4}) {
+    ChebyshevIPrototype(n, z, p, 1, k);
+    const long double eps2 = std::pow(10.0L, 0.1L) - 1;
+    EXPECT_NEAR(k, AbsProduct(p) / (n % 2 == 0 ? std::sqrt(1 + eps2) : 1), 1e-6) << n;
+  }
+
+  // Odd elliptic orders: one real pole and (N-1)/2 pairs of poles and of zeros; even orders
+  // N/2 pairs of each.
+  for (int n : {2, 4, 5, 7}) {
+    EllipticPrototype(n, z, p, 1, 40, k);
+    EXPECT_EQ(p.Length(), n);
+    EXPECT_EQ(z.Length(), n % 2 == 1 ? n - 1 : n);
+    EXPECT_EQ(CountReal(p), n % 2);
+    EXPECT_EQ(CountReal(z), 0);
+    for (int32_t i = 0; i < z.Length(); ++i) EXPECT_NEAR(At(z, i).real(), 0, 1e-6);
+  }
+
+  // Bessel of order 3: the roots of s³ + 6s² + 15s + 15 divided by 15^(1/3).
+  BesselPrototype(3, z, p, k);
+  ASSERT_EQ(p.Length(), 3);
+  EXPECT_EQ(k, 1);
+  for (int32_t i = 0; i < 3; ++i) {
+    const Cx s = At(p, i) * std::cbrt(15.0L);
+    EXPECT_LT(std::abs(((s + 6.0L) * s + 15.0L) * s + 15.0L), 1e-4L) << i;
+  }
+  EXPECT_NEAR(AbsProduct(p), 1, 1e-6);
+}
+
+// Closed properties of the digital routes.
+TEST(IirFilters, DigitalRoutes) {
+  TVec z, p, z2, p2;
+  TSample k, k2;
+  const std::vector<TSample> lp = {0.3f}, band = {0.2f, 0.5f};
+  // Butterworth lowpass: N zeros at -1 and unit gain at z = 1.
+  ButterZp(5, lp, 0, false, z, p, k, ftZeroPoleAnalog);
+  ASSERT_EQ(z.Length(), 5);
+  for (int32_t i = 0; i < 5; ++i) EXPECT_NEAR(std::abs(At(z, i) + 1.0L), 0, 1e-6) << i;
+  EXPECT_NEAR(std::abs(ZpResponse(z, p, k, 1)), 1, 1e-5);
+  // Chebyshev I and elliptic bandstops of even order: gain exactly 1 at z = 1.
+  ChebyshevIZp(4, band, 1, 3, false, z, p, k, ftZeroPoleAnalog);
+  EXPECT_NEAR(ZpResponse(z, p, k, 1).real(), 1, 1e-6);
+  EllipticZp(4, band, 1, 40, 3, false, z, p, k, ftZeroPoleAnalog);
+  EXPECT_NEAR(ZpResponse(z, p, k, 1).real(), 1, 1e-6);
+  // The discrete route designs a digital Butterworth filter even when asked for an analog one.
+  ButterZp(4, lp, 0, true, z, p, k, ftZeroPoleDiscrete);
+  ButterZp(4, lp, 0, false, z2, p2, k2, ftZeroPoleDiscrete);
+  for (long double f : {0.1L, 0.3L, 0.6L}) {
+    const Cx x = std::polar(1.0L, Pi * f);
+    EXPECT_NEAR(std::abs(ZpResponse(z, p, k, x) - ZpResponse(z2, p2, k2, x)), 0, 1e-6) << f;
+  }
+  // The state-space route gives the all-pole families their exact zeros.
+  ChebyshevIZp(3, band, 1, 2, false, z, p, k, ftStateSpaceAnalog);
+  ASSERT_EQ(z.Length(), 6);
+  EXPECT_EQ(At(z, 0), Cx(1));
+  EXPECT_EQ(At(z, 5), Cx(-1));
+}
+
+// The messages of the designs and estimators.
+TEST(IirFilters, Errors) {
+  TVec z, p, num, den, b, c;
+  TKal a;
+  TSample k, d;
+  std::vector<TSample> wn1(1), wn2(2);
+  const std::vector<TSample> lp = {0.3f}, band = {0.2f, 0.5f}, three = {0.1f, 0.2f, 0.5f};
+  struct TCase {
+    std::function<void()> Call;
+    std::string Message;
+  } const cases[] = {
+      {[&] { EllipticPrototype(0, z, p, 1, 40, k); }, "not (1 < Order < MaxIirOrder)"},
+      {[&] { EllipticPrototype(51, z, p, 1, 40, k); }, "not (1 < Order < MaxIirOrder)"},
+      {[&] { EllipticPrototype(4, z, p, 50, 40, k); }, "Ripple out of range!"},
+      {[&] { BesselPrototype(0, z, p, k); }, "TVec.Length can not be smaller than zero!"},
+      {[&] { ChebyshevISs(51, lp, 1, 0, false, a, b, c, d); }, "Order > MaxIirOrder"},
+      {[&] { EllipticSs(51, lp, 1, 40, 0, false, a, b, c, d); }, "Order > MaxIirOrder"},
+      {[&] { ChebyshevIISs(4, three, 40, 2, false, a, b, c, d); }, "CutoffFreq.Length > 2"},
+      {[&] { ChebyshevIZp(4, lp, 1, 0, true, z, p, k, ftZeroPoleDiscrete); }, "Analog not supported with ftZeroPoleDiscrete"},
+      {[&] { EllipticTf(4, lp, 1, 40, 0, true, num, den, ftZeroPoleDiscrete); }, "Analog not supported with ftZeroPoleDiscrete"},
+      {[&] { ButterTf(4, band, 0, false, num, den, ftZeroPoleAnalog); }, "(Length(CutoffFreq) <> 1)"},
+      {[&] { BesselZp(4, lp, 2, false, z, p, k, ftZeroPoleDiscrete); }, "(Length(CutoffFreq) <> 2)"},
+      {[&] { ButterOrder(std::vector<TSample>{0.2f, 0.3f}, 0, 1, 40, wn2, false); },
+       "(Length(CuttoffFreq)*2) <> Length(BEdges)"},
+      {[&] { ChebyshevIIOrder(std::vector<TSample>{0.2f, 0.3f}, 0, 1, 40, wn2, false); },
+       "(Length(CuttoffFreq) div 2) <> Length(BEdges)"},
+      {[&] { EllipticOrder(std::vector<TSample>{0.1f, 0.2f, 0.3f, 0.4f}, 0, 1, 40, wn2, false); }, "Length(Src) <> 2"},
+      {[&] { ChebyshevIOrder(std::vector<TSample>{0.2f, 0.3f}, 2, 1, 40, wn1, false); }, "Length(Src) <> 4"},
+      {[&] { EllipticOrder(std::vector<TSample>{0.2f, 0.2f}, 0, 1, 40, wn1, false); }, "Order = Inf"},
+  };
+  for (const TCase& t : cases) EXPECT_EQ(Raised(t.Call).Message, t.Message);
+  // Edges that admit no finite order give 0 (which the filter component refuses).
+  EXPECT_EQ(ButterOrder(std::vector<TSample>{0.2f, 0.2f}, 0, 1, 40, wn1, false), 0);
+  EXPECT_EQ(ChebyshevIOrder(std::vector<TSample>{0.3f, 0.2f}, 0, 1, 40, wn1, false), 0);
+}
+
+}  // namespace kalvo::iir_test
