@@ -19,8 +19,6 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 constexpr int32_t MaxTaps = 10000;
-/// Elements of every array the exchange sizes by the number of cosine functions.
-constexpr size_t WorkSize = MaxTaps / 2 + 3;
 
 std::vector<double> Doubles(std::span<const TSample> V) { return {V.begin(), V.end()}; }
 
@@ -89,8 +87,11 @@ int32_t RemezKernel(TVec& H, bool Neg, const TGrid& G) {
     des[l] = q == 1.0 ? G.Des[l] : G.Des[l] / q;
     wt[l] = q == 1.0 ? G.Wt[l] : G.Wt[l] * q;
   }
-  std::vector<double> ad(WorkSize), x(WorkSize), y(WorkSize), alpha(WorkSize), iext(WorkSize), a(WorkSize),
-      p(WorkSize), q(WorkSize);
+  // Every array the exchange sizes by the number of cosine functions holds NFCNS + 3 elements,
+  // more than any of them needs. (Sizing them for the longest filter instead costs a fresh,
+  // page-faulting 320 KB block per design.)
+  const size_t work = static_cast<size_t>(nfcns) + 3;
+  std::vector<double> ad(work), x(work), y(work), alpha(work), iext(work), a(work), p(work), q(work);
   for (int32_t j = 0; j < nfcns; ++j) iext[j] = static_cast<double>(j) * (ngrid - 1) / nfcns + 1;
   iext[nfcns] = ngrid;
   double dev = 0, err = 0;
