@@ -200,6 +200,7 @@ bool RemezFir(TVec& H, std::span<const TSample> W, TSample Fs, TSample G, TFilte
   if (W.size() != 4 && W.size() != 2) RaiseKalvoError("(Length(W) <> 4) and (Length(W) <> 2)");
   const TSample nyq = Fs / 2;
   const int kind = static_cast<int>(Kind);
+  if (kind > fltDoubleIntegratorIV) return true;
   std::vector<TSample> bands, gains;
   TRemezType type = rtMultiband;
   if (W.size() == 4) {
@@ -208,7 +209,7 @@ bool RemezFir(TVec& H, std::span<const TSample> W, TSample Fs, TSample G, TFilte
           : kind == fltBandstop ? std::vector<TSample>{G, 0, G}
                                 : std::vector<TSample>{0, 0, 0};
   } else {
-    if (kind == fltBandpass || kind == fltBandstop || kind > fltDoubleIntegratorIV) return true;
+    if (kind == fltBandpass || kind == fltBandstop) return true;
     // Odd ordinals of the antisymmetric pairs (the IV members) run to Nyquist, except the
     // Hilbert transformer, whose band is [W0, W1] for both lengths.
     const bool toNyquist = kind > fltHilbertIV && kind % 2 == 1;

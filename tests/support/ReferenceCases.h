@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kalvo::testing {
 
@@ -40,6 +41,17 @@ std::map<std::string, std::map<std::string, Field>> LoadReferenceCases(const std
     if (current) (*current)[name] = std::move(f);
   }
   return all;
+}
+
+/// The cases of All named "<Prefix>/<name>", in name order; fails the test when there are none.
+template <class Case>
+std::vector<std::pair<std::string, const Case*>> CasesWithPrefix(const std::map<std::string, Case>& All,
+                                                                 const std::string& Prefix) {
+  std::vector<std::pair<std::string, const Case*>> r;
+  for (const auto& [name, c] : All)
+    if (name.rfind(Prefix + "/", 0) == 0) r.emplace_back(name, &c);
+  EXPECT_FALSE(r.empty()) << "no cases " << Prefix;
+  return r;
 }
 
 }  // namespace kalvo::testing

@@ -17,15 +17,16 @@
 #include "signal/IIRFilters.h"
 #include "signal/design/LinearSystems.h"
 #include "tests/numeric/ConvertFixture.h"
+#include "tests/support/SystemResponse.h"
 
 namespace kalvo::iir_test {
 
 using testing::Raised;
 using testing::TRefCase;
 using testing::TRefField;
-using Cx = std::complex<long double>;
+using Cx = std::complex<double>;
 
-constexpr long double Pi = std::numbers::pi_v<long double>;
+constexpr double Pi = std::numbers::pi;
 
 const std::map<std::string, TRefCase>& Cases() {
   static const auto cases = testing::LoadReferenceCases<TRefField>("iir.txt");
@@ -48,17 +49,10 @@ std::vector<Cx> ComplexOf(const TRefField& F) {
   return r;
 }
 
-Cx At(const TVec& V, int32_t I) {
-  return V.Complex() ? Cx(V.CValues()[I].Re, V.CValues()[I].Im) : Cx(V.Values()[I], 0);
-}
+Cx At(const TVec& V, int32_t I) { return testing::ElementsOf(V).at(static_cast<size_t>(I)); }
 
 /// K·∏(x - z)/∏(x - p).
-Cx ZpResponse(const TVec& Z, const TVec& P, TSample K, Cx X) {
-  Cx r = K;
-  for (int32_t i = 0; i < Z.Length(); ++i) r *= X - At(Z, i);
-  for (int32_t i = 0; i < P.Length(); ++i) r /= X - At(P, i);
-  return r;
-}
+Cx ZpResponse(const TVec& Z, const TVec& P, TSample K, Cx X) { return testing::ZpkAt(Z, P, K, {X})[0]; }
 
 /// Num(x)/Den(x), coefficients highest power first.
 Cx TfResponse(const TVec& Num, const TVec& Den, Cx X) {
@@ -66,35 +60,6 @@ Cx TfResponse(const TVec& Num, const TVec& Den, Cx X) {
   for (int32_t i = 0; i < Num.Length(); ++i) n = n * X + Cx(Num.Values()[i]);
   for (int32_t i = 0; i < Den.Length(); ++i) d = d * X + Cx(Den.Values()[i]);
   return n / d;
-}
-
-/// C·(xI - A)⁻¹·B + D by Gaussian elimination with partial pivoting.
-Cx SsResponse(const TKal& A, const TVec& B, const TVec& C, TSample D, Cx X) {
-  const int32_t n = A.Rows();
-  std::vector<std::vector<Cx>> m(n, std::vector<Cx>(n + 1));
-  for (int32_t i = 0; i < n; ++i) {
-    for (int32_t j = 0; j < n; ++j) m[i][j] = (i == j ? X : Cx(0)) - Cx(A.Values()[static_cast<int64_t>(i) * n + j]);
-    m[i][n] = B.Values()[i];
-  }
-  for (int32_t c = 0; c < n; ++c) {
-    int32_t piv = c;
-    for (int32_t r = c + 1; r < n; ++r)
-      if (std::abs(m[r][c]) > std::abs(m[piv][c])) piv = r;
-    std::swap(m[c], m[piv]);
-    for (int32_t r = c + 1; r < n; ++r) {
-      const Cx f = m[r][c] / m[c][c];
-      for (int32_t j = c; j <= n; ++j) m[r][j] -= f * m[c][j];
-    }
-  }
-  std::vector<Cx> x(n);
-  for (int32_t r = n - 1; r >= 0; --r) {
-    Cx s = m[r][n];
-    for (int32_t j = r + 1; j < n; ++j) s -= m[r][j] * x[j];
-    x[r] = s / m[r][r];
-  }
-  Cx y = D;
-  for (int32_t i = 0; i < n; ++i) y += Cx(C.Values()[i]) * x[i];
-  return y;
 }
 
 /// One design case of the fixture.
@@ -105,19 +70,18 @@ struct TDesign {
   std::vector<TSample> Wn;
   TSample Rp, Rs;
   std::vector<Cx> H;
-  long double GRef = 1;
+  double GRef = 1;
 };
 
 std::vector<TDesign> Designs() {
   std::vector<TDesign> r;
-  for (const auto& [name, c] : Cases()) {
-    if (name.rfind("design/", 0) != 0) continue;
+  for (const auto& [name, ref] : testing::CasesWithPrefix(Cases(), "design")) {
+    const TRefCase& c = *ref;
     TDesign d{name, c.at("method").Int(0), c.at("type").Int(0), c.at("order").Int(0), c.at("analog").Int(0) != 0,
               c.at("wn").Floats(), c.at("rp").Scalar(), c.at("rs").Scalar(), ComplexOf(c.at("h"))};
     if (c.count("gref")) d.GRef = c.at("gref").Values[0];
     r.push_back(d);
   }
-  EXPECT_FALSE(r.empty());
   return r;
 }
 
@@ -125,7 +89,7 @@ std::vector<TDesign> Designs() {
 std::vector<Cx> Points(bool Analog) {
   std::vector<Cx> r;
   for (double f : Ref(Analog ? "grid/analog" : "grid/digital").at("f").Values)
-    r.push_back(Analog ? Cx(0, f) : std::polar(1.0L, Pi * f));
+    r.push_back(Analog ? Cx(0, f) : std::polar(1.0, Pi * f));
   return r;
 }
 
@@ -165,15 +129,15 @@ TSample DesignSs(const TDesign& d, TKal& A, TVec& B, TVec& C, TSample& D) {
 /// Our response against the expected one: within 0.05 dB wherever the expected one lies within
 /// 3 dB of its passband level, and within Abs (of the passband level 1) everywhere, which also
 /// holds the phase.
-void ExpectResponse(const std::vector<Cx>& Got, const std::vector<Cx>& Want, long double Abs, const std::string& What) {
+void ExpectResponse(const std::vector<Cx>& Got, const std::vector<Cx>& Want, double Abs, const std::string& What) {
   ASSERT_EQ(Got.size(), Want.size()) << What;
-  long double worstDb = 0, worstAbs = 0;
+  double worstDb = 0, worstAbs = 0;
   for (size_t i = 0; i < Got.size(); ++i) {
-    if (std::abs(Want[i]) >= std::pow(10.0L, -3.0L / 20))
+    if (std::abs(Want[i]) >= std::pow(10.0, -3.0 / 20))
       worstDb = std::max(worstDb, std::fabs(20 * std::log10(std::abs(Got[i]) / std::abs(Want[i]))));
     worstAbs = std::max(worstAbs, std::abs(Got[i] - Want[i]));
   }
-  EXPECT_LT(worstDb, 0.05L) << What;
+  EXPECT_LT(worstDb, 0.05) << What;
   EXPECT_LT(worstAbs, Abs) << What;
 }
 
@@ -212,13 +176,13 @@ TEST(IirFilters, DesignsMatchScipy) {
       DesignZp(d, z, p, k, t);
       std::vector<Cx> got;
       for (Cx x : pts) got.push_back(ZpResponse(z, p, k, x));
-      ExpectResponse(got, want, d.Order > 6 ? 2e-2L : 2e-3L, std::string("zp ") + TransformName(t));
+      ExpectResponse(got, want, d.Order > 6 ? 2e-2 : 2e-3, std::string("zp ") + TransformName(t));
       if (d.Order > 6) continue;
       DesignTf(d, num, den, t);
       EXPECT_EQ(num.Length(), den.Length());
       got.clear();
       for (Cx x : pts) got.push_back(TfResponse(num, den, x));
-      ExpectResponse(got, want, 5e-3L, std::string("tf ") + TransformName(t));
+      ExpectResponse(got, want, 5e-3, std::string("tf ") + TransformName(t));
     }
     if (d.Order > 6) continue;
     TKal a;
@@ -226,9 +190,7 @@ TEST(IirFilters, DesignsMatchScipy) {
     TSample dd;
     DesignSs(d, a, b, c, dd);
     EXPECT_EQ(a.Rows(), d.Order * (d.Type >= 2 ? 2 : 1));
-    std::vector<Cx> got;
-    for (Cx x : pts) got.push_back(SsResponse(a, b, c, dd, x));
-    ExpectResponse(got, d.H, 2e-3L, "ss");
+    ExpectResponse(testing::SsAt(a, b, c, dd, pts), d.H, 2e-3, "ss");
   }
 }
 
@@ -238,17 +200,17 @@ namespace kalvo::iir_test {
 
 /// Magnitude in dB of the Butterworth filter of order N with natural frequencies Wn at the
 /// frequency F, through the equivalent analog lowpass of cutoff 1 (digital: pre-warped).
-long double ButterDb(int Type, int N, const std::vector<TSample>& Wn, long double F, bool Analog) {
-  auto warp = [&](long double f) { return Analog ? f : std::tan(Pi * f / 2); };
-  const long double u = warp(F), u1 = warp(Wn[0]), u2 = Wn.size() > 1 ? warp(Wn[1]) : 0;
-  long double omega;
+double ButterDb(int Type, int N, const std::vector<TSample>& Wn, double F, bool Analog) {
+  auto warp = [&](double f) { return Analog ? f : std::tan(Pi * f / 2); };
+  const double u = warp(F), u1 = warp(Wn[0]), u2 = Wn.size() > 1 ? warp(Wn[1]) : 0;
+  double omega;
   switch (Type) {
     case 0: omega = u / u1; break;
     case 1: omega = u1 / u; break;
     case 2: omega = std::fabs((u * u - u1 * u2) / (u * (u2 - u1))); break;
     default: omega = std::fabs(u * (u2 - u1) / (u * u - u1 * u2)); break;
   }
-  return -10 * std::log10(1 + std::pow(omega, 2.0L * N));
+  return -10 * std::log10(1 + std::pow(omega, 2.0 * N));
 }
 
 // Orders equal scipy's for every family and type. Chebyshev I and elliptic designs take the
@@ -258,11 +220,9 @@ long double ButterDb(int Type, int N, const std::vector<TSample>& Wn, long doubl
 TEST(IirFilters, OrdersMatchScipy) {
   using TOrderFn = int32_t (*)(std::span<const TSample>, uint8_t, TSample, TSample, std::span<TSample>, bool);
   const TOrderFn fns[] = {ButterOrder, ChebyshevIOrder, ChebyshevIIOrder, EllipticOrder};
-  int count = 0;
-  for (const auto& [name, c] : Cases()) {
-    if (name.rfind("order/", 0) != 0) continue;
+  for (const auto& [name, ref] : testing::CasesWithPrefix(Cases(), "order")) {
     SCOPED_TRACE(name);
-    ++count;
+    const TRefCase& c = *ref;
     const int family = name[6] - '0', type = name[8] - '0';
     const std::vector<TSample> edges = c.at("edges").Floats();
     const bool analog = c.at("analog").Int(0) != 0;
@@ -287,16 +247,15 @@ TEST(IirFilters, OrdersMatchScipy) {
       case 2: pass = {edges[1], edges[2]}, stop = {edges[0], edges[3]}; break;
       default: pass = {edges[0], edges[3]}, stop = {edges[1], edges[2]}; break;
     }
-    long double tightest = -1e9L;
-    for (TSample f : pass) EXPECT_GE(ButterDb(type, n, wn, f, analog), -rp - 1e-3L) << f;
+    double tightest = -1e9;
+    for (TSample f : pass) EXPECT_GE(ButterDb(type, n, wn, f, analog), -rp - 1e-3) << f;
     for (TSample f : stop) {
-      const long double db = ButterDb(type, n, wn, f, analog);
-      EXPECT_LE(db, -rs + 1e-3L) << f;
+      const double db = ButterDb(type, n, wn, f, analog);
+      EXPECT_LE(db, -rs + 1e-3) << f;
       tightest = std::max(tightest, db);
     }
-    EXPECT_NEAR(tightest, -rs, 0.01L);
+    EXPECT_NEAR(tightest, -rs, 0.01);
   }
-  EXPECT_GT(count, 0);
 }
 
 // 0-1 kHz pass 1 dB, 1.5-24 kHz stop 60 dB at 48 kHz: the estimated elliptic design is within
@@ -314,9 +273,9 @@ TEST(IirFilters, EllipticAcceptanceTemplate) {
   const std::vector<Cx> pts = Points(false);
   int passband = 0;
   for (size_t i = 0; i < pts.size(); ++i) {
-    if (std::abs(want[i]) < std::pow(10.0L, -1.01L / 20)) continue;
+    if (std::abs(want[i]) < std::pow(10.0, -1.01 / 20)) continue;
     ++passband;
-    EXPECT_NEAR(20 * std::log10(std::abs(ZpResponse(z, p, k, pts[i]))), 20 * std::log10(std::abs(want[i])), 0.1L) << i;
+    EXPECT_NEAR(20 * std::log10(std::abs(ZpResponse(z, p, k, pts[i]))), 20 * std::log10(std::abs(want[i])), 0.1) << i;
   }
   EXPECT_GT(passband, 0);
 }
@@ -325,8 +284,8 @@ TEST(IirFilters, EllipticAcceptanceTemplate) {
 
 namespace kalvo::iir_test {
 
-long double AbsProduct(const TVec& V) {
-  long double r = 1;
+double AbsProduct(const TVec& V) {
+  double r = 1;
   for (int32_t i = 0; i < V.Length(); ++i) r *= std::abs(At(V, i));
   return r;
 }
@@ -356,7 +315,7 @@ TEST(IirFilters, Prototypes) {
 
   for (int n : {3, 4}) {
     ChebyshevIPrototype(n, z, p, 1, k);
-    const long double eps2 = std::pow(10.0L, 0.1L) - 1;
+    const double eps2 = std::pow(10.0, 0.1) - 1;
     EXPECT_NEAR(k, AbsProduct(p) / (n % 2 == 0 ? std::sqrt(1 + eps2) : 1), 1e-6) << n;
   }
 
@@ -376,8 +335,8 @@ TEST(IirFilters, Prototypes) {
   ASSERT_EQ(p.Length(), 3);
   EXPECT_EQ(k, 1);
   for (int32_t i = 0; i < 3; ++i) {
-    const Cx s = At(p, i) * std::cbrt(15.0L);
-    EXPECT_LT(std::abs(((s + 6.0L) * s + 15.0L) * s + 15.0L), 1e-4L) << i;
+    const Cx s = At(p, i) * std::cbrt(15.0);
+    EXPECT_LT(std::abs(((s + 6.0) * s + 15.0) * s + 15.0), 1e-4) << i;
   }
   EXPECT_NEAR(AbsProduct(p), 1, 1e-6);
 }
@@ -390,7 +349,7 @@ TEST(IirFilters, DigitalRoutes) {
   // Butterworth lowpass: N zeros at -1 and unit gain at z = 1.
   ButterZp(5, lp, 0, false, z, p, k, ftZeroPoleAnalog);
   ASSERT_EQ(z.Length(), 5);
-  for (int32_t i = 0; i < 5; ++i) EXPECT_NEAR(std::abs(At(z, i) + 1.0L), 0, 1e-6) << i;
+  for (int32_t i = 0; i < 5; ++i) EXPECT_NEAR(std::abs(At(z, i) + 1.0), 0, 1e-6) << i;
   EXPECT_NEAR(std::abs(ZpResponse(z, p, k, 1)), 1, 1e-5);
   // Chebyshev I and elliptic bandstops of even order: gain exactly 1 at z = 1.
   ChebyshevIZp(4, band, 1, 3, false, z, p, k, ftZeroPoleAnalog);
@@ -400,8 +359,8 @@ TEST(IirFilters, DigitalRoutes) {
   // The discrete route designs a digital Butterworth filter even when asked for an analog one.
   ButterZp(4, lp, 0, true, z, p, k, ftZeroPoleDiscrete);
   ButterZp(4, lp, 0, false, z2, p2, k2, ftZeroPoleDiscrete);
-  for (long double f : {0.1L, 0.3L, 0.6L}) {
-    const Cx x = std::polar(1.0L, Pi * f);
+  for (double f : {0.1, 0.3, 0.6}) {
+    const Cx x = std::polar(1.0, Pi * f);
     EXPECT_NEAR(std::abs(ZpResponse(z, p, k, x) - ZpResponse(z2, p2, k2, x)), 0, 1e-6) << f;
   }
   // The state-space route gives the all-pole families their exact zeros.

@@ -96,11 +96,9 @@ void ExpectLikeScipy(const std::vector<double>& Ours, const TRefCase& C, const s
 // Every response kind that SciPy designs too. Our Hilbert transformer is the negative of
 // SciPy's and our differentiator is scaled by 2π·Fs (its desired value is G·ω).
 TEST(OptimalFir, RemezFirMatchesScipy) {
-  int count = 0;
-  for (const auto& [name, c] : Cases()) {
-    if (name.rfind("fir/", 0) != 0) continue;
+  for (const auto& [name, ref] : testing::CasesWithPrefix(Cases(), "fir")) {
     SCOPED_TRACE(name);
-    ++count;
+    const TRefCase& c = *ref;
     const int kind = c.at("kind").Int(0);
     const double fs = c.at("fs").Values[0], g = c.at("g").Values[0];
     const std::vector<double>& w = c.at("w").Values;
@@ -131,16 +129,13 @@ TEST(OptimalFir, RemezFirMatchesScipy) {
     }
     ExpectLikeScipy(ours, c, bands, gains, std::vector<double>(gains.size(), 1.0), type, fs);
   }
-  EXPECT_GT(count, 0);
 }
 
 // The multiband exchange with its own gains and weights.
 TEST(OptimalFir, RemezMultibandMatchesScipy) {
-  int count = 0;
-  for (const auto& [name, c] : Cases()) {
-    if (name.rfind("remez/", 0) != 0) continue;
+  for (const auto& [name, ref] : testing::CasesWithPrefix(Cases(), "remez")) {
     SCOPED_TRACE(name);
-    ++count;
+    const TRefCase& c = *ref;
     TVec h;
     h.Size(c.at("taps").Int(0));
     const int32_t iterations = Remez(h, Floats(c.at("bands")), false, c.at("fs").Scalar(), rtMultiband,
@@ -152,7 +147,6 @@ TEST(OptimalFir, RemezMultibandMatchesScipy) {
     ExpectLikeScipy(ours, c, c.at("bands").Values, c.at("gains").Values, c.at("weights").Values, 0,
                     c.at("fs").Values[0]);
   }
-  EXPECT_GT(count, 0);
 }
 
 // Integrators and double differentiators and integrators have no SciPy twin: the amplitude
