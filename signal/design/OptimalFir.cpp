@@ -124,6 +124,7 @@ int32_t RemezKernel(TVec& H, bool Neg, const TGrid& G) {
     h[nfcns] = al(1) / 2 - al(2) / 4;
   }
   for (int32_t j = 1; j <= n / 2; ++j) h[n + 1 - j] = Neg ? -h[j] : h[j];
+  H.Size(n, false);  // the taps are real
   TSample* out = H.Values();
   for (int32_t j = 0; j < n; ++j) out[j] = static_cast<TSample>(h[j + 1]);
 
