@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "signal/OptimalFir.h"
+#include "tests/kernels/RemezDesign.h"
 #include "tests/numeric/ConvertFixture.h"
 
 namespace kalvo::optimal_fir_test {
@@ -30,15 +31,7 @@ std::vector<TSample> Floats(const TRefField& F) { return F.Floats(); }
 
 /// Zero-phase amplitude of linear-phase taps at F (normalised to the sampling rate): the cosine
 /// sum for symmetric taps, the sine sum for antisymmetric ones (H = e^(-jωc)·j·A then).
-double Amplitude(const std::vector<double>& H, bool Antisymmetric, double F) {
-  const double centre = (H.size() - 1) / 2.0;
-  double sum = 0;
-  for (size_t i = 0; i < H.size(); ++i) {
-    const double t = 2 * Pi * F * (centre - static_cast<double>(i));
-    sum += H[i] * (Antisymmetric ? std::sin(t) : std::cos(t));
-  }
-  return sum;
-}
+using remeztest::Amplitude;
 
 std::vector<double> TapsOf(const TVec& H) { return {H.Values(), H.Values() + H.Length()}; }
 
@@ -180,6 +173,31 @@ TEST(OptimalFir, AntisymmetricResponsesFollowTheirClosedForms) {
       worst = std::max(worst, std::fabs(Amplitude(taps, true, f / fs) / want - 1));
     }
     EXPECT_LT(worst, c.Tolerance);
+  }
+}
+
+// KeepWeights keeps the band weights as given: a differentiator's absolute error is then level
+// over the band; without it the error is level relative to the slope, small at low frequencies.
+TEST(OptimalFir, KeepWeightsLevelsTheAbsoluteError) {
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    TVec h;
+    h.Size(31);
+    EXPECT_LT(Remez(h, std::vector<TSample>{0, 0.4f}, keep, 1, rtDifferentiator, std::vector<TSample>{1},
+                    std::vector<TSample>{1}),
+              RemezIterLimit);
+    const std::vector<double> taps = TapsOf(h);
+    auto worst = [&](double f1, double f2) {
+      double w = 0;
+      for (double f = f1; f <= f2; f += 0.001) w = std::max(w, std::fabs(Amplitude(taps, true, f) - 2 * Pi * f));
+      return w;
+    };
+    const double ratio = worst(0.01, 0.1) / worst(0.3, 0.39);
+    if (keep) {
+      EXPECT_GT(ratio, 0.5);
+    } else {
+      EXPECT_LT(ratio, 0.5);
+    }
   }
 }
 
