@@ -15,7 +15,7 @@ namespace kalvo::bench {
 /// Runs bench/peers/<Script> once with Debian's interpreter; empty when it cannot run.
 inline std::map<std::string, double> RunPeerScript(const char* Script) {
   std::map<std::string, double> t;
-  const auto script = std::filesystem::path(__FILE__).parent_path() / "peers" / Script;
+  const auto script = std::filesystem::path(KALVO_BENCH_DIR) / "peers" / Script;
   const std::string cmd = "/usr/bin/python3 '" + script.string() + "' 2>/dev/null";
   if (FILE* p = popen(cmd.c_str(), "r")) {
     char name[32];

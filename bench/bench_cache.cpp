@@ -1,29 +1,25 @@
 // Taking and giving back a temporary vector through the object cache against creating and
-// destroying a vector of 1,000 elements. Global operator new is counted, so that the allocations
-// per iteration of each side show in the same run (the cache side must show 0).
+// destroying a vector of 1,000 elements. Every malloc of the process is counted (operator new and
+// the vector's value block both end there), so that the allocations per iteration of each side
+// show in the same run (the cache side must show 0). Built without the sanitizers, which bring a
+// malloc of their own.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <new>
 #include <thread>
 
 #include "numeric/Kalvo.h"
 
 namespace {
-std::atomic<int64_t> GNewCalls{0};
+std::atomic<int64_t> GMallocCalls{0};
 }
 
-// The replacement pair allocates with malloc and frees with free; GCC cannot see that they match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(size_t Size) {
-  GNewCalls.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(Size ? Size : 1)) return p;
-  throw std::bad_alloc();
+extern "C" void* __libc_malloc(size_t Size);
+extern "C" void* malloc(size_t Size) {
+  GMallocCalls.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(Size);
 }
-void operator delete(void* P) noexcept { std::free(P); }
-void operator delete(void* P, size_t) noexcept { std::free(P); }
 
 namespace {
 
@@ -31,12 +27,12 @@ using kalvo::TVec;
 
 constexpr int32_t kLength = 1000;
 
-/// Runs Body in the timed loop and reports operator new calls per iteration.
+/// Runs Body in the timed loop and reports malloc calls per iteration.
 template <class F> void Timed(benchmark::State& state, F&& Body) {
-  const int64_t before = GNewCalls.load();
+  const int64_t before = GMallocCalls.load();
   for (auto _ : state) Body();
-  state.counters["new_per_iter"] =
-      static_cast<double>(GNewCalls.load() - before) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  state.counters["mallocs_per_iter"] =
+      static_cast<double>(GMallocCalls.load() - before) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
 
 /// Runs the benchmark on a worker thread that has bound a pool of its own (no lock).

@@ -1,17 +1,36 @@
-// Transforms through the descriptor cache against FFTW called directly with the same plan
-// (FFTW_ESTIMATE, one thread, same arrays), and the cost of getting a cached descriptor.
-// NumPy's peer figures come from bench/peers/fft.py.
+// Transforms through the descriptor cache: on quick plans against FFTW called directly with the
+// same plan (FFTW_ESTIMATE, one thread, same arrays); on measured plans (wisdom in the user's cache
+// folder, measured once and kept) against NumPy (bench/peers/fft.py, same run, median of rounds
+// as the rows here report with --benchmark_repetitions); with several threads; and the cost of
+// getting a cached descriptor.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "PeerTimes.h"
 #include "numeric/fft/FftCache.h"
 
 namespace {
 
 using kalvo::TCplx;
+
+// The per-user wisdom file, taken before any row switches it off.
+const std::string& UserWisdomFile() {
+  static const std::string file = kalvo::FftWisdomFile();
+  return file;
+}
+
+// Quick rows run without wisdom; measured rows with the user's wisdom, measuring what it lacks
+// before they time. Either way the cache starts empty, so its descriptors get the plans asked for.
+void UsePlans(bool Measured) {
+  UserWisdomFile();
+  kalvo::FreeDFTIDescriptorCache();
+  kalvo::FftSetWisdomFile(Measured ? UserWisdomFile() : std::string());
+}
+void MeasurePending() { kalvo::FftMeasurePendingPlans(600.0); }
 
 std::vector<float> Signal(size_t Count) {
   std::vector<float> x(Count);
@@ -29,7 +48,10 @@ void BM_FFTFromReal_Cache(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   auto x = Signal(n);
   std::vector<float> spec(n + 2);
+  UsePlans(state.range(1) != 0);
   kalvo::FFTFromReal(x.data(), spec.data(), n, kalvo::fsfCCS, false, "TVec.FFT: ");  // builds the descriptor
+  if (state.range(1)) MeasurePending();
+  kalvo::FFTFromReal(x.data(), spec.data(), n, kalvo::fsfCCS, false, "TVec.FFT: ");  // takes the measured plan
   const uint64_t plans = kalvo::FftPlanCount();
   for (auto _ : state) {
     kalvo::FFTFromReal(x.data(), spec.data(), n, kalvo::fsfCCS, false, "TVec.FFT: ");
@@ -43,6 +65,7 @@ void BM_FFTFromReal_FFTW(benchmark::State& state) {
   auto x = Signal(n);
   std::vector<float> spec(n + 2);
   auto* out = reinterpret_cast<fftwf_complex*>(spec.data());
+  UsePlans(false);  // FFTW's estimate would otherwise use the wisdom measured rows left behind
   fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, x.data(), out, FFTW_ESTIMATE);
   for (auto _ : state) {
     fftwf_execute_dft_r2c(plan, x.data(), out);
@@ -58,6 +81,9 @@ void BM_FFT_Cache(benchmark::State& state) {
   std::vector<float> spec(2 * n);
   auto* src = reinterpret_cast<TCplx*>(z.data());
   auto* dst = reinterpret_cast<TCplx*>(spec.data());
+  UsePlans(state.range(1) != 0);
+  kalvo::FFTCplx(src, dst, n, false, "TVec.FFT: ");
+  if (state.range(1)) MeasurePending();
   kalvo::FFTCplx(src, dst, n, false, "TVec.FFT: ");
   const uint64_t plans = kalvo::FftPlanCount();
   for (auto _ : state) {
@@ -73,6 +99,7 @@ void BM_FFT_FFTW(benchmark::State& state) {
   std::vector<float> spec(2 * n);
   auto* in = reinterpret_cast<fftwf_complex*>(z.data());
   auto* out = reinterpret_cast<fftwf_complex*>(spec.data());
+  UsePlans(false);
   fftwf_plan plan = fftwf_plan_dft_1d(n, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
   for (auto _ : state) {
     fftwf_execute_dft(plan, in, out);
@@ -80,6 +107,35 @@ void BM_FFT_FFTW(benchmark::State& state) {
   }
   fftwf_destroy_plan(plan);
 }
+
+// A complex out-of-place transform on measured plans with a given thread count, to find the length
+// from which threads pay.
+void BM_FFT_Threads(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto z = Signal(2 * n);
+  std::vector<float> spec(2 * n);
+  UsePlans(true);
+  kalvo::TFftDescriptor* h = nullptr;
+  kalvo::FftCreateDescriptor(h, kalvo::fdComplex, n);
+  kalvo::FftSetPlacement(h, kalvo::fpNotInPlace);
+  kalvo::FftSetThreadCount(h, static_cast<int32_t>(state.range(1)));
+  kalvo::FftCommitDescriptor(h);
+  MeasurePending();
+  kalvo::FftComputeForward(h, z.data(), spec.data());
+  for (auto _ : state) {
+    kalvo::FftComputeForward(h, z.data(), spec.data());
+    benchmark::DoNotOptimize(spec.data());
+  }
+  kalvo::FftFreeDescriptor(h);
+}
+
+// NumPy's times (numpy.fft in double precision, as NumPy has no single-precision transform).
+void NumPyRow(benchmark::State& state, const char* Name) {
+  static const auto times = kalvo::bench::RunPeerScript("fft.py");
+  kalvo::bench::ReportPeerRow(state, times, std::string(Name) + "/" + std::to_string(state.range(0)));
+}
+void BM_Peer_numpy_rfft(benchmark::State& state) { NumPyRow(state, "numpy_rfft_float32"); }
+void BM_Peer_numpy_fft(benchmark::State& state) { NumPyRow(state, "numpy_fft_complex64"); }
 
 // Getting and returning a cached descriptor, against building one (create, configure, commit).
 void BM_GetCachedDescriptor(benchmark::State& state) {
@@ -105,9 +161,18 @@ void BM_BuildDescriptor(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FFTFromReal_Cache)->Arg(1024)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
+// Second argument of the cache rows: 0 quick plans, 1 measured plans.
+BENCHMARK(BM_FFTFromReal_Cache)->ArgsProduct({{1024, 65536, 1048576}, {0, 1}})->ArgNames({"n", "measured"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FFTFromReal_FFTW)->Arg(1024)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FFT_Cache)->Arg(1024)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Peer_numpy_rfft)->Arg(1024)->Arg(65536)->Arg(1048576)->UseManualTime()->Iterations(1)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FFT_Cache)->ArgsProduct({{1024, 65536, 1048576}, {0, 1}})->ArgNames({"n", "measured"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FFT_FFTW)->Arg(1024)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Peer_numpy_fft)->Arg(1024)->Arg(65536)->Arg(1048576)->UseManualTime()->Iterations(1)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FFT_Threads)->ArgsProduct({{4096, 16384, 65536, 262144, 1048576}, {1, 2, 4}})
+    ->ArgNames({"n", "threads"})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_GetCachedDescriptor)->Arg(1024)->Arg(1048576);
 BENCHMARK(BM_BuildDescriptor)->Arg(1024)->Arg(1048576)->Unit(benchmark::kMicrosecond);

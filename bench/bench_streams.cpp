@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
 #include <vector>
 
 #include "platform/rtl/Classes.h"
@@ -17,10 +19,13 @@ static void BM_MemoryStreamWrite(benchmark::State& state) {
 BENCHMARK(BM_MemoryStreamWrite)->Arg(1 << 22);
 
 static void BM_PlainCopy(benchmark::State& state) {
+  // Both blocks exist before the loop, so that the row times copying alone.
   std::vector<char> block(static_cast<size_t>(state.range(0)), 'x');
+  std::vector<char> dst(block.size());
   for (auto _ : state) {
-    std::vector<char> dst(block);
+    std::memcpy(dst.data(), block.data(), block.size());
     benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }

@@ -40,16 +40,18 @@ void ReportPeer(benchmark::State& state, const char* Case) {
   kalvo::bench::ReportPeerRow(state, times, std::string(Case) + "/" + std::to_string(state.range(0)));
 }
 
+// The whole design, as the peer times it: grid and weights, the exchange, the impulse response.
 void BM_REMEZ_Lowpass(benchmark::State& state) {
   const int taps = static_cast<int>(state.range(0));
-  TExchange e = Prepare(Lowpass(taps));
-  const std::vector<double> start(e.Iext);
+  int32_t iterations = 0;
   for (auto _ : state) {
-    std::copy(start.begin(), start.end(), e.Iext.begin());
+    TExchange e = Prepare(Lowpass(taps));
     RunExchange(e);
-    benchmark::DoNotOptimize(e.Alpha.data());
+    const std::vector<double> h = ImpulseResponse(e);
+    benchmark::DoNotOptimize(h.data());
+    iterations = e.Niter;
   }
-  state.counters["iterations"] = e.Niter;
+  state.counters["iterations"] = iterations;
 }
 BENCHMARK(BM_REMEZ_Lowpass)->Arg(31)->Arg(127)->Arg(511)->Unit(benchmark::kMicrosecond);
 

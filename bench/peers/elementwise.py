@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """The element-wise work of bench_prims in NumPy float32: add, multiply, scale, sin, exp and ln
 on 1,000,000 singles, with the same input ranges. Prints one line per operation:
-"<name> <seconds per call>" (best of several repeats), so bench_prims can show it beside its own
+"<name> <seconds per call>" (median of several repeats, the statistic the benchmark rows report), so bench_prims can show it beside its own
 figures. Run with Debian's interpreter: /usr/bin/python3 bench/peers/elementwise.py
 """
+import statistics
 import timeit
 
 import numpy as np
@@ -30,5 +31,5 @@ work = {
 
 for name, fn in work.items():
     calls = 50
-    best = min(timeit.repeat(fn, number=calls, repeat=7)) / calls
-    print(name, "%.9f" % best, flush=True)
+    seconds = statistics.median(timeit.repeat(fn, number=calls, repeat=7)) / calls
+    print(name, "%.9f" % seconds, flush=True)

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """NumPy peer of bench_fft: numpy.fft.rfft and numpy.fft.fft on the same float32 / complex64
-signals at 1,024, 65,536 and 1,048,576 points. Prints the median time of one transform in
-microseconds. Run with /usr/bin/python3 (Debian's NumPy)."""
+signals at 1,024, 65,536 and 1,048,576 points. Prints "<name>/<n> <seconds per call>", the
+median of several rounds, one line per row of bench_fft. Run with /usr/bin/python3 (Debian's
+NumPy)."""
+import statistics
 import timeit
 
 import numpy as np
@@ -12,19 +14,18 @@ def signal(count):
     return (np.sin(0.001 * i) + 0.5 * np.cos(0.37 * i)).astype(np.float32)
 
 
-def median_us(fn, number):
-    runs = timeit.repeat(fn, number=number, repeat=7)
-    return sorted(runs)[len(runs) // 2] / number * 1e6
+def median_seconds(fn, number):
+    fn()  # warm: NumPy caches its twiddle factors per length
+    return statistics.median(timeit.repeat(fn, number=number, repeat=7)) / number
 
 
 def main():
-    print("numpy %s" % np.__version__)
     for n in (1024, 65536, 1048576):
         x = signal(n)
         z = signal(2 * n).view(np.complex64)
         number = 2000 if n <= 1024 else (50 if n <= 65536 else 5)
-        print("numpy_rfft_float32/%d %12.2f us" % (n, median_us(lambda: np.fft.rfft(x), number)))
-        print("numpy_fft_complex64/%d %12.2f us" % (n, median_us(lambda: np.fft.fft(z), number)))
+        print("numpy_rfft_float32/%d %.9g" % (n, median_seconds(lambda: np.fft.rfft(x), number)), flush=True)
+        print("numpy_fft_complex64/%d %.9g" % (n, median_seconds(lambda: np.fft.fft(z), number)), flush=True)
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Peer timings for bench_toeplitz_remez: the same designs and solves in SciPy.
 
-Prints one line per case, "<case>/<size> <seconds per call>", the best of several timed runs.
+Prints one line per case, "<case>/<size> <seconds per call>", the median of several timed runs.
 """
+import statistics
 import timeit
 
 import numpy as np
@@ -17,16 +18,16 @@ GRID_DENSITY = 16
 TOEPLITZ_ORDER = 1000
 
 
-def best_seconds(fn):
+def median_seconds(fn):
     timer = timeit.Timer(fn)
     number, _ = timer.autorange()
-    return min(timer.repeat(repeat=5, number=number)) / number
+    return statistics.median(timer.repeat(repeat=5, number=number)) / number
 
 
 def main():
     for taps, width in REMEZ_CASES:
         bands = [0.0, PASS_EDGE, PASS_EDGE + width, 0.5]
-        seconds = best_seconds(lambda: scipy.signal.remez(
+        seconds = median_seconds(lambda: scipy.signal.remez(
             taps, bands, [1.0, 0.0], grid_density=GRID_DENSITY, maxiter=50, fs=1.0))
         print(f"remez/{taps} {seconds:.9g}")
 
@@ -39,7 +40,7 @@ def main():
     row = (rng.uniform(-1.0, 1.0, m) * decay).astype(np.float32)
     column[0] = row[0] = 4.0
     rhs = rng.uniform(-1.0, 1.0, m).astype(np.float32)
-    seconds = best_seconds(lambda: scipy.linalg.solve_toeplitz((column, row), rhs))
+    seconds = median_seconds(lambda: scipy.linalg.solve_toeplitz((column, row), rhs))
     print(f"toeplitz/{m} {seconds:.9g}")
 
 

@@ -2,12 +2,26 @@
 
 #include <fftw3.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <new>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Notices.h"
 
 namespace kalvo {
 
@@ -21,6 +35,16 @@ std::mutex& PlannerLock() {
 bool GThreadsReady = false;  // fftwf_init_threads done; under PlannerLock
 std::atomic<uint64_t> GPlanCount{0};
 std::atomic<int32_t> GDefaultThreads{1};
+
+// Wisdom (plans FFTW has measured) is read from its file before the first plan is made and
+// written back when measuring adds to it. Under PlannerLock, except the counters.
+std::string GWisdomPath;
+bool GWisdomPathSet = false;
+bool GWisdomLoaded = false;
+std::atomic<uint32_t> GWisdomGeneration{0};  // grows whenever measuring adds wisdom
+std::atomic<uint64_t> GMeasuredPlanCount{0};
+// A wisdom file larger than this is not FFTW's (a few kilobytes per measured length).
+constexpr std::uintmax_t KMaxWisdomBytes = 16u << 20;
 
 constexpr std::align_val_t KAlign{64};
 
@@ -104,6 +128,10 @@ struct TFftDescriptor {
   bool Committed = false;
   // [direction][0: for arrays FFTW sees as aligned, 1: for any alignment (made on first need)]
   fftwf_plan Plans[2][2] = {};
+  // Quick plans (no wisdom yet) and the wisdom generation they were made under: a later
+  // generation may hold a measured plan for them.
+  bool Quick[2][2] = {};
+  uint32_t Generation[2][2] = {};
   // Half spectrum in CCS layout: the packed formats and out-of-place backward real transforms go
   // through it (FFTW's complex-to-real transform destroys its input).
   TAlignedFloats Scratch;
@@ -118,30 +146,140 @@ struct TFftDescriptor {
 
 namespace {
 
-// Makes one plan on blocks of our own; FFTW_ESTIMATE neither touches the blocks nor takes long
-// (measuring plans costs seconds at a million points). The planner lock must be held.
-fftwf_plan MakePlan(const TFftDescriptor& d, TDirection Dir, bool AnyAlignment) {
-  const int n = d.Length;
-  const unsigned flags = FFTW_ESTIMATE | (AnyAlignment ? FFTW_UNALIGNED : 0u);
-  const size_t floats = d.Domain == fdComplex ? 2 * d.N() : d.CCSFloats();
+// What FFTW plans for one transform of a descriptor: the same key gives the same plan, and the
+// wisdom of a measured key serves every descriptor with it.
+struct TPlanKey {
+  TFftDomain Domain;
+  int32_t Length;
+  bool InPlace;
+  bool RealCCSInPlace;
+  int32_t Threads;
+  TDirection Dir;
+  bool AnyAlignment;
+  bool operator==(const TPlanKey&) const = default;
+};
+
+TPlanKey KeyOf(const TFftDescriptor& d, TDirection Dir, bool AnyAlignment) {
+  return {d.Domain, d.Length, d.Placement == fpInPlace, d.RealCCSInPlace(), d.Threads, Dir, AnyAlignment};
+}
+
+// Keys planned quickly since the last measuring, oldest first; bounded, as a program uses few lengths.
+std::vector<TPlanKey> GPending;
+constexpr size_t KMaxPending = 64;
+
+// Makes one plan on blocks of our own, so that even a measuring plan never touches the caller's
+// arrays. The planner lock must be held.
+fftwf_plan PlanWith(const TPlanKey& k, unsigned Rigour) {
+  const int n = k.Length;
+  const size_t count = static_cast<size_t>(n);
+  const unsigned flags = Rigour | (k.AnyAlignment ? FFTW_UNALIGNED : 0u);
+  const size_t floats = k.Domain == fdComplex ? 2 * count : 2 * (count / 2 + 1);
   TAlignedFloats a, b;
   if (!a.Allocate(floats) || !b.Allocate(floats)) return nullptr;
   if (!GThreadsReady) GThreadsReady = fftwf_init_threads() != 0;
-  if (GThreadsReady) fftwf_plan_with_nthreads(d.Threads);
+  if (GThreadsReady) fftwf_plan_with_nthreads(k.Threads);
   fftwf_plan plan = nullptr;
-  if (d.Domain == fdComplex) {
-    const int sign = Dir == dirForward ? FFTW_FORWARD : FFTW_BACKWARD;
-    plan = fftwf_plan_dft_1d(n, a.Cplx(), d.Placement == fpInPlace ? a.Cplx() : b.Cplx(), sign, flags);
-  } else if (Dir == dirForward) {
+  if (k.Domain == fdComplex) {
+    const int sign = k.Dir == dirForward ? FFTW_FORWARD : FFTW_BACKWARD;
+    plan = fftwf_plan_dft_1d(n, a.Cplx(), k.InPlace ? a.Cplx() : b.Cplx(), sign, flags);
+  } else if (k.Dir == dirForward) {
     // In-place CCS works on the caller's array alone; every other case writes a separate array
     // (the caller's output, or the scratch block for the packed formats).
-    plan = fftwf_plan_dft_r2c_1d(n, a.Data(), d.RealCCSInPlace() ? a.Cplx() : b.Cplx(), flags);
+    plan = fftwf_plan_dft_r2c_1d(n, a.Data(), k.RealCCSInPlace ? a.Cplx() : b.Cplx(), flags);
   } else {
     // Backward real: in-place CCS on the caller's array, else from the scratch block.
-    plan = d.RealCCSInPlace() ? fftwf_plan_dft_c2r_1d(n, a.Cplx(), a.Data(), flags)
-                              : fftwf_plan_dft_c2r_1d(n, b.Cplx(), a.Data(), flags);
+    plan = k.RealCCSInPlace ? fftwf_plan_dft_c2r_1d(n, a.Cplx(), a.Data(), flags)
+                            : fftwf_plan_dft_c2r_1d(n, b.Cplx(), a.Data(), flags);
   }
   if (plan) GPlanCount++;
+  return plan;
+}
+
+std::string DefaultWisdomPath() {
+  std::filesystem::path dir;
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') {
+    dir = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    dir = std::filesystem::path(home) / ".cache";
+  } else {
+    return {};
+  }
+  // One file per machine and library version: wisdom measured elsewhere is no wisdom here.
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0 || !*host) std::strcpy(host, "localhost");
+  std::string name = std::string("fftw-wisdom-") + host + "-" + fftwf_version;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.' && c != '_') c = '_';
+  return (dir / "kalvo" / (name + ".txt")).string();
+}
+
+// Reads the wisdom file once, before the first plan. A file FFTW does not accept (damaged, cut,
+// of another version or precision) leaves no wisdom at all and says so in one notice. The planner
+// lock must be held.
+void LoadWisdomOnce() {
+  if (GWisdomLoaded) return;
+  GWisdomLoaded = true;
+  if (!GWisdomPathSet) {
+    GWisdomPath = DefaultWisdomPath();
+    GWisdomPathSet = true;
+  }
+  std::error_code ec;
+  if (GWisdomPath.empty() || !std::filesystem::is_regular_file(GWisdomPath, ec)) return;
+  const std::uintmax_t size = std::filesystem::file_size(GWisdomPath, ec);
+  std::string text;
+  if (!ec && size <= KMaxWisdomBytes) {
+    std::ifstream f(GWisdomPath, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  if (text.empty() || text.find('\0') != std::string::npos || !fftwf_import_wisdom_from_string(text.c_str())) {
+    fftwf_forget_wisdom();
+    PostNotice("FFT wisdom file " + GWisdomPath + " is damaged or from another FFT library; it is ignored.");
+  }
+}
+
+// Writes all wisdom to the file through a temporary file and a rename, so that a reader never
+// sees half a file. Failures cost only the speed-up and are told in one notice.
+void SaveWisdom() {
+  if (GWisdomPath.empty()) return;
+  char* text = fftwf_export_wisdom_to_string();
+  if (!text) return;
+  const std::string body(text);
+  std::free(text);
+  const std::filesystem::path path(GWisdomPath);
+  const std::filesystem::path temp = path.string() + ".tmp" + std::to_string(getpid());
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  bool ok = false;
+  if (FILE* f = std::fopen(temp.c_str(), "wb")) {
+    ok = std::fwrite(body.data(), 1, body.size(), f) == body.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = fsync(fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+  }
+  if (ok) {
+    std::filesystem::rename(temp, path, ec);
+    ok = !ec;
+  }
+  if (!ok) {
+    std::filesystem::remove(temp, ec);
+    PostNotice("FFT wisdom file " + GWisdomPath + " could not be written.");
+  }
+}
+
+// The measured plan where wisdom holds one, else the quick plan at once (never a measurement);
+// a quick plan's key is remembered for FftMeasurePendingPlans. The planner lock must be held.
+fftwf_plan MakePlan(const TFftDescriptor& d, TDirection Dir, bool AnyAlignment, bool& Quick) {
+  LoadWisdomOnce();
+  const TPlanKey key = KeyOf(d, Dir, AnyAlignment);
+  if (fftwf_plan plan = PlanWith(key, FFTW_MEASURE | FFTW_WISDOM_ONLY)) {
+    GMeasuredPlanCount++;
+    Quick = false;
+    return plan;
+  }
+  Quick = true;
+  fftwf_plan plan = PlanWith(key, FFTW_ESTIMATE);
+  if (plan && GPending.size() < KMaxPending && std::find(GPending.begin(), GPending.end(), key) == GPending.end())
+    GPending.push_back(key);
   return plan;
 }
 
@@ -153,12 +291,26 @@ void DropPlans(TFftDescriptor& d) {
 
 // The plan for arrays of this call: the aligned one when FFTW sees every caller array as aligned,
 // else the any-alignment plan, made once on first need (sub-range views start anywhere).
+// A quick plan gives way to a measured one once measuring has added wisdom (checked by one atomic
+// load per transform).
 fftwf_plan PlanFor(TFftDescriptor& d, TDirection Dir, const float* A, const float* B = nullptr) {
   const bool aligned = Aligned(A) && (B == nullptr || Aligned(B));
-  fftwf_plan& plan = d.Plans[Dir][aligned ? 0 : 1];
+  const int a = aligned ? 0 : 1;
+  fftwf_plan& plan = d.Plans[Dir][a];
+  const uint32_t generation = GWisdomGeneration.load(std::memory_order_acquire);
   if (!plan) {
     std::lock_guard<std::mutex> guard(PlannerLock());
-    plan = MakePlan(d, Dir, !aligned);
+    plan = MakePlan(d, Dir, !aligned, d.Quick[Dir][a]);
+    d.Generation[Dir][a] = generation;
+  } else if (d.Quick[Dir][a] && d.Generation[Dir][a] != generation) {
+    std::lock_guard<std::mutex> guard(PlannerLock());
+    d.Generation[Dir][a] = generation;
+    if (fftwf_plan measured = PlanWith(KeyOf(d, Dir, !aligned), FFTW_MEASURE | FFTW_WISDOM_ONLY)) {
+      fftwf_destroy_plan(plan);
+      plan = measured;
+      d.Quick[Dir][a] = false;
+      GMeasuredPlanCount++;
+    }
   }
   return plan;
 }
@@ -279,8 +431,11 @@ TFftStatus FftCommitDescriptor(TFftDescriptor* Handle) {
   {
     // Both directions at once: a forward and backward pair shares one commit.
     std::lock_guard<std::mutex> guard(PlannerLock());
-    d.Plans[dirForward][0] = MakePlan(d, dirForward, false);
-    d.Plans[dirBackward][0] = MakePlan(d, dirBackward, false);
+    const uint32_t generation = GWisdomGeneration.load(std::memory_order_acquire);
+    for (TDirection dir : {dirForward, dirBackward}) {
+      d.Plans[dir][0] = MakePlan(d, dir, false, d.Quick[dir][0]);
+      d.Generation[dir][0] = generation;
+    }
   }
   if (!d.Plans[dirForward][0] || !d.Plans[dirBackward][0]) {
     DropPlans(d);
@@ -419,6 +574,54 @@ const char* FftErrorMessage(int32_t Status) {
 void FftSetDefaultThreadCount(int32_t Threads) { GDefaultThreads.store(Threads < 1 ? 1 : Threads); }
 int32_t FftDefaultThreadCount() { return GDefaultThreads.load(); }
 uint64_t FftPlanCount() { return GPlanCount.load(); }
+
+void FftSetWisdomFile(const std::string& Path) {
+  std::lock_guard<std::mutex> guard(PlannerLock());
+  // Plans already made keep working; the next ones see only the new file's wisdom.
+  fftwf_forget_wisdom();
+  GWisdomPath = Path;
+  GWisdomPathSet = true;
+  GWisdomLoaded = false;
+  GPending.clear();
+}
+
+std::string FftWisdomFile() {
+  std::lock_guard<std::mutex> guard(PlannerLock());
+  return GWisdomPathSet ? GWisdomPath : DefaultWisdomPath();
+}
+
+int32_t FftMeasurePendingPlans(double BudgetSeconds) {
+  using TClock = std::chrono::steady_clock;
+  const auto start = TClock::now();
+  int32_t measured = 0;
+  for (;;) {
+    const double spent = std::chrono::duration<double>(TClock::now() - start).count();
+    if (spent >= BudgetSeconds) break;
+    // One key per lock, so that a transform of a new length waits at most one measurement.
+    std::lock_guard<std::mutex> guard(PlannerLock());
+    LoadWisdomOnce();
+    if (GPending.empty()) break;
+    const TPlanKey key = GPending.front();
+    GPending.erase(GPending.begin());
+    if (fftwf_plan plan = PlanWith(key, FFTW_MEASURE)) {
+      fftwf_destroy_plan(plan);
+      measured++;
+    }
+  }
+  if (measured > 0) {
+    std::lock_guard<std::mutex> guard(PlannerLock());
+    SaveWisdom();
+    GWisdomGeneration.fetch_add(1, std::memory_order_release);
+  }
+  return measured;
+}
+
+int32_t FftPendingPlanCount() {
+  std::lock_guard<std::mutex> guard(PlannerLock());
+  return static_cast<int32_t>(GPending.size());
+}
+
+uint64_t FftMeasuredPlanCount() { return GMeasuredPlanCount.load(); }
 
 struct TDCTState {
   TDCTKind Kind = dkForward;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kalvo {
 
@@ -86,6 +87,24 @@ void FftSetDefaultThreadCount(int32_t Threads);
 int32_t FftDefaultThreadCount();
 /// Number of FFTW plans this process has made (descriptors and cosine transforms).
 uint64_t FftPlanCount();
+
+// Measured plans. A transform whose plan FFTW has measured before (its "wisdom") gets the measured
+// plan; any other gets the quick plan at once and is remembered, so that FftMeasurePendingPlans,
+// run when the program is idle, can measure it. Wisdom lives in a file per machine and library
+// version in the user's cache folder, read before the first plan and rewritten when it grows.
+
+/// Uses Path as the wisdom file from the next plan on (empty: none), forgetting the wisdom read so far.
+void FftSetWisdomFile(const std::string& Path);
+/// The wisdom file in use: by default $XDG_CACHE_HOME/kalvo/fftw-wisdom-<host>-<version>.txt.
+std::string FftWisdomFile();
+/// Measures the plans of transforms that got quick plans, one after another until none is left or
+/// BudgetSeconds have passed (one measurement may overrun it), and saves the wisdom; returns how
+/// many were measured. Descriptors change to the measured plans at their next transform.
+int32_t FftMeasurePendingPlans(double BudgetSeconds);
+/// Transforms waiting for FftMeasurePendingPlans.
+int32_t FftPendingPlanCount();
+/// Number of plans made from wisdom (measured plans in use).
+uint64_t FftMeasuredPlanCount();
 
 /// State of an orthonormal cosine transform of one length: the forward transform is the DCT of
 /// type II, the inverse the DCT of type III, each scaled to be orthonormal.

@@ -1,0 +1,178 @@
+// Measured plans: transforms start on quick plans at once, measuring runs only when asked, the
+// wisdom file is written whole and read back, and a damaged file is ignored with one notice.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/fft/FftDescriptor.h"
+#include "platform/rtl/Notices.h"
+
+namespace kalvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TFreeDescriptor {
+  void operator()(TFftDescriptor* h) const { FftFreeDescriptor(h); }
+};
+using TDescriptorPtr = std::unique_ptr<TFftDescriptor, TFreeDescriptor>;
+
+TDescriptorPtr Make(TFftDomain Domain, int32_t N) {
+  TFftDescriptor* h = nullptr;
+  EXPECT_EQ(FftCreateDescriptor(h, Domain, N), fstOK);
+  EXPECT_EQ(FftSetPlacement(h, fpNotInPlace), fstOK);
+  EXPECT_EQ(FftCommitDescriptor(h), fstOK);
+  return TDescriptorPtr(h);
+}
+
+std::vector<float> Signal(size_t Count) {
+  std::vector<float> x(Count);
+  for (size_t i = 0; i < Count; i++) x[i] = static_cast<float>(std::sin(0.013 * i) + 0.25 * std::cos(1.7 * i + 0.3));
+  return x;
+}
+
+std::vector<float> Forward(TFftDescriptor* h, const std::vector<float>& In, size_t OutCount) {
+  std::vector<float> out(OutCount);
+  EXPECT_EQ(FftComputeForward(h, In.data(), out.data()), fstOK);
+  return out;
+}
+
+// Largest difference relative to the largest magnitude: two plans of one transform round
+// differently, by a few single-precision ulps of the spectrum's scale.
+double RelativeDifference(const std::vector<float>& A, const std::vector<float>& B) {
+  double diff = 0, scale = 0;
+  for (size_t i = 0; i < A.size(); i++) {
+    diff = std::max(diff, std::fabs(double(A[i]) - B[i]));
+    scale = std::max(scale, std::fabs(double(A[i])));
+  }
+  return diff / scale;
+}
+
+// Every test runs with a wisdom file of its own in a fresh folder, and collects the notices.
+class FftWisdom : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FDir = fs::temp_directory_path() / ("kalvo-wisdom-" + std::to_string(getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(FDir);
+    fs::create_directories(FDir);
+    FFile = (FDir / "sub" / "wisdom.txt").string();
+    FftSetWisdomFile(FFile);
+    FOldHandler = SetNoticeHandler([this](const std::string& Line) { FNotices.push_back(Line); });
+  }
+  void TearDown() override {
+    SetNoticeHandler(FOldHandler);
+    FftSetWisdomFile("");
+    fs::remove_all(FDir);
+  }
+  fs::path FDir;
+  std::string FFile;
+  std::vector<std::string> FNotices;
+  TNoticeHandler FOldHandler;
+};
+
+TEST_F(FftWisdom, NewLengthsGetQuickPlansAtOnceAndMeasuredPlansAfterMeasuring) {
+  const int32_t n = 4096;
+  const auto x = Signal(2 * n);
+  const auto complexDescr = Make(fdComplex, n);
+  const auto realDescr = Make(fdReal, n);
+  EXPECT_EQ(FftMeasuredPlanCount(), 0u);
+  EXPECT_EQ(FftPendingPlanCount(), 4);  // forward and backward of each
+  const auto quickComplex = Forward(complexDescr.get(), x, 2 * n);
+  const auto quickReal = Forward(realDescr.get(), std::vector<float>(x.begin(), x.begin() + n), n + 2);
+  EXPECT_FALSE(fs::exists(FFile)) << "nothing is measured or written unless asked";
+
+  EXPECT_EQ(FftMeasurePendingPlans(60.0), 4);
+  EXPECT_EQ(FftPendingPlanCount(), 0);
+  ASSERT_TRUE(fs::exists(FFile));
+  EXPECT_EQ(std::distance(fs::directory_iterator(FDir / "sub"), fs::directory_iterator()), 1)
+      << "no temporary file is left beside the wisdom";
+
+  // The committed descriptors change to the measured plans at their next transform; the results
+  // agree with the quick plans' to single-precision rounding.
+  const auto measuredComplex = Forward(complexDescr.get(), x, 2 * n);
+  const auto measuredReal = Forward(realDescr.get(), std::vector<float>(x.begin(), x.begin() + n), n + 2);
+  EXPECT_EQ(FftMeasuredPlanCount(), 2u);
+  EXPECT_LT(RelativeDifference(quickComplex, measuredComplex), 1e-5);
+  EXPECT_LT(RelativeDifference(quickReal, measuredReal), 1e-5);
+  EXPECT_TRUE(FNotices.empty());
+}
+
+TEST_F(FftWisdom, SavedWisdomServesTheNextProcessWithoutMeasuring) {
+  { const auto d = Make(fdComplex, 1000); }
+  ASSERT_EQ(FftMeasurePendingPlans(60.0), 2);
+  // A new start: the wisdom read from the file gives measured plans at once.
+  FftSetWisdomFile(FFile);
+  const uint64_t before = FftMeasuredPlanCount();
+  const auto d = Make(fdComplex, 1000);
+  EXPECT_EQ(FftMeasuredPlanCount(), before + 2);
+  EXPECT_EQ(FftPendingPlanCount(), 0);
+  // Another length is not in the wisdom: quick plan, pending.
+  const auto other = Make(fdComplex, 1024);
+  EXPECT_EQ(FftPendingPlanCount(), 2);
+  EXPECT_TRUE(FNotices.empty());
+}
+
+TEST_F(FftWisdom, MeasuringStopsAtItsBudget) {
+  { const auto d = Make(fdComplex, 512); }
+  EXPECT_EQ(FftMeasurePendingPlans(0.0), 0);
+  EXPECT_EQ(FftPendingPlanCount(), 2);
+  EXPECT_FALSE(fs::exists(FFile));
+}
+
+// Files FFTW must not accept: each is ignored with one notice naming it, and transforms still run
+// on quick plans with correct results.
+TEST_F(FftWisdom, DamagedOrForeignFilesAreIgnoredWithOneNotice) {
+  // A genuine file to cut and damage.
+  { const auto d = Make(fdReal, 2048); }
+  ASSERT_EQ(FftMeasurePendingPlans(60.0), 2);
+  std::ifstream in(FFile, std::ios::binary);
+  const std::string genuine((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(genuine.size(), 40u);
+  std::string foreign = genuine;
+  foreign.replace(foreign.find("fftw"), 4, "fftv");  // another library's preamble
+  const std::vector<std::string> bad = {
+      "", "junk that is no wisdom", genuine.substr(0, genuine.size() / 2), foreign, std::string("(\0\0", 3),
+      std::string(100000, '('),
+  };
+  const int32_t n = 2048;
+  const auto x = Signal(n);
+  std::vector<float> want;
+  {
+    FftSetWisdomFile("");
+    want = Forward(Make(fdReal, n).get(), x, n + 2);
+  }
+  for (const std::string& text : bad) {
+    std::ofstream(FFile, std::ios::binary | std::ios::trunc) << text;
+    FftSetWisdomFile(FFile);
+    FNotices.clear();
+    const uint64_t measured = FftMeasuredPlanCount();
+    const auto d = Make(fdReal, n);
+    EXPECT_EQ(FftMeasuredPlanCount(), measured) << "no plan from a rejected file";
+    EXPECT_LT(RelativeDifference(want, Forward(d.get(), x, n + 2)), 1e-6);
+    ASSERT_EQ(FNotices.size(), 1u) << text.size();
+    EXPECT_NE(FNotices[0].find(FFile), std::string::npos);
+    EXPECT_NE(FNotices[0].find("ignored"), std::string::npos);
+  }
+}
+
+TEST_F(FftWisdom, AnUnwritableFileCostsOneNoticeAndNothingElse) {
+  FftSetWisdomFile((FDir / "missing-file-as-folder" / "x").string());
+  std::ofstream(FDir / "missing-file-as-folder") << "a file where a folder should be";
+  const auto d = Make(fdComplex, 256);
+  EXPECT_EQ(FftMeasurePendingPlans(60.0), 2);
+  ASSERT_EQ(FNotices.size(), 1u);
+  EXPECT_NE(FNotices[0].find("could not be written"), std::string::npos);
+  std::vector<float> out(512);
+  EXPECT_EQ(FftComputeForward(d.get(), Signal(512).data(), out.data()), fstOK);
+}
+
+}  // namespace
+}  // namespace kalvo
