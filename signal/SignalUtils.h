@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "numeric/Kalvo.h"
+#include "signal/utils/SpectrumUtils.h"
 #include "signal/utils/Windows.h"
 
 namespace kalvo {
