@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "numeric/Kalvo.h"
+#include "signal/utils/CircularBuffer.h"
+#include "signal/utils/FilterStates.h"
 #include "signal/utils/SpectrumUtils.h"
 #include "signal/utils/Windows.h"
 
