@@ -74,8 +74,9 @@ void TFirHandle::SetMethod(TFirMethod Method) {
     FSpectrum.clear();
     return;
   }
-  // Segments of about four filter lengths: each transform then yields three quarters new outputs.
-  PrepareFft(std::max(NextPow2(4 * static_cast<int64_t>(FTapCount)), 64));
+  // Segments of about four filter lengths (at least 256 points, where the cost of a call still
+  // counts): each transform then yields three quarters new outputs.
+  PrepareFft(std::max(NextPow2(4 * static_cast<int64_t>(FTapCount)), 256));
 }
 
 void TFirHandle::PrepareFft(int32_t Size) {

@@ -10,9 +10,10 @@
 
 namespace kalvo {
 
-/// Tap count from which a single-rate filter runs by FFT overlap-save (measured: below it the
-/// direct form is faster; see bench/bench_filter_states.cpp).
-inline constexpr int32_t FirFftMinTaps = 64;
+/// Tap count from which a single-rate filter runs by FFT overlap-save. Measured on blocks of
+/// 48,000 samples (bench_filter_states, BM_FirMethod): the two forms cost the same at about 28
+/// taps; the direct form is faster below, overlap-save above (twice as fast at 64 taps).
+inline constexpr int32_t FirFftMinTaps = 32;
 
 /// How a single-rate handle computes its blocks.
 enum TFirMethod { fmAuto, fmDirect, fmFft };

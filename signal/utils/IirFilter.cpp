@@ -33,16 +33,20 @@ public:
   }
 
   void Filter(const TSample* Src, TSample* Dst, int32_t Len) {
-    const int32_t n = FOrder;
-    const double* b = FB.data();
-    const double* a = FA.data();
-    double* z = FZ.data();
-    for (int32_t i = 0; i < Len; ++i) {
-      const double x = Src[i];
-      const double y = b[0] * x + (n > 0 ? z[0] : 0.0);
-      for (int32_t k = 0; k + 1 < n; ++k) z[k] = b[2 * (k + 1)] * x + z[k + 1] - a[2 * (k + 1)] * y;
-      if (n > 0) z[n - 1] = b[2 * n] * x - a[2 * n] * y;
-      Dst[i] = static_cast<TSample>(y);
+    switch (FOrder) {
+      case 1: return FilterReal<1>(Src, Dst, Len);
+      case 2: return FilterReal<2>(Src, Dst, Len);
+      case 3: return FilterReal<3>(Src, Dst, Len);
+      case 4: return FilterReal<4>(Src, Dst, Len);
+      case 5: return FilterReal<5>(Src, Dst, Len);
+      case 6: return FilterReal<6>(Src, Dst, Len);
+      case 7: return FilterReal<7>(Src, Dst, Len);
+      case 8: return FilterReal<8>(Src, Dst, Len);
+      case 9: return FilterReal<9>(Src, Dst, Len);
+      case 10: return FilterReal<10>(Src, Dst, Len);
+      case 11: return FilterReal<11>(Src, Dst, Len);
+      case 12: return FilterReal<12>(Src, Dst, Len);
+      default: return FilterReal<0>(Src, Dst, Len);
     }
   }
 
@@ -68,6 +72,49 @@ public:
   }
 
 private:
+  // Real recursion; Order > 0 fixes the order at compile time, so that the delay line lives in
+  // registers and only the product with the new output lies on the path from sample to sample.
+  // Order 0 reads the order at run time (and also serves order 0 itself).
+  template <int Order> void FilterReal(const TSample* Src, TSample* Dst, int32_t Len) {
+    if constexpr (Order > 0) {
+      // y[i] = b0·x[i] + z0 with z0 = (b1·x[i-1] + z1) - a1·y[i-1]: the part p = b0·x[i] +
+      // b1·x[i-1] + z1 does not wait for y[i-1], so only a1·y[i-1] and one subtraction lie
+      // between consecutive outputs.
+      double b[Order + 1], a[Order + 1], z[Order];
+      for (int k = 0; k <= Order; ++k) b[k] = FB[2 * k], a[k] = FA[2 * k];
+      for (int k = 0; k < Order; ++k) z[k] = FZ[2 * k];
+      if (Len <= 0) return;
+      double y = b[0] * Src[0] + z[0];
+      for (int32_t i = 0;; ++i) {
+        const double x = Src[i];
+        Dst[i] = static_cast<TSample>(y);
+        // The delay line after sample i, but for z0's term -a1·y, which the next output takes.
+        const double p1 = b[1] * x + z[1 % Order];
+        for (int k = 1; k + 1 < Order; ++k) z[k] = b[k + 1] * x + z[k + 1] - a[k + 1] * y;
+        if (Order > 1) z[Order - 1] = b[Order] * x - a[Order] * y;
+        if (i + 1 == Len) {
+          z[0] = (Order > 1 ? p1 : b[1] * x) - a[1] * y;
+          break;
+        }
+        y = (b[0] * Src[i + 1] + (Order > 1 ? p1 : b[1] * x)) - a[1] * y;
+      }
+      for (int k = 0; k < Order; ++k) FZ[2 * k] = z[k];
+    } else {
+      // Coefficients and delay line in the real slots of their pairs.
+      const int32_t n = FOrder;
+      const double* b = FB.data();
+      const double* a = FA.data();
+      double* z = FZ.data();
+      for (int32_t i = 0; i < Len; ++i) {
+        const double x = Src[i];
+        const double y = b[0] * x + (n > 0 ? z[0] : 0.0);
+        for (int32_t k = 0; k + 1 < n; ++k) z[2 * k] = b[2 * (k + 1)] * x + z[2 * (k + 1)] - a[2 * (k + 1)] * y;
+        if (n > 0) z[2 * (n - 1)] = b[2 * n] * x - a[2 * n] * y;
+        Dst[i] = static_cast<TSample>(y);
+      }
+    }
+  }
+
   static TCplx Coefficient(const TVec& Taps, size_t K) {
     const int32_t k = static_cast<int32_t>(K);
     return Taps.Complex() ? Taps.CValues()[k] : TCplx{Taps.Values()[k], 0.0f};

@@ -88,6 +88,7 @@ out += fir_multi("up3_down2_phases", h24, 3, 2, upphase=2, downphase=1)
 for name, (b, a) in {
     "butter8": scipy.signal.butter(8, 0.2),
     "ellip6": scipy.signal.ellip(6, 0.5, 80, 0.05),
+    "butter14": scipy.signal.butter(14, 0.4),  # beyond the orders with a fixed-order loop
     "first_order_scaled": (np.array([0.5, 0.5]), np.array([2.0, -1.0])),
 }.items():
     taps = np.concatenate([b, a]).astype(F32)

@@ -215,6 +215,14 @@ TEST(IirState, ArgumentErrors) {
   EXPECT_FLOAT_EQ(x.Values()[0], 1.0f);
   EXPECT_FLOAT_EQ(x.Values()[1], 0.5f);
   EXPECT_FLOAT_EQ(x.Values()[2], -0.25f);
+  // Order 0: a gain b0/a0.
+  TIirState gain;
+  taps.SetIt(false, {3, 2});
+  IirInit(taps, gain, false);
+  x.SetIt(false, {2, -4});
+  IirFilter(x, y, gain);
+  EXPECT_EQ(y.Values()[0], 3.0f);
+  EXPECT_EQ(y.Values()[1], -6.0f);
 }
 
 TEST(MedianState, StreamsMatchMedfiltOverThePrecedingSamples) {
