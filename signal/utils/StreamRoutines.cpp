@@ -77,61 +77,46 @@ void EnvelopeByFrames(const TVec& Src, TVec& Dst, int32_t FrameSize) {
 
 // ---- Streaming calculus ----
 
-void DifferentiateWithState(const TVec& Src, TVec& Dst, TDiffState& State, TSample Dt) {
-  if (Src.Length() == 0) {
-    Dst.Size(Src);
-    return;
-  }
+namespace {
+
+// Dst gets Src's size; Step(x, y, n, stride, part) then runs over the real parts (part 0) and,
+// for complex data, the imaginary parts (part 1), each part with its own memory.
+template <class F> void PartByPart(const TVec& Src, TVec& Dst, F Step) {
   Dst.Size(Src);
+  const int32_t stride = Src.Complex() ? 2 : 1;
+  for (int32_t part = 0; part < stride; ++part) Step(Src.Values() + part, Dst.Values() + part, Src.Length(), stride, part);
+}
+
+}  // namespace
+
+void DifferentiateWithState(const TVec& Src, TVec& Dst, TDiffState& State, TSample Dt) {
   const double a = 1.0 / (2.0 * Dt);
-  // Part by part: stride 2 over complex data, the imaginary parts with their own members.
-  auto run = [&](const TSample* x, TSample* y, int32_t n, int32_t stride, TSample& x2, TSample& x1) {
-    TSample p2 = x2, p1 = x1;
+  PartByPart(Src, Dst, [&](const TSample* x, TSample* y, int32_t n, int32_t stride, int32_t part) {
+    TSample& x2 = part ? State.X2Im : State.X2Re;
+    TSample& x1 = part ? State.X1Im : State.X1Re;
     for (int32_t i = 0; i < n; ++i) {
       const TSample v = x[i * stride];
-      y[i * stride] = static_cast<TSample>(a * (static_cast<double>(v) - p2));
-      p2 = p1;
-      p1 = v;
+      y[i * stride] = static_cast<TSample>(a * (static_cast<double>(v) - x2));
+      x2 = x1;
+      x1 = v;
     }
-    x2 = p2;
-    x1 = p1;
-  };
-  const int32_t n = Src.Length();
-  if (Src.Complex()) {
-    run(Src.Values(), Dst.Values(), n, 2, State.X2Re, State.X1Re);
-    run(Src.Values() + 1, Dst.Values() + 1, n, 2, State.X2Im, State.X1Im);
-  } else {
-    run(Src.Values(), Dst.Values(), n, 1, State.X2Re, State.X1Re);
-  }
+  });
 }
 
 void IntegrateWithState(const TVec& Src, TVec& Dst, TIntegrateState& State, TSample Dt) {
-  if (Src.Length() == 0) {
-    Dst.Size(Src);
-    return;
-  }
-  Dst.Size(Src);
   const double a = Dt / 6.0;
-  auto run = [&](const TSample* x, TSample* y, int32_t n, int32_t stride, TSample& y1, TSample& x1, TSample& x2) {
-    TSample q1 = y1, p1 = x1, p2 = x2;
+  PartByPart(Src, Dst, [&](const TSample* x, TSample* y, int32_t n, int32_t stride, int32_t part) {
+    TSample& y1 = part ? State.Y1Im : State.Y1Re;
+    TSample& x1 = part ? State.X1Im : State.X1Re;
+    TSample& x2 = part ? State.X2Im : State.X2Re;
     for (int32_t i = 0; i < n; ++i) {
       const TSample v = x[i * stride];
-      q1 = static_cast<TSample>(q1 + a * (static_cast<double>(p2) + 4.0 * p1 + v));
-      y[i * stride] = q1;
-      p2 = p1;
-      p1 = v;
+      y1 = static_cast<TSample>(y1 + a * (static_cast<double>(x2) + 4.0 * x1 + v));
+      y[i * stride] = y1;
+      x2 = x1;
+      x1 = v;
     }
-    y1 = q1;
-    x1 = p1;
-    x2 = p2;
-  };
-  const int32_t n = Src.Length();
-  if (Src.Complex()) {
-    run(Src.Values(), Dst.Values(), n, 2, State.Y1Re, State.X1Re, State.X2Re);
-    run(Src.Values() + 1, Dst.Values() + 1, n, 2, State.Y1Im, State.X1Im, State.X2Im);
-  } else {
-    run(Src.Values(), Dst.Values(), n, 1, State.Y1Re, State.X1Re, State.X2Re);
-  }
+  });
 }
 
 // ---- Designs ----
