@@ -102,7 +102,7 @@ void IirFilter(const TVec& Src, TVec& Dst, TIirState& State);
 void NotchFilterDesign(TVec& Num, TVec& Den, TSample Fs, TSample R, TSample NotchFrequency);
 /// First-order DC blocker of the given transition bandwidth.
 void DCFilterDesign(TVec& Num, TVec& Den, TSample Fs, TSample TransitionBandwidth);
-/// First-order DC blocker with its pole at X, gain 1 at half the sampling frequency.
+/// First-order DC blocker: a zero at DC, the pole at X, gain X/(X + (1 - X)/2).
 void DCFilterFromPole(TVec& Num, TVec& Den, TSample X);
 
 // ---- History filters ----
