@@ -145,6 +145,7 @@ TEST(KalvoStream, StoredSizesAreBoundedByTheStream) {
       {{{"Data.Length", 3}}, "Invalid value for property Data.Length"},  // the stream ends 2 bytes on
       {{{"Kal.Cols", 0x7ffffffe}, {"Kal.Rows", 1}}, "Invalid value for property Kal.Rows"},
       {{{"Kal.Rows", 0x4000}, {"Kal.Cols", 0x8000}}, "Invalid value for property Kal.Cols"},
+      {{{"Kal.Rows", 2}, {"Kal.LeadingCols", 0x4b0e}}, "Invalid value for property Kal.LeadingCols"},
   };
   for (const auto& c : refused) {
     TKalvoHolder h(nullptr);
