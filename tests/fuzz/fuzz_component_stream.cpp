@@ -8,33 +8,20 @@
 #include "numeric/component/KalBaseComp.h"
 #include "tests/fuzz/FuzzHarness.h"
 #include "tests/numeric/KalComponentFixtures.h"
+#include "tests/numeric/StreamsFixture.h"
 #include "tests/platform/StreamFixtures.h"
 
 namespace kalvo::fuzz {
 namespace {
 
-/// A component that publishes a vector and a matrix, as the signal components do.
-class TFuzzHolder : public TComponent {
-  KALVO_CLASS(TFuzzHolder, TComponent)
-  explicit TFuzzHolder(TComponent* AOwner) : TComponent(AOwner) {}
-  static void DeclareProperties(TPropertyBuilder<TFuzzHolder>& P) {
-    P.Object("Data", &TFuzzHolder::Data);
-    P.Object("Kal", &TFuzzHolder::Kal);
-  }
-  TVec* Data() const { return &FData; }
-  TKal* Kal() const { return &FKal; }
-
-private:
-  mutable TVec FData;
-  mutable TKal FKal;
-};
+using testing::TKalvoHolder;
 
 enum TKind { kComponent, kHolder, kList };
 
 int64_t FloatsOf(const TKalvo& X) { return (X.Complex() ? 2 : 1) * int64_t{X.Length()}; }
 
 TBytes HolderBytes(bool Complex, TPrecision Precision) {
-  TFuzzHolder h(nullptr);
+  TKalvoHolder h(nullptr);
   h.Data()->Size(6, Complex);
   for (int i = 0; i < (Complex ? 12 : 6); ++i) h.Data()->Values()[i] = 0.5f * static_cast<float>(i) - 1;
   h.Data()->SetStorePrecision(Precision);
@@ -42,20 +29,6 @@ TBytes HolderBytes(bool Complex, TPrecision Precision) {
   h.Kal()->Size(2, 3, Complex);
   h.Kal()->SetTag(3);
   return test::SaveComponent(&h);
-}
-
-/// A stream of a holder whose only property is the integer Name = Value: the oversized stored
-/// lengths that once made a few dozen bytes reserve gigabytes.
-TBytes StoredInteger(const std::string& Name, int32_t Value) {
-  std::string s = "TPF0";
-  auto shortStr = [&s](const std::string& T) { s += static_cast<char>(T.size()) + T; };
-  shortStr("TFuzzHolder");
-  shortStr("");
-  shortStr(Name);
-  s += static_cast<char>(vaInt32);
-  s.append(reinterpret_cast<const char*>(&Value), 4);
-  s += std::string(2, '\0');
-  return TBytes(s.begin(), s.end());
 }
 
 std::vector<TSeed> Corpus() {
@@ -81,11 +54,10 @@ std::vector<TSeed> Corpus() {
   c.push_back({kHolder, HolderBytes(false, prSingle)});
   c.push_back({kHolder, HolderBytes(true, prSmallInt)});
   c.push_back({kHolder, HolderBytes(false, prByte)});
-  for (const int32_t n : {0x20000000, 0x7ffffffe}) {
-    c.push_back({kHolder, StoredInteger("Data.Length", n)});
-    c.push_back({kHolder, StoredInteger("Kal.Cols", n)});
-    c.push_back({kHolder, StoredInteger("Kal.Rows", n)});
-  }
+  // The oversized stored lengths that once made a few dozen bytes reserve gigabytes.
+  for (const int32_t n : {0x20000000, 0x7ffffffe})
+    for (const char* name : {"Data.Length", "Kal.Cols", "Kal.Rows", "Kal.LeadingCols"})
+      c.push_back({kHolder, testing::HolderStream({{name, n}})});
   {
     test::TTestKalList list(nullptr);
     list.SetCount(2);
@@ -103,7 +75,7 @@ void Check(int Kind, const TBytes& Input) {
       break;
     }
     case kHolder: {
-      TFuzzHolder h(nullptr);
+      TKalvoHolder h(nullptr);
       try {
         test::LoadComponent(Input, &h);
       } catch (const Exception&) {
@@ -130,7 +102,7 @@ int main(int argc, char** argv) {
   using namespace kalvo;
   test::RegisterFixtureClasses();
   test::RegisterKalFixtures();
-  RegisterClass(fuzz::TFuzzHolder::StaticClass());
+  RegisterClass(kalvo::testing::TKalvoHolder::StaticClass());
   return fuzz::RunFuzzer("fuzz_component_stream", KALVO_FUZZ_FOUND "/component_stream",
                          {"component", "holder", "list"}, fuzz::Corpus(), fuzz::Check, argc, argv);
 }

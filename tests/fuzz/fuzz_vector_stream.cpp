@@ -13,26 +13,8 @@ namespace {
 
 enum TKind { kVec, kKal, kList };
 
-/// What a load may change, bit for bit.
-struct TState {
-  int32_t Length, Capacity, Tag;
-  bool Complex, ConditionCheck;
-  std::string Caption;
-  std::vector<uint8_t> Values;
-  explicit TState(const TKalvo& X)
-      : Length(X.Length()), Capacity(X.Capacity()), Tag(X.Tag()), Complex(X.Complex()),
-        ConditionCheck(X.ConditionCheck()), Caption(X.Caption()) {
-    const auto* p = reinterpret_cast<const uint8_t*>(X.Values());
-    if (p) Values.assign(p, p + 4 * static_cast<size_t>(X.Complex() ? 2 * X.Length() : X.Length()));
-  }
-  bool operator==(const TState&) const = default;
-};
-
-void Prefill(TKalvo& X) {
-  for (int i = 0; i < X.Length() * (X.Complex() ? 2 : 1); ++i) X.Values()[i] = 100.0f + static_cast<float>(i);
-  X.SetTag(42);
-  X.SetCaption("before");
-}
+using testing::Prefill;
+using testing::TState;
 
 /// A vector header announcing Length (a float, as stored) and nothing after the caption.
 TBytes OversizedVector(float Length) {
@@ -60,9 +42,8 @@ std::vector<TSeed> Corpus() {
   return c;
 }
 
-/// Loads Input into X (prefilled); a refusal must leave X as it was.
+/// Loads Input into X; a refusal must leave X as it was.
 void LoadInto(TKalvo& X, const TBytes& Input) {
-  Prefill(X);
   const TState before(X);
   TMemoryStream s;
   testing::Fill(s, Input);
@@ -79,20 +60,19 @@ void Check(int Kind, const TBytes& Input) {
   switch (Kind) {
     case kVec: {
       TVec v;
-      v.Size(5, true);
+      Prefill(v);
       LoadInto(v, Input);
       break;
     }
     case kKal: {
       TKal m;
-      m.Size(2, 2);
+      Prefill(m);
       LoadInto(m, Input);
       break;
     }
     case kList: {
       TVecList list;
       list.SetCount(2);
-      list[0]->Size(3);
       Prefill(*list[0]);
       const TState before(*list[0]);
       TMemoryStream s;

@@ -7,26 +7,13 @@
 
 #include "numeric/Kalvo.h"
 #include "platform/rtl/ComponentStream.h"
+#include "tests/numeric/StreamsFixture.h"
 
 namespace kalvo {
 namespace {
 
-/// A component that publishes a vector and a matrix, as the signal components do.
-class TKalvoHolder : public TComponent {
-  KALVO_CLASS(TKalvoHolder, TComponent)
-
-  explicit TKalvoHolder(TComponent* AOwner) : TComponent(AOwner) {}
-  static void DeclareProperties(TPropertyBuilder<TKalvoHolder>& P) {
-    P.Object("Data", &TKalvoHolder::Data);
-    P.Object("Kal", &TKalvoHolder::Kal);
-  }
-  TVec* Data() const { return &FData; }
-  TKal* Kal() const { return &FKal; }
-
-private:
-  mutable TVec FData;
-  mutable TKal FKal;
-};
+using testing::HolderStream;
+using testing::TKalvoHolder;
 
 std::vector<std::string> PropertyNames(const TClassInfo& Class) {
   std::vector<std::string> names;
@@ -111,24 +98,9 @@ TEST(KalvoStream, ResetToDefaultsBeforeLoading) {
   EXPECT_EQ(m.Tag(), 5);
 }
 
-/// A component stream of a TKalvoHolder whose properties are the given integers and nothing else.
-std::string HolderStream(const std::vector<std::pair<std::string, int32_t>>& Ints) {
-  std::string s = "TPF0";
-  auto shortStr = [&s](const std::string& T) { s += static_cast<char>(T.size()) + T; };
-  shortStr("TKalvoHolder");
-  shortStr("");
-  for (const auto& [name, value] : Ints) {
-    shortStr(name);
-    s += static_cast<char>(vaInt32);
-    s.append(reinterpret_cast<const char*>(&value), 4);
-  }
-  return s + std::string(2, '\0');  // end of the properties, end of the children
-}
-
-void ReadHolder(const std::string& Bytes, TKalvoHolder& Holder) {
+void ReadHolder(const testing::TBytes& Bytes, TKalvoHolder& Holder) {
   TMemoryStream s;
-  s.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
-  s.SetPosition(0);
+  testing::Fill(s, Bytes);
   ReadComponent(s, &Holder);
 }
 
