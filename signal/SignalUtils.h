@@ -1,9 +1,14 @@
-// Free signal routines on TVec data.
+// Free signal routines on TVec data: windows and spectrum utilities, filter states, and the
+// routines that design filters, generate signals and analyse them (one unit per concern in utils/).
 #pragma once
 
 #include <cstdint>
 
 #include "numeric/Kalvo.h"
+#include "signal/utils/FilterType.h"
+#include "signal/utils/ReportFigures.h"
+#include "signal/utils/SpectralLines.h"
+#include "signal/utils/Tones.h"
 
 namespace kalvo {
 

@@ -1,0 +1,54 @@
+// Reference cases of the signal generation and analysis routines (tests/data/routines.txt,
+// written by tests/data/make_routines.py) and helpers to compare vectors with them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "numeric/Kalvo.h"
+#include "tests/numeric/ConvertFixture.h"
+#include "tests/numeric/KalvoTestUtil.h"
+
+namespace kalvo::testing {
+
+/// The named case of routines.txt; fails the test when it is missing.
+inline const TRefCase& RoutinesRef(const std::string& Name) {
+  static const auto cases = LoadReferenceCases<TRefField>("routines.txt");
+  auto it = cases.find(Name);
+  if (it == cases.end()) {
+    ADD_FAILURE() << "no reference case " << Name;
+    static const TRefCase empty;
+    return empty;
+  }
+  return it->second;
+}
+
+/// The field F of case C, failing the test when it is missing.
+inline const TRefField& FieldOf(const TRefCase& C, const std::string& F) {
+  auto it = C.find(F);
+  if (it == C.end()) {
+    ADD_FAILURE() << "no field " << F;
+    static const TRefField empty;
+    return empty;
+  }
+  return it->second;
+}
+
+/// V equals the field (same length and complexity) within Tol times the field's largest
+/// magnitude (at least 1 when Absolute).
+inline void ExpectNear(const TVec& V, const TRefField& F, double Tol, bool Absolute = false,
+                       const std::string& What = "") {
+  ASSERT_EQ(V.Length(), F.Count()) << What;
+  ASSERT_EQ(V.Complex(), F.Kind == 'c') << What;
+  const size_t n = F.Values.size();
+  double scale = 0;
+  for (double v : F.Values) scale = std::max(scale, std::fabs(v));
+  if (Absolute) scale = std::max(scale, 1.0);
+  for (size_t i = 0; i < n; ++i)
+    ASSERT_NEAR(V.Values()[i], F.Values[i], Tol * scale) << What << " float " << i;
+}
+
+}  // namespace kalvo::testing
