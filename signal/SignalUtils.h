@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "numeric/Kalvo.h"
+#include "signal/utils/ArEstimators.h"
 #include "signal/utils/FilterType.h"
 #include "signal/utils/ReportFigures.h"
 #include "signal/utils/SpectralLines.h"
