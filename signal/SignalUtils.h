@@ -9,7 +9,9 @@
 #include "signal/utils/FilterType.h"
 #include "signal/utils/ReportFigures.h"
 #include "signal/utils/SpectralLines.h"
+#include "signal/utils/SpectrumUtils.h"
 #include "signal/utils/Tones.h"
+#include "signal/utils/Windows.h"
 
 namespace kalvo {
 
