@@ -6,7 +6,9 @@
 
 #include "numeric/Kalvo.h"
 #include "signal/utils/ArEstimators.h"
+#include "signal/utils/Bispectrum.h"
 #include "signal/utils/FilterType.h"
+#include "signal/utils/PhaseUnwrap.h"
 #include "signal/utils/ReportFigures.h"
 #include "signal/utils/SpectralLines.h"
 #include "signal/utils/SpectrumUtils.h"
