@@ -20,6 +20,13 @@ Cases:
                  the ideal impulse h of that type and length.
   firfrac/<name> the ideal low-pass or band-pass response p sinc(p t) (q sinc(q t) - ...) at the
                  fractional positions t = offset + step i - (n - 1)/2 in h.
+  design/<name>  FirDesignByWindow cases: the taps asked for n, edges w, fs, window (name and
+                 parameter p), gain g; h = g firwin(taps, cutoff, window='boxcar', scale=False)
+                 times the symmetric window: the ideal impulse times the window. Kaiser designs (kaiser/<name>)
+                 take ripple r: their length is the estimate round((A - 8)/(2.285 dw)) of the
+                 widest transition band and the window scipy's kaiser with kaiser_beta(A). The
+                 system's Kaiser window is 0 at both ends (where 1 - d^2 = 0), so the
+                 references take scipy's symmetric Kaiser window with its end points set to 0.
   unwrap/rad, unwrap/deg
                  numpy.unwrap of the phases x (period 2 pi, and 360 with the degrees).
   burg/<name>, cov/<name>, mcov/<name>
@@ -130,6 +137,60 @@ for name, (n, edges, fs, step, offset) in {
         q = edges[1] / (fs / 2)
         h = q * np.sinc(q * t) - h
     case("firfrac/" + name, n=np.array([n]), w=f32(edges), fs=f32(fs), step=f32(step), offset=f32(offset), h=f32(h))
+
+# ---- Designs by window ----
+
+
+def cutoffs(edges, band):
+    e = np.asarray(edges, dtype=np.float64)
+    if len(e) == 1:
+        return e
+    if len(e) == 2:
+        return e if band else e[:1] * 0 + (e[0] + e[1]) / 2
+    return np.array([(e[0] + e[1]) / 2, (e[2] + e[3]) / 2])
+
+
+def system_kaiser(n, beta):
+    """The symmetric Kaiser window with the system's zero end points."""
+    w = signal.windows.kaiser(n, beta, sym=True)
+    w[0] = w[-1] = 0
+    return w
+
+
+# name: asked taps, taps made, edges, fs, pass_zero, scipy window, window name, parameter, gain
+DESIGNS = {
+    "hamming_lowpass": (31, 31, [1000.0], 8000.0, True, "hamming", "hamming", 0.0, 1.0),
+    "hann_highpass_grows": (10, 11, [3000.0], 8000.0, False, "hann", "hanning", 0.0, 2.0),
+    "blackman_bandpass": (40, 40, [1000.0, 2000.0], 8000.0, False, "blackman", "blackman", -0.16, 1.0),
+    "kaiser_bandstop": (51, 51, [900.0, 1100.0, 2900.0, 3100.0], 8000.0, True, "kaiser", "kaiser", 6.0, 0.5),
+}
+for name, (asked, taps, edges, fs, pass_zero, window, wname, param, gain) in DESIGNS.items():
+    band = len(edges) == 4 or (len(edges) == 2 and name.endswith(("bandpass", "bandstop")))
+    h = signal.firwin(taps, cutoffs(edges, band), window="boxcar", pass_zero=pass_zero, scale=False, fs=fs)
+    w = system_kaiser(taps, param) if window == "kaiser" else signal.get_window(window, taps, fftbins=False)
+    h = gain * h * w
+    case("design/" + name, n=np.array([asked]), w=f32(edges), fs=f32(fs), p=f32(param), g=f32(gain), h=f32(h))
+
+
+def kaiser_length(w0, w1, fs, ripple):
+    a = -20 * np.log10(ripple)
+    return int(np.rint((a - 8) / (2.285 * np.pi * abs(w1 - w0) / (fs / 2))))
+
+
+# name: edges, fs, ripple (as single), pass_zero, odd length needed
+for name, (edges, fs, ripple, pass_zero, odd) in {
+        "lowpass": ([1000.0, 1200.0], 8000.0, 0.001, True, False),
+        "highpass": ([2000.0, 2500.0], 8000.0, 0.01, False, True),
+        "bandstop4": ([900.0, 1000.0, 2900.0, 3100.0], 8000.0, 0.003, True, True)}.items():
+    r = float(F32(ripple))
+    e = np.asarray(edges)
+    taps = max(kaiser_length(e[0], e[1], fs, r), kaiser_length(e[2], e[3], fs, r) if len(e) == 4 else 0)
+    if odd and taps % 2 == 0:
+        taps += 1
+    beta = signal.kaiser_beta(-20 * np.log10(r))
+    h = signal.firwin(taps, cutoffs(edges, len(e) == 4), window="boxcar", pass_zero=pass_zero,
+                      scale=False, fs=fs) * system_kaiser(taps, beta)
+    case("kaiser/" + name, w=f32(edges), fs=f32(fs), r=f32(ripple), h=f32(h))
 
 # ---- Phase unwrapping ----
 
