@@ -37,10 +37,11 @@ TSample UnwrapPhase(const TVec& Src, TVec& Dst, TRunningPhase RunningPhase, TSam
       for (int32_t i = 0; i < n; ++i) d[i] = static_cast<TSample>(d[i] + e * i);
       return static_cast<TSample>(e * (n - 1));
     case rpIntegerLag: {
-      // The lag in half turns that takes the last phase back to 0, rounded away from it: the last
-      // value stands one step before the end of the band the phase spans.
+      // The whole number of half turns nearest to the last phase. (Rounding up instead would
+      // take a lag of one sample out of a phase that merely ends a little off 0, as the phase of
+      // every minimum-phase signal does.)
       const double last = d[n - 1];
-      const double r = std::ceil(std::fabs(last / (turn / 2)));
+      const double r = std::nearbyint(std::fabs(last / (turn / 2)));
       const double lag = last > 0 ? -r : r;
       for (int32_t j = 1; j < n; ++j) d[j] = static_cast<TSample>(d[j] + j * turn * lag / (2.0 * n));
       return static_cast<TSample>(lag);

@@ -27,6 +27,15 @@ Cases:
                  widest transition band and the window scipy's kaiser with kaiser_beta(A). The
                  system's Kaiser window is 0 at both ends (where 1 - d^2 = 0), so the
                  references take scipy's symmetric Kaiser window with its end points set to 0.
+  freq/<name>    FrequencyResponse cases: num (and den), zero padding z, window (0 rectangular,
+                 1 Hann, 2 Hamming, periodic), normalize; h the expected response: scipy's
+                 freqz(num·w, den·w, worN=n, whole=True) over the first n/2 + 1 points for real
+                 data with a denominator (w the periodic window of the padded length n), or the
+                 spectrum of num times its own periodic window zero-padded to n.
+  rceps/<name>, cceps/<name>
+                 the real cepstrum (x, removemean, power; Hann window) and the complex cepstrum
+                 (x, z; lag) by the routines' steps in NumPy; the complex cepstrum of the
+                 minimum-phase [1, a] is also checked against its series in the test.
   unwrap/rad, unwrap/deg
                  numpy.unwrap of the phases x (period 2 pi, and 360 with the degrees).
   burg/<name>, cov/<name>, mcov/<name>
@@ -191,6 +200,78 @@ for name, (edges, fs, ripple, pass_zero, odd) in {
     h = signal.firwin(taps, cutoffs(edges, len(e) == 4), window="boxcar", pass_zero=pass_zero,
                       scale=False, fs=fs) * system_kaiser(taps, beta)
     case("kaiser/" + name, w=f32(edges), fs=f32(fs), r=f32(ripple), h=f32(h))
+
+# ---- Frequency responses and cepstra ----
+
+
+def next_pow2(n):
+    return max(2, 1 << (int(n) - 1).bit_length())
+
+
+def periodic(kind, n):
+    return np.ones(n) if kind == 0 else signal.get_window(("hann", "hamming")[kind - 1], n, fftbins=True)
+
+
+b = f32([0.2, 0.3, -0.1, 0.25, 0.05])
+a = f32([1.0, -0.6, 0.2])
+for name, window in (("numden", 0), ("numden_hamming", 2)):
+    n = next_pow2(4 * 5)
+    w = periodic(window, n)
+    h = signal.freqz(b.astype(np.float64) * w[:5], a.astype(np.float64) * w[:3], worN=n, whole=True)[1][: n // 2 + 1]
+    case("freq/" + name, num=b, den=a, z=np.array([4]), window=np.array([window]), normalize=np.array([0]), h=c64(h))
+x = f32(rng.standard_normal(20))
+n = next_pow2(2 * 20)
+case("freq/hann_normalized", num=x, z=np.array([2]), window=np.array([1]), normalize=np.array([1]),
+     h=c64(np.fft.rfft(x * periodic(1, 20), n) / 20))
+x = c64(rng.standard_normal(12) + 1j * rng.standard_normal(12))
+case("freq/complex", num=x, z=np.array([1]), window=np.array([2]), normalize=np.array([0]),
+     h=c64(np.fft.fft(x * periodic(2, 12), 16)))
+
+
+def log_or_zero(v):
+    with np.errstate(divide="ignore", invalid="ignore"):
+        v = np.log(v)
+    v[~np.isfinite(v)] = 0
+    return v
+
+
+def real_cepstrum(x, remove_mean, power):
+    b = x.astype(np.float64)
+    if remove_mean:
+        b = b - b.mean()
+    n = next_pow2(len(b))
+    b = log_or_zero(np.abs(np.fft.rfft(b * periodic(1, len(b)), n)))
+    if remove_mean:
+        b = b - b.mean()
+    if power:
+        b = b[:-1]
+        return np.abs(np.fft.rfft(b * periodic(1, len(b)), next_pow2(len(b))))
+    b[-1] = 0
+    return np.fft.irfft(b.astype(np.complex128), n)[: n // 2]
+
+
+x = f32(signal.lfilter([1.0], [1.0, -0.5], rng.standard_normal(100)) + 2.0)
+for remove_mean, power in ((True, False), (False, False), (True, True)):
+    case("rceps/%d_%d" % (remove_mean, power), x=x, removemean=np.array([int(remove_mean)]),
+         power=np.array([int(power)]), c=f32(real_cepstrum(x, remove_mean, power)))
+
+
+def complex_cepstrum(x, z):
+    n = next_pow2(z * len(x))
+    s = np.fft.rfft(x.astype(np.float64), n)
+    ph = np.unwrap(np.angle(s[:-1]))
+    lag = int(np.rint(abs(ph[-1] / np.pi)))
+    lag = -lag if ph[-1] > 0 else lag
+    ph = ph + np.arange(len(ph)) * 2 * np.pi * lag / (2 * len(ph))
+    ph = np.append(ph, 0)
+    return np.fft.irfft(log_or_zero(np.abs(s)) + 1j * ph, n), lag
+
+
+pulse = np.zeros(40)
+pulse[3:8] = [0.5, 1.0, -0.7, 0.3, 0.1]  # a mixed-phase pulse three samples late
+for name, x, z in (("pulse", f32(pulse), 2), ("noise", f32(rng.standard_normal(64)), 1)):
+    c, lag = complex_cepstrum(x, z)
+    case("cceps/" + name, x=x, z=np.array([z]), lag=np.array([lag]), c=f32(c))
 
 # ---- Phase unwrapping ----
 

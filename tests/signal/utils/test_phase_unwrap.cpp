@@ -54,9 +54,14 @@ TEST(UnwrapPhase, RunningPhaseSteps) {
   for (int j = 0; j < 8; ++j) x.Values()[j] = float(std::remainder(-3 * kPi * j / 8, 2 * kPi));
   EXPECT_EQ(UnwrapPhase(x, y, rpIntegerLag, 180, true, 1), 3.0f);
   ExpectValues(y, std::vector<double>(8, 0.0), 2e-6);
-  for (int j = 0; j < 8; ++j) x.Values()[j] = float(0.1 * j);  // ends at 0.7 rad: one half turn back
+  // The nearest whole number of half turns: a phase ending at 0.7 rad has none, one ending at
+  // 2.1 rad one (taken out as a negative lag).
+  for (int j = 0; j < 8; ++j) x.Values()[j] = float(0.1 * j);
+  EXPECT_EQ(UnwrapPhase(x, y, rpIntegerLag, 180, true, 1), 0.0f);
+  EXPECT_NEAR(y.Values()[4], 0.4, 1e-6);
+  for (int j = 0; j < 8; ++j) x.Values()[j] = float(0.3 * j);
   EXPECT_EQ(UnwrapPhase(x, y, rpIntegerLag, 180, true, 1), -1.0f);
-  EXPECT_NEAR(y.Values()[4], 0.4 - 4 * kPi / 8, 1e-6);
+  EXPECT_NEAR(y.Values()[4], 1.2 - 4 * kPi / 8, 1e-6);
   // rpPartial: no unwrapping; a sawtooth of period P = 4 (Scale 4, and Scale 5 rounded down to a
   // power of two) with the slope turn/(2 Scale); values beyond half a turn wrap.
   x.Size(6);
