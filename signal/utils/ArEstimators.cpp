@@ -38,31 +38,45 @@ double Energy(const TVec& X) {
 
 // One Burg stage over the forward errors f[0..len-1] and backward errors b[0..len-1], in place:
 // f'[j] = f[j+1] + k b[j], b'[j] = b[j] + conj(k) f[j+1] for j < len - 1. Returns k.
-template <class T>
-T BurgStage(T* f, T* b, int32_t len) {
+TDCplx BurgStage(TDCplx* f, TDCplx* b, int32_t len) {
   TDCplx num = 0;
   double den = 0;
   for (int32_t j = 0; j + 1 < len; ++j) {
-    const TDCplx fj(f[j + 1]), bj(b[j]);
-    num += fj * std::conj(bj);
-    den += std::norm(fj) + std::norm(bj);
+    num += f[j + 1] * std::conj(b[j]);
+    den += std::norm(f[j + 1]) + std::norm(b[j]);
   }
   const TDCplx k = -2.0 * num / den;
   for (int32_t j = 0; j + 1 < len; ++j) {
-    const TDCplx f1(f[j + 1]), b0(b[j]);
-    const TDCplx fn = f1 + k * b0, bn = b0 + std::conj(k) * f1;
-    if constexpr (std::is_same_v<T, TDCplx>) {
-      f[j] = fn;
-      b[j] = bn;
-    } else {
-      f[j] = fn.real();
-      b[j] = bn.real();
-    }
+    const TDCplx f1 = f[j + 1], b0 = b[j];
+    f[j] = f1 + k * b0;
+    b[j] = b0 + std::conj(k) * f1;
   }
-  if constexpr (std::is_same_v<T, TDCplx>)
-    return k;
-  else
-    return k.real();
+  return k;
+}
+
+// The real stage. The sums run in four interleaved partial sums, so that they do not wait on
+// one another; their order is fixed, so the result does not depend on the build.
+double BurgStage(double* __restrict f, double* __restrict b, int32_t len) {
+  const int32_t m = len - 1;
+  double num[4] = {}, den[4] = {};
+  int32_t j = 0;
+  for (; j + 4 <= m; j += 4)
+    for (int32_t l = 0; l < 4; ++l) {
+      const double fj = f[j + l + 1], bj = b[j + l];
+      num[l] += fj * bj;
+      den[l] += fj * fj + bj * bj;
+    }
+  for (; j < m; ++j) {
+    num[0] += f[j + 1] * b[j];
+    den[0] += f[j + 1] * f[j + 1] + b[j] * b[j];
+  }
+  const double k = -2.0 * ((num[0] + num[1]) + (num[2] + num[3])) / ((den[0] + den[1]) + (den[2] + den[3]));
+  for (j = 0; j < m; ++j) {
+    const double f1 = f[j + 1], b0 = b[j];
+    f[j] = f1 + k * b0;
+    b[j] = b0 + k * f1;
+  }
+  return k;
 }
 
 }  // namespace

@@ -46,18 +46,6 @@ private:
   int64_t FN = 0;
 };
 
-// Smallest 2^a·3^b·5^c not below N: lengths the transform handles at full speed.
-int32_t FastLength(int32_t N) {
-  int64_t best = int64_t{1} << 40;
-  for (int64_t p5 = 1; p5 < best; p5 *= 5)
-    for (int64_t p35 = p5; p35 < best; p35 *= 3) {
-      int64_t p = p35;
-      while (p < N) p *= 2;
-      best = std::min(best, p);
-    }
-  return static_cast<int32_t>(best);
-}
-
 TCplx Narrow(TDCplx Z) { return {static_cast<TSample>(Z.real()), static_cast<TSample>(Z.imag())}; }
 
 // Bluestein: n·k = (n² + k² - (k - n)²)/2, so the sum is a convolution of X[n]·A^-n·W^(n²/2)
@@ -73,7 +61,8 @@ void ChirpZCore(const TVec& X, int32_t M, TDCplx LnA, TVec& Dst, TDCplx LnW) {
     Dst.SetZero();
     return;
   }
-  const int32_t n = FastLength(L + M - 1);
+  // A power of two: the transforms of other smooth lengths run several times slower here.
+  const int32_t n = NextPow2(L + M - 1);
   auto [y, v] = CreateTemps<TVec, TVec>();
   y->Size(n, true);
   y->SetZero();
