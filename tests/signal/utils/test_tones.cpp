@@ -133,7 +133,9 @@ TEST(Triangle, SymmetricAndAsymmetricShapes) {
       for (int n = 0; n < 12; ++n) {
         ASSERT_NEAR(got[n].Re, 2 * c.Period[n % 8], 1e-5) << c.Asymmetry << " n " << n;
         // The imaginary part runs a quarter period (two samples) behind.
-        if (cplx) ASSERT_NEAR(got[n].Im, 2 * c.Period[(n + 6) % 8], 1e-5) << c.Asymmetry << " n " << n;
+        if (cplx) {
+          ASSERT_NEAR(got[n].Im, 2 * c.Period[(n + 6) % 8], 1e-5) << c.Asymmetry << " n " << n;
+        }
       }
     }
   }
