@@ -42,4 +42,16 @@ std::map<std::string, std::map<std::string, Field>> LoadReferenceCases(const std
   return all;
 }
 
+/// The case Name of Cases; fails the test and gives an empty case when it is missing.
+template <class Case>
+const Case& CaseNamed(const std::map<std::string, Case>& Cases, const std::string& Name) {
+  auto it = Cases.find(Name);
+  if (it == Cases.end()) {
+    ADD_FAILURE() << "no reference case " << Name;
+    static const Case empty;
+    return empty;
+  }
+  return it->second;
+}
+
 }  // namespace kalvo::testing

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <numbers>
 #include <string>
 
 #include "numeric/Kalvo.h"
@@ -14,16 +16,15 @@
 
 namespace kalvo::testing {
 
+/// Every case of routines.txt by name.
+inline const std::map<std::string, TRefCase>& RoutinesCases() {
+  static const auto cases = LoadReferenceCases<TRefField>("routines.txt");
+  return cases;
+}
+
 /// The named case of routines.txt; fails the test when it is missing.
 inline const TRefCase& RoutinesRef(const std::string& Name) {
-  static const auto cases = LoadReferenceCases<TRefField>("routines.txt");
-  auto it = cases.find(Name);
-  if (it == cases.end()) {
-    ADD_FAILURE() << "no reference case " << Name;
-    static const TRefCase empty;
-    return empty;
-  }
-  return it->second;
+  return CaseNamed(RoutinesCases(), Name);
 }
 
 /// The field F of case C, failing the test when it is missing.
@@ -52,3 +53,14 @@ inline void ExpectNear(const TVec& V, const TRefField& F, double Tol, bool Absol
 }
 
 }  // namespace kalvo::testing
+
+// The tests of the routines share these names.
+namespace kalvo::routines_test {
+using testing::ExpectNear;
+using testing::FieldOf;
+using testing::Load;
+using testing::MessageOf;
+using testing::RoutinesCases;
+using testing::RoutinesRef;
+inline constexpr double kPi = std::numbers::pi;
+}  // namespace kalvo::routines_test

@@ -8,14 +8,8 @@
 #include "signal/SignalUtils.h"
 #include "tests/signal/utils/RoutinesFixture.h"
 
-namespace kalvo {
+namespace kalvo::routines_test {
 namespace {
-
-using testing::ExpectNear;
-using testing::FieldOf;
-using testing::Load;
-using testing::MessageOf;
-using testing::RoutinesRef;
 
 using TEstimator = void (*)(const TVec&, int32_t, TVec&, TSample&);
 
@@ -118,4 +112,4 @@ TEST(ArEstimators, RefuseOrdersTheDataCannotCarry) {
 }
 
 }  // namespace
-}  // namespace kalvo
+}  // namespace kalvo::routines_test

@@ -6,19 +6,12 @@
 #include "signal/SignalUtils.h"
 #include "tests/signal/utils/RoutinesFixture.h"
 
-namespace kalvo {
+namespace kalvo::routines_test {
 namespace {
 
-using testing::ExpectNear;
-using testing::FieldOf;
-using testing::Load;
-using testing::MessageOf;
-using testing::RoutinesRef;
-
 TEST(Bispectrum, RowsMatchTheDefinition) {
-  static const auto cases = testing::LoadReferenceCases<testing::TRefField>("routines.txt");
   bool any = false;
-  for (const auto& [name, c] : cases) {
+  for (const auto& [name, c] : RoutinesCases()) {
     if (name.rfind("bispec/", 0) != 0) continue;
     any = true;
     const int32_t index = FieldOf(c, "index").Int(0);
@@ -61,4 +54,4 @@ TEST(Bispectrum, RefusesIndexesOutsideTheSpectrum) {
 }
 
 }  // namespace
-}  // namespace kalvo
+}  // namespace kalvo::routines_test

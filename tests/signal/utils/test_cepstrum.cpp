@@ -8,14 +8,8 @@
 #include "signal/SignalUtils.h"
 #include "tests/signal/utils/RoutinesFixture.h"
 
-namespace kalvo {
+namespace kalvo::routines_test {
 namespace {
-
-using testing::ExpectNear;
-using testing::FieldOf;
-using testing::Load;
-using testing::MessageOf;
-using testing::RoutinesRef;
 
 TEST(FrequencyResponse, MatchesFreqzAndWindowedSpectra) {
   const TSignalWindowType windows[] = {wtRectangular, wtHanning, wtHamming};
@@ -82,4 +76,4 @@ TEST(Cepstrum, MinimumPhasePairHasTheLogSeries) {
 }
 
 }  // namespace
-}  // namespace kalvo
+}  // namespace kalvo::routines_test

@@ -12,16 +12,10 @@
 #include "signal/SignalUtils.h"
 #include "tests/signal/utils/RoutinesFixture.h"
 
-namespace kalvo {
+namespace kalvo::routines_test {
 namespace {
 
-using testing::ExpectNear;
-using testing::FieldOf;
-using testing::Load;
-using testing::MessageOf;
-using testing::RoutinesRef;
 using testing::TRefField;
-constexpr double kPi = std::numbers::pi;
 
 std::vector<double> Edges(const TRefField& F) { return {F.Values.begin(), F.Values.end()}; }
 
@@ -198,4 +192,4 @@ TEST(FirDesign, RefusesBadArguments) {
 }
 
 }  // namespace
-}  // namespace kalvo
+}  // namespace kalvo::routines_test

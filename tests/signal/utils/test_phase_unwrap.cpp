@@ -8,15 +8,8 @@
 #include "signal/SignalUtils.h"
 #include "tests/signal/utils/RoutinesFixture.h"
 
-namespace kalvo {
+namespace kalvo::routines_test {
 namespace {
-
-using testing::ExpectNear;
-using testing::FieldOf;
-using testing::Load;
-using testing::MessageOf;
-using testing::RoutinesRef;
-constexpr double kPi = std::numbers::pi;
 
 void ExpectValues(const TVec& V, const std::vector<double>& Want, double Tol) {
   ASSERT_EQ(V.Length(), static_cast<int32_t>(Want.size()));
@@ -89,4 +82,4 @@ TEST(UnwrapPhase, EdgesAndErrors) {
 }
 
 }  // namespace
-}  // namespace kalvo
+}  // namespace kalvo::routines_test

@@ -8,12 +8,8 @@
 #include "signal/SignalUtils.h"
 #include "tests/signal/utils/RoutinesFixture.h"
 
-namespace kalvo {
+namespace kalvo::routines_test {
 namespace {
-
-using testing::FieldOf;
-using testing::MessageOf;
-using testing::RoutinesRef;
 
 TEST(SavGolay, SmoothingRowsMatchSavgolCoeffs) {
   for (const char* name : {"5_2", "7_0", "11_4", "21_6", "9_8"}) {
@@ -76,4 +72,4 @@ TEST(SavGolay, RefusesBadFrames) {
 }
 
 }  // namespace
-}  // namespace kalvo
+}  // namespace kalvo::routines_test

@@ -8,15 +8,8 @@
 #include "signal/SignalUtils.h"
 #include "tests/signal/utils/RoutinesFixture.h"
 
-namespace kalvo {
+namespace kalvo::routines_test {
 namespace {
-
-using testing::ExpectNear;
-using testing::FieldOf;
-using testing::Load;
-using testing::MessageOf;
-using testing::RoutinesRef;
-constexpr double kPi = std::numbers::pi;
 
 TEST(Goertzel, LinesMatchTheDirectSum) {
   for (const char* name : {"goertzel/real", "goertzel/complex"}) {
@@ -186,4 +179,4 @@ TEST(ChirpZ, EdgeSizesAndErrors) {
 }
 
 }  // namespace
-}  // namespace kalvo
+}  // namespace kalvo::routines_test
