@@ -42,12 +42,12 @@ std::map<std::string, std::map<std::string, Field>> LoadReferenceCases(const std
   return all;
 }
 
-/// The case Name of Cases; fails the test and gives an empty case when it is missing.
+/// The case (or field) Name of Cases; fails the test and gives an empty one when it is missing.
 template <class Case>
 const Case& CaseNamed(const std::map<std::string, Case>& Cases, const std::string& Name) {
   auto it = Cases.find(Name);
   if (it == Cases.end()) {
-    ADD_FAILURE() << "no reference case " << Name;
+    ADD_FAILURE() << "no reference case or field " << Name;
     static const Case empty;
     return empty;
   }

@@ -28,15 +28,7 @@ inline const TRefCase& RoutinesRef(const std::string& Name) {
 }
 
 /// The field F of case C, failing the test when it is missing.
-inline const TRefField& FieldOf(const TRefCase& C, const std::string& F) {
-  auto it = C.find(F);
-  if (it == C.end()) {
-    ADD_FAILURE() << "no field " << F;
-    static const TRefField empty;
-    return empty;
-  }
-  return it->second;
-}
+inline const TRefField& FieldOf(const TRefCase& C, const std::string& F) { return CaseNamed(C, F); }
 
 /// V equals the field (same length and complexity) within Tol times the field's largest
 /// magnitude (at least 1 when Absolute).
