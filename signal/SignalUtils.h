@@ -8,6 +8,8 @@
 #include "signal/utils/ArEstimators.h"
 #include "signal/utils/Bispectrum.h"
 #include "signal/utils/Cepstrum.h"
+#include "signal/utils/CircularBuffer.h"
+#include "signal/utils/FilterStates.h"
 #include "signal/utils/FilterType.h"
 #include "signal/utils/FirDesign.h"
 #include "signal/utils/FrequencyResponse.h"

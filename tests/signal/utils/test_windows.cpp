@@ -54,16 +54,25 @@ void RunRanged(const std::string& Name, TVec& V, bool Periodic, TSample Param, i
   else FAIL() << "unknown window " << Name;
 }
 
+// The parts of a case name "<window> <N> <s|p>".
+struct TCaseKey {
+  std::string Name, Mode;
+  int32_t N = 0;
+};
+TCaseKey ParseKey(const std::string& Key) {
+  TCaseKey k;
+  std::istringstream ks(Key);
+  ks >> k.Name >> k.N >> k.Mode;
+  return k;
+}
+
 // Single-precision window values built from double formulas: a few ulps of 1.
 constexpr double kTol = 2e-6;
 
 TEST(Windows, WholeRealWindowsThroughApplyWindowMatchReferences) {
   int checked = 0;
   for (const auto& [key, fields] : Cases()) {
-    std::istringstream ks(key);
-    std::string name, mode;
-    int32_t n = 0;
-    ks >> name >> n >> mode;
+    const auto [name, mode, n] = ParseKey(key);
     const auto type = kApplied.find(name);
     if (type == kApplied.end()) continue;
     const auto& want = fields.at("w").Values;
@@ -80,10 +89,7 @@ TEST(Windows, WholeRealWindowsThroughApplyWindowMatchReferences) {
 TEST(Windows, RangedComplexWindowsScaleBothPartsAndNothingElse) {
   int checked = 0;
   for (const auto& [key, fields] : Cases()) {
-    std::istringstream ks(key);
-    std::string name, mode;
-    int32_t n = 0;
-    ks >> name >> n >> mode;
+    const auto [name, mode, n] = ParseKey(key);
     if (name == "i0") continue;
     const auto& want = fields.at("w").Values;
     // Three elements before the range, two after: all must survive.
