@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "expr/ExprEvaluator.h"
+#include "expr/ExprOperators.h"
 
 namespace kalvo::testing {
 
