@@ -332,10 +332,11 @@ int32_t TKalExpression::FindOperator(const TExprTokens& Tokens, int32_t From) co
   return n;
 }
 
-void TKalExpression::SubTree(TExprRec* Node, int32_t A, const TExprTokens& Tokens, int32_t From, int32_t To) {
-  // An operand where the node has no place for one (an operand between two operands, a
-  // function directly after its argument list) would be dropped silently: refuse it.
-  if (A >= MaxExprArgs || Node->Children[static_cast<size_t>(A)] || (!Node->Word->IsFunction() && A >= Node->ArgCount))
+void TKalExpression::SubTree(TExprRec* Node, int32_t A, const TExprTokens& Tokens, int32_t From, int32_t To,
+                             bool Argument) {
+  // An operand where the node has no place for one (a second operand of a prefix operator,
+  // tokens after a function's argument list) would be dropped silently: refuse it.
+  if (A >= MaxExprArgs || Node->Children[static_cast<size_t>(A)] || (!Argument && A >= Node->ArgCount))
     throw EKalParseError(kSyntaxError);
   TExprTokens part;
   if (From <= To) part.assign(Tokens.begin() + From, Tokens.begin() + To + 1);
@@ -385,7 +386,7 @@ TExprRec* TKalExpression::BuildTree(TExprTokens& Tokens) {
             if (t->Kind == ewRightBracket) --depth;
             if (t->Kind == ewComma && depth == 1) {
               if (a >= MaxExprArgs) SetCount(w, a + 2);  // refuses the argument count
-              SubTree(node, a, Tokens, s + 1, j - 1);
+              SubTree(node, a, Tokens, s + 1, j - 1, true);
               ++a;
               s = j;
             }
@@ -394,7 +395,7 @@ TExprRec* TKalExpression::BuildTree(TExprTokens& Tokens) {
           SetCount(w, a + 1);
           node->Callback = w->GetFunc();
           node->ArgCount = a + 1;
-          SubTree(node, a, Tokens, s + 1, j - 1);
+          SubTree(node, a, Tokens, s + 1, j - 1, true);
         } else {
           // Without brackets the word is an operand of its own, wherever it stands: a function
           // takes no arguments, a varying function keeps its overload (randg + 1 as 1 + randg).

@@ -63,13 +63,18 @@ class TExprRec : public TObject {
       if (Args[GuardArg[k]]->ValueType != GuardType[k]) return false;
     return true;
   }
-  /// Runs the node: the stored body while its operand types hold, else the word's callback.
+  /// The result's type after the last run; an assignment to the result (x + y = 3) changes it.
+  uint8_t RunResultType = vtUndefined;
+
+  /// Runs the node: the stored body while its operand and result types hold, else the word's
+  /// callback, which dispatches again.
   void Run() {
-    if (Callback != WordCallback && !GuardHolds()) {
+    if (Callback != WordCallback && (!GuardHolds() || Result.ValueType != RunResultType)) {
       Callback = WordCallback;
       GuardCount = 0;
     }
     Callback(this);
+    RunResultType = Result.ValueType;
   }
 };
 

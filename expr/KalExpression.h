@@ -126,7 +126,7 @@ private:
   void RunStatement(TSingleExpression& S);
   void SetCount(TExprWord* W, int32_t Count);
   int32_t FindOperator(const TExprTokens& Tokens, int32_t From) const;
-  void SubTree(TExprRec* Node, int32_t A, const TExprTokens& Tokens, int32_t From, int32_t To);
+  void SubTree(TExprRec* Node, int32_t A, const TExprTokens& Tokens, int32_t From, int32_t To, bool Argument = false);
   void NextToken(const std::string& S, size_t& Pos, std::string& Token, bool& IsConstant) const;
 
   std::vector<std::unique_ptr<TSingleExpression>> FExpressions;

@@ -8,25 +8,30 @@
 
 namespace kalvo::testing {
 
+/// Operand I as a double; 0 where the node has no such operand (an operator written alone).
+inline double ArgOr0(const TExprRec* Node, int I) {
+  return I < Node->ArgCount && Node->Args[static_cast<size_t>(I)] ? Node->Args[static_cast<size_t>(I)]->DoubleValue : 0;
+}
+
 inline void TestPower(TExprRec* Node) {
   Node->Result.InitDouble();
-  Node->Result.DoubleValue = std::pow(Node->Args[0]->DoubleValue, Node->Args[1]->DoubleValue);
+  Node->Result.DoubleValue = std::pow(ArgOr0(Node, 0), ArgOr0(Node, 1));
 }
 
 /// Integer power: the exponent rounds to the nearest integer, halves to even.
 inline void TestIntPower(TExprRec* Node) {
   Node->Result.InitDouble();
-  Node->Result.DoubleValue = std::pow(Node->Args[0]->DoubleValue, std::nearbyint(Node->Args[1]->DoubleValue));
+  Node->Result.DoubleValue = std::pow(ArgOr0(Node, 0), std::nearbyint(ArgOr0(Node, 1)));
 }
 
 inline void TestNot(TExprRec* Node) {
   Node->Result.InitDouble();
-  Node->Result.DoubleValue = Node->Args[0]->DoubleValue > 0 ? 0 : 1;
+  Node->Result.DoubleValue = ArgOr0(Node, 0) > 0 ? 0 : 1;
 }
 
 inline void TestSin(TExprRec* Node) {
   Node->Result.InitDouble();
-  Node->Result.DoubleValue = std::sin(static_cast<float>(Node->Args[0]->DoubleValue));
+  Node->Result.DoubleValue = std::sin(static_cast<float>(ArgOr0(Node, 0)));
 }
 
 class ExprTest : public ::testing::Test {

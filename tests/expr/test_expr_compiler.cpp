@@ -206,6 +206,7 @@ TEST_F(ExprCompiler, SyntaxErrorsAreReportedVerbatim) {
       // Operands the tree would drop are refused.
       {"sin(x) sin(x)", "EKalParseError: Syntax error in expression "},
       {"a not b", "EKalParseError: Syntax error in expression "},
+      {"randg 1", "EKalParseError: Syntax error in expression "},
   };
   for (const Case& c : cases) {
     e.ClearExpressions();

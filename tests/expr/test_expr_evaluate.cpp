@@ -252,6 +252,10 @@ TEST(ExprEvaluate, NodesDispatchAgainWhenOperandTypesChange) {
   e.ClearExpressions();
   e.AddExpression("(w = 1:3) + (w = 2)");
   for (int run = 0; run < 2; ++run) EXPECT_EQ(ValuesOf(*e.EvaluateVector()), (std::vector<float>{3, 4, 5}));
+  // An assignment to a node's result changes the result's type under the node.
+  e.ClearExpressions();
+  e.AddExpression("x + i = 3");
+  for (int run = 0; run < 2; ++run) EXPECT_EQ(e.Evaluate().DoubleValue, 3);
   e.ClearExpressions();
   e.SetExpressions("u = x; u + 1");
   EXPECT_EQ(ValuesOf(*e.EvaluateVector()), (std::vector<float>{2, 3}));
