@@ -17,7 +17,7 @@ int Slot(int Type) {
 
 int TypeOf(const TExprRec* Node, int Arg) {
   const TValueRec* v = Arg < Node->ArgCount ? Node->Args[static_cast<size_t>(Arg)] : nullptr;
-  return v ? v->ValueType : vtUndefined;
+  return v ? int(v->ValueType) : int(vtUndefined);
 }
 
 bool HoldsComplex(TValueRec& V) {

@@ -1,0 +1,110 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "bench/PeerTimes.h"
+#include "expr/ExprDispatch.h"
+#include "expr/KalExpression.h"
+
+// The expression language compiled once and evaluated repeatedly: a*sin(2*pi*f*t) + b over
+// 1,000,000 samples beside the same expression in NumPy float32, and the cost per node of
+// evaluating on one-element values.
+
+namespace {
+
+using namespace kalvo;
+
+constexpr int kN = 1'000'000;
+
+/// sin of a double or a vector, registered by the benchmark as a host function.
+void SinCallback(TExprRec* Node) {
+  static const TUnaryBodies bodies = {
+      +[](TExprRec* n) { n->Result.DoubleValue = std::sin(static_cast<TSample>(n->Args[0]->DoubleValue)); },
+      nullptr,
+      +[](TExprRec* n) { n->Result.GetVector()->Sin(*n->Args[0]->GetVector()); },
+      nullptr,
+  };
+  UnarySameType(Node, bodies);
+}
+
+/// t: n samples of time at 48 kHz; w: the phases 2·pi·1000·t; a, b, f: doubles.
+struct Setup {
+  TVec t, w;
+  TKalExpression e;
+  explicit Setup(int n, const char* text) {
+    t.Size(n);
+    t.Ramp(0, 1.0f / 48000);
+    w.Mul(t, static_cast<TSample>(2 * 3.14159265f * 1000));
+    e.DefineVector("w", &w);
+    e.AddFunction("sin", SinCallback, 1, "sin(x)");
+    e.DefineDouble("a").DoubleValue = 0.5;
+    e.DefineDouble("b").DoubleValue = 0.25;
+    e.DefineDouble("f").DoubleValue = 1000;
+    e.DefineVector("t", &t);
+    e.AddExpression(text);
+    e.Evaluate();  // the first evaluation chooses the bodies
+  }
+};
+
+int32_t ChainLength(const TKalExpression& e) {
+  int32_t n = 0;
+  for (const TExprRec* r = e.Expressions(0).Compiled; r; r = r->Next) ++n;
+  return n;
+}
+
+void BM_Expr_SinWave(benchmark::State& state) {
+  Setup s(kN, "a*sin(2*pi*f*t) + b");
+  for (auto _ : state) benchmark::DoNotOptimize(s.e.EvaluateVector()->Values());
+  state.SetItemsProcessed(state.iterations() * kN);
+}
+
+void BM_NumPy_SinWave(benchmark::State& state) {
+  static const auto times = kalvo::bench::RunPeerScript("expr.py");
+  kalvo::bench::ReportPeerRow(state, times, "ExprSin");
+  state.SetItemsProcessed(state.iterations() * kN);
+}
+
+/// The sine alone over the same phases: the share of the vector sine in the whole.
+void BM_Expr_SineOnly(benchmark::State& state) {
+  Setup s(kN, "sin(w)");
+  for (auto _ : state) benchmark::DoNotOptimize(s.e.EvaluateVector()->Values());
+  state.SetItemsProcessed(state.iterations() * kN);
+}
+
+void BM_NumPy_SineOnly(benchmark::State& state) {
+  static const auto times = kalvo::bench::RunPeerScript("expr.py");
+  kalvo::bench::ReportPeerRow(state, times, "SineOnly");
+  state.SetItemsProcessed(state.iterations() * kN);
+}
+
+/// The same chain on one-element vectors: the time per node is the evaluator's own overhead
+/// plus the smallest body.
+void BM_Expr_PerNode_Vector1(benchmark::State& state) {
+  Setup s(1, "a*sin(2*pi*f*t) + b");
+  const int32_t nodes = ChainLength(s.e);
+  for (auto _ : state) benchmark::DoNotOptimize(s.e.EvaluateVector()->Values());
+  state.counters["nodes"] = nodes;
+  state.counters["time_per_node"] =
+      benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+
+/// Doubles only: nodes whose bodies are one floating-point operation.
+void BM_Expr_PerNode_Double(benchmark::State& state) {
+  Setup s(1, "a*b + f - a/b*f + b - a*f");
+  const int32_t nodes = ChainLength(s.e);
+  for (auto _ : state) benchmark::DoNotOptimize(s.e.Evaluate().DoubleValue);
+  state.counters["nodes"] = nodes;
+  state.counters["time_per_node"] =
+      benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Expr_SinWave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NumPy_SinWave)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Expr_SineOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NumPy_SineOnly)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Expr_PerNode_Vector1);
+BENCHMARK(BM_Expr_PerNode_Double);
