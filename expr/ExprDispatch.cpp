@@ -38,9 +38,8 @@ void SetResultType(TExprRec* Node, int Type) {
   }
 }
 
-/// Steps 4 to 6 of every dispatch: store the body, remember what chose it, run it.
+/// Steps 5 and 6 of every dispatch: store the body and run it.
 void Install(TExprRec* Node, TExprFunc Body) {
-  if (!Body) throw EKalParseError("Unsupported value types: " + Node->Word->Name);
   Node->Callback = Body;
   Body(Node);
 }
@@ -49,23 +48,26 @@ template <class Rule>
 void Unary(TExprRec* Node, const TUnaryBodies& Table, int Arg, Rule ResultType) {
   const int t = TypeOf(Node, Arg);
   const int s = Slot(t);
-  if (s < 0) RaiseUnsupportedType(Node, t);
+  // A type the word has no body for is refused like a type no dispatcher accepts.
+  const TExprFunc body = s < 0 ? nullptr : Table[static_cast<size_t>(s)];
+  if (!body) RaiseUnsupportedType(Node, t);
   SetResultType(Node, ResultType(t));
   Node->GuardCount = 0;
   Node->Guard(Arg);
-  Install(Node, Table[static_cast<size_t>(s)]);
+  Install(Node, body);
 }
 
 template <class Rule>
 void Binary(TExprRec* Node, const TBinaryBodies& Table, Rule ResultType) {
   const int t1 = TypeOf(Node, 0), t2 = TypeOf(Node, 1);
   const int s1 = Slot(t1), s2 = Slot(t2);
-  if (s1 < 0 || s2 < 0) RaiseUnsupportedTypes(Node, t1, t2);
+  const TExprFunc body = s1 < 0 || s2 < 0 ? nullptr : Table[static_cast<size_t>(s1)][static_cast<size_t>(s2)];
+  if (!body) RaiseUnsupportedTypes(Node, t1, t2);
   SetResultType(Node, ResultType(t1, t2));
   Node->GuardCount = 0;
   Node->Guard(0);
   Node->Guard(1);
-  Install(Node, Table[static_cast<size_t>(s1)][static_cast<size_t>(s2)]);
+  Install(Node, body);
 }
 
 int Either(int T1, int T2, int Type) { return T1 == Type || T2 == Type; }
