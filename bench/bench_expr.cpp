@@ -77,23 +77,12 @@ void BM_NumPy_SineOnly(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kN);
 }
 
-/// The same chain on one-element vectors: the time per node is the evaluator's own overhead
-/// plus the smallest body.
-void BM_Expr_PerNode_Vector1(benchmark::State& state) {
-  Setup s(1, "a*sin(2*pi*f*t) + b");
+/// Cost per node on one-element values: the evaluator's own overhead plus the smallest bodies
+/// (the sine chain on one-element vectors; doubles only, one operation a node).
+void BM_Expr_PerNode(benchmark::State& state, const char* Text) {
+  Setup s(1, Text);
   const int32_t nodes = ChainLength(s.e);
-  for (auto _ : state) benchmark::DoNotOptimize(s.e.EvaluateVector()->Values());
-  state.counters["nodes"] = nodes;
-  state.counters["time_per_node"] =
-      benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
-}
-
-/// Doubles only: nodes whose bodies are one floating-point operation.
-void BM_Expr_PerNode_Double(benchmark::State& state) {
-  Setup s(1, "a*b + f - a/b*f + b - a*f");
-  const int32_t nodes = ChainLength(s.e);
-  for (auto _ : state) benchmark::DoNotOptimize(s.e.Evaluate().DoubleValue);
+  for (auto _ : state) benchmark::DoNotOptimize(&s.e.Evaluate());
   state.counters["nodes"] = nodes;
   state.counters["time_per_node"] =
       benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsIterationInvariantRate |
@@ -106,5 +95,5 @@ BENCHMARK(BM_Expr_SinWave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NumPy_SinWave)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Expr_SineOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NumPy_SineOnly)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Expr_PerNode_Vector1);
-BENCHMARK(BM_Expr_PerNode_Double);
+BENCHMARK_CAPTURE(BM_Expr_PerNode, Vector1, "a*sin(2*pi*f*t) + b");
+BENCHMARK_CAPTURE(BM_Expr_PerNode, Double, "a*b + f - a/b*f + b - a*f");

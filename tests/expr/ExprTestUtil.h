@@ -27,6 +27,22 @@ inline std::string ErrorOf(const std::function<void()>& f) {
   return "no exception";
 }
 
+/// An expression text and what it is expected to give (an error as ErrorOf writes it, a chain).
+struct TTextCase {
+  const char* Text;
+  const char* Expected;
+};
+
+/// Compiles each text as the only statement of E and expects its evaluation to raise the error,
+/// twice: a raising body stays the node's callback.
+inline void ExpectEvaluationErrors(TKalExpression& E, std::initializer_list<TTextCase> Cases) {
+  for (const TTextCase& c : Cases) {
+    E.ClearExpressions();
+    E.AddExpression(c.Text);
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(ErrorOf([&] { E.Evaluate(); }), c.Expected) << c.Text;
+  }
+}
+
 inline std::vector<float> ValuesOf(const TKalvo& v) { return {v.Values(), v.Values() + v.Length()}; }
 
 inline std::vector<float> CplxValuesOf(const TKalvo& v) {

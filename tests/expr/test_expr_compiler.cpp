@@ -70,11 +70,7 @@ TEST_F(ExprCompiler, ColonBindsLikeAProduct) {
 }
 
 TEST_F(ExprCompiler, IntegerPowerFollowsExponentsWrittenWithoutAPoint) {
-  struct Case {
-    const char* text;
-    const char* chain;
-  };
-  const Case cases[] = {
+  const TTextCase cases[] = {
       {"x^2", "^@"},
       {"x^2.5", "^"},
       {"x^2.0", "^"},
@@ -84,10 +80,10 @@ TEST_F(ExprCompiler, IntegerPowerFollowsExponentsWrittenWithoutAPoint) {
       {"x^-y", "-@ ^"},
       {"x^'2'", "^@"},
   };
-  for (const Case& c : cases) {
+  for (const TTextCase& c : cases) {
     e.ClearExpressions();
-    e.AddExpression(c.text);
-    EXPECT_EQ(Chain(), c.chain) << c.text;
+    e.AddExpression(c.Text);
+    EXPECT_EQ(Chain(), c.Expected) << c.Text;
   }
   EXPECT_DOUBLE_EQ(EvalDouble("x^pi"), 27);  // pi rounds to 3 in the integer power
   EXPECT_DOUBLE_EQ(EvalDouble("x^2.5"), std::pow(3.0, 2.5));
@@ -145,11 +141,7 @@ TEST_F(ExprCompiler, IndexedVariablesBecomeSelectAndAssign) {
   e.DefineVector("v");
   e.DefineVector("w");
   e.DefineVector("z");
-  struct Case {
-    const char* text;
-    const char* chain;
-  };
-  const Case cases[] = {
+  const TTextCase cases[] = {
       {"v(2:4) = 0", "assign"},
       {"z = v(3)", "select ="},
       {"v(:)", "select"},
@@ -157,10 +149,10 @@ TEST_F(ExprCompiler, IndexedVariablesBecomeSelectAndAssign) {
       {"x.*y", "*."},
       {"x.*-y", "-@ *."},
   };
-  for (const Case& c : cases) {
+  for (const TTextCase& c : cases) {
     e.ClearExpressions();
-    e.AddExpression(c.text);
-    EXPECT_EQ(Chain(), c.chain) << c.text;
+    e.AddExpression(c.Text);
+    EXPECT_EQ(Chain(), c.Expected) << c.Text;
   }
   // v(:) selects the whole dimension: the range 0:-1, folded and unexpanded.
   e.ClearExpressions();
@@ -174,11 +166,7 @@ TEST_F(ExprCompiler, IndexedVariablesBecomeSelectAndAssign) {
 
 TEST_F(ExprCompiler, SyntaxErrorsAreReportedVerbatim) {
   e.DefineVector("v");
-  struct Case {
-    const char* text;
-    const char* error;
-  };
-  const Case cases[] = {
+  const TTextCase cases[] = {
       {"  ", "EKalParseError: Expression is empty"},
       {"(a+b", "EKalParseError: Unequal brackets"},
       {"x y", "EKalParseError: x two space limited variables/constants"},
@@ -208,9 +196,9 @@ TEST_F(ExprCompiler, SyntaxErrorsAreReportedVerbatim) {
       {"a not b", "EKalParseError: Syntax error in expression "},
       {"randg 1", "EKalParseError: Syntax error in expression "},
   };
-  for (const Case& c : cases) {
+  for (const TTextCase& c : cases) {
     e.ClearExpressions();
-    EXPECT_EQ(ErrorOf([&] { e.AddExpression(c.text); }), c.error) << c.text;
+    EXPECT_EQ(ErrorOf([&] { e.AddExpression(c.Text); }), c.Expected) << c.Text;
     EXPECT_EQ(e.ExpressionCount(), 0);
   }
 }

@@ -147,25 +147,14 @@ TEST(ExprEvaluate, MatrixArithmetic) {
       for (size_t j = 0; j < k.values.size(); ++j) EXPECT_NEAR(r.Matrix->Values()[j], k.values[j], 1e-6) << k.text;
     }
   }
-  struct Error {
-    const char* text;
-    const char* error;
-  };
-  const Error errors[] = {
+  ExpectEvaluationErrors(e, {
       {"v3 + a", "EKalParseError: Operator \"+\" is not applicable on vector vs matrix"},
       {"a - v3", "EKalParseError: Operator \"-\" is not applicable on vector vs matrix"},
       {"a + b", "EKalParseError: Operator \"+\" is not applicable on matrices having differ sizes"},
       {"a - b", "EKalParseError: Operator \"-\" is not applicable on matrices having differ sizes"},
       {"sq * v3", "EKalvoException: Matrix dimensions dont match!"},
       {"a / v3", "EKalParseError: Operator \"/\" is not applicable for matrix/vector"},
-  };
-  for (const Error& k : errors) {
-    e.ClearExpressions();
-    e.AddExpression(k.text);
-    EXPECT_EQ(ErrorOf([&] { e.Evaluate(); }), k.error) << k.text;
-    // The raising body is the node's callback now: it raises again.
-    EXPECT_EQ(ErrorOf([&] { e.Evaluate(); }), k.error) << k.text;
-  }
+  });
 }
 
 TEST(ExprEvaluate, StatementsShareVariables) {
@@ -267,11 +256,7 @@ TEST(ExprEvaluate, NodesDispatchAgainWhenOperandTypesChange) {
 TEST(ExprEvaluate, DispatchMessagesNameTheWordAndTypes) {
   TKalExpression e;
   e.DefineDouble("d");
-  struct Case {
-    const char* text;
-    const char* error;
-  };
-  const Case cases[] = {
+  ExpectEvaluationErrors(e, {
       {"d + foo", "EKalParseError: Unrecognized function or undefined variable!"},
       {"foo * 'abc'", "EKalParseError: Unrecognized function or undefined variable!"},
       {"'abc' + d", "EKalParseError: Unsupported value types: + ( string, double )"},
@@ -279,13 +264,7 @@ TEST(ExprEvaluate, DispatchMessagesNameTheWordAndTypes) {
       {"-('abc' + d)", "EKalParseError: Unsupported value types: + ( string, double )"},
       {"d - (d = 'x')", "EKalParseError: Unsupported value types: = ( string )"},
       {"foo", "EKalParseError: Unrecognized function or undefined variable!"},
-  };
-  for (const Case& c : cases) {
-    e.ClearExpressions();
-    e.AddExpression(c.text);
-    EXPECT_EQ(ErrorOf([&] { e.Evaluate(); }), c.error) << c.text;
-    EXPECT_EQ(ErrorOf([&] { e.Evaluate(); }), c.error) << c.text;
-  }
+  });
   e.ClearExpressions();
   EXPECT_EQ(ErrorOf([&] { e.AddExpression("-'abc'"); }), "EKalParseError: Unsupported value types: -@ ( string )");
 }
