@@ -52,28 +52,18 @@ int32_t ChainLength(const TKalExpression& e) {
   return n;
 }
 
-void BM_Expr_SinWave(benchmark::State& state) {
-  Setup s(kN, "a*sin(2*pi*f*t) + b");
+/// A compiled text evaluated over 1,000,000 samples: the sine wave, and the sine alone over the
+/// same phases (its share of the whole).
+void BM_Expr(benchmark::State& state, const char* Text) {
+  Setup s(kN, Text);
   for (auto _ : state) benchmark::DoNotOptimize(s.e.EvaluateVector()->Values());
   state.SetItemsProcessed(state.iterations() * kN);
 }
 
-void BM_NumPy_SinWave(benchmark::State& state) {
+/// The same work in NumPy float32 (bench/peers/expr.py).
+void BM_NumPy(benchmark::State& state, const char* Name) {
   static const auto times = kalvo::bench::RunPeerScript("expr.py");
-  kalvo::bench::ReportPeerRow(state, times, "ExprSin");
-  state.SetItemsProcessed(state.iterations() * kN);
-}
-
-/// The sine alone over the same phases: the share of the vector sine in the whole.
-void BM_Expr_SineOnly(benchmark::State& state) {
-  Setup s(kN, "sin(w)");
-  for (auto _ : state) benchmark::DoNotOptimize(s.e.EvaluateVector()->Values());
-  state.SetItemsProcessed(state.iterations() * kN);
-}
-
-void BM_NumPy_SineOnly(benchmark::State& state) {
-  static const auto times = kalvo::bench::RunPeerScript("expr.py");
-  kalvo::bench::ReportPeerRow(state, times, "SineOnly");
+  kalvo::bench::ReportPeerRow(state, times, Name);
   state.SetItemsProcessed(state.iterations() * kN);
 }
 
@@ -91,9 +81,9 @@ void BM_Expr_PerNode(benchmark::State& state, const char* Text) {
 
 }  // namespace
 
-BENCHMARK(BM_Expr_SinWave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NumPy_SinWave)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Expr_SineOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NumPy_SineOnly)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Expr, SinWave, "a*sin(2*pi*f*t) + b")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NumPy, SinWave, "ExprSin")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Expr, SineOnly, "sin(w)")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NumPy, SineOnly, "SineOnly")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Expr_PerNode, Vector1, "a*sin(2*pi*f*t) + b");
 BENCHMARK_CAPTURE(BM_Expr_PerNode, Double, "a*b + f - a/b*f + b - a*f");
