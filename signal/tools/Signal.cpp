@@ -1,0 +1,286 @@
+#include "signal/tools/Signal.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "numeric/scalar/KalMathText.h"
+#include "signal/tools/Spectrum.h"
+
+namespace kalvo {
+
+namespace {
+
+// Width of the first text column of the listings.
+constexpr size_t kColumnWidth = 18;
+// Bytes of one record of the mark stream.
+constexpr int64_t kMarkRecordBytes = 32;
+
+}  // namespace
+
+std::string PadRight(const std::string& Text, size_t Width) {
+  if (Text.size() >= Width) return Text;
+  return Text + std::string(Width - Text.size(), ' ');
+}
+
+// ---------------------------------------------------------------------------------------------
+// TMarkList
+
+int TMarkList::Add(const TMarkRecord& Mark) {
+  FItems.push_back(std::make_unique<TMarkRecord>(Mark));
+  return Count() - 1;
+}
+
+int TMarkList::AddEmpty() { return Add(TMarkRecord{}); }
+
+void TMarkList::CopyFrom(const TMarkList& Source) {
+  if (&Source == this) return;
+  Clear();
+  for (const auto& m : Source.FItems) Add(*m);
+}
+
+void TMarkList::Clear() { FItems.clear(); }
+
+void TMarkList::Delete(int Index) {
+  if (Index < 0 || Index > Count() - 1) return;
+  FItems.erase(FItems.begin() + Index);
+}
+
+TMarkRecord* TMarkList::GetItems(int Index) const {
+  if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+  return FItems[static_cast<size_t>(Index)].get();
+}
+
+void TMarkList::SortBy(TSample TMarkRecord::*Field) {
+  std::sort(FItems.begin(), FItems.end(),
+            [Field](const auto& a, const auto& b) { return (*a).*Field < (*b).*Field; });
+}
+
+void TMarkList::Sort() {
+  switch (FSortOrder) {
+    case 0: SortBy(&TMarkRecord::Freq); break;
+    case 1: SortBy(&TMarkRecord::Amplt); break;
+    case 2: SortBy(&TMarkRecord::Phase); break;
+    case 3: SortBy(&TMarkRecord::Time); break;
+    default: break;
+  }
+}
+
+void TMarkList::SortByFreq() { SortBy(&TMarkRecord::Freq); }
+void TMarkList::SortByAmplt() { SortBy(&TMarkRecord::Amplt); }
+void TMarkList::SortByTime() { SortBy(&TMarkRecord::Time); }
+
+void TMarkList::WriteToStream(TStream& Stream) const {
+  TMarkRecordDoubleArray header = {0, 0, 0, static_cast<double>(Count())};
+  Stream.WriteBuffer(header, kMarkRecordBytes);
+  for (const auto& m : FItems) {
+    TMarkRecordDoubleArray r = {m->Freq, m->Amplt, m->Phase, m->Time};
+    Stream.WriteBuffer(r, kMarkRecordBytes);
+  }
+}
+
+void TMarkList::ReadFromStream(TStream& Stream) {
+  TMarkRecordDoubleArray header;
+  Stream.ReadBuffer(header, kMarkRecordBytes);
+  const double count = std::nearbyint(header[3]);
+  // The count sizes what follows: one the stream cannot hold is damage.
+  const int64_t left = Stream.Size() - Stream.Position();
+  if (!(count >= 0) || count > static_cast<double>(left / kMarkRecordBytes)) throw EReadError("Stream read error");
+  const auto n = static_cast<int64_t>(count);
+  std::vector<std::unique_ptr<TMarkRecord>> items;
+  items.reserve(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) {
+    TMarkRecordDoubleArray r;
+    Stream.ReadBuffer(r, kMarkRecordBytes);
+    items.push_back(std::make_unique<TMarkRecord>(TMarkRecord{static_cast<TSample>(r[0]), static_cast<TSample>(r[1]),
+                                                              static_cast<TSample>(r[2]), static_cast<TSample>(r[3])}));
+  }
+  FItems = std::move(items);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSignal
+
+TSignal::TSignal(TComponent* AOwner) : TAnalysis(AOwner), FData(std::make_unique<TVec>()) {
+  FMarks.SetSortOrder(3);
+  FData->SetOnSetSize([this](TObject* Sender) { DataSizeChanged(Sender); });
+  SetSamplingFrequency(1);
+  SetLength(128);
+}
+
+TSignal::~TSignal() { FData->SetOnSetSize(nullptr); }
+
+void TSignal::DeclareProperties(TPropertyBuilder<TSignal>& P) {
+  P.Int("ChannelCount", &TSignal::ChannelCount, &TSignal::SetChannelCount, 1);
+  P.Single("BandWidth", &TSignal::BandWidth, nullptr);
+  P.Object("Data", &TSignal::Data, &TSignal::SetData).Stored(&TSignal::StoreDataValues);
+  P.Int("Length", &TSignal::Length, &TSignal::SetLength, 128);
+  P.Single("SamplingFrequency", &TSignal::SamplingFrequency, &TSignal::SetSamplingFrequency);
+  P.Bool("Complex", &TSignal::Complex, &TSignal::SetComplex, false);
+}
+
+void TSignal::DefineProperties(TFiler& Filer) {
+  TAnalysis::DefineProperties(Filer);
+  Filer.DefineBinaryProperty(
+      "SignalBinaryData", [this](TStream& S) { ReadMarks(S); }, [this](TStream& S) { WriteMarks(S); },
+      StoreDataValues());
+}
+
+void TSignal::WriteMarks(TStream& Stream) { FMarks.WriteToStream(Stream); }
+
+void TSignal::ReadMarks(TStream& Stream) { FMarks.ReadFromStream(Stream); }
+
+void TSignal::SetData(TVec* V) {
+  if (V && V != FData.get()) FData->Copy(*V);
+}
+
+void TSignal::SetLength(int Value) { FData->SetLength(Value); }
+
+void TSignal::SetStartFrequency(TSample Value) {
+  FStartFrequency = Value;
+  FStopFrequency = FStartFrequency + FBandWidth;
+}
+
+void TSignal::SetSamplingTime(TSample T) {
+  FComplex = FData->Complex();
+  FLength = FData->Length();
+  FSamplingTime = T;
+  if (T <= 0) return;
+  FStopTime = FStartTime + T;
+  if (FLength < 1) {
+    FBandWidth = 0;
+    FSamplingTime = 0;
+    FDt = 0;
+    FFreqStep = 0;
+    return;
+  }
+  // Derived in double and stored as singles, so that a value read back from a stream derives
+  // the same singles.
+  const double perChannel = static_cast<double>(FLength) / FChannelCount;
+  const double fs = perChannel / T;
+  FSamplingFrequency = static_cast<TSample>(fs);
+  FDt = static_cast<TSample>(T / perChannel);
+  if (FComplex) {
+    FFreqStep = static_cast<TSample>(1 / (2.0 * T));
+    FBandWidth = FSamplingFrequency;
+  } else {
+    FFreqStep = static_cast<TSample>(1 / double{T});
+    FBandWidth = static_cast<TSample>(fs / 2);
+  }
+  FStopFrequency = FStartFrequency + FBandWidth;
+}
+
+void TSignal::SetSamplingFrequency(TSample Value) {
+  const double perChannel = static_cast<double>(FData->Length()) / FChannelCount;
+  SetSamplingTime(Value > 0 && FChannelCount > 0 ? static_cast<TSample>(perChannel / Value) : 0);
+  FSamplingFrequency = Value;
+}
+
+void TSignal::SetChannelCount(int Value) {
+  if (Value == FChannelCount) return;
+  FChannelCount = Value < 1 ? 1 : Value;
+  SetSamplingTime(static_cast<TSample>(static_cast<double>(FData->Length()) / FChannelCount * FDt));
+}
+
+void TSignal::DataSizeChanged(TObject*) {
+  const int newLength = FData->Length();
+  double t;
+  if (FSamplingFrequency > 0 && FChannelCount > 0) {
+    t = static_cast<double>(newLength) / FChannelCount / FSamplingFrequency;
+  } else {
+    t = FSamplingTime;
+    if (newLength > 0 && FLength > 0) t = t * newLength / FLength;
+  }
+  SetSamplingTime(static_cast<TSample>(t));
+}
+
+void TSignal::CopyInputParams() {
+  if (!UsesInputs()) return;
+  TAnalysisConnectorsCollection* inputs = InternalGetInputs();
+  if (!inputs || inputs->Count() == 0) return;
+  auto* src = dynamic_cast<TSignal*>(static_cast<TSignalConnectItem*>(inputs->Items(0))->Input());
+  if (!src) return;
+  SetChannelCount(src->ChannelCount());
+  SetComplex(src->Complex());
+  SetStartFrequency(src->StartFrequency());
+  SetSamplingFrequency(src->SamplingFrequency());
+}
+
+void TSignal::UpdateAmpltRange() {
+  if (FData->Length() == 0) {
+    FMaxAmplt = FMinAmplt = 0;
+    return;
+  }
+  if (FData->Complex()) {
+    TKalvoTemp<TVec> mag;
+    mag->Mag(*FData);
+    FMaxAmplt = mag->Max();
+    FMinAmplt = mag->Min();
+  } else {
+    FMaxAmplt = FData->Max();
+    FMinAmplt = FData->Min();
+  }
+}
+
+namespace {
+
+void AddHeader(TStringList& Strings, const std::string& First, const std::string& Second) {
+  if (!First.empty() || !Second.empty()) Strings.Add(PadRight(First, kColumnWidth) + Second);
+}
+
+}  // namespace
+
+void TSignal::MarksToStrings(TStringList& Strings, const std::string& TimeFormat, const std::string& ValueFormat,
+                             const std::string& TimeCaption, const std::string& ValueCaption) {
+  Strings.BeginUpdate();
+  Strings.Clear();
+  AddHeader(Strings, TimeCaption, ValueCaption);
+  for (int i = 0; i < FMarks.Count(); ++i) {
+    const TMarkRecord* m = FMarks.GetItems(i);
+    Strings.Add(PadRight(FormatSample(TimeFormat, m->Time), kColumnWidth) + FormatSample(ValueFormat, m->Amplt));
+  }
+  Strings.EndUpdate();
+}
+
+void TSignal::ValuesToStrings(TStringList& Strings, const std::string& TimeFormat, const std::string& ValueFormat,
+                              const std::string& TimeCaption, const std::string& ValueCaption) {
+  Strings.BeginUpdate();
+  Strings.Clear();
+  AddHeader(Strings, TimeCaption, ValueCaption);
+  // The values are read as real samples, also in a complex vector.
+  const TSample* v = FData->Values();
+  for (int i = 0; i < FData->Length(); ++i)
+    Strings.Add(PadRight(FormatSample(TimeFormat, static_cast<TSample>(i) * FDt), kColumnWidth) +
+                FormatSample(ValueFormat, v[i]));
+  Strings.EndUpdate();
+}
+
+TKalComponent* TSignalList::CreateItem() { return new TSignal(this); }
+
+void CopySignalData(TSignal& Dst, const TSignal& Src) {
+  Dst.Data()->Copy(*Src.Data());
+  Dst.SetSamplingFrequency(Src.SamplingFrequency());
+}
+
+}  // namespace kalvo
+
+namespace kalvo {
+
+namespace {
+
+// The framework's classes can be named by component streams from start-up on.
+struct TFrameworkClasses {
+  TFrameworkClasses() {
+    RegisterClasses({&TSignal::StaticClass(), &TSignalList::StaticClass(), &TSpectrum::StaticClass(),
+                     &TSpectrumItem::StaticClass(), &TSignalItem::StaticClass(), &TSpectrumCollection::StaticClass(),
+                     &TSignalCollection::StaticClass()});
+  }
+  ~TFrameworkClasses() {
+    UnRegisterClasses({&TSignal::StaticClass(), &TSignalList::StaticClass(), &TSpectrum::StaticClass(),
+                       &TSpectrumItem::StaticClass(), &TSignalItem::StaticClass(),
+                       &TSpectrumCollection::StaticClass(), &TSignalCollection::StaticClass()});
+  }
+} FrameworkClasses;
+
+}  // namespace
+
+}  // namespace kalvo
