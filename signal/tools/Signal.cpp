@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "numeric/scalar/KalMathText.h"
 #include "signal/tools/Spectrum.h"
@@ -14,6 +15,14 @@ namespace {
 constexpr size_t kColumnWidth = 18;
 // Bytes of one record of the mark stream.
 constexpr int64_t kMarkRecordBytes = 32;
+
+/// A stored double as a single; values beyond the single range become infinities.
+TSample ToSingle(double X) {
+  constexpr double top = std::numeric_limits<TSample>::max();
+  if (X > top) return std::numeric_limits<TSample>::infinity();
+  if (X < -top) return -std::numeric_limits<TSample>::infinity();
+  return static_cast<TSample>(X);
+}
 
 }  // namespace
 
@@ -91,8 +100,7 @@ void TMarkList::ReadFromStream(TStream& Stream) {
   for (int64_t i = 0; i < n; ++i) {
     TMarkRecordDoubleArray r;
     Stream.ReadBuffer(r, kMarkRecordBytes);
-    items.push_back(std::make_unique<TMarkRecord>(TMarkRecord{static_cast<TSample>(r[0]), static_cast<TSample>(r[1]),
-                                                              static_cast<TSample>(r[2]), static_cast<TSample>(r[3])}));
+    items.push_back(std::make_unique<TMarkRecord>(TMarkRecord{ToSingle(r[0]), ToSingle(r[1]), ToSingle(r[2]), ToSingle(r[3])}));
   }
   FItems = std::move(items);
 }
@@ -143,8 +151,10 @@ void TSignal::SetStartFrequency(TSample Value) {
 void TSignal::SetSamplingTime(TSample T) {
   FComplex = FData->Complex();
   FLength = FData->Length();
-  FSamplingTime = T;
+  // No duration leaves every parameter as it is (also the duration itself, so that a resize
+  // while the sampling frequency is 0 can still scale it).
   if (T <= 0) return;
+  FSamplingTime = T;
   FStopTime = FStartTime + T;
   if (FLength < 1) {
     FBandWidth = 0;
