@@ -148,14 +148,14 @@ void TSignal::SetStartFrequency(TSample Value) {
   FStopFrequency = FStartFrequency + FBandWidth;
 }
 
-void TSignal::SetSamplingTime(TSample T) {
+void TSignal::SetSamplingTime(double T) {
   FComplex = FData->Complex();
   FLength = FData->Length();
   // No duration leaves every parameter as it is (also the duration itself, so that a resize
   // while the sampling frequency is 0 can still scale it).
   if (T <= 0) return;
-  FSamplingTime = T;
-  FStopTime = FStartTime + T;
+  FSamplingTime = static_cast<TSample>(T);
+  FStopTime = static_cast<TSample>(FStartTime + T);
   if (FLength < 1) {
     FBandWidth = 0;
     FSamplingTime = 0;
@@ -163,17 +163,17 @@ void TSignal::SetSamplingTime(TSample T) {
     FFreqStep = 0;
     return;
   }
-  // Derived in double and stored as singles, so that a value read back from a stream derives
-  // the same singles.
+  // Derived in double from a duration in double, so that a sampling frequency carried through
+  // a change of length or channel count comes back as the same single.
   const double perChannel = static_cast<double>(FLength) / FChannelCount;
   const double fs = perChannel / T;
   FSamplingFrequency = static_cast<TSample>(fs);
   FDt = static_cast<TSample>(T / perChannel);
   if (FComplex) {
-    FFreqStep = static_cast<TSample>(1 / (2.0 * T));
+    FFreqStep = static_cast<TSample>(1 / (2 * T));
     FBandWidth = FSamplingFrequency;
   } else {
-    FFreqStep = static_cast<TSample>(1 / double{T});
+    FFreqStep = static_cast<TSample>(1 / T);
     FBandWidth = static_cast<TSample>(fs / 2);
   }
   FStopFrequency = FStartFrequency + FBandWidth;
@@ -181,14 +181,16 @@ void TSignal::SetSamplingTime(TSample T) {
 
 void TSignal::SetSamplingFrequency(TSample Value) {
   const double perChannel = static_cast<double>(FData->Length()) / FChannelCount;
-  SetSamplingTime(Value > 0 && FChannelCount > 0 ? static_cast<TSample>(perChannel / Value) : 0);
+  SetSamplingTime(Value > 0 && FChannelCount > 0 ? perChannel / Value : 0);
   FSamplingFrequency = Value;
 }
 
 void TSignal::SetChannelCount(int Value) {
   if (Value == FChannelCount) return;
   FChannelCount = Value < 1 ? 1 : Value;
-  SetSamplingTime(static_cast<TSample>(static_cast<double>(FData->Length()) / FChannelCount * FDt));
+  // The duration in double from the sampling frequency the spacing stands for.
+  const double perChannel = static_cast<double>(FData->Length()) / FChannelCount;
+  SetSamplingTime(FSamplingFrequency > 0 ? perChannel / FSamplingFrequency : perChannel * FDt);
 }
 
 void TSignal::DataSizeChanged(TObject*) {
@@ -200,7 +202,7 @@ void TSignal::DataSizeChanged(TObject*) {
     t = FSamplingTime;
     if (newLength > 0 && FLength > 0) t = t * newLength / FLength;
   }
-  SetSamplingTime(static_cast<TSample>(t));
+  SetSamplingTime(t);
 }
 
 void TSignal::CopyInputParams() {

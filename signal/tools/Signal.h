@@ -139,7 +139,7 @@ class TSignal : public TAnalysis {
 
 protected:
   /// The one rule that keeps the time parameters consistent, applied with a duration T.
-  void SetSamplingTime(TSample T);
+  void SetSamplingTime(double T);
 
 private:
   std::unique_ptr<TVec> FData;

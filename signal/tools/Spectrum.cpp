@@ -143,16 +143,18 @@ void TSpectrum::CopyInputParams() {
 // ---------------------------------------------------------------------------------------------
 // Bin placement
 
-void TSpectrum::SetSamplingTime(TSample T) {
+void TSpectrum::SetSamplingTime(TSample T) { ApplySamplingTime(T); }
+
+void TSpectrum::ApplySamplingTime(double T) {
   FLength = FAmplt->Length();
-  FSamplingTime = T;
+  FSamplingTime = static_cast<TSample>(T);
   if (T > 0) {
     if (FLength <= 0) {
       FBandWidth = FSamplingTime = FDt = FHzRes = 0;
     } else {
-      // Derived in double and stored as singles, so that a value read back from a stream
-      // derives the same singles.
-      const double fs = double{static_cast<double>(FLength) * FSpan} / FZeroPadding / T;
+      // Derived in double from a duration in double, so that a sampling frequency carried
+      // through a change of length or padding comes back as the same single.
+      const double fs = static_cast<double>(FLength) * FSpan / FZeroPadding / T;
       FSamplingFrequency = static_cast<TSample>(fs);
       FDt = static_cast<TSample>(1 / fs);
       FBandWidth = static_cast<TSample>(fs / FSpan);
@@ -164,7 +166,7 @@ void TSpectrum::SetSamplingTime(TSample T) {
 
 void TSpectrum::SetSamplingFrequency(TSample Value) {
   const double t = Value > 0 ? static_cast<double>(FAmplt->Length()) * FSpan / FZeroPadding / Value : 0;
-  SetSamplingTime(static_cast<TSample>(t));
+  ApplySamplingTime(t);
   FSamplingFrequency = Value;
 }
 
@@ -179,14 +181,15 @@ void TSpectrum::UpdateHzRes(TObject*) {
     t = FSamplingTime;
     if (newLength > 0 && FLength > 0 && FSamplingTime > 0) t = t * newLength / FLength;
   }
-  SetSamplingTime(static_cast<TSample>(t));
+  ApplySamplingTime(t);
 }
 
 void TSpectrum::SetComplex(bool Value) {
   FComplex = Value;
   FSpan = Value ? 1 : 2;
   if (FZeroPadding > 0)
-    SetSamplingTime(static_cast<TSample>(static_cast<double>(FAmplt->Length()) * FDt * FSpan / FZeroPadding));
+    ApplySamplingTime(static_cast<double>(FAmplt->Length()) * FSpan / FZeroPadding *
+                      (FSamplingFrequency > 0 ? 1 / static_cast<double>(FSamplingFrequency) : FDt));
 }
 
 void TSpectrum::SetZeroPadding(int Value) {

@@ -183,6 +183,8 @@ class TSpectrum : public TAnalysis {
 private:
   /// Bin of Freq: Round((Freq − StartFrequency)/HzRes), 0 when HzRes <= 0.
   int BinOf(TSample Freq) const;
+  /// The bin placement with a duration in double.
+  void ApplySamplingTime(double T);
   void ToDegrees(TVec& V) const;
   /// Multiplies (Divide false) or divides the amplitude of every bin by its angular frequency.
   void ScaleByOmega(bool Divide);
