@@ -6,3 +6,4 @@
 #include "signal/tools/AnalysisList.h"
 #include "signal/tools/Signal.h"
 #include "signal/tools/Spectrum.h"
+#include "signal/tools/StreamTemplates.h"
