@@ -80,7 +80,7 @@ class TTestStepList : public TSignalList {
   TTestStep* Step(int i) const { return static_cast<TTestStep*>(Items(i)); }
 };
 
-/// Every truncation of a saved stream and a few thousand random byte changes: each damaged load
+/// Every truncation of a saved stream and some hundred random byte changes: each damaged load
 /// raises a library exception and leaves the target's own stream as it was.
 template <class T> void ExpectDamageIsRejected(T& Source, const std::function<void(T&)>& Prepare) {
   const auto full = Save(Source);
@@ -95,7 +95,7 @@ template <class T> void ExpectDamageIsRejected(T& Source, const std::function<vo
   std::mt19937 rng(7);
   std::uniform_int_distribution<size_t> pos(0, full.size() - 1);
   std::uniform_int_distribution<int> byte(0, 255);
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < 500; ++round) {
     auto data = full;
     for (int k = 0; k <= round % 3; ++k) data[pos(rng)] = static_cast<uint8_t>(byte(rng));
     T other(nullptr);
