@@ -1,9 +1,14 @@
-// Free signal routines on TVec data.
+// Free signal routines on TVec data: windows, spectrum utilities, filter states and the
+// generation and analysis routines.
 #pragma once
 
 #include <cstdint>
 
 #include "numeric/Kalvo.h"
+#include "signal/utils/CircularBuffer.h"
+#include "signal/utils/FilterStates.h"
+#include "signal/utils/SpectrumUtils.h"
+#include "signal/utils/Windows.h"
 
 namespace kalvo {
 

@@ -1,0 +1,197 @@
+// Streaming FIR kernels.
+//
+// Single rate: the block is appended to the last TapCount - 1 inputs (the work buffer), and
+// y[n] = sum h[k]·work[TapCount - 1 + n - k]. The direct form adds one tap at a time over a
+// chunk of outputs that stays in the first-level cache, so the inner loop is a plain
+// multiply-add over consecutive samples that the compiler vectorises. Overlap-save transforms
+// segments of the work buffer: outputs from position TapCount - 1 of a segment's circular
+// convolution on are exact whatever follows them, so a short last chunk needs no more input.
+//
+// Multirate (polyphase): output j of a block is the up-sampled stream at m = j·Down + DownPhase;
+// only the taps h[r + Up·i], r = (m - UpPhase) mod Up, meet input samples there.
+#include "signal/utils/FirKernels.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "numeric/fft/FftCache.h"
+
+namespace kalvo {
+
+namespace {
+
+constexpr int32_t kChunk = 256;  // outputs per pass of the direct form
+constexpr const char* kFftPrefix = "FirFilter: ";
+
+inline void Mac(TSample& Acc, TSample H, TSample X) { Acc += H * X; }
+inline void Mac(TCplx& Acc, const TCplx& H, const TCplx& X) {
+  Acc.Re += H.Re * X.Re - H.Im * X.Im;
+  Acc.Im += H.Re * X.Im + H.Im * X.Re;
+}
+
+template <class T> constexpr int32_t FloatsPer() { return static_cast<int32_t>(sizeof(T) / sizeof(TSample)); }
+
+int32_t NextPow2(int64_t N) {
+  int32_t p = 1;
+  while (p < N) p *= 2;
+  return p;
+}
+
+// Costs in multiply-adds of a chunk of Len outputs: the direct form, and one transform pair
+// with the spectrum product (about 2.5 N log2 N for the two transforms and 3 N for the product).
+double FftCost(int32_t Size) {
+  int32_t log2 = 0;
+  while ((1 << log2) < Size) ++log2;
+  return Size * (2.5 * log2 + 3.0);
+}
+
+}  // namespace
+
+
+TFirHandle::TFirHandle(const TSample* Taps, int32_t TapCount, int32_t Up, int32_t UpPhase, int32_t Down,
+                       int32_t DownPhase)
+    : FComplex(false), FTapCount(TapCount), FUp(Up), FUpPhase(UpPhase), FDown(Down), FDownPhase(DownPhase),
+      FTaps(Taps, Taps + TapCount) {
+  SetMethod(fmAuto);
+}
+
+TFirHandle::TFirHandle(const TCplx* Taps, int32_t TapCount, int32_t Up, int32_t UpPhase, int32_t Down,
+                       int32_t DownPhase)
+    : FComplex(true), FTapCount(TapCount), FUp(Up), FUpPhase(UpPhase), FDown(Down), FDownPhase(DownPhase),
+      FTaps(reinterpret_cast<const TSample*>(Taps), reinterpret_cast<const TSample*>(Taps) + 2 * TapCount) {
+  SetMethod(fmAuto);
+}
+
+void TFirHandle::SetMethod(TFirMethod Method) {
+  const bool singleRate = FUp == 1 && FDown == 1;
+  // History: TapCount - 1 inputs for the single-rate forms; the polyphase form reads up to one
+  // input before the block's first one more.
+  const int32_t history = singleRate ? FTapCount - 1 : (FTapCount + FUp - 1) / FUp + 1;
+  FHistory.resize(static_cast<size_t>(history) * (FComplex ? 2 : 1), 0.0f);
+  const bool fft = singleRate && (Method == fmFft || (Method == fmAuto && FTapCount >= FirFftMinTaps));
+  if (!fft) {
+    FFftSize = 0;
+    FSpectrum.clear();
+    return;
+  }
+  // Segments of about four filter lengths: each transform then yields three quarters new outputs.
+  PrepareFft(std::max(NextPow2(4 * static_cast<int64_t>(FTapCount)), 64));
+}
+
+void TFirHandle::PrepareFft(int32_t Size) {
+  FFftSize = Size;
+  const float scale = 1.0f / static_cast<float>(Size);
+  if (!FComplex) {
+    FSegment.assign(static_cast<size_t>(Size) + 2, 0.0f);
+    FSegmentSpectrum.assign(static_cast<size_t>(Size) + 2, 0.0f);
+    FSpectrum.assign(static_cast<size_t>(Size) + 2, 0.0f);
+    std::copy(FTaps.begin(), FTaps.end(), FSegment.begin());
+    FFTFromReal(FSegment.data(), FSpectrum.data(), Size, fsfCCS, false, kFftPrefix);
+  } else {
+    FSegment.assign(2 * static_cast<size_t>(Size), 0.0f);
+    FSegmentSpectrum.assign(2 * static_cast<size_t>(Size), 0.0f);
+    FSpectrum.assign(2 * static_cast<size_t>(Size), 0.0f);
+    std::copy(FTaps.begin(), FTaps.end(), FSegment.begin());
+    FFTCplx(reinterpret_cast<const TCplx*>(FSegment.data()), reinterpret_cast<TCplx*>(FSpectrum.data()), Size, false,
+            kFftPrefix);
+  }
+  for (float& v : FSpectrum) v *= scale;
+}
+
+void TFirHandle::Filter(const TSample* Src, TSample* Dst, int32_t Iterations) {
+  if (FUp == 1 && FDown == 1) FilterSingleRate(Src, Dst, Iterations);
+  else FilterMultirate(Src, Dst, Iterations);
+}
+
+void TFirHandle::Filter(const TCplx* Src, TCplx* Dst, int32_t Iterations) {
+  if (FUp == 1 && FDown == 1) FilterSingleRate(Src, Dst, Iterations);
+  else FilterMultirate(Src, Dst, Iterations);
+}
+
+template <class T> void TFirHandle::FilterSingleRate(const T* Src, T* Dst, int32_t Len) {
+  if (Len <= 0) return;
+  constexpr int32_t fp = FloatsPer<T>();
+  const size_t hist = FHistory.size();
+  FWork.resize(hist + static_cast<size_t>(Len) * fp);
+  std::copy(FHistory.begin(), FHistory.end(), FWork.begin());
+  std::memcpy(FWork.data() + hist, Src, static_cast<size_t>(Len) * sizeof(T));
+  const T* work = reinterpret_cast<const T*>(FWork.data());
+  if (FFftSize == 0) {
+    DirectBlock(work, Dst, Len);
+  } else {
+    const int32_t step = FFftSize - (FTapCount - 1);
+    for (int32_t n0 = 0; n0 < Len; n0 += step) {
+      const int32_t c = std::min(step, Len - n0);
+      // A short chunk (the end of a block) is cheaper by the direct form.
+      if (static_cast<double>(c) * FTapCount < FftCost(FFftSize)) DirectBlock(work + n0, Dst + n0, c);
+      else FftBlock(work + n0, Dst + n0, c);
+    }
+  }
+  std::copy(FWork.end() - static_cast<std::ptrdiff_t>(hist), FWork.end(), FHistory.begin());
+}
+
+template <class T> void TFirHandle::DirectBlock(const T* Work, T* Dst, int32_t Len) const {
+  const T* h = reinterpret_cast<const T*>(FTaps.data());
+  const int32_t last = FTapCount - 1;
+  T acc[kChunk];
+  for (int32_t n0 = 0; n0 < Len; n0 += kChunk) {
+    const int32_t c = std::min(kChunk, Len - n0);
+    std::fill(acc, acc + c, T{});
+    for (int32_t k = 0; k < FTapCount; ++k) {
+      const T* x = Work + (last - k) + n0;
+      const T hk = h[k];
+      for (int32_t j = 0; j < c; ++j) Mac(acc[j], hk, x[j]);
+    }
+    std::copy(acc, acc + c, Dst + n0);
+  }
+}
+
+template <class T> void TFirHandle::FftBlock(const T* Work, T* Dst, int32_t Len) {
+  const int32_t n = FFftSize;
+  const int32_t valid = FTapCount - 1 + Len;
+  T* seg = reinterpret_cast<T*>(FSegment.data());
+  std::copy(Work, Work + valid, seg);
+  std::fill(seg + valid, seg + n, T{});
+  TCplx* spec = reinterpret_cast<TCplx*>(FSegmentSpectrum.data());
+  const TCplx* h = reinterpret_cast<const TCplx*>(FSpectrum.data());
+  int32_t bins;
+  if constexpr (FloatsPer<T>() == 1) {
+    FFTFromReal(FSegment.data(), FSegmentSpectrum.data(), n, fsfCCS, false, kFftPrefix);
+    bins = n / 2 + 1;
+  } else {
+    FFTCplx(seg, spec, n, false, kFftPrefix);
+    bins = n;
+  }
+  for (int32_t k = 0; k < bins; ++k) {
+    const TCplx a = spec[k], b = h[k];
+    spec[k] = TCplx{a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re};
+  }
+  if constexpr (FloatsPer<T>() == 1) IFFTToReal(FSegmentSpectrum.data(), FSegment.data(), n, fsfCCS, true, false, kFftPrefix);
+  else IFFTCplx(spec, seg, n, true, false, kFftPrefix);
+  std::copy(seg + (FTapCount - 1), seg + valid, Dst);
+}
+
+template <class T> void TFirHandle::FilterMultirate(const T* Src, T* Dst, int32_t Iterations) {
+  if (Iterations <= 0) return;
+  constexpr int32_t fp = FloatsPer<T>();
+  const int32_t len = Iterations * FDown;
+  const size_t histFloats = FHistory.size();
+  const int32_t hist = static_cast<int32_t>(histFloats) / fp;
+  FWork.resize(histFloats + static_cast<size_t>(len) * fp);
+  std::copy(FHistory.begin(), FHistory.end(), FWork.begin());
+  std::memcpy(FWork.data() + histFloats, Src, static_cast<size_t>(len) * sizeof(T));
+  const T* x = reinterpret_cast<const T*>(FWork.data()) + hist;  // x[-hist .. len-1]
+  const T* h = reinterpret_cast<const T*>(FTaps.data());
+  const int32_t outputs = Iterations * FUp;
+  for (int32_t j = 0; j < outputs; ++j) {
+    const int32_t t = j * FDown + FDownPhase - FUpPhase;
+    const int32_t r = ((t % FUp) + FUp) % FUp;
+    const int32_t q = (t - r) / FUp;
+    T acc{};
+    for (int32_t k = r, i = 0; k < FTapCount; k += FUp, ++i) Mac(acc, h[k], x[q - i]);
+    Dst[j] = acc;
+  }
+  std::copy(FWork.end() - static_cast<std::ptrdiff_t>(histFloats), FWork.end(), FHistory.begin());
+}
+
+}  // namespace kalvo

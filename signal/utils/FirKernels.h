@@ -1,0 +1,63 @@
+// Streaming FIR kernels behind the FIR filter states: direct form, FFT overlap-save for long
+// filters, and the polyphase form of the multirate filter. One handle filters one kind of data
+// (real or complex) with one set of taps and keeps its own delay line.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "numeric/KalMath.h"
+
+namespace kalvo {
+
+/// Tap count from which a single-rate filter runs by FFT overlap-save (measured: below it the
+/// direct form is faster; see bench/bench_filter_states.cpp).
+inline constexpr int32_t FirFftMinTaps = 64;
+
+/// How a single-rate handle computes its blocks.
+enum TFirMethod { fmAuto, fmDirect, fmFft };
+
+/// One FIR filter with its delay line (zeros at the start).
+class TFirHandle {
+public:
+  /// Real taps for real data, or complex taps for complex data. Phases as the multirate FIR
+  /// defines them: the up-sampled stream holds input k at k·Up + UpPhase; output j is taken at
+  /// j·Down + DownPhase.
+  TFirHandle(const TSample* Taps, int32_t TapCount, int32_t Up, int32_t UpPhase, int32_t Down, int32_t DownPhase);
+  TFirHandle(const TCplx* Taps, int32_t TapCount, int32_t Up, int32_t UpPhase, int32_t Down, int32_t DownPhase);
+  TFirHandle(const TFirHandle&) = delete;
+  TFirHandle& operator=(const TFirHandle&) = delete;
+
+  /// Iterations·Down inputs to Iterations·Up outputs; Src may equal Dst.
+  void Filter(const TSample* Src, TSample* Dst, int32_t Iterations);
+  void Filter(const TCplx* Src, TCplx* Dst, int32_t Iterations);
+
+  bool Complex() const { return FComplex; }
+  int32_t TapCount() const { return FTapCount; }
+  /// Forces the direct form or overlap-save for single-rate filters (measurements and tests).
+  void SetMethod(TFirMethod Method);
+  /// Whether blocks of single-rate filters go through the FFT.
+  bool UsesFft() const { return FFftSize > 0; }
+
+private:
+  template <class T> void FilterSingleRate(const T* Src, T* Dst, int32_t Len);
+  template <class T> void FilterMultirate(const T* Src, T* Dst, int32_t Iterations);
+  template <class T> void DirectBlock(const T* Work, T* Dst, int32_t Len) const;
+  template <class T> void FftBlock(const T* Work, T* Dst, int32_t Len);
+  void PrepareFft(int32_t Size);
+
+  bool FComplex;
+  int32_t FTapCount;
+  int32_t FUp, FUpPhase, FDown, FDownPhase;
+  // Taps and delay line as floats (complex values as pairs).
+  std::vector<TSample> FTaps;
+  std::vector<TSample> FHistory;  // the last inputs, oldest first
+  std::vector<TSample> FWork;     // delay line followed by the block
+  // Overlap-save: transform length, the taps' spectrum scaled by 1/length, one segment.
+  int32_t FFftSize = 0;
+  std::vector<TSample> FSpectrum;
+  std::vector<TSample> FSegment;
+  std::vector<TSample> FSegmentSpectrum;
+};
+
+}  // namespace kalvo
