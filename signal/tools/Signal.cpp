@@ -5,14 +5,13 @@
 #include <limits>
 
 #include "numeric/scalar/KalMathText.h"
+#include "signal/tools/TextColumns.h"
 #include "signal/tools/Spectrum.h"
 
 namespace kalvo {
 
 namespace {
 
-// Width of the first text column of the listings.
-constexpr size_t kColumnWidth = 18;
 // Bytes of one record of the mark stream.
 constexpr int64_t kMarkRecordBytes = 32;
 
@@ -25,11 +24,6 @@ TSample ToSingle(double X) {
 }
 
 }  // namespace
-
-std::string PadRight(const std::string& Text, size_t Width) {
-  if (Text.size() >= Width) return Text;
-  return Text + std::string(Width - Text.size(), ' ');
-}
 
 // ---------------------------------------------------------------------------------------------
 // TMarkList
@@ -236,7 +230,7 @@ void TSignal::UpdateAmpltRange() {
 namespace {
 
 void AddHeader(TStringList& Strings, const std::string& First, const std::string& Second) {
-  if (!First.empty() || !Second.empty()) Strings.Add(PadRight(First, kColumnWidth) + Second);
+  if (!First.empty() || !Second.empty()) Strings.Add(TextColumn(First) + Second);
 }
 
 }  // namespace
@@ -248,7 +242,7 @@ void TSignal::MarksToStrings(TStringList& Strings, const std::string& TimeFormat
   AddHeader(Strings, TimeCaption, ValueCaption);
   for (int i = 0; i < FMarks.Count(); ++i) {
     const TMarkRecord* m = FMarks.GetItems(i);
-    Strings.Add(PadRight(FormatSample(TimeFormat, m->Time), kColumnWidth) + FormatSample(ValueFormat, m->Amplt));
+    Strings.Add(TextColumn(FormatSample(TimeFormat, m->Time)) + FormatSample(ValueFormat, m->Amplt));
   }
   Strings.EndUpdate();
 }
@@ -261,7 +255,7 @@ void TSignal::ValuesToStrings(TStringList& Strings, const std::string& TimeForma
   // The values are read as real samples, also in a complex vector.
   const TSample* v = FData->Values();
   for (int i = 0; i < FData->Length(); ++i)
-    Strings.Add(PadRight(FormatSample(TimeFormat, static_cast<TSample>(i) * FDt), kColumnWidth) +
+    Strings.Add(TextColumn(FormatSample(TimeFormat, static_cast<TSample>(i) * FDt)) +
                 FormatSample(ValueFormat, v[i]));
   Strings.EndUpdate();
 }

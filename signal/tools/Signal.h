@@ -172,7 +172,4 @@ class TSignalList : public TAnalysisList {
 /// Dst's Data takes Src's values, and Dst's sampling frequency Src's.
 void CopySignalData(TSignal& Dst, const TSignal& Src);
 
-/// Text padded on the right with blanks to Width (longer text unchanged).
-std::string PadRight(const std::string& Text, size_t Width);
-
 }  // namespace kalvo

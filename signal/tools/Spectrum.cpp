@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "numeric/scalar/KalMathText.h"
+#include "signal/tools/TextColumns.h"
+#include "signal/utils/SpectrumUtils.h"
 
 namespace kalvo {
 
 namespace {
 
-constexpr size_t kColumnWidth = 18;
 // 1/√2 as the single the figures use.
 constexpr double kInvSqrt2 = 0.70710677;
 
@@ -55,28 +56,6 @@ template <class F> TSample Guarded(F&& Figure) {
   } catch (const std::exception&) {
     return 0;
   }
-}
-
-/// Floor value d^Exponent with d = Base^0.05, and the logarithm to base d in place.
-TSample LogScale(TVec& A, bool Normalize, TSample Base, TSample Span, TSample Reference) {
-  const double d = std::pow(static_cast<double>(Base), 0.05);
-  const double lnd = std::log(d);
-  TSample* v = A.Values();
-  const int n = A.Complex() ? 2 * A.Length() : A.Length();
-  if (Reference <= 0) {
-    for (int i = 0; i < n; ++i) v[i] = -Span;
-    return -Span;
-  }
-  double floorExp = -Span;
-  if (Normalize) {
-    for (int i = 0; i < n; ++i) v[i] = static_cast<TSample>(v[i] / static_cast<double>(Reference));
-  } else {
-    floorExp = std::log(static_cast<double>(Reference)) / lnd - Span;
-  }
-  const double floorValue = std::pow(d, floorExp);
-  for (int i = 0; i < n; ++i)
-    v[i] = static_cast<TSample>(std::log(std::max(static_cast<double>(v[i]), floorValue)) / lnd);
-  return static_cast<TSample>(floorExp);
 }
 
 }  // namespace
@@ -376,13 +355,10 @@ void TSpectrum::PhaseOfValues(const TVec& Freqs, const TVec& Values, TVec& Dst) 
 TSample TSpectrum::RefinePeakFrequency(TSample Freq) { return Freq; }
 
 TSample TSpectrum::FindPeakFrequency(TSample Freq) {
-  const int n = FAmplt->Length();
-  if (n == 0) return Freq;
-  const TSample* d = FAmplt->Values();
-  int i = std::clamp(BinOf(Freq), 0, n - 1);
-  while (i > 0 && d[i - 1] > d[i]) --i;
-  while (i < n - 1 && d[i + 1] > d[i]) ++i;
-  return static_cast<TSample>(FStartFrequency + static_cast<double>(i) * FHzRes);
+  if (FAmplt->Length() == 0) return Freq;
+  int32_t bin = std::max(BinOf(Freq), 0);
+  LocalMaximumNear(*FAmplt, bin);
+  return static_cast<TSample>(FStartFrequency + static_cast<double>(bin) * FHzRes);
 }
 
 void TSpectrum::PeakFilter(int) { throw Exception("Peak filter method not supported!"); }
@@ -421,7 +397,7 @@ void TSpectrum::Sqr(TSpectrum& Src) {
 }
 
 TSample TSpectrum::AmpltToLog(bool Normalize, TSample Base, TSample Span, TSample Reference) {
-  return LogScale(*FAmplt, Normalize, Base, Span, Reference);
+  return AmpltToLogScale(*FAmplt, Normalize, Base, Span, Reference);
 }
 
 void TSpectrum::UpdateRange() {
@@ -469,42 +445,47 @@ void TSpectrum::Integrate() { ScaleByOmega(true); }
 // ---------------------------------------------------------------------------------------------
 // Text listings
 
-void TSpectrum::ValuesToStrings(TStringList& Strings, const std::string& FreqFormat, const std::string& AmpltFormat,
-                                const std::string& PhaseFormat, const std::string& FreqCaption,
-                                const std::string& AmpltCaption, const std::string& PhaseCaption, bool WithPhase) {
-  const bool phase = WithPhase && FPhaseMode != pmIgnore;
+namespace {
+
+/// Header (when any caption is given) and one line per row of frequency, amplitude and, with
+/// the phase column, phase.
+template <class Row>
+void WriteListing(TStringList& Strings, int Rows, const Row& RowAt, const std::string& FreqFormat,
+                  const std::string& AmpltFormat, const std::string& PhaseFormat, const std::string& FreqCaption,
+                  const std::string& AmpltCaption, const std::string& PhaseCaption, bool WithPhase) {
   Strings.BeginUpdate();
   Strings.Clear();
   if (!FreqCaption.empty() || !AmpltCaption.empty() || !PhaseCaption.empty())
-    Strings.Add(PadRight(FreqCaption, kColumnWidth) + PadRight(AmpltCaption, kColumnWidth) +
-                (phase ? PhaseCaption : std::string()));
-  for (int i = 0; i < FAmplt->Length(); ++i) {
-    std::string line = PadRight(FormatSample(FreqFormat, static_cast<TSample>(i * static_cast<double>(FHzRes))),
-                                kColumnWidth) +
-                       PadRight(FormatSample(AmpltFormat, FAmplt->Values()[i]), kColumnWidth);
-    if (phase) line += FormatSample(PhaseFormat, i < FPhase->Length() ? FPhase->Values()[i] : 0);
+    Strings.Add(TextColumn(FreqCaption) + TextColumn(AmpltCaption) + (WithPhase ? PhaseCaption : std::string()));
+  for (int i = 0; i < Rows; ++i) {
+    const TMarkRecord r = RowAt(i);
+    std::string line = TextColumn(FormatSample(FreqFormat, r.Freq)) + TextColumn(FormatSample(AmpltFormat, r.Amplt));
+    if (WithPhase) line += FormatSample(PhaseFormat, r.Phase);
     Strings.Add(line);
   }
   Strings.EndUpdate();
 }
 
+}  // namespace
+
+void TSpectrum::ValuesToStrings(TStringList& Strings, const std::string& FreqFormat, const std::string& AmpltFormat,
+                                const std::string& PhaseFormat, const std::string& FreqCaption,
+                                const std::string& AmpltCaption, const std::string& PhaseCaption, bool WithPhase) {
+  // Bin i at i·HzRes, without the start frequency.
+  auto bin = [this](int i) {
+    return TMarkRecord{static_cast<TSample>(i * static_cast<double>(FHzRes)), FAmplt->Values()[i],
+                       i < FPhase->Length() ? FPhase->Values()[i] : 0, 0};
+  };
+  WriteListing(Strings, FAmplt->Length(), bin, FreqFormat, AmpltFormat, PhaseFormat, FreqCaption, AmpltCaption,
+               PhaseCaption, WithPhase && FPhaseMode != pmIgnore);
+}
+
 void TSpectrum::MarksToStrings(TStringList& Strings, const std::string& FreqFormat, const std::string& AmpltFormat,
                                const std::string& PhaseFormat, const std::string& FreqCaption,
                                const std::string& AmpltCaption, const std::string& PhaseCaption, bool WithPhase) {
-  const bool phase = WithPhase && FPhaseMode != pmIgnore;
-  Strings.BeginUpdate();
-  Strings.Clear();
-  if (!FreqCaption.empty() || !AmpltCaption.empty() || !PhaseCaption.empty())
-    Strings.Add(PadRight(FreqCaption, kColumnWidth) + PadRight(AmpltCaption, kColumnWidth) +
-                (phase ? PhaseCaption : std::string()));
-  for (int i = 0; i < FMarks.Count(); ++i) {
-    const TMarkRecord* m = FMarks.GetItems(i);
-    std::string line = PadRight(FormatSample(FreqFormat, m->Freq), kColumnWidth) +
-                       PadRight(FormatSample(AmpltFormat, m->Amplt), kColumnWidth);
-    if (phase) line += FormatSample(PhaseFormat, m->Phase);
-    Strings.Add(line);
-  }
-  Strings.EndUpdate();
+  auto mark = [this](int i) { return *FMarks.GetItems(i); };
+  WriteListing(Strings, FMarks.Count(), mark, FreqFormat, AmpltFormat, PhaseFormat, FreqCaption, AmpltCaption,
+               PhaseCaption, WithPhase && FPhaseMode != pmIgnore);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -606,7 +587,7 @@ TSample TSpectrum::SNR(TSample R) {
 
 TSample TSpectrum::RMS(TSample R) {
   return Guarded([&]() -> double {
-    if (FMarks.Count() == 0) return kInvSqrt2 * std::sqrt(SumSqr(*FAmplt, 0, FAmplt->Length())) / std::sqrt(R);
+    if (FMarks.Count() == 0) return BandRMS(*FAmplt, spAmplt, false, -1, 0) / std::sqrt(static_cast<double>(R));
     FMarks.SortByFreq();
     const double e = OutsidePower(*FAmplt, Lobes(FMarks, FStartFrequency, FHzRes, FMainlobeWidth, R));
     double marks = 0;
