@@ -190,6 +190,38 @@ TEST(SignalToComplexList, ConnectsItemByItem) {
   EXPECT_EQ(muxes.GetCount(), 1);
 }
 
+TEST(SignalMux, PullsItsInputListToTheEnd) {
+  TSignalList sources(nullptr);
+  sources.Add(new TTestSource(nullptr, 3, 4));
+  sources.Add(new TTestSource(nullptr, 3, 4));
+  TSignalMux mux(nullptr);
+  mux.SetInputList(&sources);
+  int blocks = 0;
+  mux.OnAfterUpdate = [&](TObject*) { ++blocks; };
+  EXPECT_EQ(mux.PullUntilEnd(), pipeEnd);
+  EXPECT_EQ(blocks, 3);
+  EXPECT_EQ(mux.PipeState(), pipeEnd);
+  // The last block: values 8..11 of both sources, interleaved.
+  ASSERT_EQ(mux.Length(), 8);
+  EXPECT_EQ(mux.Data()->Values()[6], 11);
+  EXPECT_EQ(mux.Data()->Values()[7], 11);
+}
+
+TEST(SignalDemux, ConnectionsAreStoredOnlyWhileDesigning) {
+  TComponent form(nullptr);
+  auto* src = new TSignal(&form);
+  src->SetName("Reader");
+  auto* demux = new TSignalDemux(&form);
+  demux->SetName("Demux");
+  demux->SetInput(src);
+  EXPECT_FALSE(Contains(Save(*demux), "Input"));
+  demux->SetDesigning(true);
+  const auto designed = Save(*demux);
+  EXPECT_TRUE(Contains(designed, "Input"));
+  EXPECT_TRUE(Contains(designed, "Reader"));
+  demux->SetDesigning(false);
+}
+
 TEST(SignalDemux, StreamsItsChannelAndIsRegistered) {
   ASSERT_NE(GetClass("TSignalDemux"), nullptr);
   ASSERT_NE(GetClass("TSignalMuxList"), nullptr);
