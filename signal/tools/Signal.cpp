@@ -201,9 +201,8 @@ void TSignal::DataSizeChanged(TObject*) {
 
 void TSignal::CopyInputParams() {
   if (!UsesInputs()) return;
-  TAnalysisConnectorsCollection* inputs = InternalGetInputs();
-  if (!inputs || inputs->Count() == 0) return;
-  auto* src = dynamic_cast<TSignal*>(static_cast<TSignalConnectItem*>(inputs->Items(0))->Input());
+  // The input of item 0, also with multiple inputs; none without items.
+  auto* src = dynamic_cast<TSignal*>(InternalGetInput());
   if (!src) return;
   SetChannelCount(src->ChannelCount());
   SetComplex(src->Complex());

@@ -110,9 +110,7 @@ bool TSpectrum::IsAmpltStored() const { return StoreDataValues() && !ComponentSt
 
 void TSpectrum::CopyInputParams() {
   if (!UsesInputs()) return;
-  TAnalysisConnectorsCollection* inputs = InternalGetInputs();
-  if (!inputs || inputs->Count() == 0) return;
-  auto* src = dynamic_cast<TSignal*>(static_cast<TSignalConnectItem*>(inputs->Items(0))->Input());
+  auto* src = dynamic_cast<TSignal*>(InternalGetInput());
   if (!src) return;
   SetComplex(src->Complex());
   SetStartFrequency(src->StartFrequency());
@@ -515,6 +513,15 @@ double OutsidePower(const TVec& A, const TLobes& l) {
   return e + SumSqr(A, l.Hi[k - 1], n - l.Hi[k - 1]);
 }
 
+/// Σ|A_i| below the first lobe, in every gap from hi_j to lo_(j+1) + GapEnd, and from the last
+/// lobe's end to the last bin (SINAD: GapEnd −1, SNR: 0).
+double NoiseOutsideLobes(const TVec& A, const TLobes& l, int GapEnd) {
+  const int k = static_cast<int>(l.Lo.size());
+  double n = SumAbsFromTo(A, 0, l.Lo[0] - 1);
+  for (int j = 0; j + 1 < k; ++j) n += SumAbsFromTo(A, l.Hi[j], l.Lo[j + 1] + GapEnd);
+  return n + SumAbsFromTo(A, l.Hi[k - 1], A.Length() - 1);
+}
+
 /// The largest amplitude (the last mark once sorted by amplitude).
 double LargestAmplt(const TMarkList& Marks) { return Marks.GetItems(Marks.Count() - 1)->Amplt; }
 
@@ -558,9 +565,7 @@ TSample TSpectrum::SINAD(TSample R) {
     FMarks.SortByFreq();
     const TLobes l = Lobes(FMarks, FStartFrequency, FHzRes, FMainlobeWidth, R);
     const int k = FMarks.Count();
-    double n2 = SumAbsFromTo(*FAmplt, 0, l.Lo[0] - 1);
-    for (int j = 0; j + 1 < k; ++j) n2 += SumAbsFromTo(*FAmplt, l.Hi[j], l.Lo[j + 1] - 1);
-    n2 += SumAbsFromTo(*FAmplt, l.Hi[k - 1], FAmplt->Length() - 1);
+    const double n2 = NoiseOutsideLobes(*FAmplt, l, -1);
     FMarks.SortByAmplt();
     double others = 0;
     for (int j = 0; j + 1 < k; ++j) others += std::fabs(FMarks.GetItems(j)->Amplt);
@@ -575,12 +580,9 @@ TSample TSpectrum::SNR(TSample R) {
     if (FMarks.Count() == 0) return 0;
     FMarks.SortByFreq();
     const TLobes l = Lobes(FMarks, FStartFrequency, FHzRes, FMainlobeWidth, R);
-    const int k = FMarks.Count();
-    double n3 = SumAbsFromTo(*FAmplt, 0, l.Lo[0] - 1);
-    for (int j = 0; j + 1 < k; ++j) n3 += SumAbsFromTo(*FAmplt, l.Hi[j], l.Lo[j + 1]);
-    n3 += SumAbsFromTo(*FAmplt, l.Hi[k - 1], FAmplt->Length() - 1);
+    const double n3 = NoiseOutsideLobes(*FAmplt, l, 0);
     double signal = 0;
-    for (int j = 0; j < k; ++j) signal += std::fabs(FMarks.GetItems(j)->Amplt);
+    for (int j = 0; j < FMarks.Count(); ++j) signal += std::fabs(FMarks.GetItems(j)->Amplt);
     return 20 * std::log10(signal / (n3 / R));
   });
 }
