@@ -231,6 +231,20 @@ TEST(SignalDemux, StreamsItsChannelAndIsRegistered) {
   TSignalDemux e(nullptr);
   Load(e, Save(d));
   EXPECT_EQ(e.Channel(), 3);
+
+  // A list streams its items, each of the list's item class.
+  TSignal src(nullptr);
+  FillChannels(src, 3, 4);
+  TSignalDemuxList list(nullptr);
+  list.SetInput(&src);
+  list.ConnectInputs();
+  list.SetContinuous(false);
+  TSignalDemuxList copy(nullptr);
+  Load(copy, Save(list));
+  ASSERT_EQ(copy.GetCount(), 3);
+  EXPECT_FALSE(copy.Continuous());
+  EXPECT_EQ(copy.GetItems(2)->Channel(), 2);
+  EXPECT_EQ(copy.GetItems(2)->Input(), nullptr);  // run-time streams hold no connections
 }
 
 }  // namespace
