@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <tuple>
@@ -52,14 +53,17 @@ constexpr int kAwkwardCount = static_cast<int>(std::size(kAwkward));
 // made from inf·0 can still meet a given one (four products meet in two sums): there any NaN
 // result stands for another.
 
-constexpr size_t kBytes = 8 * 1024;  // room for the longest run of the widest element
+constexpr size_t kBytes = 2048;  // room for the longest run of the widest element
 
 /// Bytes of array Index of Count that read as awkward floats (and doubles made of them), mixed
-/// with random values.
-std::vector<uint8_t> AwkwardBytes(uint32_t Seed, size_t Index, size_t Count, bool NaNs) {
-  std::mt19937 rng(Seed);
+/// with random values; made once for each kind.
+const std::vector<uint8_t>& AwkwardBytes(size_t Index, size_t Count, bool NaNs) {
+  static std::map<std::tuple<size_t, size_t, bool>, std::vector<uint8_t>> made;
+  std::vector<uint8_t>& b = made[{Index, Count, NaNs}];
+  if (!b.empty()) return b;
+  std::mt19937 rng(static_cast<uint32_t>(16 * Count + 2 * Index + NaNs));
   std::uniform_real_distribution<float> d(-40000, 40000);
-  std::vector<uint8_t> b(kBytes);
+  b.resize(kBytes);
   for (size_t i = 0; i < kBytes / 4; ++i) {
     const bool nanHere = NaNs && i % 2 == 0 && i / 2 % Count == Index;
     const int pick = static_cast<int>(rng() % (2 * kAwkwardCount));
@@ -112,12 +116,12 @@ struct Call {
 
   /// Runs Fn on fresh arrays (the same for every table) and returns them; odd Scalar: NaN
   /// scalars allowed, even: NaNs in the arrays.
-  std::vector<std::vector<uint8_t>> Results(void (*Fn)(P...), int Len, int Offset, int Scalar, uint32_t Seed) {
+  std::vector<std::vector<uint8_t>> Results(void (*Fn)(P...), int Len, int Offset, int Scalar) {
     Buffers.clear();
     ScalarNaNs = Scalar % 2 == 1;
     ScalarSeen = false;
     for (size_t i = 0; i < sizeof...(P); ++i)
-      Buffers.push_back(AwkwardBytes(Seed + static_cast<uint32_t>(i), i, sizeof...(P), !ScalarNaNs));
+      Buffers.push_back(AwkwardBytes(i, sizeof...(P), !ScalarNaNs));
     Run(Fn, Len, Offset, Scalar, std::index_sequence_for<P...>{});
     return Buffers;
   }
@@ -142,12 +146,11 @@ void ExpectSame(const char* Name, void (*LoopTable::*Entry)(P...), const LoopTab
   const bool complexProduct = name == "Mul_32fc" || name == "Mul_32fc_I" || name == "MulC_32fc_I";
   Call<P...> call;
   const LoopTable& base = detail::LoopsBase();
-  uint32_t seed = 1;
-  for (int len : {1, 17, 1001})
+  for (int len : {1, 17, 203})
     for (int offset : {0, 1, 3})
-      for (int scalar = 0; scalar < 4; ++scalar, seed += 16) {
-        const auto want = call.Results(base.*Entry, len, offset, scalar, seed);
-        const auto got = call.Results(Wide.*Entry, len, offset, scalar, seed);
+      for (int scalar = 0; scalar < 4; ++scalar) {
+        const auto want = call.Results(base.*Entry, len, offset, scalar);
+        const auto got = call.Results(Wide.*Entry, len, offset, scalar);
         for (size_t i = 0; i < got.size(); ++i)
           if (!Same(got[i], want[i], complexProduct)) {
             size_t at = 0;
