@@ -11,16 +11,16 @@
 #include "platform/prims/VectorMath.h"
 
 // The primitives against the plain loops they replace, on 1,000,000 singles, and the same work
-// in NumPy (bench/peers/elementwise.py, run once; its best time per call is reported as the
-// manual time of the NumPy rows).
+// in NumPy (bench/peers/elementwise.py, run once; its median time per call is reported as the
+// manual time of the NumPy rows). Compare the median rows of a run with repetitions.
 
 namespace {
 
 constexpr int kN = 1'000'000;
 
 struct Data {
-  std::vector<float> a, b, out, phase, expo, pos;
-  Data() : a(kN), b(kN), out(kN), phase(kN), expo(kN), pos(kN) {
+  std::vector<float> a, b, out, near1, phase, expo, pos;
+  Data() : a(kN), b(kN), out(kN), near1(kN), phase(kN), expo(kN), pos(kN) {
     std::mt19937 rng(1);
     auto fill = [&rng](std::vector<float>& v, float lo, float hi) {
       std::uniform_real_distribution<float> d(lo, hi);
@@ -31,6 +31,8 @@ struct Data {
     fill(phase, float(-10 * M_PI), float(10 * M_PI));
     fill(expo, -20, 20);
     fill(pos, 1e-3f, 1e3f);
+    // factors close to 1, so that repeated in-place products stay normal numbers
+    for (int i = 0; i < kN; ++i) near1[i] = i % 2 ? 1.0000001f : 0.9999999f;
   }
 };
 
@@ -62,6 +64,24 @@ void BM_Mul_Prims(benchmark::State& s) { Run(s, [](Data& d) { kalvo::prims::Mul_
 void BM_Mul_Loop(benchmark::State& s) {
   Run(s, [](Data& d) {
     for (int i = 0; i < kN; ++i) d.out[i] = d.a[i] * d.b[i];
+  });
+}
+void BM_AddInPlace_Prims(benchmark::State& s) { Run(s, [](Data& d) { kalvo::prims::Add_32f_I(d.b.data(), d.out.data(), kN); }); }
+void BM_AddInPlace_Loop(benchmark::State& s) {
+  Run(s, [](Data& d) {
+    for (int i = 0; i < kN; ++i) d.out[i] += d.b[i];
+  });
+}
+void BM_MulInPlace_Prims(benchmark::State& s) { Run(s, [](Data& d) { kalvo::prims::Mul_32f_I(d.near1.data(), d.out.data(), kN); }); }
+void BM_MulInPlace_Loop(benchmark::State& s) {
+  Run(s, [](Data& d) {
+    for (int i = 0; i < kN; ++i) d.out[i] *= d.near1[i];
+  });
+}
+void BM_ScaleOut_Prims(benchmark::State& s) { Run(s, [](Data& d) { kalvo::prims::MulC_32f(d.a.data(), d.out.data(), kN, kScale); }); }
+void BM_ScaleOut_Loop(benchmark::State& s) {
+  Run(s, [](Data& d) {
+    for (int i = 0; i < kN; ++i) d.out[i] = d.a[i] * kScale;
   });
 }
 void BM_Scale_Prims(benchmark::State& s) { Run(s, [](Data& d) { kalvo::prims::MulC_32f_I(d.out.data(), kN, kScale); }); }
@@ -105,6 +125,15 @@ BENCHMARK_CAPTURE(BM_NumPy, Add, "Add")->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Mul_Prims);
 BENCHMARK(BM_Mul_Loop);
 BENCHMARK_CAPTURE(BM_NumPy, Mul, "Mul")->UseManualTime()->Iterations(1);
+BENCHMARK(BM_AddInPlace_Prims);
+BENCHMARK(BM_AddInPlace_Loop);
+BENCHMARK_CAPTURE(BM_NumPy, AddInPlace, "AddInPlace")->UseManualTime()->Iterations(1);
+BENCHMARK(BM_MulInPlace_Prims);
+BENCHMARK(BM_MulInPlace_Loop);
+BENCHMARK_CAPTURE(BM_NumPy, MulInPlace, "MulInPlace")->UseManualTime()->Iterations(1);
+BENCHMARK(BM_ScaleOut_Prims);
+BENCHMARK(BM_ScaleOut_Loop);
+BENCHMARK_CAPTURE(BM_NumPy, ScaleOut, "ScaleOut")->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Scale_Prims);
 BENCHMARK(BM_Scale_Loop);
 BENCHMARK_CAPTURE(BM_NumPy, Scale, "Scale")->UseManualTime()->Iterations(1);

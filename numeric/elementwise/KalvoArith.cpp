@@ -1,10 +1,10 @@
 // Element-wise arithmetic of vectors and matrices: addition, subtraction, multiplication and
 // division with vectors and scalars, real and complex.
 //
-// Each operation picks its kernel by the complex flags of its operands: the primitives for two
-// real or two complex operands, the mixed kernels (first letter first operand, c complex, d real)
-// for a complex and a real one. A real Self that meets a complex operand becomes complex: in the
-// whole in-place forms its values pass through a temporary into a mixed kernel
+// Each operator has one set of kernels (KalvoFrame.h: two real or two complex operands, and the
+// two mixes) and each form runs them through the frame, which picks the kernel by the complex
+// flags of the operands. A real Self that meets a complex operand becomes complex: in the whole
+// in-place forms its values pass through a temporary into a mixed kernel
 // (frame::FromRealValues); in the ranged forms it is first extended to (x, 0) as a whole
 // (frame::ExtendComplex).
 #include "kernels/VectorKernels.h"
@@ -36,6 +36,67 @@ void AxpyRange(const TKalvo& Vec, TKalvo& Self, TSample Factor, int32_t VecIndex
     Axpy(Len, Factor, RealAt(Vec, VecIndex), RealAt(Self, Index), 1);
 }
 
+// ---- The operators' kernels ----
+
+/// A primitive and its in-place form as one kernel: the in-place form where Dst is A.
+template <auto Out, auto InPlace>
+void Prim(const float* A, const float* B, float* Dst, int32_t N) {
+  if (Dst == A)
+    InPlace(B, Dst, N);
+  else
+    Out(A, B, Dst, N);
+}
+template <auto Out, auto InPlace>
+void PrimC(const TKernelCplx* A, const TKernelCplx* B, TKernelCplx* Dst, int32_t N) {
+  if (Dst == A)
+    InPlace(prims::AsCplx(B), prims::AsCplx(Dst), N);
+  else
+    Out(prims::AsCplx(A), prims::AsCplx(B), prims::AsCplx(Dst), N);
+}
+/// A complex-real kernel of a commutative operator as its real-complex kernel.
+template <auto K>
+void Swapped(const float* A, const TKernelCplx* B, TKernelCplx* Dst, int32_t N) {
+  K(B, A, Dst, N);
+}
+
+constexpr TBinaryKernels kAdd = {Prim<prims::Add_32f, prims::Add_32f_I>, PrimC<prims::Add_32fc, prims::Add_32fc_I>,
+                                 AddVeccd_s, Swapped<AddVeccd_s>};
+constexpr TBinaryKernels kSub = {Prim<prims::Sub_32f, prims::Sub_32f_I>, PrimC<prims::Sub_32fc, prims::Sub_32fc_I>,
+                                 SubVeccd_s, SubVecdc_s};
+constexpr TBinaryKernels kMul = {Prim<prims::Mul_32f, prims::Mul_32f_I>, PrimC<prims::Mul_32fc, prims::Mul_32fc_I>,
+                                 MulVeccd_s, Swapped<MulVeccd_s>};
+constexpr TBinaryKernels kDivide = {prims::Div_32f_A24, DivVeccc_s, DivVeccd_s, DivVecdc_s};
+
+constexpr TRealValueKernels kAddValue = {AddValue_s, AddValuecd_s};
+constexpr TRealValueKernels kSubFromValue = {SubFromValue_s, SubFromValuecd_s};
+constexpr TRealValueKernels kScaleByValue = {ScaleByValue_s, ScaleByValuecd_s};
+constexpr TRealValueKernels kDivideValue = {DivideValue_s, DivideValuecd_s};
+
+constexpr TCplxValueKernels kAddCplx = {AddValuec_s, AddValuedc_s};
+constexpr TCplxValueKernels kSubFromCplx = {SubFromValuec_s, SubFromValuedc_s};
+constexpr TCplxValueKernels kScaleByCplx = {ScaleByValuec_s, ScaleByValuedc_s};
+constexpr TCplxValueKernels kDivideCplx = {DivideValuec_s, DivideValuedc_s};
+
+/// Self = Self op Value over the whole length: a complex Self through the primitive InPlace, a
+/// real one becomes complex through its values and K's real kernel.
+void CplxValueInPlace(TKalvo& Self, const TCplxValueKernels& K, const TCplx& Value,
+                      void (*InPlace)(prims::Cplx*, int, prims::Cplx)) {
+  const int32_t n = Self.Length();
+  if (Self.Complex()) {
+    if (n > 0) InPlace(CplxAt(Self), n, PCplx(Value));
+  } else {
+    FromRealValues(Self, Self, [&](const float* re) { K.Real(re, KCplxAt(Self), KCplx(Value), n); });
+  }
+}
+
+/// Self = Vec op Value with Self sized by Kind from Vec (Vec must not be Self: Message).
+template <class Kernels, class Value>
+void VecValue(TKalvo& Self, const TKalvo& Vec, const Kernels& K, const Value& V, TResultKind Kind,
+              const char* Message) {
+  Check(Self, &Vec == &Self, Message);
+  ApplyX(Self, Vec, Kind, ValueKernel(K, V));
+}
+
 }  // namespace
 
 // ---- Addition ----
@@ -43,16 +104,7 @@ void AxpyRange(const TKalvo& Vec, TKalvo& Self, TSample Factor, int32_t VecIndex
 TKalvo& TKalvo::Add(const TKalvo& Vec) {
   Check(*this, &Vec == this, "TKalvo.Add: Self = Vec");
   Check(*this, Vec.Length() != FLength, "TKalvo.Add: Vec.Length <> Length");
-  if (!FComplex && Vec.Complex()) {
-    FromRealValues(*this, *this, [&](const float* re) { AddVeccd_s(KCplxAt(Vec), re, KCplxAt(*this), FLength); });
-  } else if (FLength > 0) {
-    if (!FComplex)
-      prims::Add_32f_I(Vec.Values(), Values(), FLength);
-    else if (Vec.Complex())
-      prims::Add_32fc_I(CplxAt(Vec), CplxAt(*this), FLength);
-    else
-      AddVeccd_s(KCplxAt(*this), Vec.Values(), KCplxAt(*this), FLength);
-  }
+  ApplyVec<kAdd>(*this, Vec, *this);
   return *this;
 }
 
@@ -68,32 +120,12 @@ TKalvo& TKalvo::Add(const TKalvo& Vec, TSample Factor) {
 TKalvo& TKalvo::Add(const TKalvo& Vec1, const TKalvo& Vec2) {
   Check(*this, Vec1.Length() != Vec2.Length(), "TKalvo.Add: Vec1.Length <> Vec2.Length");
   Check(*this, this == &Vec1 || this == &Vec2, "TKalvo.Add: (Self = Vec1) or (Self = Vec2)");
-  SizeLike(*this, Vec1, Vec2);
-  const int32_t n = FLength;
-  if (n == 0) return *this;
-  if (Vec1.Complex() == Vec2.Complex()) {
-    if (FComplex)
-      prims::Add_32fc(CplxAt(Vec1), CplxAt(Vec2), CplxAt(*this), n);
-    else
-      prims::Add_32f(Vec1.Values(), Vec2.Values(), Values(), n);
-  } else if (Vec1.Complex()) {
-    AddVeccd_s(KCplxAt(Vec1), Vec2.Values(), KCplxAt(*this), n);
-  } else {
-    AddVeccd_s(KCplxAt(Vec2), Vec1.Values(), KCplxAt(*this), n);
-  }
+  ApplyVecPair<kAdd>(*this, Vec1, Vec2);
   return *this;
 }
 
 TKalvo& TKalvo::Add(const TKalvo& Vec, int32_t VecIndex, int32_t Index, int32_t Len) {
-  CheckRange(Vec, VecIndex, Index, Len);
-  if (Vec.Complex()) ExtendComplex(*this);
-  if (Len <= 0) return *this;
-  if (!FComplex)
-    prims::Add_32f_I(RealAt(Vec, VecIndex), RealAt(*this, Index), Len);
-  else if (Vec.Complex())
-    prims::Add_32fc_I(CplxAt(Vec, VecIndex), CplxAt(*this, Index), Len);
-  else
-    AddVeccd_s(KCplxAt(*this, Index), RealAt(Vec, VecIndex), KCplxAt(*this, Index), Len);
+  ApplyVecRange<kAdd, true>(*this, Vec, VecIndex, Index, Len);
   return *this;
 }
 
@@ -127,59 +159,34 @@ TKalvo& TKalvo::Add(const TKalvo& Vec, const TCplx& Factor, int32_t VecIndex, in
 }
 
 TKalvo& TKalvo::Add(TSample Value, int32_t Index, int32_t Len) {
-  CheckRange(Index, Len);
-  if (Len <= 0) return *this;
-  if (FComplex)
-    AddValuecd_s(KCplxAt(*this, Index), KCplxAt(*this, Index), Value, Len);
-  else
-    AddValue_s(RealAt(*this, Index), RealAt(*this, Index), Value, Len);
+  frame::ApplyRange(*this, Index, Len, ValueKernel(kAddValue, Value));
   return *this;
 }
 
 TKalvo& TKalvo::Add(const TCplx& Value, int32_t Index, int32_t Len) {
-  CheckRange(Index, Len);
-  ExtendComplex(*this);
-  if (Len > 0) prims::AddC_32fc_I(CplxAt(*this, Index), Len, PCplx(Value));
+  ApplyComplexRange(*this, Index, Len, [&](const TKalvo&, TKalvo& Dst, int32_t N, int32_t At, int32_t) {
+    prims::AddC_32fc_I(CplxAt(Dst, At), N, PCplx(Value));
+  });
   return *this;
 }
 
 TDenseKalvo& TDenseKalvo::Add(TSample Value) {
-  if (FLength == 0) return *this;
-  if (FComplex)
-    AddValuecd_s(KCplxAt(*this), KCplxAt(*this), Value, FLength);
-  else
-    AddValue_s(Values(), Values(), Value, FLength);
+  frame::ApplyInPlace(*this, ValueKernel(kAddValue, Value));
   return *this;
 }
 
 TDenseKalvo& TDenseKalvo::Add(const TCplx& Value) {
-  if (FComplex) {
-    if (FLength > 0) prims::AddC_32fc_I(CplxAt(*this), FLength, PCplx(Value));
-  } else {
-    FromRealValues(*this, *this, [&](const float* re) { AddValuedc_s(re, KCplxAt(*this), KCplx(Value), FLength); });
-  }
+  CplxValueInPlace(*this, kAddCplx, Value, prims::AddC_32fc_I);
   return *this;
 }
 
 TDenseKalvo& TDenseKalvo::Add(const TKalvo& Vec, TSample Value) {
-  Check(*this, &Vec == this, "TDenseKalvo.Add: Vec = Self");
-  SizeLike(*this, Vec, rkLikeX);
-  if (FLength == 0) return *this;
-  if (FComplex)
-    AddValuecd_s(KCplxAt(Vec), KCplxAt(*this), Value, FLength);
-  else
-    AddValue_s(Vec.Values(), Values(), Value, FLength);
+  VecValue(*this, Vec, kAddValue, Value, rkLikeX, "TDenseKalvo.Add: Vec = Self");
   return *this;
 }
 
 TDenseKalvo& TDenseKalvo::Add(const TKalvo& Vec, const TCplx& Value) {
-  Check(*this, &Vec == this, "TDenseKalvo.Add: Vec = Self");
-  SizeLike(*this, Vec, rkComplex);
-  if (FLength == 0) return *this;
-  if (Vec.Complex())
-    AddValuec_s(KCplxAt(Vec), KCplxAt(*this), KCplx(Value), FLength);
-  else
-    AddValuedc_s(Vec.Values(), KCplxAt(*this), KCplx(Value), FLength);
+  VecValue(*this, Vec, kAddCplx, Value, rkComplex, "TDenseKalvo.Add: Vec = Self");
   return *this;
 }
 
@@ -188,48 +195,19 @@ TDenseKalvo& TDenseKalvo::Add(const TKalvo& Vec, const TCplx& Value) {
 TKalvo& TKalvo::Sub(const TKalvo& Vec) {
   Check(*this, &Vec == this, "TVec.Sub: Self = Vec");
   Check(*this, Vec.Length() != FLength, "TVec.Sub: Vec.Length <> Length");
-  if (!FComplex && Vec.Complex()) {
-    FromRealValues(*this, Vec, [&](const float* re) { SubVecdc_s(re, KCplxAt(Vec), KCplxAt(*this), FLength); });
-  } else if (FLength > 0) {
-    if (!FComplex)
-      prims::Sub_32f_I(Vec.Values(), Values(), FLength);
-    else if (Vec.Complex())
-      prims::Sub_32fc_I(CplxAt(Vec), CplxAt(*this), FLength);
-    else
-      SubVeccd_s(KCplxAt(*this), Vec.Values(), KCplxAt(*this), FLength);
-  }
+  ApplyVec<kSub>(*this, Vec, Vec);
   return *this;
 }
 
 TKalvo& TKalvo::Sub(const TKalvo& Vec1, const TKalvo& Vec2) {
   Check(*this, Vec1.Length() != Vec2.Length(), "TVec.Sub: Vec1.Length <> Vec2.Length");
   Check(*this, this == &Vec1 || this == &Vec2, "TVec.Sub: (Self = Vec1) or (Self = Vec2)");
-  SizeLike(*this, Vec1, Vec2);
-  const int32_t n = FLength;
-  if (n == 0) return *this;
-  if (Vec1.Complex() == Vec2.Complex()) {
-    if (FComplex)
-      prims::Sub_32fc(CplxAt(Vec1), CplxAt(Vec2), CplxAt(*this), n);
-    else
-      prims::Sub_32f(Vec1.Values(), Vec2.Values(), Values(), n);
-  } else if (Vec1.Complex()) {
-    SubVeccd_s(KCplxAt(Vec1), Vec2.Values(), KCplxAt(*this), n);
-  } else {
-    SubVecdc_s(Vec1.Values(), KCplxAt(Vec2), KCplxAt(*this), n);
-  }
+  ApplyVecPair<kSub>(*this, Vec1, Vec2);
   return *this;
 }
 
 TKalvo& TKalvo::Sub(const TKalvo& Vec, int32_t VecIndex, int32_t Index, int32_t Len) {
-  CheckRange(Vec, VecIndex, Index, Len);
-  if (Vec.Complex()) ExtendComplex(*this);
-  if (Len <= 0) return *this;
-  if (!FComplex)
-    prims::Sub_32f_I(RealAt(Vec, VecIndex), RealAt(*this, Index), Len);
-  else if (Vec.Complex())
-    prims::Sub_32fc_I(CplxAt(Vec, VecIndex), CplxAt(*this, Index), Len);
-  else
-    SubVeccd_s(KCplxAt(*this, Index), RealAt(Vec, VecIndex), KCplxAt(*this, Index), Len);
+  ApplyVecRange<kSub, true>(*this, Vec, VecIndex, Index, Len);
   return *this;
 }
 
@@ -238,33 +216,17 @@ TDenseKalvo& TDenseKalvo::Sub(const TKalvo& Vec, TSample Value) { return Add(Vec
 TDenseKalvo& TDenseKalvo::Sub(const TKalvo& Vec, const TCplx& Value) { return Add(Vec, TCplx{-Value.Re, -Value.Im}); }
 
 TKalvo& TKalvo::SubFrom(TSample Value) {
-  if (FLength == 0) return *this;
-  if (FComplex)
-    SubFromValuecd_s(KCplxAt(*this), KCplxAt(*this), Value, FLength);
-  else
-    SubFromValue_s(Values(), Values(), Value, FLength);
+  frame::ApplyInPlace(*this, ValueKernel(kSubFromValue, Value));
   return *this;
 }
 
 TDenseKalvo& TDenseKalvo::SubFrom(const TKalvo& Vec, TSample Value) {
-  Check(*this, &Vec == this, "TDenseKalvo.SubFrom: Vec = Self");
-  SizeLike(*this, Vec, rkLikeX);
-  if (FLength == 0) return *this;
-  if (FComplex)
-    SubFromValuecd_s(KCplxAt(Vec), KCplxAt(*this), Value, FLength);
-  else
-    SubFromValue_s(Vec.Values(), Values(), Value, FLength);
+  VecValue(*this, Vec, kSubFromValue, Value, rkLikeX, "TDenseKalvo.SubFrom: Vec = Self");
   return *this;
 }
 
 TDenseKalvo& TDenseKalvo::SubFrom(const TKalvo& Vec, const TCplx& Value) {
-  Check(*this, &Vec == this, "TDenseKalvo.SubFrom: Vec = Self");
-  SizeLike(*this, Vec, rkComplex);
-  if (FLength == 0) return *this;
-  if (Vec.Complex())
-    SubFromValuec_s(KCplxAt(Vec), KCplxAt(*this), KCplx(Value), FLength);
-  else
-    SubFromValuedc_s(Vec.Values(), KCplxAt(*this), KCplx(Value), FLength);
+  VecValue(*this, Vec, kSubFromCplx, Value, rkComplex, "TDenseKalvo.SubFrom: Vec = Self");
   return *this;
 }
 
@@ -273,35 +235,14 @@ TDenseKalvo& TDenseKalvo::SubFrom(const TKalvo& Vec, const TCplx& Value) {
 TKalvo& TKalvo::Mul(const TKalvo& Vec) {
   Check(*this, FLength != Vec.Length(), "Length <> Vec.Length");
   Check(*this, &Vec == this, "Self = Vec");
-  if (!FComplex && Vec.Complex()) {
-    FromRealValues(*this, Vec, [&](const float* re) { MulVeccd_s(KCplxAt(Vec), re, KCplxAt(*this), FLength); });
-  } else if (FLength > 0) {
-    if (!FComplex)
-      prims::Mul_32f_I(Vec.Values(), Values(), FLength);
-    else if (Vec.Complex())
-      prims::Mul_32fc_I(CplxAt(Vec), CplxAt(*this), FLength);
-    else
-      MulVeccd_s(KCplxAt(*this), Vec.Values(), KCplxAt(*this), FLength);
-  }
+  ApplyVec<kMul>(*this, Vec, Vec);
   return *this;
 }
 
 TKalvo& TKalvo::Mul(const TKalvo& Vec1, const TKalvo& Vec2) {
   Check(*this, Vec1.Length() != Vec2.Length(), "Vec1.Length <> Vec2.Length");
   Check(*this, this == &Vec1 || this == &Vec2, "(Self = Vec1) or (Self = Vec2)");
-  SizeLike(*this, Vec1, Vec2);
-  const int32_t n = FLength;
-  if (n == 0) return *this;
-  if (Vec1.Complex() == Vec2.Complex()) {
-    if (FComplex)
-      prims::Mul_32fc(CplxAt(Vec1), CplxAt(Vec2), CplxAt(*this), n);
-    else
-      prims::Mul_32f(Vec1.Values(), Vec2.Values(), Values(), n);
-  } else if (Vec1.Complex()) {
-    MulVeccd_s(KCplxAt(Vec1), Vec2.Values(), KCplxAt(*this), n);
-  } else {
-    MulVeccd_s(KCplxAt(Vec2), Vec1.Values(), KCplxAt(*this), n);
-  }
+  ApplyVecPair<kMul>(*this, Vec1, Vec2);
   return *this;
 }
 
@@ -311,106 +252,63 @@ TKalvo& TKalvo::Mul(const TKalvo& X1, const TKalvo& X2, int32_t X1Index, int32_t
   if (X1.Complex() || X2.Complex()) ExtendComplex(*this);
   if (Len <= 0) return *this;
   if (X1.Complex() && X2.Complex()) {
-    prims::Mul_32fc(CplxAt(X1, X1Index), CplxAt(X2, X2Index), CplxAt(*this, Index), Len);
+    kMul.CC(KCplxAt(X1, X1Index), KCplxAt(X2, X2Index), KCplxAt(*this, Index), Len);
   } else if (X1.Complex()) {
-    MulVeccd_s(KCplxAt(X1, X1Index), RealAt(X2, X2Index), KCplxAt(*this, Index), Len);
+    kMul.CR(KCplxAt(X1, X1Index), RealAt(X2, X2Index), KCplxAt(*this, Index), Len);
   } else if (X2.Complex()) {
-    MulVeccd_s(KCplxAt(X2, X2Index), RealAt(X1, X1Index), KCplxAt(*this, Index), Len);
-  } else if (FComplex) {
+    kMul.RC(RealAt(X1, X1Index), KCplxAt(X2, X2Index), KCplxAt(*this, Index), Len);
+  } else if (!FComplex) {
+    kMul.RR(RealAt(X1, X1Index), RealAt(X2, X2Index), RealAt(*this, Index), Len);
+  } else {
     // Real products into a complex range: (p, 0), the rest of Self untouched.
     TKalvoTemp<TVec> p;
     p->Size(Len);
     prims::Mul_32f(RealAt(X1, X1Index), RealAt(X2, X2Index), p->Values(), Len);
     prims::SampleUp_32f(p->Values(), Len, FloatsAt(*this, Index), 2, 0);
-  } else {
-    prims::Mul_32f(RealAt(X1, X1Index), RealAt(X2, X2Index), RealAt(*this, Index), Len);
   }
   return *this;
 }
 
 TKalvo& TKalvo::Mul(const TKalvo& Vec, int32_t VecIndex, int32_t Index, int32_t Len) {
-  CheckRange(Vec, VecIndex, Index, Len);
-  if (!FComplex && Vec.Complex()) {
-    if (Len <= 0) {
-      ExtendComplex(*this);
-      return *this;
-    }
-    // The range's real values wait in a temporary while Self becomes complex; then they scale
-    // Vec's complex values into the range.
-    TKalvoTemp<TVec> re;
-    re->Size(Len);
-    prims::Copy_32f(RealAt(*this, Index), re->Values(), Len);
-    ExtendComplex(*this);
-    MulVeccd_s(KCplxAt(Vec, VecIndex), re->Values(), KCplxAt(*this, Index), Len);
-    return *this;
-  }
-  if (Len <= 0) return *this;
-  if (!FComplex)
-    prims::Mul_32f_I(RealAt(Vec, VecIndex), RealAt(*this, Index), Len);
-  else if (Vec.Complex())
-    prims::Mul_32fc_I(CplxAt(Vec, VecIndex), CplxAt(*this, Index), Len);
-  else
-    MulVeccd_s(KCplxAt(*this, Index), RealAt(Vec, VecIndex), KCplxAt(*this, Index), Len);
+  ApplyVecRange<kMul, false>(*this, Vec, VecIndex, Index, Len);
   return *this;
 }
 
 TKalvo& TKalvo::Mul(TSample Factor) {
-  if (FLength == 0) return *this;
-  if (FComplex)
-    ScaleByValuecd_s(KCplxAt(*this), KCplxAt(*this), Factor, FLength);
-  else
-    ScaleByValue_s(Values(), Values(), Factor, FLength);
+  frame::ApplyInPlace(*this, ValueKernel(kScaleByValue, Factor));
   return *this;
 }
 
 TKalvo& TKalvo::Mul(const TCplx& Factor) {
-  if (FComplex) {
-    if (FLength > 0) prims::MulC_32fc_I(CplxAt(*this), FLength, PCplx(Factor));
-  } else {
-    FromRealValues(*this, *this,
-                   [&](const float* re) { ScaleByValuedc_s(re, KCplxAt(*this), KCplx(Factor), FLength); });
-  }
+  CplxValueInPlace(*this, kScaleByCplx, Factor, prims::MulC_32fc_I);
   return *this;
 }
 
 TKalvo& TKalvo::Mul(TSample Factor, int32_t Index, int32_t Len) {
-  CheckRange(Index, Len);
-  // Both parts of a complex element scale alike: the real kernel over 2·Len floats.
-  if (Len > 0) {
-    if (FComplex)
-      prims::MulC_32f_I(FloatsAt(*this, Index), 2 * Len, Factor);
+  // Both parts of a complex element scale alike: the real primitive over 2·Len floats.
+  frame::ApplyRange(*this, Index, Len, [Factor](const TKalvo&, TKalvo& Dst, int32_t N, int32_t At, int32_t) {
+    if (Dst.Complex())
+      prims::MulC_32f_I(FloatsAt(Dst, At), 2 * N, Factor);
     else
-      prims::MulC_32f_I(RealAt(*this, Index), Len, Factor);
-  }
+      prims::MulC_32f_I(RealAt(Dst, At), N, Factor);
+  });
   return *this;
 }
 
 TKalvo& TKalvo::Mul(const TCplx& Factor, int32_t Index, int32_t Len) {
-  CheckRange(Index, Len);
-  ExtendComplex(*this);
-  if (Len > 0) ScaleByValuec_s(KCplxAt(*this, Index), KCplxAt(*this, Index), KCplx(Factor), Len);
+  ApplyComplexRange(*this, Index, Len, [&](const TKalvo&, TKalvo& Dst, int32_t N, int32_t At, int32_t) {
+    ScaleByValuec_s(KCplxAt(Dst, At), KCplxAt(Dst, At), KCplx(Factor), N);
+  });
   return *this;
 }
 
 TDenseKalvo& TDenseKalvo::Mul(const TKalvo& Vec, TSample Value) {
-  Check(*this, &Vec == this, "TDenseKalvo.Mul: Vec = Self");
-  SizeLike(*this, Vec, rkLikeX);
-  if (FLength == 0) return *this;
-  if (FComplex)
-    ScaleByValuecd_s(KCplxAt(Vec), KCplxAt(*this), Value, FLength);
-  else
-    ScaleByValue_s(Vec.Values(), Values(), Value, FLength);
+  VecValue(*this, Vec, kScaleByValue, Value, rkLikeX, "TDenseKalvo.Mul: Vec = Self");
   return *this;
 }
 
 TDenseKalvo& TDenseKalvo::Mul(const TKalvo& Vec, const TCplx& Value) {
-  Check(*this, &Vec == this, "TDenseKalvo.Mul: Vec = Self");
-  SizeLike(*this, Vec, rkComplex);
-  if (FLength == 0) return *this;
-  if (Vec.Complex())
-    ScaleByValuec_s(KCplxAt(Vec), KCplxAt(*this), KCplx(Value), FLength);
-  else
-    ScaleByValuedc_s(Vec.Values(), KCplxAt(*this), KCplx(Value), FLength);
+  VecValue(*this, Vec, kScaleByCplx, Value, rkComplex, "TDenseKalvo.Mul: Vec = Self");
   return *this;
 }
 
@@ -421,35 +319,14 @@ TKalvo& TKalvo::Negate() { return Mul(TSample(-1)); }
 TKalvo& TKalvo::Divide(const TKalvo& Vec) {
   Check(*this, FLength != Vec.Length(), "TKalvo.Divide: Length <> Vec.Length");
   Check(*this, &Vec == this, "TKalvo.Divide: Self = Vec");
-  if (!FComplex && Vec.Complex()) {
-    FromRealValues(*this, *this, [&](const float* re) { DivVecdc_s(re, KCplxAt(Vec), KCplxAt(*this), FLength); });
-  } else if (FLength > 0) {
-    if (!FComplex)
-      prims::Div_32f_A24(Values(), Vec.Values(), Values(), FLength);
-    else if (Vec.Complex())
-      DivVeccc_s(KCplxAt(*this), KCplxAt(Vec), KCplxAt(*this), FLength);
-    else
-      DivVeccd_s(KCplxAt(*this), Vec.Values(), KCplxAt(*this), FLength);
-  }
+  ApplyVec<kDivide>(*this, Vec, *this);
   return *this;
 }
 
 TKalvo& TKalvo::Divide(const TKalvo& Num, const TKalvo& Den) {
   Check(*this, Num.Length() != Den.Length(), "Num.Length <> Den.Length");
   Check(*this, this == &Num || this == &Den, "(Self = Num) or (Self = Den)");
-  SizeLike(*this, Num, Den);
-  const int32_t n = FLength;
-  if (n == 0) return *this;
-  if (Num.Complex() == Den.Complex()) {
-    if (FComplex)
-      DivVeccc_s(KCplxAt(Num), KCplxAt(Den), KCplxAt(*this), n);
-    else
-      prims::Div_32f_A24(Num.Values(), Den.Values(), Values(), n);
-  } else if (Num.Complex()) {
-    DivVeccd_s(KCplxAt(Num), Den.Values(), KCplxAt(*this), n);
-  } else {
-    DivVecdc_s(Num.Values(), KCplxAt(Den), KCplxAt(*this), n);
-  }
+  ApplyVecPair<kDivide>(*this, Num, Den);
   return *this;
 }
 
@@ -468,38 +345,17 @@ TKalvo& TKalvo::Divide(const TKalvo& Vec, TSample Threshold) {
     prims::Threshold_LTInv_32fc(CplxAt(Vec), CplxAt(*r), n, Threshold);
   else
     prims::Threshold_LTInv_32f(Vec.Values(), r->Values(), n, Threshold);
-  if (FComplex == Vec.Complex()) {
-    if (FComplex)
-      prims::Mul_32fc_I(CplxAt(*r), CplxAt(*this), n);
-    else
-      prims::Mul_32f_I(r->Values(), Values(), n);
-  } else if (FComplex) {
-    MulVeccd_s(KCplxAt(*this), r->Values(), KCplxAt(*this), n);
-  } else {
-    FromRealValues(*this, *this, [&](const float* re) { MulVeccd_s(KCplxAt(*r), re, KCplxAt(*this), n); });
-  }
+  ApplyVec<kMul>(*this, *r, *this);
   return *this;
 }
 
 TDenseKalvo& TDenseKalvo::DivideBy(const TKalvo& Vec, TSample Value) {
-  Check(*this, &Vec == this, "TDenseKalvo.DivideBy: Vec = Self");
-  SizeLike(*this, Vec, rkLikeX);
-  if (FLength == 0) return *this;
-  if (FComplex)
-    DivideValuecd_s(KCplxAt(Vec), KCplxAt(*this), Value, FLength);
-  else
-    DivideValue_s(Vec.Values(), Values(), Value, FLength);
+  VecValue(*this, Vec, kDivideValue, Value, rkLikeX, "TDenseKalvo.DivideBy: Vec = Self");
   return *this;
 }
 
 TDenseKalvo& TDenseKalvo::DivideBy(const TCplx& Value, const TKalvo& Vec) {
-  Check(*this, &Vec == this, "TDenseKalvo.DivideBy: Vec = Self");
-  SizeLike(*this, Vec, rkComplex);
-  if (FLength == 0) return *this;
-  if (Vec.Complex())
-    DivideValuec_s(KCplxAt(Vec), KCplxAt(*this), KCplx(Value), FLength);
-  else
-    DivideValuedc_s(Vec.Values(), KCplxAt(*this), KCplx(Value), FLength);
+  VecValue(*this, Vec, kDivideCplx, Value, rkComplex, "TDenseKalvo.DivideBy: Vec = Self");
   return *this;
 }
 

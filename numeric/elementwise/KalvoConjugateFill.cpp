@@ -109,9 +109,10 @@ TKalvo& TKalvo::Flip(const TKalvo& X) {
 }
 
 TKalvo& TKalvo::FlipConj(int32_t Index, int32_t Len) {
-  CheckRange(Index, Len);
-  ExtendComplex(*this);  // a real x is now (x, 0) and becomes (0, -x)
-  if (Len > 0) FlipConj_s(KCplxAt(*this, Index), KCplxAt(*this, Index), Len);
+  // a real x is now (x, 0) and becomes (0, -x)
+  ApplyComplexRange(*this, Index, Len, [](const TKalvo&, TKalvo& Dst, int32_t N, int32_t At, int32_t) {
+    FlipConj_s(KCplxAt(Dst, At), KCplxAt(Dst, At), N);
+  });
   return *this;
 }
 
@@ -165,6 +166,20 @@ TKalvo& TKalvo::Normalize(const TKalvo& Vec, TSample SubValue, TSample DivFactor
 
 // ---- Filling ----
 
+namespace {
+
+/// Value (complex: (Value, 0)) into Len elements of Dst from Index.
+auto FillKernel(TSample Value) {
+  return [Value](const TKalvo&, TKalvo& Dst, int32_t Len, int32_t Index, int32_t) {
+    if (Dst.Complex())
+      prims::Set_32fc(CplxAt(Dst, Index), Len, {Value, 0});
+    else
+      prims::Set_32f(RealAt(Dst, Index), Len, Value);
+  };
+}
+
+}  // namespace
+
 TKalvo& TKalvo::SetVal(const TCplx& Value) {
   SizeLike(*this, *this, true);
   if (FLength > 0) prims::Set_32fc(CplxAt(*this), FLength, PCplx(Value));
@@ -172,28 +187,19 @@ TKalvo& TKalvo::SetVal(const TCplx& Value) {
 }
 
 TKalvo& TKalvo::FillValue(TSample Value) {
-  if (FLength == 0) return *this;
-  if (FComplex)
-    prims::Set_32fc(CplxAt(*this), FLength, {Value, 0});
-  else
-    prims::Set_32f(Values(), FLength, Value);
+  ApplyInPlace(*this, FillKernel(Value));
   return *this;
 }
 
 TKalvo& TKalvo::FillValue(const TCplx& Value, int32_t Index, int32_t Len) {
-  CheckRange(Index, Len);
-  ExtendComplex(*this);
-  if (Len > 0) prims::Set_32fc(CplxAt(*this, Index), Len, PCplx(Value));
+  ApplyComplexRange(*this, Index, Len, [&Value](const TKalvo&, TKalvo& Dst, int32_t N, int32_t At, int32_t) {
+    prims::Set_32fc(CplxAt(Dst, At), N, PCplx(Value));
+  });
   return *this;
 }
 
 TKalvo& TKalvo::FillValue(TSample Value, int32_t Index, int32_t Len) {
-  CheckRange(Index, Len);
-  if (Len <= 0) return *this;
-  if (FComplex)
-    prims::Set_32fc(CplxAt(*this, Index), Len, {Value, 0});
-  else
-    prims::Set_32f(RealAt(*this, Index), Len, Value);
+  ApplyRange(*this, Index, Len, FillKernel(Value));
   return *this;
 }
 
@@ -203,12 +209,12 @@ TKalvo& TKalvo::SetZero() {
 }
 
 TKalvo& TKalvo::SetZero(int32_t Index, int32_t Len) {
-  CheckRange(Index, Len);
-  if (Len <= 0) return *this;
-  if (FComplex)
-    prims::Zero_32fc(CplxAt(*this, Index), Len);
-  else
-    prims::Zero_32f(RealAt(*this, Index), Len);
+  ApplyRange(*this, Index, Len, [](const TKalvo&, TKalvo& Dst, int32_t N, int32_t At, int32_t) {
+    if (Dst.Complex())
+      prims::Zero_32fc(CplxAt(Dst, At), N);
+    else
+      prims::Zero_32f(RealAt(Dst, At), N);
+  });
   return *this;
 }
 

@@ -153,4 +153,118 @@ void ApplyXRange(TKalvo& Self, const TKalvo& X, int32_t XIndex, int32_t Index, i
   if (Len > 0) Kernel(X, Self, Len, Index, XIndex);
 }
 
+/// Real or complex Self checked over Index, Len, then made complex as a whole (see
+/// ExtendComplex), then the kernel in place on the range.
+template <class K>
+void ApplyComplexRange(TKalvo& Self, int32_t Index, int32_t Len, K&& Kernel) {
+  Self.CheckRange(Index, Len);
+  ExtendComplex(Self);
+  if (Len > 0) Kernel(Self, Self, Len, Index, Index);
+}
+
+// ---- The forms of a two-operand operation ----
+
+/// The kernels of one operator with two array operands, one per mix (r real, c complex; first
+/// letter the first operand): Dst = A op B over N elements. Each may run in place (Dst = A).
+struct TBinaryKernels {
+  void (*RR)(const float* A, const float* B, float* Dst, int32_t N);
+  void (*CC)(const TKernelCplx* A, const TKernelCplx* B, TKernelCplx* Dst, int32_t N);
+  void (*CR)(const TKernelCplx* A, const float* B, TKernelCplx* Dst, int32_t N);
+  void (*RC)(const float* A, const TKernelCplx* B, TKernelCplx* Dst, int32_t N);
+};
+
+/// Self = Self op Vec over Self's length. A real Self meeting a complex Vec passes its values
+/// through a temporary and is sized like SizeSrc, complex (FromRealValues).
+template <const TBinaryKernels& K>
+void ApplyVec(TKalvo& Self, const TKalvo& Vec, const TKalvo& SizeSrc) {
+  const int32_t n = Self.Length();
+  if (!Self.Complex() && Vec.Complex()) {
+    FromRealValues(Self, SizeSrc, [&](const float* re) { K.RC(re, KCplxAt(Vec), KCplxAt(Self), n); });
+  } else if (n > 0) {
+    if (!Self.Complex())
+      K.RR(Self.Values(), Vec.Values(), Self.Values(), n);
+    else if (Vec.Complex())
+      K.CC(KCplxAt(Self), KCplxAt(Vec), KCplxAt(Self), n);
+    else
+      K.CR(KCplxAt(Self), Vec.Values(), KCplxAt(Self), n);
+  }
+}
+
+/// Self = Vec1 op Vec2, Self sized by SizeLike(Self, Vec1, Vec2).
+template <const TBinaryKernels& K>
+void ApplyVecPair(TKalvo& Self, const TKalvo& Vec1, const TKalvo& Vec2) {
+  SizeLike(Self, Vec1, Vec2);
+  const int32_t n = Self.Length();
+  if (n == 0) return;
+  if (Vec1.Complex() == Vec2.Complex()) {
+    if (Self.Complex())
+      K.CC(KCplxAt(Vec1), KCplxAt(Vec2), KCplxAt(Self), n);
+    else
+      K.RR(Vec1.Values(), Vec2.Values(), Self.Values(), n);
+  } else if (Vec1.Complex()) {
+    K.CR(KCplxAt(Vec1), Vec2.Values(), KCplxAt(Self), n);
+  } else {
+    K.RC(Vec1.Values(), KCplxAt(Vec2), KCplxAt(Self), n);
+  }
+}
+
+/// Self[Index..] = Self[Index..] op Vec[VecIndex..] over Len elements, after the two-object range
+/// check. A real Self meeting a complex Vec becomes complex as a whole (also for Len 0): with
+/// ExtendFirst its range then takes part as (x, 0) values, else the range's real values pass
+/// through a temporary into the real-complex kernel.
+template <const TBinaryKernels& K, bool ExtendFirst>
+void ApplyVecRange(TKalvo& Self, const TKalvo& Vec, int32_t VecIndex, int32_t Index, int32_t Len) {
+  Self.CheckRange(Vec, VecIndex, Index, Len);
+  if (!Self.Complex() && Vec.Complex()) {
+    if (ExtendFirst || Len <= 0) {
+      ExtendComplex(Self);
+    } else {
+      TKalvoTemp<TVec> re;
+      re->Size(Len);
+      prims::Copy_32f(RealAt(Self, Index), re->Values(), Len);
+      ExtendComplex(Self);
+      K.RC(re->Values(), KCplxAt(Vec, VecIndex), KCplxAt(Self, Index), Len);
+      return;
+    }
+  }
+  if (Len <= 0) return;
+  if (!Self.Complex())
+    K.RR(RealAt(Self, Index), RealAt(Vec, VecIndex), RealAt(Self, Index), Len);
+  else if (Vec.Complex())
+    K.CC(KCplxAt(Self, Index), KCplxAt(Vec, VecIndex), KCplxAt(Self, Index), Len);
+  else
+    K.CR(KCplxAt(Self, Index), RealAt(Vec, VecIndex), KCplxAt(Self, Index), Len);
+}
+
+// ---- Operations with a scalar ----
+
+/// The kernels of one operator with an array and a real scalar: Dst = Src op Value.
+struct TRealValueKernels {
+  void (*Real)(const float* Src, float* Dst, float Value, int32_t N);
+  void (*Cplx)(const TKernelCplx* Src, TKernelCplx* Dst, float Value, int32_t N);
+};
+/// The kernels of one operator with an array and a complex scalar: Dst = Src op Value (complex).
+struct TCplxValueKernels {
+  void (*Cplx)(const TKernelCplx* Src, TKernelCplx* Dst, const TKernelCplx* Value, int32_t N);
+  void (*Real)(const float* Src, TKernelCplx* Dst, const TKernelCplx* Value, int32_t N);
+};
+
+/// K with Value as the element-wise frame's kernel, by the source's kind.
+inline auto ValueKernel(const TRealValueKernels& K, TSample Value) {
+  return [&K, Value](const TKalvo& Src, TKalvo& Dst, int32_t Len, int32_t Index, int32_t SrcIndex) {
+    if (Src.Complex())
+      K.Cplx(KCplxAt(Src, SrcIndex), KCplxAt(Dst, Index), Value, Len);
+    else
+      K.Real(RealAt(Src, SrcIndex), RealAt(Dst, Index), Value, Len);
+  };
+}
+inline auto ValueKernel(const TCplxValueKernels& K, const TCplx& Value) {
+  return [&K, &Value](const TKalvo& Src, TKalvo& Dst, int32_t Len, int32_t Index, int32_t SrcIndex) {
+    if (Src.Complex())
+      K.Cplx(KCplxAt(Src, SrcIndex), KCplxAt(Dst, Index), KCplx(Value), Len);
+    else
+      K.Real(RealAt(Src, SrcIndex), KCplxAt(Dst, Index), KCplx(Value), Len);
+  };
+}
+
 }  // namespace kalvo::frame

@@ -1,96 +1,41 @@
-// Plain loops: the compiler vectorises them; no restrict, so in-place calls are fine.
+// Each routine runs the loop of the widest instruction set this processor has (loops/).
 #include "platform/prims/Arith.h"
 
-#include <cmath>
+#include "platform/prims/loops/LoopTable.h"
 
 namespace kalvo::prims {
-namespace {
 
-template <class T, class Op>
-inline void Map1(const T* src, T* dst, int len, Op op) {
-  for (int i = 0; i < len; ++i) dst[i] = op(src[i]);
-}
-
-template <class T, class Op>
-inline void Map2(const T* a, const T* b, T* dst, int len, Op op) {
-  for (int i = 0; i < len; ++i) dst[i] = op(a[i], b[i]);
-}
-
-inline Cplx CMul(Cplx a, Cplx b) {
-  return {a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re};
-}
-
-const auto kAdd = [](auto a, auto b) { return a + b; };
-const auto kSub = [](auto a, auto b) { return a - b; };
-const auto kMul = [](auto a, auto b) { return a * b; };
-const auto kCAdd = [](Cplx a, Cplx b) { return Cplx{a.Re + b.Re, a.Im + b.Im}; };
-const auto kCSub = [](Cplx a, Cplx b) { return Cplx{a.Re - b.Re, a.Im - b.Im}; };
-
-}  // namespace
-
-void Add_32f(const float* a, const float* b, float* dst, int len) { Map2(a, b, dst, len, kAdd); }
-void Add_32fc(const Cplx* a, const Cplx* b, Cplx* dst, int len) { Map2(a, b, dst, len, kCAdd); }
-void Add_32f_I(const float* src, float* srcDst, int len) { Map2(srcDst, src, srcDst, len, kAdd); }
-void Add_32fc_I(const Cplx* src, Cplx* srcDst, int len) { Map2(srcDst, src, srcDst, len, kCAdd); }
-
-void Sub_32f(const float* a, const float* b, float* dst, int len) { Map2(a, b, dst, len, kSub); }
-void Sub_32fc(const Cplx* a, const Cplx* b, Cplx* dst, int len) { Map2(a, b, dst, len, kCSub); }
-void Sub_32f_I(const float* src, float* srcDst, int len) { Map2(srcDst, src, srcDst, len, kSub); }
-void Sub_32fc_I(const Cplx* src, Cplx* srcDst, int len) { Map2(srcDst, src, srcDst, len, kCSub); }
-
-void Mul_32f(const float* a, const float* b, float* dst, int len) { Map2(a, b, dst, len, kMul); }
-void Mul_32fc(const Cplx* a, const Cplx* b, Cplx* dst, int len) { Map2(a, b, dst, len, CMul); }
-void Mul_32f_I(const float* src, float* srcDst, int len) { Map2(srcDst, src, srcDst, len, kMul); }
-void Mul_32fc_I(const Cplx* src, Cplx* srcDst, int len) { Map2(srcDst, src, srcDst, len, CMul); }
-
+void Add_32f(const float* a, const float* b, float* dst, int len) { detail::Loops().Add_32f(a, b, dst, len); }
+void Add_32fc(const Cplx* a, const Cplx* b, Cplx* dst, int len) { detail::Loops().Add_32fc(a, b, dst, len); }
+void Add_32f_I(const float* src, float* srcDst, int len) { detail::Loops().Add_32f_I(src, srcDst, len); }
+void Add_32fc_I(const Cplx* src, Cplx* srcDst, int len) { detail::Loops().Add_32fc_I(src, srcDst, len); }
+void Sub_32f(const float* a, const float* b, float* dst, int len) { detail::Loops().Sub_32f(a, b, dst, len); }
+void Sub_32fc(const Cplx* a, const Cplx* b, Cplx* dst, int len) { detail::Loops().Sub_32fc(a, b, dst, len); }
+void Sub_32f_I(const float* src, float* srcDst, int len) { detail::Loops().Sub_32f_I(src, srcDst, len); }
+void Sub_32fc_I(const Cplx* src, Cplx* srcDst, int len) { detail::Loops().Sub_32fc_I(src, srcDst, len); }
+void Mul_32f(const float* a, const float* b, float* dst, int len) { detail::Loops().Mul_32f(a, b, dst, len); }
+void Mul_32fc(const Cplx* a, const Cplx* b, Cplx* dst, int len) { detail::Loops().Mul_32fc(a, b, dst, len); }
+void Mul_32f_I(const float* src, float* srcDst, int len) { detail::Loops().Mul_32f_I(src, srcDst, len); }
+void Mul_32fc_I(const Cplx* src, Cplx* srcDst, int len) { detail::Loops().Mul_32fc_I(src, srcDst, len); }
 void Div_32f_A24(const float* num, const float* den, float* dst, int len) {
-  Map2(num, den, dst, len, [](float a, float b) { return a / b; });
+  detail::Loops().Div_32f_A24(num, den, dst, len);
 }
-
-void Inv_32f_A24(const float* src, float* dst, int len) {
-  Map1(src, dst, len, [](float x) { return 1.0f / x; });
-}
-
-void AddC_32fc_I(Cplx* srcDst, int len, Cplx val) {
-  Map1(srcDst, srcDst, len, [val](Cplx z) { return kCAdd(z, val); });
-}
-
-void SubC_32fc_I(Cplx* srcDst, int len, Cplx val) {
-  Map1(srcDst, srcDst, len, [val](Cplx z) { return kCSub(z, val); });
-}
-
-void SubCRev_32fc_I(Cplx* srcDst, int len, Cplx val) {
-  Map1(srcDst, srcDst, len, [val](Cplx z) { return kCSub(val, z); });
-}
-
-void MulC_32f_I(float* srcDst, int len, float val) {
-  Map1(srcDst, srcDst, len, [val](float x) { return x * val; });
-}
-
-void MulC_32fc_I(Cplx* srcDst, int len, Cplx val) {
-  Map1(srcDst, srcDst, len, [val](Cplx z) { return CMul(z, val); });
-}
-
-void DivC_32f_I(float* srcDst, int len, float val) {
-  Map1(srcDst, srcDst, len, [val](float x) { return x / val; });
-}
-
-void Sqr_32f(const float* src, float* dst, int len) {
-  Map1(src, dst, len, [](float x) { return x * x; });
-}
-void Sqr_32fc(const Cplx* src, Cplx* dst, int len) {
-  Map1(src, dst, len, [](Cplx z) { return CMul(z, z); });
-}
+void Inv_32f_A24(const float* src, float* dst, int len) { detail::Loops().Inv_32f_A24(src, dst, len); }
+void AddC_32fc_I(Cplx* srcDst, int len, Cplx val) { detail::Loops().AddC_32fc_I(srcDst, len, val); }
+void SubC_32fc_I(Cplx* srcDst, int len, Cplx val) { detail::Loops().SubC_32fc_I(srcDst, len, val); }
+void SubCRev_32fc_I(Cplx* srcDst, int len, Cplx val) { detail::Loops().SubCRev_32fc_I(srcDst, len, val); }
+void MulC_32f(const float* src, float* dst, int len, float val) { detail::Loops().MulC_32f(src, dst, len, val); }
+void MulC_32f_I(float* srcDst, int len, float val) { detail::Loops().MulC_32f_I(srcDst, len, val); }
+void MulC_32fc_I(Cplx* srcDst, int len, Cplx val) { detail::Loops().MulC_32fc_I(srcDst, len, val); }
+void DivC_32f_I(float* srcDst, int len, float val) { detail::Loops().DivC_32f_I(srcDst, len, val); }
+void Sqr_32f(const float* src, float* dst, int len) { detail::Loops().Sqr_32f(src, dst, len); }
+void Sqr_32fc(const Cplx* src, Cplx* dst, int len) { detail::Loops().Sqr_32fc(src, dst, len); }
 void Sqr_32f_I(float* srcDst, int len) { Sqr_32f(srcDst, srcDst, len); }
 void Sqr_32fc_I(Cplx* srcDst, int len) { Sqr_32fc(srcDst, srcDst, len); }
-
-void Abs_32f(const float* src, float* dst, int len) {
-  Map1(src, dst, len, [](float x) { return std::fabs(x); });
-}
+void Abs_32f(const float* src, float* dst, int len) { detail::Loops().Abs_32f(src, dst, len); }
 void Abs_32f_I(float* srcDst, int len) { Abs_32f(srcDst, srcDst, len); }
-
 void Normalize_32f(const float* src, float* dst, int len, float sub, float div) {
-  Map1(src, dst, len, [sub, div](float x) { return (x - sub) / div; });
+  detail::Loops().Normalize_32f(src, dst, len, sub, div);
 }
 
 }  // namespace kalvo::prims

@@ -38,6 +38,8 @@ void AddC_32fc_I(Cplx* srcDst, int len, Cplx val);
 void SubC_32fc_I(Cplx* srcDst, int len, Cplx val);
 /// srcDst = val - srcDst.
 void SubCRev_32fc_I(Cplx* srcDst, int len, Cplx val);
+/// dst = src * val.
+void MulC_32f(const float* src, float* dst, int len, float val);
 /// srcDst *= val.
 void MulC_32f_I(float* srcDst, int len, float val);
 void MulC_32fc_I(Cplx* srcDst, int len, Cplx val);

@@ -91,6 +91,11 @@ TEST(PrimsArith, RealUnaryAndScalarOperations) {
   std::vector<float> sq(a.size()), ab(a.size());
   Sqr_32f(a.data(), sq.data(), static_cast<int>(a.size()));
   Abs_32f(a.data(), ab.data(), static_cast<int>(a.size()));
+  const Case& mc = Ref("MulC_32f_I");
+  const auto ma = mc.at("a").Floats();
+  std::vector<float> scaled(ma.size());
+  MulC_32f(ma.data(), scaled.data(), static_cast<int>(ma.size()), mc.at("val").Floats()[0]);
+  ExpectUlps(scaled, mc.at("out").Floats(), 0, "MulC_32f");
   ExpectUlps(sq, Ref("Sqr_32f").at("out").Floats(), 0, "Sqr_32f");
   ExpectUlps(ab, Ref("Abs_32f").at("out").Floats(), 0, "Abs_32f");
 }

@@ -1,0 +1,174 @@
+// Every wider build of the element-wise loops this processor runs gives the baseline build's
+// results bit for bit, on awkward data (NaN with payloads, infinities, signed zeros, denormals,
+// extremes), odd lengths and starts off the vector boundaries, in place and out of place.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/prims/loops/LoopTable.h"
+
+namespace kalvo::prims::test {
+namespace {
+
+using detail::LoopTable;
+
+std::vector<const LoopTable*> WiderTables() {
+  std::vector<const LoopTable*> t;
+  if (detail::LoopsAvx2()) t.push_back(detail::LoopsAvx2());
+  if (detail::LoopsAvx512()) t.push_back(detail::LoopsAvx512());
+  return t;
+}
+
+float Bits(uint32_t u) {
+  float f;
+  std::memcpy(&f, &u, 4);
+  return f;
+}
+
+// Values where vector and scalar code could part: NaNs of both signs with payloads (the first
+// four), infinities, signed zeros, denormals, the extremes, halves (rounding), values beyond the
+// integer ranges.
+constexpr int kNaNs = 4;
+const float kAwkward[] = {Bits(0x7FC00000), Bits(0xFFC00001), Bits(0x7FA12345), Bits(0xFF812345),
+                          Bits(0x7F800000), Bits(0xFF800000), 0.0f,             -0.0f,
+                          Bits(0x00000001), Bits(0x807FFFFF), Bits(0x00400000), 1.17549435e-38f,
+                          3.40282347e38f,   -3.40282347e38f,  0.5f,             -2.5f,
+                          32767.5f,         -32768.5f,        2147483648.0f,    -2147483904.0f,
+                          8388607.5f,       1e-3f,            7.0f,             -1.0f};
+constexpr int kAwkwardCount = static_cast<int>(std::size(kAwkward));
+
+// Where two NaN operands meet, which payload comes through depends on the operand order the
+// compiler picks for a commutative operation (it differs between optimisation levels already),
+// so no result is defined there. The cases keep NaNs to one operand per element: either the
+// arrays hold NaNs (each 8-byte slot in one array only, in its first float) and the scalars
+// none, or the first scalar may be NaN and the arrays hold none. In a complex product a NaN
+// made from inf·0 can still meet a given one (four products meet in two sums): there any NaN
+// result stands for another.
+
+constexpr size_t kBytes = 2048;  // room for the longest run of the widest element
+
+/// Bytes of array Index of Count that read as awkward floats (and doubles made of them), mixed
+/// with random values; made once for each kind.
+const std::vector<uint8_t>& AwkwardBytes(size_t Index, size_t Count, bool NaNs) {
+  static std::map<std::tuple<size_t, size_t, bool>, std::vector<uint8_t>> made;
+  std::vector<uint8_t>& b = made[{Index, Count, NaNs}];
+  if (!b.empty()) return b;
+  std::mt19937 rng(static_cast<uint32_t>(16 * Count + 2 * Index + NaNs));
+  std::uniform_real_distribution<float> d(-40000, 40000);
+  b.resize(kBytes);
+  for (size_t i = 0; i < kBytes / 4; ++i) {
+    const bool nanHere = NaNs && i % 2 == 0 && i / 2 % Count == Index;
+    const int pick = static_cast<int>(rng() % (2 * kAwkwardCount));
+    float f = pick < kAwkwardCount ? kAwkward[pick] : d(rng);
+    if (f != f && !nanHere) f = kAwkward[kNaNs + pick % (kAwkwardCount - kNaNs)];
+    std::memcpy(&b[4 * i], &f, 4);
+  }
+  return b;
+}
+
+/// One call of a loop: its arguments from the parameter types. Pointers get their own array
+/// (sources and destinations alike start with awkward bytes, so in-place forms work on them);
+/// the first int is the length, later ones scale factors; floats and complex scalars come from
+/// the awkward values.
+template <class... P>
+struct Call {
+  std::vector<std::vector<uint8_t>> Buffers;
+  bool ScalarNaNs = false, ScalarSeen = false;
+
+  template <size_t... I>
+  void Run(void (*Fn)(P...), int Len, int Offset, int Scalar, std::index_sequence<I...>) {
+    int ints = 0, scalars = Scalar;
+    Fn(Arg<P, I>(Len, Offset, ints, scalars)...);
+  }
+
+  float Scalar(int& Scalars) {
+    const int k = Scalars++;
+    const bool first = !ScalarSeen;
+    ScalarSeen = true;
+    return ScalarNaNs && first ? kAwkward[k % kAwkwardCount] : kAwkward[kNaNs + k % (kAwkwardCount - kNaNs)];
+  }
+
+  template <class T, size_t I>
+  T Arg(int Len, int Offset, int& Ints, int& Scalars) {
+    if constexpr (std::is_pointer_v<T>) {
+      using E = std::remove_cv_t<std::remove_pointer_t<T>>;
+      return reinterpret_cast<T>(Buffers[I].data() + Offset * sizeof(E));
+    } else if constexpr (std::is_same_v<T, int>) {
+      return Ints++ == 0 ? Len : (Scalars++ % 5) - 2;
+    } else if constexpr (std::is_same_v<T, float>) {
+      return Scalar(Scalars);
+    } else if constexpr (std::is_same_v<T, Cplx>) {
+      const float re = Scalar(Scalars);
+      return Cplx{re, Scalar(Scalars)};
+    } else {
+      static_assert(std::is_same_v<T, RoundMode>);
+      return Scalars++ % 2 ? RoundToNearest : RoundTowardZero;
+    }
+  }
+
+  /// Runs Fn on fresh arrays (the same for every table) and returns them; odd Scalar: NaN
+  /// scalars allowed, even: NaNs in the arrays.
+  std::vector<std::vector<uint8_t>> Results(void (*Fn)(P...), int Len, int Offset, int Scalar) {
+    Buffers.clear();
+    ScalarNaNs = Scalar % 2 == 1;
+    ScalarSeen = false;
+    for (size_t i = 0; i < sizeof...(P); ++i)
+      Buffers.push_back(AwkwardBytes(i, sizeof...(P), !ScalarNaNs));
+    Run(Fn, Len, Offset, Scalar, std::index_sequence_for<P...>{});
+    return Buffers;
+  }
+};
+
+/// Equal bytes; with AnyNaN, floats that are both NaN count as equal too.
+bool Same(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B, bool AnyNaN) {
+  if (A == B) return true;
+  if (!AnyNaN) return false;
+  for (size_t i = 0; i + 4 <= A.size(); i += 4) {
+    float a, b;
+    std::memcpy(&a, &A[i], 4);
+    std::memcpy(&b, &B[i], 4);
+    if (std::memcmp(&a, &b, 4) != 0 && !(a != a && b != b)) return false;
+  }
+  return true;
+}
+
+template <class... P>
+void ExpectSame(const char* Name, void (*LoopTable::*Entry)(P...), const LoopTable& Wide) {
+  const std::string name = Name;
+  const bool complexProduct = name == "Mul_32fc" || name == "Mul_32fc_I" || name == "MulC_32fc_I";
+  Call<P...> call;
+  const LoopTable& base = detail::LoopsBase();
+  for (int len : {1, 17, 203})
+    for (int offset : {0, 1, 3})
+      for (int scalar = 0; scalar < 4; ++scalar) {
+        const auto want = call.Results(base.*Entry, len, offset, scalar);
+        const auto got = call.Results(Wide.*Entry, len, offset, scalar);
+        for (size_t i = 0; i < got.size(); ++i)
+          if (!Same(got[i], want[i], complexProduct)) {
+            size_t at = 0;
+            while (got[i][at] == want[i][at]) ++at;
+            ADD_FAILURE() << Name << " " << Wide.Name << ": argument " << i << " differs at byte " << at
+                          << " (length " << len << ", offset " << offset << ", scalars " << scalar << ")";
+            return;
+          }
+      }
+}
+
+TEST(PrimsLoops, WiderBuildsGiveTheBaselineResultsBitForBit) {
+  for (const LoopTable* t : WiderTables()) {
+#define KALVO_CHECK_LOOP(F) ExpectSame(#F, &LoopTable::F, *t);
+    KALVO_ELEMENT_LOOPS(KALVO_CHECK_LOOP)
+#undef KALVO_CHECK_LOOP
+  }
+}
+
+}  // namespace
+}  // namespace kalvo::prims::test
