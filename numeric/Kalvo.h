@@ -508,17 +508,18 @@ void SetKalvoMessageProc(TKalvoMessageProc Proc);
 /// Shows the message through the installed procedure.
 void ShowKalvoMessage(const std::string& Caption, const std::string& Text);
 
-/// One-byte spin lock: compare-and-exchange 0 → 1, released by storing 0.
+/// One-byte spin lock: compare-and-exchange 0 → 1, released by storing 0. It has the standard
+/// lock names, so std::lock_guard holds it.
 class TKalvoSpinLock {
 public:
-  bool TryLock() {
+  bool try_lock() {
     uint8_t expected = 0;
     return FFlag.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
   }
-  void Lock() {
-    if (!TryLock()) LockSlow();
+  void lock() {
+    if (!try_lock()) LockSlow();
   }
-  void Unlock() { FFlag.store(0, std::memory_order_release); }
+  void unlock() { FFlag.store(0, std::memory_order_release); }
   /// The lock byte reads 0 at this moment.
   bool IsFree() const { return FFlag.load(std::memory_order_relaxed) == 0; }
 
@@ -615,9 +616,9 @@ class TKalvoPool : public TPersistent {
   void CompactVecCache() { FVec.Compact(); }
   void CompactKalCache() { FKal.Compact(); }
 
-  bool TryLock() { return FLock.TryLock(); }
-  void Lock() { FLock.Lock(); }
-  void Unlock() { FLock.Unlock(); }
+  bool TryLock() { return FLock.try_lock(); }
+  void Lock() { FLock.lock(); }
+  void Unlock() { FLock.unlock(); }
   bool LockIsFree() const { return FLock.IsFree(); }
 
   int32_t Index() const { return FIndex; }

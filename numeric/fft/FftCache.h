@@ -38,9 +38,12 @@ enum : uint16_t {
 class TCacheLock {
 public:
   void lock() {
-    if (FFlag.exchange(true, std::memory_order_acquire)) LockSlow();
+    if (!try_lock()) LockSlow();
   }
+  bool try_lock() { return !FFlag.exchange(true, std::memory_order_acquire); }
   void unlock() { FFlag.store(false, std::memory_order_release); }
+  /// The lock reads free at this moment.
+  bool IsFree() const { return !FFlag.load(std::memory_order_relaxed); }
 
 private:
   void LockSlow();
