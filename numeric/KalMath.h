@@ -4,6 +4,8 @@
 // Every scalar routine takes single-precision operands, computes in the x87 extended format
 // (long double) and rounds once when it stores its result. Floating-point exceptions are masked,
 // so domain errors and overflow give NaN or infinities; no scalar routine raises or allocates.
+//
+// Number text conversions are in numeric/scalar/KalMathText.h, which builds on this header.
 #pragma once
 
 #include <array>
@@ -394,6 +396,3 @@ TSample ErfInv(TSample Y);
 TSample NormalQuantile(TSample P, TSample Mean, TSample Sigma);
 
 }  // namespace kalvo
-
-// Number text conversions belong to the same unit.
-#include "numeric/scalar/KalMathText.h"

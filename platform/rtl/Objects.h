@@ -80,4 +80,7 @@ const TClassInfo* GetClass(const std::string& ClassName);
 /// The registered class of that name; raises EClassNotFound "Class X not found".
 const TClassInfo& FindClass(const std::string& ClassName);
 
+/// Published property Name of Instance's class (case-insensitive), nullptr when there is none.
+const TPropInfo* GetPropInfo(const TObject& Instance, const std::string& Name);
+
 }  // namespace kalvo

@@ -401,18 +401,4 @@ template <class T> TPropHandle<T> TPropertyBuilder<T>::Redeclare(const std::stri
   return TPropHandle<T>(RedeclarePropInfo(FList, Name));
 }
 
-// ---------------------------------------------------------------------------------------------
-// Generic property access
-
-/// Published property Name of Instance's class (case-insensitive), nullptr when there is none.
-const TPropInfo* GetPropInfo(const TObject& Instance, const std::string& Name);
-
-/// Puts every published property of Instance back to its declared default, the way a component
-/// is prepared before it is loaded: properties not stored at the moment, without getter, or
-/// without setter (except sub-objects) are skipped; integers, enumerations and Booleans with a
-/// default take it (without default they keep their value); floats and Int64 become 0; strings,
-/// sets and events keep their values; owned sub-objects (not references to other components)
-/// are reset in the same way.
-void ResetPropertiesToDefaults(TPersistent& Instance);
-
 }  // namespace kalvo
