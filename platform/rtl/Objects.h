@@ -21,7 +21,9 @@ public:
   TObject& operator=(const TObject&) = delete;
   virtual ~TObject() = default;
 
+  /// Class information of the class named in the expression (TObject here; each class has its own).
   static const TClassInfo& StaticClass();
+  /// Class information of the object's actual class.
   virtual const TClassInfo& ClassType() const { return StaticClass(); }
   const std::string& ClassName() const { return ClassType().ClassName(); }
   /// True when the object's class is Ancestor or derives from it.
