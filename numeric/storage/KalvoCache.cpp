@@ -253,14 +253,14 @@ void TKalvoPool::SetVecCacheSize(int32_t Count, int32_t Length) { FVec.SetSize(*
 void TKalvoPool::SetKalCacheSize(int32_t Count, int32_t Length) { FKal.SetSize(*this, Count, Length, "KalCache"); }
 
 void TKalvoPool::GetVec(TVec*& V) {
-  std::unique_lock guard(FLock, std::defer_lock);
-  if (FIndex == 0) guard.lock();
-  V = FVec.Take();
+  if (FIndex != 0) return GetVecUnlocked(V);
+  const std::lock_guard guard(FLock);
+  GetVecUnlocked(V);
 }
 void TKalvoPool::GetKal(TKal*& M) {
-  std::unique_lock guard(FLock, std::defer_lock);
-  if (FIndex == 0) guard.lock();
-  M = FKal.Take();
+  if (FIndex != 0) return GetKalUnlocked(M);
+  const std::lock_guard guard(FLock);
+  GetKalUnlocked(M);
 }
 void TKalvoPool::GetVecUnlocked(TVec*& V) { V = FVec.Take(); }
 void TKalvoPool::GetKalUnlocked(TKal*& M) { M = FKal.Take(); }
