@@ -4,6 +4,8 @@
 // Every scalar routine takes single-precision operands, computes in the x87 extended format
 // (long double) and rounds once when it stores its result. Floating-point exceptions are masked,
 // so domain errors and overflow give NaN or infinities; no scalar routine raises or allocates.
+//
+// Number text conversions are in numeric/scalar/KalMathText.h, which builds on this header.
 #pragma once
 
 #include <array>
@@ -28,6 +30,7 @@ struct TCplx {
 };
 static_assert(sizeof(TCplx) == 8);
 
+// Dynamic arrays of the interfaces.
 using TSingleArray = std::vector<float>;
 using TDoubleArray = std::vector<double>;
 using TIntegerArray = std::vector<int32_t>;
@@ -137,10 +140,12 @@ void ClearFPUExceptions();
 
 // ---- Streams (raw little-endian values; reads do not check the count delivered) ----
 
+/// 32-bit integer, 4 bytes.
 void StreamWriteInteger(TStream& Stream, int32_t Value);
 int32_t StreamReadInteger(TStream& Stream);
 /// Also returns the number of bytes the stream delivered (less than 4 at its end).
 int32_t StreamReadInteger(TStream& Stream, int64_t& BytesRead);
+/// IEEE single (4 bytes) and double (8 bytes).
 TSample StreamReadSingle(TStream& Stream);
 double StreamReadDouble(TStream& Stream);
 void StreamWriteSingle(TStream& Stream, TSample Value);
@@ -159,6 +164,7 @@ T* AlignAddress(T* Address, int32_t Unit) {
 void* AllocBlock(int64_t Size);
 /// Frees a block from AllocBlock (nothing for nullptr) and clears the variable.
 void FreeBlock(void*& P);
+/// The same for a block held as an address.
 void FreeBlock(intptr_t& P);
 /// The multiple of Step nearest to Trunc(X) toward zero; 0 for Step = 0; INT32_MIN when X is NaN
 /// or the result leaves the 32-bit range.
@@ -172,6 +178,7 @@ void FreeAndClear(T*& Obj) {
   Obj = nullptr;
   delete p;
 }
+/// Exchanges the two values.
 void Swap(TSample& A, TSample& B);
 void Swap(int32_t& A, int32_t& B);
 void CplxSwap(TCplx& A, TCplx& B);
@@ -234,6 +241,7 @@ TSample FixAngle(TSample X);
 
 // ---- Complex construction and arithmetic ----
 
+/// The complex value Re + i Im.
 TCplx Cplx(TSample Re, TSample Im);
 TCplx CplxAdd(const TCplx& A, const TCplx& B);
 TCplx CplxAdd(const TCplx& A, TSample X);
@@ -250,6 +258,7 @@ TCplx CplxDiv(const TCplx& A, const TCplx& B);
 TCplx CplxDiv(TSample X, const TCplx& A);
 /// A times (1/X).
 TCplx CplxDiv(const TCplx& A, TSample X);
+/// 1/Z.
 TCplx CplxInv(const TCplx& Z);
 void CplxInv(const TCplx& Z, TCplx& Result);
 TCplx CplxConj(const TCplx& Z);
@@ -258,6 +267,7 @@ TCplx CplxSqr(const TCplx& Z);
 TCplx CplxMulI(const TCplx& Z);
 /// -i Z.
 TCplx CplxMulNegI(const TCplx& Z);
+/// Phase ArcTan2(Im, Re), in (-pi, pi].
 TSample CplxArg(const TCplx& Z);
 /// (magnitude, phase).
 TCplx CplxCartToPolar(const TCplx& Z);
@@ -273,6 +283,7 @@ TCplx CplxPythag(const TCplx& A, const TCplx& B);
 TCplx CplxLn(const TCplx& Z);
 TCplx CplxLog2(const TCplx& Z);
 TCplx CplxLog10(const TCplx& Z);
+/// Logarithm of X to the base Base: CplxLn(X) / ln(Base).
 TCplx CplxLogN(TSample Base, const TCplx& X);
 TCplx CplxLogN(const TCplx& Base, TSample X);
 TCplx CplxLogN(const TCplx& Base, const TCplx& X);
@@ -283,9 +294,11 @@ TCplx CplxExp2(const TCplx& Z);
 TCplx CplxExp10(const TCplx& Z);
 /// Principal root; a zero imaginary part counts as positive, so CplxSqrt(-4 - 0i) = 2i.
 TCplx CplxSqrt(const TCplx& Z);
+/// Base^Exponent through the principal logarithm; 1 for a zero exponent, else 0 for a zero base.
 TCplx CplxPower(TSample Base, const TCplx& Exponent);
 TCplx CplxPower(const TCplx& Base, TSample Exponent);
 TCplx CplxPower(const TCplx& Base, const TCplx& Exponent);
+/// Z^N from magnitude and phase; 1 for N = 0.
 TCplx CplxIntPower(const TCplx& Z, int32_t N);
 /// Branch K (0 .. N-1) of the N-th root.
 TCplx CplxRoot(const TCplx& Z, int32_t K, int32_t N);
@@ -394,6 +407,3 @@ TSample ErfInv(TSample Y);
 TSample NormalQuantile(TSample P, TSample Mean, TSample Sigma);
 
 }  // namespace kalvo
-
-// Number text conversions belong to the same unit.
-#include "numeric/scalar/KalMathText.h"

@@ -508,17 +508,20 @@ void SetKalvoMessageProc(TKalvoMessageProc Proc);
 /// Shows the message through the installed procedure.
 void ShowKalvoMessage(const std::string& Caption, const std::string& Text);
 
-/// One-byte spin lock: compare-and-exchange 0 → 1, released by storing 0.
+/// One-byte spin lock: compare-and-exchange 0 → 1, released by storing 0. It has the standard
+/// lock names, so std::lock_guard holds it.
 class TKalvoSpinLock {
 public:
-  bool TryLock() {
+  /// Takes the lock when it is free; never waits.
+  bool try_lock() {
     uint8_t expected = 0;
     return FFlag.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
   }
-  void Lock() {
-    if (!TryLock()) LockSlow();
+  /// Takes the lock, spinning (then yielding) while another thread holds it.
+  void lock() {
+    if (!try_lock()) LockSlow();
   }
-  void Unlock() { FFlag.store(0, std::memory_order_release); }
+  void unlock() { FFlag.store(0, std::memory_order_release); }
   /// The lock byte reads 0 at this moment.
   bool IsFree() const { return FFlag.load(std::memory_order_relaxed) == 0; }
 
@@ -532,6 +535,7 @@ template <class T> struct TCacheItem {
   T* Obj = nullptr;
   bool InUse = false;
 };
+/// The slots of a pool's vectors and of its matrices.
 using TCacheVec = std::vector<TCacheItem<TVec>>;
 using TCacheKal = std::vector<TCacheItem<TKal>>;
 
@@ -553,6 +557,7 @@ public:
   int32_t InUse() const { return FInUse; }
   /// A slot at or below the first free slot.
   int32_t LowWater() const { return FLowWater; }
+  /// Slot Index as it stands (for diagnostics and tests).
   const TCacheItem<T>& Slot(int32_t Index) const { return FSlots[static_cast<size_t>(Index)]; }
   /// Address of buffer Index (64-byte aligned, header room in front); 0 when Length is 0.
   void* Buffer(int32_t Index) const { return reinterpret_cast<void*>(FBuffers[static_cast<size_t>(Index)]); }
@@ -615,9 +620,9 @@ class TKalvoPool : public TPersistent {
   void CompactVecCache() { FVec.Compact(); }
   void CompactKalCache() { FKal.Compact(); }
 
-  bool TryLock() { return FLock.TryLock(); }
-  void Lock() { FLock.Lock(); }
-  void Unlock() { FLock.Unlock(); }
+  bool TryLock() { return FLock.try_lock(); }
+  void Lock() { FLock.lock(); }
+  void Unlock() { FLock.unlock(); }
   bool LockIsFree() const { return FLock.IsFree(); }
 
   int32_t Index() const { return FIndex; }
@@ -750,6 +755,7 @@ public:
 
   T* operator->() const { return FObj; }
   T& operator*() const { return *FObj; }
+  /// The temporary itself, for routines that take a pointer.
   T* Get() const { return FObj; }
 
 private:
@@ -765,6 +771,7 @@ public:
   TKalvoTemps(const TKalvoTemps&) = delete;
   TKalvoTemps& operator=(const TKalvoTemps&) = delete;
 
+  /// Temporary I (what a structured binding calls).
   template <size_t I> auto* get() const { return std::get<I>(FObjs); }
 
 private:

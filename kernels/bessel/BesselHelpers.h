@@ -42,6 +42,7 @@ struct TScaleLevels {
   double CSS[4];  ///< carry factor: 1/TOL, 1, TOL
   double CSR[4];  ///< store factor: TOL, 1, 1/TOL
   double BRY[4];  ///< bound of the state: 1000*D1MACH(1)/TOL, its inverse, D1MACH(2)
+  /// The three levels for the tolerance TOL of the recurrence.
   explicit TScaleLevels(double TOL);
 };
 

@@ -1,10 +1,10 @@
 #include "numeric/fft/FftCache.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <mutex>
-#include <thread>
+
+#include "platform/rtl/ScopeGuards.h"
+#include "platform/rtl/SpinWait.h"
 
 namespace kalvo {
 
@@ -93,16 +93,7 @@ void RunDCT(const float* Src, float* Dst, int32_t N, TDCTKind Kind, std::string_
 
 }  // namespace
 
-void TCacheLock::LockSlow() {
-  // Spins on a plain read (no bus traffic while the lock is held), then yields the processor.
-  for (int spins = 0;; ++spins) {
-    if (!FFlag.load(std::memory_order_relaxed) && !FFlag.exchange(true, std::memory_order_acquire)) return;
-    if (spins < 64)
-      _mm_pause();
-    else
-      std::this_thread::yield();
-  }
-}
+void TCacheLock::LockSlow() { SpinUntilLocked(*this); }
 
 TDFTIDescriptorCache::~TDFTIDescriptorCache() {
   for (auto& e : FEntries) FftFreeDescriptor(e.Handle);
@@ -171,13 +162,8 @@ TDFTIDescriptorCache& GetDFTIDescriptorCache() { return GlobalCache(); }
 void FreeDFTIDescriptorCache() {
   TDFTIDescriptorCache& cache = GlobalCache();
   cache.Lock();
-  try {
-    cache.RemoveChain();
-  } catch (...) {
-    cache.Unlock();
-    throw;
-  }
-  cache.Unlock();
+  const TScopeExit unlock([&cache]() noexcept { cache.Unlock(); });
+  cache.RemoveChain();
 }
 
 std::string DftiStatusText(int32_t Status) { return FftErrorMessage(Status); }

@@ -37,10 +37,15 @@ enum : uint16_t {
 /// building a descriptor, which takes milliseconds for long transforms.
 class TCacheLock {
 public:
+  /// Takes the lock, spinning (then yielding) while another thread holds it.
   void lock() {
-    if (FFlag.exchange(true, std::memory_order_acquire)) LockSlow();
+    if (!try_lock()) LockSlow();
   }
+  /// Takes the lock when it is free; never waits.
+  bool try_lock() { return !FFlag.exchange(true, std::memory_order_acquire); }
   void unlock() { FFlag.store(false, std::memory_order_release); }
+  /// The lock reads free at this moment.
+  bool IsFree() const { return !FFlag.load(std::memory_order_relaxed); }
 
 private:
   void LockSlow();
@@ -69,6 +74,7 @@ public:
   /// Frees every descriptor (FreeDFTIDescriptorCache first makes sure none is lent).
   ~TDFTIDescriptorCache();
 
+  /// Enter and leave the cache's critical section.
   void Lock() { FLock.lock(); }
   void Unlock() { FLock.unlock(); }
   /// Lends a committed descriptor for a one-dimensional transform of length N.

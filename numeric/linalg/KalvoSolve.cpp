@@ -16,6 +16,7 @@
 
 #include "numeric/Kalvo.h"
 #include "numeric/linalg/KalvoLapack.h"
+#include "platform/rtl/ScopeGuards.h"
 
 namespace kalvo {
 
@@ -416,13 +417,8 @@ void TKal::Solve(const TKal& B, TKal& X, TKalType KalType, TKalOperation Operati
     c.CopyValues(X, 0, 0, X.FLength);
     rhs = c.Values();
   }
-  try {
-    SolveColumns(KalType, Operation, X.FRows, X.Values(), rhs);
-  } catch (...) {
-    X.Transpose();
-    throw;
-  }
-  X.Transpose();
+  const TScopeExit back([&X] { X.Transpose(); });
+  SolveColumns(KalType, Operation, X.FRows, X.Values(), rhs);
 }
 
 }  // namespace kalvo

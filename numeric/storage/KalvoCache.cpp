@@ -4,11 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
-
-#include <immintrin.h>
 
 #include "numeric/Kalvo.h"
+#include "platform/rtl/ScopeGuards.h"
+#include "platform/rtl/SpinWait.h"
 
 namespace kalvo {
 
@@ -26,17 +25,7 @@ uint32_t KalvoThreadId() {
   return TThreadId;
 }
 
-void TKalvoSpinLock::LockSlow() {
-  // Spins on a plain read (no bus traffic while the lock is held), pausing; yields the processor
-  // after a while so that a preempted holder can run.
-  for (int spins = 0;; ++spins) {
-    if (FFlag.load(std::memory_order_relaxed) == 0 && TryLock()) return;
-    if (spins < 64)
-      _mm_pause();
-    else
-      std::this_thread::yield();
-  }
-}
+void TKalvoSpinLock::LockSlow() { SpinUntilLocked(*this); }
 
 namespace {
 
@@ -48,22 +37,6 @@ TKalvoMessageProc& MessageProc() {
   static TKalvoMessageProc proc;
   return proc;
 }
-
-/// Holds a pool's spin lock when Needed.
-class TPoolLockGuard {
-public:
-  TPoolLockGuard(TKalvoPool& Pool, bool Needed) : FPool(Needed ? &Pool : nullptr) {
-    if (FPool) FPool->Lock();
-  }
-  ~TPoolLockGuard() {
-    if (FPool) FPool->Unlock();
-  }
-  TPoolLockGuard(const TPoolLockGuard&) = delete;
-  TPoolLockGuard& operator=(const TPoolLockGuard&) = delete;
-
-private:
-  TKalvoPool* FPool;
-};
 
 const char* const kLeakCaption = "Kalvo memory controller";
 
@@ -280,12 +253,14 @@ void TKalvoPool::SetVecCacheSize(int32_t Count, int32_t Length) { FVec.SetSize(*
 void TKalvoPool::SetKalCacheSize(int32_t Count, int32_t Length) { FKal.SetSize(*this, Count, Length, "KalCache"); }
 
 void TKalvoPool::GetVec(TVec*& V) {
-  TPoolLockGuard guard(*this, FIndex == 0);
-  V = FVec.Take();
+  if (FIndex != 0) return GetVecUnlocked(V);
+  const std::lock_guard guard(FLock);
+  GetVecUnlocked(V);
 }
 void TKalvoPool::GetKal(TKal*& M) {
-  TPoolLockGuard guard(*this, FIndex == 0);
-  M = FKal.Take();
+  if (FIndex != 0) return GetKalUnlocked(M);
+  const std::lock_guard guard(FLock);
+  GetKalUnlocked(M);
 }
 void TKalvoPool::GetVecUnlocked(TVec*& V) { V = FVec.Take(); }
 void TKalvoPool::GetKalUnlocked(TKal*& M) { M = FKal.Take(); }
@@ -293,7 +268,7 @@ void TKalvoPool::GetKalUnlocked(TKal*& M) { M = FKal.Take(); }
 void TKalvoPool::ReleaseVec(TVec*& V) {
   V->Reset();
   {
-    TPoolLockGuard guard(*this, true);
+    const std::lock_guard guard(FLock);
     FVec.Give(V);
   }
   V = nullptr;
@@ -301,7 +276,7 @@ void TKalvoPool::ReleaseVec(TVec*& V) {
 void TKalvoPool::ReleaseKal(TKal*& M) {
   M->Reset();
   {
-    TPoolLockGuard guard(*this, true);
+    const std::lock_guard guard(FLock);
     FKal.Give(M);
   }
   M = nullptr;
@@ -347,26 +322,18 @@ namespace {
 /// The shared-mode take: the first pool whose lock is free, else pool 0 once its lock is free.
 template <class T, class Get>
 void GetShared(const std::vector<TKalvoPool*>& Pools, T*& Obj, Get GetUnlocked) {
+  TKalvoPool* taken = nullptr;
   for (TKalvoPool* pool : Pools)
     if (pool->LockIsFree() && pool->TryLock()) {
-      try {
-        (pool->*GetUnlocked)(Obj);
-      } catch (...) {
-        pool->Unlock();
-        throw;
-      }
-      pool->Unlock();
-      return;
+      taken = pool;
+      break;
     }
-  TKalvoPool& first = *Pools[0];
-  first.Lock();
-  try {
-    (first.*GetUnlocked)(Obj);
-  } catch (...) {
-    first.Unlock();
-    throw;
+  if (!taken) {
+    taken = Pools[0];
+    taken->Lock();
   }
-  first.Unlock();
+  const TScopeExit unlock([taken]() noexcept { taken->Unlock(); });
+  (taken->*GetUnlocked)(Obj);
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 // settings; the start-up and shut-down of the numeric core.
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include <unistd.h>
@@ -16,18 +17,6 @@ namespace kalvo {
 TKalvoController* KalvoController = nullptr;
 
 namespace {
-
-/// Holds the controller's spin lock.
-class TControllerLockGuard {
-public:
-  explicit TControllerLockGuard(TKalvoSpinLock& Lock) : FLock(Lock) { FLock.Lock(); }
-  ~TControllerLockGuard() { FLock.Unlock(); }
-  TControllerLockGuard(const TControllerLockGuard&) = delete;
-  TControllerLockGuard& operator=(const TControllerLockGuard&) = delete;
-
-private:
-  TKalvoSpinLock& FLock;
-};
 
 /// Raises the "VecCache[i] = Used" (or "KalCache[i] = Used") error of the first pool that has an
 /// object taken, so that cache sizes change in all pools or in none.
@@ -117,7 +106,7 @@ void TKalvoController::SetPerThreadMode(bool Value) {
 bool TKalvoController::MarkThread() {
   if (!FPerThreadMode) return false;
   const uint32_t me = KalvoThreadId();
-  TControllerLockGuard guard(FLock);
+  const std::lock_guard guard(FLock);
   for (TKalvoPool* pool : FPools)
     if (pool->OwnerThread() == me) return true;
   for (TKalvoPool* pool : FPools)
@@ -133,7 +122,7 @@ void TKalvoController::UnMarkThread() {
   const uint32_t me = KalvoThreadId();
   TKalvoPool* released = nullptr;
   {
-    TControllerLockGuard guard(FLock);
+    const std::lock_guard guard(FLock);
     for (size_t i = 1; i < FPools.size() && !released; ++i)
       if (FPools[i]->OwnerThread() == me) {
         FPools[i]->SetOwnerThread(0);

@@ -64,6 +64,7 @@ public:
   }
   ~TCountedRef() { Reset(); }
 
+  /// The object held, nullptr when none.
   T* Get() const { return FObj; }
   /// Holds Obj (a new object; the reference adds the count).
   void Attach(T* Obj) {
@@ -102,6 +103,7 @@ public:
   operator TVec&() { return GetVec(); }
   operator TKalvo&() { return GetVec(); }
 
+  /// Elements of the vector (taken on first use).
   int32_t GetLength() { return GetVec().Length(); }
   /// A real vector of Len elements.
   void Size(int32_t Len) { GetVec().Size(Len); }

@@ -109,11 +109,14 @@ uint64_t FftMeasuredPlanCount();
 /// State of an orthonormal cosine transform of one length: the forward transform is the DCT of
 /// type II, the inverse the DCT of type III, each scaled to be orthonormal.
 struct TDCTState;
+/// Forward (type II) or inverse (type III) orthonormal cosine transform.
 enum TDCTKind : int32_t { dkForward, dkInverse };
 
+/// A new state for transforms of Length values, or the status that refused it.
 TFftStatus DCTCreate(TDCTState*& State, TDCTKind Kind, int32_t Length);
 /// Src to Dst (Length floats each); Src may equal Dst.
 TFftStatus DCTCompute(TDCTState* State, const float* Src, float* Dst);
+/// Frees the state and clears the variable.
 TFftStatus DCTFree(TDCTState*& State);
 
 }  // namespace kalvo

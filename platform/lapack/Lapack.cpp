@@ -5,6 +5,14 @@
 extern "C" {
 void openblas_set_num_threads(int num_threads);
 int openblas_get_num_threads(void);
+
+// The library's argument-error handler, called by a routine that found an invalid argument after
+// it has set its negative status. The library's own handler prints the routine's name and the
+// argument's number to the console; this one replaces it and prints nothing: the status is the
+// error the caller sees (an Eig of a NaN matrix, for one, leaves the balancing routine's -3 in
+// SolveInfo). The library defines its handler weakly so that a program can replace it; the link
+// options of kalvo_platform pull this definition into every program.
+void xerbla_(const char* /*Name*/, const int* /*Argument*/, size_t /*NameLength*/) {}
 }
 
 namespace kalvo {

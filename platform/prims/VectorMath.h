@@ -8,6 +8,8 @@
 
 namespace kalvo::prims {
 
+// Each routine computes dst[i] = f(src[i]) for i < len (the suffix: single precision, 24 correct
+// bits); dst may equal src.
 void Sqrt_32f_A24(const float* src, float* dst, int len);
 void Cbrt_32f_A24(const float* src, float* dst, int len);
 void Exp_32f_A24(const float* src, float* dst, int len);

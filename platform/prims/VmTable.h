@@ -5,7 +5,9 @@
 
 namespace kalvo::prims::detail {
 
+/// dst[i] = f(src[i]) for i < len.
 using VmUnary = void (*)(const float* src, float* dst, int len);
+/// dst[i] = f(a[i], b[i]) for i < len.
 using VmBinary = void (*)(const float* a, const float* b, float* dst, int len);
 
 /// One set of loops over SLEEF's 1-ulp functions (square root: the correctly rounded
@@ -14,10 +16,10 @@ struct VmTable {
   const char* Name;
   VmUnary Sqrt, Cbrt, Exp, Ln, Log10, Sin, Cos, Tan, Asin, Acos, Atan, Sinh, Cosh, Tanh, Asinh,
       Acosh, Atanh;
-  void (*SinCos)(const float* src, float* dstSin, float* dstCos, int len);
+  void (*SinCos)(const float* src, float* dstSin, float* dstCos, int len);  ///< both in one pass
   VmBinary Atan2;  ///< (y, x, dst, len)
   VmBinary Pow;    ///< (base, exponent, dst, len)
-  void (*Powx)(const float* src, float* dst, int len, float exponent);
+  void (*Powx)(const float* src, float* dst, int len, float exponent);  ///< one exponent for all
 };
 
 /// Values in double precision, rounded once, for the arguments where SLEEF's single-precision

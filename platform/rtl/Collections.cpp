@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/rtl/ScopeGuards.h"
+
 namespace kalvo {
 
 namespace {
@@ -91,18 +93,12 @@ void TCollection::Delete(int Index) {
 
 void TCollection::Clear() {
   if (FItems.empty()) return;
-  BeginUpdate();
-  try {
-    while (!FItems.empty()) {
-      TCollectionItem* item = FItems.back();
-      Notify(item, cnDeleting);
-      delete item;
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  const TUpdateGuard update(*this);
+  while (!FItems.empty()) {
+    TCollectionItem* item = FItems.back();
+    Notify(item, cnDeleting);
+    delete item;
   }
-  EndUpdate();
 }
 
 TCollectionItem* TCollection::FindItemID(int ID) const {
@@ -128,15 +124,9 @@ void TCollection::Assign(TPersistent* Source) {
     return;
   }
   if (src == this) return;
-  BeginUpdate();
-  try {
-    Clear();
-    for (TCollectionItem* i : src->FItems) Add()->Assign(i);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  const TUpdateGuard update(*this);
+  Clear();
+  for (TCollectionItem* i : src->FItems) Add()->Assign(i);
 }
 
 std::string TCollection::GetNamePath() {

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/ComponentStream.h"
 #include "platform/rtl/ExtendedFloat.h"
+#include "platform/rtl/ScopeGuards.h"
 
 namespace kalvo {
 
@@ -427,20 +428,13 @@ void TReader::ReadProperty(TPersistent* Instance) {
     return;
   }
   auto* pers = dynamic_cast<TPersistent*>(obj);
-  const std::string savedTarget = FDefineTarget;
-  const bool savedFound = FDefineFound;
-  FDefineTarget = last;
-  FDefineFound = false;
-  try {
+  bool found = false;
+  {
+    const TRestoreGuard<std::string> target(FDefineTarget, last);
+    const TRestoreGuard<bool> keepFound(FDefineFound, false);
     if (pers) pers->DefineProperties(*this);
-  } catch (...) {
-    FDefineTarget = savedTarget;
-    FDefineFound = savedFound;
-    throw;
+    found = FDefineFound;
   }
-  const bool found = FDefineFound;
-  FDefineTarget = savedTarget;
-  FDefineFound = savedFound;
   if (!found) PropertyError(path);
 }
 
@@ -518,22 +512,16 @@ void TReader::CheckStorage(TObject& Instance, const TPropInfo& P, int64_t Value,
 
 void TReader::ReadCollection(TCollection* Value) {
   TNest nest(*this);
-  Value->BeginUpdate();
-  try {
-    Value->Clear();
-    while (!EndOfList()) {
-      if (IsIntegerTag(NextValue())) ReadInt64();  // stored item order: items are read in order
-      ReadListBegin();
-      TCollectionItem* item = Value->Add();
-      while (!EndOfList()) ReadProperty(item);
-      ReadListEnd();
-    }
+  const TUpdateGuard update(*Value);
+  Value->Clear();
+  while (!EndOfList()) {
+    if (IsIntegerTag(NextValue())) ReadInt64();  // stored item order: items are read in order
+    ReadListBegin();
+    TCollectionItem* item = Value->Add();
+    while (!EndOfList()) ReadProperty(item);
     ReadListEnd();
-  } catch (...) {
-    Value->EndUpdate();
-    throw;
   }
-  Value->EndUpdate();
+  ReadListEnd();
 }
 
 void TReader::DefineProperty(const std::string& Name, const TReaderProc& ReadData, const TWriterProc&, bool) {

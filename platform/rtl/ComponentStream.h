@@ -39,8 +39,10 @@ enum TValueType : uint8_t {
   vaDouble
 };
 
+/// Reads or writes a defined property's value through the reader's or writer's value routines.
 using TReaderProc = std::function<void(TReader& Reader)>;
 using TWriterProc = std::function<void(TWriter& Writer)>;
+/// Reads or writes a binary property's bytes; the reader's stream ends where the data ends.
 using TStreamProc = std::function<void(TStream& Stream)>;
 
 /// Common base of reader and writer: what DefineProperties talks to.
@@ -51,6 +53,7 @@ public:
   TFiler(const TFiler&) = delete;
   TFiler& operator=(const TFiler&) = delete;
 
+  /// The stream read or written.
   TStream& Stream() { return FStream; }
   /// The component at the top of the stream being read or written.
   TComponent* Root() const { return FRoot; }
@@ -83,6 +86,7 @@ public:
 
   /// "TPF0" and Root with its properties and children.
   void WriteRootComponent(TComponent* Root);
+  /// The four bytes "TPF0" that open a component stream.
   void WriteSignature();
   /// One component entry: class name, name, properties, end, children, end.
   void WriteComponent(TComponent* Component);
@@ -91,6 +95,7 @@ public:
   /// A collection value.
   void WriteCollection(TCollection* Value);
 
+  /// A list value opens with vaList; lists, property lists and children end with vaNull.
   void WriteListBegin() { WriteValue(vaList); }
   void WriteListEnd() { WriteValue(vaNull); }
   /// Integer in the smallest of vaInt8, vaInt16, vaInt32, vaInt64 that holds it.

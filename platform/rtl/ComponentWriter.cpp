@@ -4,6 +4,7 @@
 
 #include "platform/rtl/ComponentStream.h"
 #include "platform/rtl/ExtendedFloat.h"
+#include "platform/rtl/ScopeGuards.h"
 
 namespace kalvo {
 
@@ -27,20 +28,16 @@ void TWriter::WriteComponent(TComponent* Component) {
   if (++FDepth > kMaxWriteDepth) throw EWriteError("Components nested too deeply: " + Component->Name());
   const bool wasWriting = Component->ComponentState().Contains(csWriting);
   Component->SetComponentState(csWriting, true);
-  try {
-    WriteStr(Component->ClassName());
-    WriteStr(Component->Name());
-    WriteProperties(Component);
-    WriteListEnd();
-    Component->GetChildren([this](TComponent* Child) { WriteComponent(Child); }, FRoot);
-    WriteListEnd();
-  } catch (...) {
+  const TScopeExit leave([&] {
     Component->SetComponentState(csWriting, wasWriting);
     --FDepth;
-    throw;
-  }
-  Component->SetComponentState(csWriting, wasWriting);
-  --FDepth;
+  });
+  WriteStr(Component->ClassName());
+  WriteStr(Component->Name());
+  WriteProperties(Component);
+  WriteListEnd();
+  Component->GetChildren([this](TComponent* Child) { WriteComponent(Child); }, FRoot);
+  WriteListEnd();
 }
 
 void TWriter::WriteProperties(TPersistent* Instance) {
@@ -130,17 +127,9 @@ void TWriter::WriteProperty(TPersistent& Instance, const TPropInfo& P) {
       auto* sub = dynamic_cast<TPersistent*>(v);
       if (!sub) return;
       if (++FDepth > kMaxWriteDepth) throw EWriteError("Sub-objects nested too deeply: " + FPropPath + P.Name);
-      const std::string saved = FPropPath;
-      FPropPath += P.Name + ".";
-      try {
-        WriteProperties(sub);
-      } catch (...) {
-        FPropPath = saved;
-        --FDepth;
-        throw;
-      }
-      FPropPath = saved;
-      --FDepth;
+      const TScopeExit leave([this] { --FDepth; });
+      const TRestoreGuard<std::string> path(FPropPath, FPropPath + P.Name + ".");
+      WriteProperties(sub);
       return;
     }
     case tkMethod: return;
@@ -149,24 +138,16 @@ void TWriter::WriteProperty(TPersistent& Instance, const TPropInfo& P) {
 
 void TWriter::WriteCollection(TCollection* Value) {
   if (++FDepth > kMaxWriteDepth) throw EWriteError("Collections nested too deeply");
+  const TScopeExit leave([this] { --FDepth; });
   // Item properties are named relative to the item, not to the owner of the collection.
-  const std::string saved = FPropPath;
-  FPropPath.clear();
-  try {
-    WriteValue(vaCollection);
-    for (int i = 0; i < Value->Count(); ++i) {
-      WriteListBegin();
-      WriteProperties(Value->Items(i));
-      WriteListEnd();
-    }
+  const TRestoreGuard<std::string> path(FPropPath, std::string());
+  WriteValue(vaCollection);
+  for (int i = 0; i < Value->Count(); ++i) {
+    WriteListBegin();
+    WriteProperties(Value->Items(i));
     WriteListEnd();
-  } catch (...) {
-    FPropPath = saved;
-    --FDepth;
-    throw;
   }
-  FPropPath = saved;
-  --FDepth;
+  WriteListEnd();
 }
 
 std::string TWriter::ReferenceName(TComponent* Value) const {

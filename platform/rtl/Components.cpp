@@ -153,4 +153,29 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TComponent::Loaded() { FComponentState.Exclude(csLoading); }
 
+void ResetPropertiesToDefaults(TPersistent& Instance) {
+  for (const auto& pp : Instance.ClassType().Properties()) {
+    const TPropInfo& p = *pp;
+    if (!p.IsStored(Instance) || !p.HasGetter()) continue;
+    if (!p.HasSetter() && p.Kind != tkClass) continue;
+    switch (p.Kind) {
+      case tkInteger:
+      case tkEnumeration:
+        if (p.Default) p.SetOrd(Instance, *p.Default);
+        break;
+      case tkFloat: p.SetFloat(Instance, 0.0L); break;
+      case tkInt64: p.SetOrd(Instance, 0); break;
+      case tkClass: {
+        TObject* v = p.GetObj(Instance);
+        auto* sub = dynamic_cast<TPersistent*>(v);
+        if (!sub || sub == &Instance) break;
+        auto* comp = dynamic_cast<TComponent*>(sub);
+        if (!comp || comp->ComponentStyle().Contains(csSubComponent)) ResetPropertiesToDefaults(*sub);
+        break;
+      }
+      default: break;  // strings, sets and events keep their values
+    }
+  }
+}
+
 }  // namespace kalvo

@@ -115,4 +115,12 @@ private:
   TComponentStyle FComponentStyle;
 };
 
+/// Puts every published property of Instance back to its declared default, the way a component
+/// is prepared before it is loaded: properties not stored at the moment, without getter, or
+/// without setter (except sub-objects) are skipped; integers, enumerations and Booleans with a
+/// default take it (without default they keep their value); floats and Int64 become 0; strings,
+/// sets and events keep their values; owned sub-objects (not references to other components)
+/// are reset in the same way.
+void ResetPropertiesToDefaults(TPersistent& Instance);
+
 }  // namespace kalvo

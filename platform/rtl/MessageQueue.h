@@ -22,6 +22,7 @@ struct TMessage {
 /// still queued for it.
 class TMessageReceiver {
 public:
+  /// Handler runs for every message posted or sent to this receiver.
   explicit TMessageReceiver(std::function<void(TMessage& Message)> Handler);
   ~TMessageReceiver();
   TMessageReceiver(const TMessageReceiver&) = delete;

@@ -102,4 +102,8 @@ const TClassInfo& FindClass(const std::string& ClassName) {
   return *c;
 }
 
+const TPropInfo* GetPropInfo(const TObject& Instance, const std::string& Name) {
+  return Instance.ClassType().FindProperty(Name);
+}
+
 }  // namespace kalvo

@@ -21,7 +21,9 @@ public:
   TObject& operator=(const TObject&) = delete;
   virtual ~TObject() = default;
 
+  /// Class information of the class named in the expression (TObject here; each class has its own).
   static const TClassInfo& StaticClass();
+  /// Class information of the object's actual class.
   virtual const TClassInfo& ClassType() const { return StaticClass(); }
   const std::string& ClassName() const { return ClassType().ClassName(); }
   /// True when the object's class is Ancestor or derives from it.
@@ -79,5 +81,8 @@ void UnRegisterClasses(std::initializer_list<const TClassInfo*> Classes);
 const TClassInfo* GetClass(const std::string& ClassName);
 /// The registered class of that name; raises EClassNotFound "Class X not found".
 const TClassInfo& FindClass(const std::string& ClassName);
+
+/// Published property Name of Instance's class (case-insensitive), nullptr when there is none.
+const TPropInfo* GetPropInfo(const TObject& Instance, const std::string& Name);
 
 }  // namespace kalvo

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/rtl/ComponentStream.h"
+#include "platform/rtl/ScopeGuards.h"
 
 namespace kalvo {
 
@@ -93,14 +94,8 @@ void TStringList::Move(int CurIndex, int NewIndex) {
 }
 
 void TStringList::AddStrings(const TStringList& Strings) {
-  BeginUpdate();
-  try {
-    for (const TItem& i : Strings.FItems) AddObject(i.S, i.Object);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  const TUpdateGuard update(*this);
+  for (const TItem& i : Strings.FItems) AddObject(i.S, i.Object);
 }
 
 int TStringList::CompareStrings(const std::string& A, const std::string& B) const {
@@ -146,23 +141,17 @@ std::string TStringList::Text() const {
 }
 
 void TStringList::SetText(const std::string& Value) {
-  BeginUpdate();
-  try {
-    Clear();
-    size_t p = 0;
-    while (p < Value.size()) {
-      size_t e = p;
-      while (e < Value.size() && Value[e] != '\r' && Value[e] != '\n') ++e;
-      Add(Value.substr(p, e - p));
-      if (e < Value.size() && Value[e] == '\r') ++e;
-      if (e < Value.size() && Value[e] == '\n') ++e;
-      p = e;
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  const TUpdateGuard update(*this);
+  Clear();
+  size_t p = 0;
+  while (p < Value.size()) {
+    size_t e = p;
+    while (e < Value.size() && Value[e] != '\r' && Value[e] != '\n') ++e;
+    Add(Value.substr(p, e - p));
+    if (e < Value.size() && Value[e] == '\r') ++e;
+    if (e < Value.size() && Value[e] == '\n') ++e;
+    p = e;
   }
-  EndUpdate();
 }
 
 std::string TStringList::DelimitedText() const { return JoinDelimited(FDelimiter, FQuoteChar); }
@@ -198,46 +187,40 @@ std::string TStringList::JoinDelimited(char Delim, char Quote) const {
 
 void TStringList::SplitDelimited(const std::string& Value, char Delim, char Quote) {
   auto blank = [](char c) { return c != '\0' && static_cast<unsigned char>(c) <= ' '; };
-  BeginUpdate();
-  try {
-    Clear();
-    size_t p = 0;
-    const size_t n = std::min(Value.size(), Value.find('\0'));  // the text ends at a NUL
-    while (p < n && blank(Value[p])) ++p;
-    while (p < n) {
-      std::string s;
-      if (Value[p] == Quote) {
-        ++p;
-        while (p < n) {
-          if (Value[p] == Quote) {
-            if (p + 1 < n && Value[p + 1] == Quote) {
-              s += Quote;
-              p += 2;
-              continue;
-            }
-            ++p;
-            break;
+  const TUpdateGuard update(*this);
+  Clear();
+  size_t p = 0;
+  const size_t n = std::min(Value.size(), Value.find('\0'));  // the text ends at a NUL
+  while (p < n && blank(Value[p])) ++p;
+  while (p < n) {
+    std::string s;
+    if (Value[p] == Quote) {
+      ++p;
+      while (p < n) {
+        if (Value[p] == Quote) {
+          if (p + 1 < n && Value[p + 1] == Quote) {
+            s += Quote;
+            p += 2;
+            continue;
           }
-          s += Value[p++];
+          ++p;
+          break;
         }
-      } else {
-        const size_t b = p;
-        while (p < n && static_cast<unsigned char>(Value[p]) > ' ' && Value[p] != Delim) ++p;
-        s = Value.substr(b, p - b);
+        s += Value[p++];
       }
-      Add(s);
-      while (p < n && blank(Value[p])) ++p;
-      if (p < n && Value[p] == Delim) {
-        if (p + 1 == n) Add(std::string());  // a trailing delimiter ends with an empty item
-        do ++p;
-        while (p < n && blank(Value[p]));
-      }
+    } else {
+      const size_t b = p;
+      while (p < n && static_cast<unsigned char>(Value[p]) > ' ' && Value[p] != Delim) ++p;
+      s = Value.substr(b, p - b);
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
+    Add(s);
+    while (p < n && blank(Value[p])) ++p;
+    if (p < n && Value[p] == Delim) {
+      if (p + 1 == n) Add(std::string());  // a trailing delimiter ends with an empty item
+      do ++p;
+      while (p < n && blank(Value[p]));
+    }
   }
-  EndUpdate();
 }
 
 std::string TStringList::Names(int Index) const {
@@ -358,15 +341,9 @@ void TStringList::Assign(TPersistent* Source) {
     return;
   }
   if (src == this) return;
-  BeginUpdate();
-  try {
-    Clear();
-    AddStrings(*src);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  const TUpdateGuard update(*this);
+  Clear();
+  AddStrings(*src);
 }
 
 bool TStringList::Equals(const TStringList& Other) const {
@@ -381,15 +358,11 @@ void TStringList::DefineProperties(TFiler& Filer) {
       "Strings",
       [this](TReader& R) {
         R.ReadListBegin();
-        BeginUpdate();
-        try {
+        {
+          const TUpdateGuard update(*this);
           Clear();
           while (!R.EndOfList()) Add(R.ReadString());
-        } catch (...) {
-          EndUpdate();
-          throw;
         }
-        EndUpdate();
         R.ReadListEnd();
       },
       [this](TWriter& W) {

@@ -13,6 +13,7 @@ class Exception : public std::exception {
 public:
   explicit Exception(std::string msg) : FMessage(std::move(msg)) {}
   const std::string& Message() const noexcept { return FMessage; }
+  /// Replaces the text (a handler that adds context before raising again).
   void SetMessage(const std::string& v) { FMessage = v; }
   const char* what() const noexcept override { return FMessage.c_str(); }
 

@@ -79,9 +79,11 @@ const TEnumInfo& BooleanInfo();
 template <class E> class TSet {
 public:
   constexpr TSet() = default;
+  /// The set of the listed values.
   constexpr TSet(std::initializer_list<E> Values) {
     for (E v : Values) FBits |= Bit(v);
   }
+  /// The set whose bit mask is Bits (as stored in a component stream).
   static constexpr TSet FromBits(uint32_t Bits) {
     TSet s;
     s.FBits = Bits;
@@ -90,8 +92,11 @@ public:
   constexpr uint32_t Bits() const { return FBits; }
   constexpr bool Contains(E v) const { return (FBits & Bit(v)) != 0; }
   constexpr bool Empty() const { return FBits == 0; }
+  /// Adds v; returns the set.
   TSet& Include(E v) { FBits |= Bit(v); return *this; }
+  /// Removes v; returns the set.
   TSet& Exclude(E v) { FBits &= ~Bit(v); return *this; }
+  /// Union (+), difference (-) and intersection (*), as the runtime's set operators.
   friend constexpr TSet operator+(TSet a, TSet b) { return FromBits(a.FBits | b.FBits); }
   friend constexpr TSet operator-(TSet a, TSet b) { return FromBits(a.FBits & ~b.FBits); }
   friend constexpr TSet operator*(TSet a, TSet b) { return FromBits(a.FBits & b.FBits); }
@@ -122,6 +127,7 @@ struct TPropInfo {
   const TClassInfo* ClassRef = nullptr;  ///< declared class of a tkClass property
   std::optional<int64_t> Default;  ///< ordinal default; none = always written, kept by a reset
 
+  // Accessors of the kind's value type; a property without getter or setter leaves them empty.
   std::function<int64_t(TObject&)> GetOrd;
   std::function<void(TObject&, int64_t)> SetOrd;
   std::function<long double(TObject&)> GetFloat;
@@ -137,13 +143,16 @@ struct TPropInfo {
   /// instance holds with the given value. Empty for every other property.
   std::function<int64_t(TObject&, int64_t)> ElementsFor;
 
+  /// Integer, enumeration (Boolean too), set or Int64: values pass as int64_t.
   bool IsOrdinal() const { return Kind == tkInteger || Kind == tkEnumeration || Kind == tkSet || Kind == tkInt64; }
+  /// The accessor of the property's kind is set (a read-only property has no setter).
   bool HasGetter() const;
   bool HasSetter() const;
   /// The stored rule at this moment.
   bool IsStored(TObject& Instance) const { return StoredFn ? StoredFn(Instance) : StoredConst; }
 };
 
+/// A class's published properties in table order; entries are shared with the tables of subclasses.
 using TPropList = std::vector<std::shared_ptr<TPropInfo>>;
 
 // ---------------------------------------------------------------------------------------------
@@ -152,11 +161,14 @@ using TPropList = std::vector<std::shared_ptr<TPropInfo>>;
 /// Descriptor of a class: name, parent, how to create an instance, published properties.
 class TClassInfo {
 public:
+  // How an instance is created: one factory per kind of class, nullptr where the class cannot be
+  // created that way; Declare fills the class's own entries of the property table.
   using TComponentFactory = TComponent* (*)(TComponent* Owner);
   using TItemFactory = TCollectionItem* (*)(TCollection* Collection);
   using TObjectFactory = TObject* (*)();
   using TDeclareProc = void (*)(TPropList& List);
 
+  /// Made once per class by KALVO_CLASS; Parent is nullptr only for the root class.
   TClassInfo(const char* Name, const TClassInfo* Parent, TDeclareProc Declare,
              TComponentFactory ComponentFactory, TItemFactory ItemFactory, TObjectFactory ObjectFactory);
   TClassInfo(const TClassInfo&) = delete;
@@ -164,8 +176,10 @@ public:
 
   const std::string& ClassName() const { return FName; }
   const TClassInfo* ClassParent() const { return FParent; }
+  /// This class is Ancestor or derives from it.
   bool InheritsFrom(const TClassInfo& Ancestor) const;
 
+  /// A stream reader can create an instance of this class by name.
   bool CanCreateComponent() const { return FComponentFactory != nullptr; }
   bool CanCreateCollectionItem() const { return FItemFactory != nullptr; }
   /// New component of this class owned by Owner; EConvertError when the class is no
@@ -194,6 +208,7 @@ private:
 
 /// Compile-time choices KALVO_CLASS makes for a class T.
 template <class T> struct TClassTraits {
+  /// T::DeclareProperties wrapped for the table, nullptr when T declares no properties.
   static TClassInfo::TDeclareProc Declare() {
     if constexpr (requires(TPropertyBuilder<T>& b) { T::DeclareProperties(b); })
       return [](TPropList& l) {
@@ -203,6 +218,7 @@ template <class T> struct TClassTraits {
     else
       return nullptr;
   }
+  /// new T(Owner) for a concrete component class, else nullptr.
   static TClassInfo::TComponentFactory ComponentFactory() {
     if constexpr (!std::is_abstract_v<T> && std::is_base_of_v<TComponent, T> &&
                   std::is_constructible_v<T, TComponent*>)
@@ -210,6 +226,7 @@ template <class T> struct TClassTraits {
     else
       return nullptr;
   }
+  /// new T(Collection) for a concrete collection item class, else nullptr.
   static TClassInfo::TItemFactory ItemFactory() {
     if constexpr (!std::is_abstract_v<T> && std::is_base_of_v<TCollectionItem, T> &&
                   std::is_constructible_v<T, TCollection*>)
@@ -217,6 +234,7 @@ template <class T> struct TClassTraits {
     else
       return nullptr;
   }
+  /// new T() for a concrete default-constructible class, else nullptr.
   static TClassInfo::TObjectFactory ObjectFactory() {
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
       return []() -> TObject* { return new T(); };
@@ -412,19 +430,5 @@ template <class T> TPropInfo& TPropertyBuilder<T>::Add(const std::string& Name, 
 template <class T> TPropHandle<T> TPropertyBuilder<T>::Redeclare(const std::string& Name) {
   return TPropHandle<T>(RedeclarePropInfo(FList, Name));
 }
-
-// ---------------------------------------------------------------------------------------------
-// Generic property access
-
-/// Published property Name of Instance's class (case-insensitive), nullptr when there is none.
-const TPropInfo* GetPropInfo(const TObject& Instance, const std::string& Name);
-
-/// Puts every published property of Instance back to its declared default, the way a component
-/// is prepared before it is loaded: properties not stored at the moment, without getter, or
-/// without setter (except sub-objects) are skipped; integers, enumerations and Booleans with a
-/// default take it (without default they keep their value); floats and Int64 become 0; strings,
-/// sets and events keep their values; owned sub-objects (not references to other components)
-/// are reset in the same way.
-void ResetPropertiesToDefaults(TPersistent& Instance);
 
 }  // namespace kalvo

@@ -9,6 +9,7 @@
 
 namespace kalvo::linsys {
 
+/// Complex value in the x87 extended format, in which the conversions accumulate.
 using TCplxX = std::complex<long double>;
 
 /// Element I of a real or complex vector as an extended complex value.
@@ -17,6 +18,7 @@ inline TCplxX ValueAt(const TVec& V, int32_t I) {
   return {V.Values()[I], 0.0L};
 }
 
+/// X rounded once to single precision.
 inline TCplx ToCplx(const TCplxX& X) {
   return {static_cast<TSample>(X.real()), static_cast<TSample>(X.imag())};
 }
@@ -25,6 +27,7 @@ inline TCplx ToCplx(const TCplxX& X) {
 class TOneBased {
 public:
   explicit TOneBased(TKal& M) : FValues(M.Values()), FCols(M.Cols()) {}
+  /// Element (Row, Col), both counted from 1.
   TSample& operator()(int32_t Row, int32_t Col) const {
     return FValues[static_cast<int64_t>(Row - 1) * FCols + (Col - 1)];
   }

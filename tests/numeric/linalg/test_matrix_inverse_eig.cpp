@@ -2,8 +2,13 @@
 // statuses and texts they leave instead of raising.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <complex>
+#include <cstdio>
+#include <limits>
+#include <string>
 
 #include "tests/numeric/MatrixTestUtil.h"
 
@@ -163,6 +168,59 @@ TEST_F(MatrixInverseEigTest, EigenvalueCasesAndRefusals) {
   a->Size(0, 0);
   a->Eig(*d, ktGeneral);
   EXPECT_EQ(d->Length(), 0);
+}
+
+/// Collects what the process writes to its standard output and standard error (the descriptors,
+/// so a library's own printf is caught too) until Text is called.
+class TConsoleCapture {
+public:
+  TConsoleCapture() : FFile(std::tmpfile()) {
+    std::fflush(nullptr);
+    for (int fd : {1, 2}) {
+      FSaved[fd - 1] = dup(fd);
+      dup2(fileno(FFile), fd);
+    }
+  }
+  ~TConsoleCapture() {
+    Restore();
+    std::fclose(FFile);
+  }
+  std::string Text() {
+    Restore();
+    std::string text;
+    std::rewind(FFile);
+    for (int c; (c = std::fgetc(FFile)) != EOF;) text += char(c);
+    return text;
+  }
+
+private:
+  void Restore() {
+    std::fflush(nullptr);
+    for (int i = 0; i < 2; ++i)
+      if (FSaved[i] >= 0) {
+        dup2(FSaved[i], i + 1);
+        close(FSaved[i]);
+        FSaved[i] = -1;
+      }
+  }
+  std::FILE* FFile;
+  int FSaved[2] = {-1, -1};
+};
+
+TEST_F(MatrixInverseEigTest, ArgumentErrorOfTheLibraryArrivesAsStatusSilently) {
+  // The balancing routine refuses a matrix holding NaN as its argument 3.
+  for (const bool complex : {false, true}) {
+    auto a = TKalvoTemp<TKal>();
+    TKalvoTemp<TVec> d;
+    a->Size(2, 2, complex);
+    std::fill(a->Values(), a->Values() + a->Length() * (complex ? 2 : 1), 1.0f);
+    a->Values()[0] = std::numeric_limits<float>::quiet_NaN();
+    TConsoleCapture console;
+    EXPECT_EQ(MessageOf([&] { a->Eig(*d, ktGeneral); }), "no exception");
+    EXPECT_EQ(console.Text(), "") << complex;
+    EXPECT_EQ(a->SolveInfo(), -3) << complex;
+    EXPECT_EQ(a->SolveErrorText(), "") << complex;
+  }
 }
 
 /// Rᴴ·R equals Aᴴ·A (over-determined) or A·Aᴴ (under-determined); R is upper triangular.
