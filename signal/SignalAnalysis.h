@@ -1,0 +1,4 @@
+// Analysis components: spectrum analyzer and its averaging, peak, band and report companions.
+#pragma once
+
+#include "signal/analysis/SpectrumStats.h"
