@@ -2,3 +2,5 @@
 #pragma once
 
 #include "signal/analysis/SpectrumStats.h"
+#include "signal/analysis/AnalyzerCompanions.h"
+#include "signal/analysis/SpectrumAnalyzer.h"
