@@ -637,12 +637,14 @@ TPipeState TSpectrumAnalyzer::ProcessToAmpltPhase(TVec* Num, TVec* Den, TVec* Am
 TSample TSpectrumAnalyzer::LookupFrequency(TSample Freq) const {
   const bool complexBlock = FTimeBlock.Complex();
   const double c = complexBlock ? 1 : 0;
+  if (!(complexBlock && ConjFlip())) Freq -= StartFrequency();
   double a;
   if (FMethod == smCZT) {
+    // The zoomed spectrum starts at the zoom's start: back to the input's frequencies (the
+    // vector form below shares this offset).
     TSignal* in = Input();
     a = (Freq + FCZT->StartFrequency()) / ((2 - c) * (in ? in->BandWidth() : BandWidth()));
   } else {
-    if (!(complexBlock && ConjFlip())) Freq -= StartFrequency();
     a = Freq / ((2 - c) * BandWidth());
   }
   if (!(a > 0)) a = 1.1920930E-7;

@@ -190,8 +190,18 @@ void TSpectrumStats::PeakAndDecay(TSpectrum& A) {
   DecayPeaks(*FAverage->Phase(), *A.Phase(), decay);
 }
 
+bool TSpectrumStats::ComplexMode() const {
+  return FAveraging == avCplxLinear || FAveraging == avCplxLinearInf || FAveraging == avCplxExponentInf;
+}
+
 void TSpectrumStats::RunningUpdate() {
   TSpectrum& a = *FOwner;
+  if (ComplexMode()) {
+    // The analyzer averaged the complex values and counts them: the spectrum is the average.
+    FAverage->SetPhaseMode(a.PhaseMode());
+    FAverage->CopyFrom(a);
+    return;
+  }
   CheckFormat(a);
   switch (FAveraging) {
     case avLinearInf:
@@ -223,13 +233,18 @@ void TSpectrumStats::RunningUpdate() {
       FAveraged = 0;
       return;
     default:
-      return;  // the complex modes are counted by the analyzer
+      return;
   }
   ++FAveraged;  // wraps to 0 past the largest count
 }
 
 void TSpectrumStats::BlockUpdate() {
   TSpectrum& a = *FOwner;
+  if (ComplexMode()) {
+    FAverage->SetPhaseMode(a.PhaseMode());
+    FAverage->CopyFrom(a);
+    return;
+  }
   CheckFormat(a);
   switch (FAveraging) {
     case avLinearInf:
@@ -241,10 +256,6 @@ void TSpectrumStats::BlockUpdate() {
         if (FCalcStdDev) AddSquares(a);
       }
       ++FAveraged;
-      break;
-    case avCplxLinear:
-    case avCplxLinearInf:
-    case avCplxExponentInf:
       break;
     default:
       FAveraged = 0;

@@ -69,6 +69,8 @@ class TSpectrumStats : public TPersistent {
   TVecList* UpperLimit() const { return FUpperLimit.get(); }
 
 private:
+  /// The analyzer averages complex values itself and counts them.
+  bool ComplexMode() const;
   void RunningUpdate();
   void BlockUpdate();
   /// Steps shared by both updates: a change of length or sampling frequency restarts, and the

@@ -236,6 +236,77 @@ TEST(SpectrumAnalyzer, BadBlocksGiveDefinedResults) {
   EXPECT_NEAR(a.Amplt()->Values()[4], 1, 1e-5);
 }
 
+TEST(SpectrumAnalyzer, ChirpZZoomsOnTheTone) {
+  TSpectrumAnalyzer a(nullptr);
+  a.SetWindow(wtHanning);
+  a.SetMethod(smCZT);
+  a.CZT()->SetStartFrequency(1400);
+  a.CZT()->SetStopFrequency(1600);
+  a.CZT()->SetFrequencyStep(1);
+  TVec x;
+  Sine(x, 1500, 1024);
+  a.Process(&x, nullptr, static_cast<TSample>(kFs));
+  ASSERT_EQ(a.Length(), 200);
+  EXPECT_FLOAT_EQ(a.StartFrequency(), 1400);
+  EXPECT_FLOAT_EQ(a.HzRes(), 1);
+  EXPECT_EQ(a.MaxIndex(), 100);
+  EXPECT_NEAR(a.Amplt()->Values()[100], 1, 1e-4);
+  // The exact lookup reads the same line from the kept block.
+  EXPECT_NEAR(a.AmpltAt(1500), 1, 1e-4);
+}
+
+TEST(SpectrumAnalyzer, AutoregressiveEstimatesPeakAtTheTone) {
+  const auto x = TestSignal();
+  for (const TSpectrumMethod m : {smYuleWalker, smBurg, smCov, smMCov}) {
+    TSpectrumAnalyzer a(nullptr);
+    a.SetMethod(m);
+    a.SetAROrder(40);
+    TVec b;
+    Block(b, x, 0, 1024);
+    a.Process(&b, nullptr, static_cast<TSample>(kFs));
+    // Order 40: 41 coefficients padded to 256 points, 128 bins of 187.5 Hz.
+    ASSERT_EQ(a.Length(), 128) << m;
+    EXPECT_EQ(a.MaxIndex(), 8) << m;
+    EXPECT_EQ(a.ComplexAt(1500).Re, 0) << m;  // no exact lookup for estimates
+  }
+}
+
+TEST(SpectrumAnalyzer, ComplexAveragingCancelsOppositePhases) {
+  struct TCase {
+    TAveraging Mode;
+    float Peak;
+  };
+  for (const TCase& c : {TCase{avLinear, 1}, TCase{avCplxLinear, 0}, TCase{avCplxLinearInf, 0}}) {
+    TSpectrumAnalyzer a(nullptr);
+    a.SetWindow(wtHanning);
+    a.Stats()->SetAveraging(c.Mode);
+    TVec x;
+    Sine(x, 1500, 1024);
+    a.Process(&x, nullptr, static_cast<TSample>(kFs));
+    x.Mul(TSample{-1});
+    a.Process(&x, nullptr, static_cast<TSample>(kFs));
+    EXPECT_EQ(a.Stats()->Averaged(), 2u) << c.Mode;
+    EXPECT_NEAR(a.Amplt()->Values()[32], c.Peak, 1e-5) << c.Mode;
+  }
+}
+
+TEST(SpectrumAnalyzer, ExactLookupBetweenBins) {
+  TSpectrumAnalyzer a(nullptr);
+  a.SetWindow(wtHanning);
+  TVec x;
+  Sine(x, 1520, 1024);  // between bins 32 and 33
+  a.Process(&x, nullptr, static_cast<TSample>(kFs));
+  EXPECT_LT(a.Amplt()->Values()[32], 0.95f);
+  EXPECT_NEAR(a.AmpltAt(1520), 1, 1e-3);
+  TVec f, z;
+  f.Size(2, false);
+  f.Values()[0] = 1520;
+  f.Values()[1] = 1500;
+  a.ComplexAtFreqs(f, z);
+  EXPECT_NEAR(a.AmpltOf(z.CValues()[0]), 1, 1e-3);
+  EXPECT_NEAR(std::abs(z.CValues()[1].Re - a.ComplexAt(1500).Re), 0, 1e-2);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 std::atomic<bool> GCountAllocations{false};
 std::atomic<int64_t> GAllocations{0};
