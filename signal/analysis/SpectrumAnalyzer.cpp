@@ -42,21 +42,11 @@ private:
 void RemoveMean(TVec& X, int N) {
   if (N <= 0) return;
   if (X.Complex()) {
-    double re = 0, im = 0;
-    for (int i = 0; i < N; ++i) {
-      re += X.CValues()[i].Re;
-      im += X.CValues()[i].Im;
-    }
-    const auto mr = static_cast<TSample>(re / N), mi = static_cast<TSample>(im / N);
-    for (int i = 0; i < N; ++i) {
-      X.CValues()[i].Re -= mr;
-      X.CValues()[i].Im -= mi;
-    }
+    TCplx m;
+    X.Mean(m, 0, N);
+    X.Add(TCplx{-m.Re, -m.Im}, 0, N);
   } else {
-    double s = 0;
-    for (int i = 0; i < N; ++i) s += X.Values()[i];
-    const auto m = static_cast<TSample>(s / N);
-    for (int i = 0; i < N; ++i) X.Values()[i] -= m;
+    X.Add(-X.Mean(0, N), 0, N);
   }
 }
 

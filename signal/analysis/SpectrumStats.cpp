@@ -104,8 +104,15 @@ void TSpectrumStats::Reset() {
 }
 
 void TSpectrumStats::Update() {
-  if (FRecursive) RunningUpdate();
-  else BlockUpdate();
+  if (ComplexMode()) {
+    // The analyzer averaged the complex values and counts them: its spectrum is the average.
+    FAverage->SetPhaseMode(FOwner->PhaseMode());
+    FAverage->CopyFrom(*FOwner);
+  } else if (FRecursive) {
+    RunningUpdate();
+  } else {
+    BlockUpdate();
+  }
 }
 
 void TSpectrumStats::CheckFormat(const TSpectrum& A) {
@@ -196,12 +203,6 @@ bool TSpectrumStats::ComplexMode() const {
 
 void TSpectrumStats::RunningUpdate() {
   TSpectrum& a = *FOwner;
-  if (ComplexMode()) {
-    // The analyzer averaged the complex values and counts them: the spectrum is the average.
-    FAverage->SetPhaseMode(a.PhaseMode());
-    FAverage->CopyFrom(a);
-    return;
-  }
   CheckFormat(a);
   switch (FAveraging) {
     case avLinearInf:
@@ -240,11 +241,6 @@ void TSpectrumStats::RunningUpdate() {
 
 void TSpectrumStats::BlockUpdate() {
   TSpectrum& a = *FOwner;
-  if (ComplexMode()) {
-    FAverage->SetPhaseMode(a.PhaseMode());
-    FAverage->CopyFrom(a);
-    return;
-  }
   CheckFormat(a);
   switch (FAveraging) {
     case avLinearInf:

@@ -10,14 +10,9 @@
 #include <stdexcept>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's allocation hooks (its runtime exports them; GCC ships no header).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*Malloc)(const volatile void*, size_t),
-                                                          void (*Free)(const volatile void*));
-#endif
-
 #include "signal/SignalAnalysis.h"
 #include "tests/signal/analysis/AnalysisFixture.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace kalvo {
 namespace {
@@ -307,17 +302,9 @@ TEST(SpectrumAnalyzer, ExactLookupBetweenBins) {
   EXPECT_NEAR(std::abs(z.CValues()[1].Re - a.ComplexAt(1500).Re), 0, 1e-2);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-std::atomic<bool> GCountAllocations{false};
-std::atomic<int64_t> GAllocations{0};
-void CountMalloc(const volatile void*, size_t) {
-  if (GCountAllocations.load(std::memory_order_relaxed)) GAllocations.fetch_add(1);
-}
-void IgnoreFree(const volatile void*) {}
-
+#if defined(KALVO_COUNTS_ALLOCATIONS)
 TEST(SpectrumAnalyzer, SteadyStateAllocatesNothing) {
-  static const bool installed = __sanitizer_install_malloc_and_free_hooks(CountMalloc, IgnoreFree) != 0;
-  ASSERT_TRUE(installed);
+  ASSERT_TRUE(testing::InstallAllocationHooks());
   const auto x = TestSignal();
   TSpectrumAnalyzer a(nullptr);
   a.SetWindow(wtHanning);
@@ -329,14 +316,12 @@ TEST(SpectrumAnalyzer, SteadyStateAllocatesNothing) {
   in.SetData(&b);
   a.SetInput(&in);
   for (int k = 0; k < 3; ++k) a.Update();  // the window, the descriptor and the sizes settle
-  GAllocations = 0;
-  GCountAllocations = true;
+  testing::StartCountingAllocations();
   for (int k = 3; k < 20; ++k) {
     in.Data()->Copy(b);
     a.Update();
   }
-  GCountAllocations = false;
-  EXPECT_EQ(GAllocations.load(), 0);
+  EXPECT_EQ(testing::StopCountingAllocations(), 0);
   EXPECT_EQ(a.Stats()->Averaged(), 20u);
   a.SetInput(nullptr);
 }
