@@ -8,15 +8,10 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's allocation hooks (its runtime exports them; GCC ships no header).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*Malloc)(const volatile void*, size_t),
-                                                          void (*Free)(const volatile void*));
-#endif
-
 #include "numeric/Kalvo.h"
 #include "numeric/storage/NativeControl.h"
 #include "tests/numeric/KalvoTestUtil.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace kalvo {
 namespace {
@@ -381,21 +376,10 @@ TEST_F(KalvoCache, ScopeGuardsGiveBackOnEveryExit) {
 }
 
 // Taking and giving back a temporary sized within its buffer allocates nothing.
-#if defined(__SANITIZE_ADDRESS__)
-std::atomic<bool> GCountAllocations{false};
-std::atomic<int64_t> GAllocations{0};
-thread_local bool TCountThisThread = false;
-void CountMalloc(const volatile void*, size_t) {
-  if (GCountAllocations.load(std::memory_order_relaxed) && TCountThisThread) GAllocations.fetch_add(1);
-}
-void IgnoreFree(const volatile void*) {}
-
+#if defined(KALVO_COUNTS_ALLOCATIONS)
 TEST_F(KalvoCache, TakingATemporaryAllocatesNothing) {
-  static const bool installed = __sanitizer_install_malloc_and_free_hooks(CountMalloc, IgnoreFree) != 0;
-  ASSERT_TRUE(installed);
-  TCountThisThread = true;
-  GAllocations = 0;
-  GCountAllocations = true;
+  ASSERT_TRUE(testing::InstallAllocationHooks());
+  testing::StartCountingAllocations();
   for (int i = 0; i < 1000; ++i) {
     TVec* v = nullptr;
     CreateIt(v);
@@ -405,16 +389,11 @@ TEST_F(KalvoCache, TakingATemporaryAllocatesNothing) {
     TKalvoTemp<TKal> m;
     m->Size(30, 30, true);
   }
-  GCountAllocations = false;
-  TCountThisThread = false;
-  EXPECT_EQ(GAllocations.load(), 0);
+  EXPECT_EQ(testing::StopCountingAllocations(), 0);
   // The counter works: a plain vector allocates.
-  GCountAllocations = true;
-  TCountThisThread = true;
+  testing::StartCountingAllocations();
   { TVec plain; plain.Size(10); }
-  GCountAllocations = false;
-  TCountThisThread = false;
-  EXPECT_GT(GAllocations.load(), 0);
+  EXPECT_GT(testing::StopCountingAllocations(), 0);
 }
 #endif
 
