@@ -1,4 +1,5 @@
-// Processing components: channel demultiplexer, multiplexer and complex conversion.
+// Processing components: channel demultiplexer, multiplexer and complex conversion, signal buffers.
 #pragma once
 
 #include "signal/processing/Demux.h"
+#include "signal/processing/Buffers.h"
