@@ -194,6 +194,7 @@ const std::vector<const TClassInfo*>& ProcessingClassList() {
           &TSignalDecBuffer::StaticClass(),
           &TSignalMux::StaticClass(),
           &TSignalDemux::StaticClass(),
+          &TSignalGenerator::StaticClass(),
           &TSignalBuffer::StaticClass(),
           &TSignalStoreBuffer::StaticClass(),
           &TSignalToComplexList::StaticClass(),
@@ -201,6 +202,7 @@ const std::vector<const TClassInfo*>& ProcessingClassList() {
           &TSignalDecBufferList::StaticClass(),
           &TSignalMuxList::StaticClass(),
           &TSignalDemuxList::StaticClass(),
+          &TSignalGeneratorList::StaticClass(),
           &TSignalBufferList::StaticClass(),
           &TSignalStoreBufferList::StaticClass()};
   return classes;
