@@ -289,3 +289,30 @@ TEST(SignalGenerator, RandomFormulasNeverEscape) {
 
 }  // namespace
 }  // namespace kalvo
+
+namespace kalvo {
+namespace {
+
+TEST(SignalGenerator, TemplatesTravelInTheComponentStream) {
+  TSignalGenerator a(nullptr);
+  a.SetLength(8);
+  a.SetSamplingFrequency(8);
+  a.Sounds()->GetTemplate()->AddLine(Fn(gfSquare, {1, 0, 2, 1}));
+  a.Sounds()->AddTemplate("Square");
+  a.Update();
+  TMemoryStream s;
+  a.SaveToStream(s);
+  s.SetPosition(0);
+
+  TSignalGenerator b(nullptr);
+  b.LoadFromStream(s);
+  ASSERT_EQ(b.Sounds()->Templates()->Count(), 1);
+  EXPECT_EQ(b.Sounds()->TemplateName(), "Square");
+  ASSERT_EQ(b.Sounds()->GetTemplate()->Count(), 1);
+  b.Update();
+  EXPECT_EQ(std::vector<float>(b.Data()->Values(), b.Data()->Values() + 8),
+            (std::vector<float>{3, 3, 3, 3, -1, -1, -1, -1}));
+}
+
+}  // namespace
+}  // namespace kalvo
