@@ -1,6 +1,9 @@
-// Analysis components: spectrum analyzer and its averaging, peak, band and report companions.
+// Analysis components: the spectrum analyzer with its averaging, peak, band and report companions,
+// the time-domain analyzer, and the display names of the analysis settings.
 #pragma once
 
-#include "signal/analysis/SpectrumStats.h"
+#include "signal/analysis/AnalysisTypes.h"
 #include "signal/analysis/AnalyzerCompanions.h"
+#include "signal/analysis/Oscilan.h"
 #include "signal/analysis/SpectrumAnalyzer.h"
+#include "signal/analysis/SpectrumStats.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "kernels/VectorKernels.h"
 #include "numeric/fft/FftCache.h"
@@ -233,6 +234,45 @@ TVec& TVec::AutoCorrUnBiased(const TKalvo& Vec, int32_t Lags) {
   return AutoCorr(*this, Vec, Lags, "AutoCorrUnBiased", prims::AutoCorr_NormB_32f, prims::AutoCorr_NormB_32fc);
 }
 
+namespace {
+
+// From this many products of the direct sums on, a cross-correlation goes through the FFT.
+constexpr int64_t FftCorrWork = int64_t{1} << 24;
+
+// Dst[j] := r[LoLag + j] by the transforms: with A and B the spectra of Vec1 and Vec2 zero-padded
+// to M >= len1 + len2 - 1 points, r[lag] is the inverse transform of B·conj(A) at lag mod M.
+void CrossCorrByFft(const TKalvo& Vec1, const TKalvo& Vec2, int32_t LoLag, TVec& Dst) {
+  const int32_t n1 = Vec1.Length(), n2 = Vec2.Length();
+  int32_t m = 1;
+  while (m < n1 + n2 - 1) m <<= 1;
+  auto [a, b] = CreateTemps<TVec, TVec>();
+  for (auto [src, t] : {std::pair{&Vec1, a}, std::pair{&Vec2, b}}) {
+    t->Size(m, true);
+    t->SetZero();
+    TCplx* d = t->CValues();
+    if (src->Complex()) std::copy(src->CValues(), src->CValues() + src->Length(), d);
+    else
+      for (int32_t i = 0; i < src->Length(); ++i) d[i] = {src->Values()[i], 0};
+    t->FFT();
+  }
+  TCplx* pa = a->CValues();
+  const TCplx* pb = b->CValues();
+  for (int32_t i = 0; i < m; ++i) {
+    const TCplx x = pa[i], y = pb[i];
+    pa[i] = {y.Re * x.Re + y.Im * x.Im, y.Im * x.Re - y.Re * x.Im};
+  }
+  b->IFFT(*a);
+  const TCplx* r = b->CValues();
+  const int32_t len = Dst.Length();
+  for (int32_t j = 0; j < len; ++j) {
+    const TCplx v = r[((int64_t{LoLag} + j) % m + m) % m];
+    if (Dst.Complex()) Dst.CValues()[j] = v;
+    else Dst.Values()[j] = v.Re;
+  }
+}
+
+}  // namespace
+
 TVec& TVec::CrossCorr(const TKalvo& Vec1, const TKalvo& Vec2, int32_t HiLag, int32_t LoLag) {
   if (&Vec1 == this || &Vec2 == this) Refuse("TVec.CrossCorr: (Self = Vec1) or (Self = Vec2)");
   if (LoLag <= -Vec1.Length()) Refuse("TVec.CrossCorr: LoLag <= -Vec1.Length");
@@ -242,6 +282,10 @@ TVec& TVec::CrossCorr(const TKalvo& Vec1, const TKalvo& Vec2, int32_t HiLag, int
   const bool empty = Vec1.Length() == 0 || Vec2.Length() == 0;
   Size(empty ? 0 : HiLag - LoLag + 1, cplx);
   if (empty) return *this;
+  if (int64_t{Length()} * std::min(Vec1.Length(), Vec2.Length()) >= FftCorrWork) {
+    CrossCorrByFft(Vec1, Vec2, LoLag, *this);
+    return *this;
+  }
   if (!cplx) {
     prims::CrossCorr_32f(Vec2.Values(), Vec2.Length(), Vec1.Values(), Vec1.Length(), Values(), Length(), LoLag);
     return *this;

@@ -7,19 +7,13 @@
 #include <memory>
 
 #include "numeric/Kalvo.h"
+#include "signal/analysis/AnalysisTypes.h"
 #include "signal/analysis/SpectrumStats.h"
 #include "signal/utils/SpectrumUtils.h"
 #include "signal/utils/Windows.h"
 
 namespace kalvo {
 
-/// Integration or differentiation of a spectrum by the angular frequency.
-KALVO_ENUM(TIntegration, inNone, inOnce, inTwice, diffOnce, diffTwice)
-/// How the spectrum is estimated.
-KALVO_ENUM(TSpectrumMethod, smFFT, smYuleWalker, smBurg, smCov, smMCov, smCZT)
-/// How a peak's frequency is refined between bins.
-KALVO_ENUM(TInterpolationMethod, imNone, imNumeric, imQuadratic, imBarycentric, imQuinnFirst, imQuinnSecond, imJain)
-KALVO_ENUM(TInterpolationPrecision, ip2, ip4, ip6, ip8)
 /// Which peak a normalisation follows.
 KALVO_ENUM(TNormTracing, otNone, otFirstPeak, otNthPeak, otLargest)
 

@@ -6,13 +6,11 @@
 #include <memory>
 
 #include "numeric/Kalvo.h"
+#include "signal/analysis/AnalysisTypes.h"
 #include "signal/tools/Spectrum.h"
 
 namespace kalvo {
 
-/// How a spectrum analyzer combines its successive spectra.
-KALVO_ENUM(TAveraging, avNone, avLinearInf, avExponentInf, avLinear, avPeakHold, avPeakHoldInf, avPeakAndDecay,
-           avCplxLinear, avCplxLinearInf, avCplxExponentInf)
 
 /// The averaging engine of a spectrum analyzer: combines the owner's amplitude and phase
 /// spectra into an averaged spectrum, either after every spectrum (Recursive) or as sums that

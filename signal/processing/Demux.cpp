@@ -1,5 +1,9 @@
 #include "signal/processing/Demux.h"
 
+#include <vector>
+
+#include "signal/SignalProcessing.h"
+
 namespace kalvo {
 
 namespace {
@@ -182,17 +186,35 @@ void TSignalToComplexList::ConnectInputs() {
 
 namespace {
 
+// The processing component classes, then the list class of each, in the same order.
+const std::vector<const TClassInfo*>& ProcessingClassList() {
+  static const std::vector<const TClassInfo*> classes = {
+          &TSignalToComplex::StaticClass(),
+          &TSignalIncBuffer::StaticClass(),
+          &TSignalDecBuffer::StaticClass(),
+          &TSignalMux::StaticClass(),
+          &TSignalDemux::StaticClass(),
+          &TSignalGenerator::StaticClass(),
+          &TSignalBuffer::StaticClass(),
+          &TSignalStoreBuffer::StaticClass(),
+          &TSignalToComplexList::StaticClass(),
+          &TSignalIncBufferList::StaticClass(),
+          &TSignalDecBufferList::StaticClass(),
+          &TSignalMuxList::StaticClass(),
+          &TSignalDemuxList::StaticClass(),
+          &TSignalGeneratorList::StaticClass(),
+          &TSignalBufferList::StaticClass(),
+          &TSignalStoreBufferList::StaticClass()};
+  return classes;
+}
+
 // The processing classes can be named by component streams from start-up on.
 struct TProcessingClasses {
   TProcessingClasses() {
-    RegisterClasses({&TSignalToComplex::StaticClass(), &TSignalMux::StaticClass(), &TSignalDemux::StaticClass(),
-                     &TSignalToComplexList::StaticClass(), &TSignalMuxList::StaticClass(),
-                     &TSignalDemuxList::StaticClass()});
+    for (const TClassInfo* c : ProcessingClassList()) RegisterClass(*c);
   }
   ~TProcessingClasses() {
-    UnRegisterClasses({&TSignalToComplex::StaticClass(), &TSignalMux::StaticClass(), &TSignalDemux::StaticClass(),
-                       &TSignalToComplexList::StaticClass(), &TSignalMuxList::StaticClass(),
-                       &TSignalDemuxList::StaticClass()});
+    for (const TClassInfo* c : ProcessingClassList()) UnRegisterClass(*c);
   }
 } ProcessingClasses;
 
