@@ -219,6 +219,9 @@ std::string DefaultWisdomPath() {
 void LoadWisdomOnce() {
   if (GWisdomLoaded) return;
   GWisdomLoaded = true;
+  // Wisdom names the threaded solvers, which exist only once the threads are set up; a file
+  // written by a process that had them is refused by one that has not.
+  if (!GThreadsReady) GThreadsReady = fftwf_init_threads() != 0;
   if (!GWisdomPathSet) {
     GWisdomPath = DefaultWisdomPath();
     GWisdomPathSet = true;

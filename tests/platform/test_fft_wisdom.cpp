@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -118,6 +119,39 @@ TEST_F(FftWisdom, SavedWisdomServesTheNextProcessWithoutMeasuring) {
   const auto other = Make(fdComplex, 1024);
   EXPECT_EQ(FftPendingPlanCount(), 2);
   EXPECT_TRUE(FNotices.empty());
+}
+
+// A new process reads wisdom that holds threaded plans; in the old one the threads were set up
+// before the file was read, so only a fresh process shows the order. The child is the test below.
+TEST_F(FftWisdom, AFreshProcessReadsWisdomOfThreadedPlans) {
+  {
+    TFftDescriptor* h = nullptr;
+    ASSERT_EQ(FftCreateDescriptor(h, fdComplex, 2048), fstOK);
+    ASSERT_EQ(FftSetThreadCount(h, 2), fstOK);
+    ASSERT_EQ(FftCommitDescriptor(h), fstOK);
+    FftFreeDescriptor(h);
+  }
+  ASSERT_EQ(FftMeasurePendingPlans(60.0), 2);
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string command = "KALVO_WISDOM_CHILD='" + FFile + "' '" + self +
+                              "' --gtest_filter=FftWisdomChild.DISABLED_ReadsThreadedWisdom"
+                              " --gtest_also_run_disabled_tests > /dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST(FftWisdomChild, DISABLED_ReadsThreadedWisdom) {
+  const char* file = std::getenv("KALVO_WISDOM_CHILD");
+  ASSERT_NE(file, nullptr);
+  std::vector<std::string> notices;
+  SetNoticeHandler([&](const std::string& Line) { notices.push_back(Line); });
+  FftSetWisdomFile(file);
+  TFftDescriptor* h = nullptr;
+  ASSERT_EQ(FftCreateDescriptor(h, fdComplex, 2048), fstOK);
+  ASSERT_EQ(FftSetThreadCount(h, 2), fstOK);
+  ASSERT_EQ(FftCommitDescriptor(h), fstOK);
+  FftFreeDescriptor(h);
+  EXPECT_TRUE(notices.empty());
+  EXPECT_EQ(FftMeasuredPlanCount(), 2u);
 }
 
 TEST_F(FftWisdom, MeasuringStopsAtItsBudget) {
