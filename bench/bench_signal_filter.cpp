@@ -36,38 +36,27 @@ void IirTaps(TVec& H) {
   H.Copy(den, 0, num.Length(), den.Length());
 }
 
-void BM_BareFir(benchmark::State& state) {
+void BM_Bare(benchmark::State& state, TResponseType Response) {
   const int32_t block = static_cast<int32_t>(state.range(0));
   TVec x, h, in, y;
   Signal(x);
-  FirTaps(h);
   TFirState fir;
-  FirInit(h, fir);
+  TIirState iir;
+  if (Response == rstFIR) {
+    FirTaps(h);
+    FirInit(h, fir);
+  } else {
+    IirTaps(h);
+    IirInit(h, iir, false);
+  }
   in.Size(block, false);
   for (auto _ : state)
     for (int32_t pos = 0; pos < kSamples; pos += block) {
       in.Copy(x, pos, 0, block);
-      FirFilter(in, y, fir);
+      Response == rstFIR ? FirFilter(in, y, fir) : IirFilter(in, y, iir);
       benchmark::DoNotOptimize(y.Values());
     }
   FirFree(fir);
-  state.SetItemsProcessed(state.iterations() * kSamples);
-}
-
-void BM_BareIir(benchmark::State& state) {
-  const int32_t block = static_cast<int32_t>(state.range(0));
-  TVec x, h, in, y;
-  Signal(x);
-  IirTaps(h);
-  TIirState iir;
-  IirInit(h, iir, false);
-  in.Size(block, false);
-  for (auto _ : state)
-    for (int32_t pos = 0; pos < kSamples; pos += block) {
-      in.Copy(x, pos, 0, block);
-      IirFilter(in, y, iir);
-      benchmark::DoNotOptimize(y.Values());
-    }
   IirFree(iir);
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
@@ -98,7 +87,7 @@ void BM_Component(benchmark::State& state, TResponseType Response) {
 
 }  // namespace
 
-BENCHMARK(BM_BareFir)->Arg(kSamples)->Arg(4800)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, Fir, rstFIR)->Arg(kSamples)->Arg(4800)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Component, Fir, rstFIR)->Arg(kSamples)->Arg(4800)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareIir)->Arg(kSamples)->Arg(4800)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, Iir, rstIIR)->Arg(kSamples)->Arg(4800)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Component, Iir, rstIIR)->Arg(kSamples)->Arg(4800)->Unit(benchmark::kMillisecond);
