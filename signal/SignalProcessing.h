@@ -1,6 +1,8 @@
-// Processing components: channel demultiplexer, multiplexer and complex conversion, signal generator, signal buffers.
+// Processing components: channel demultiplexer, multiplexer and complex conversion, the signal
+// filter with its band templates, the signal generator and the signal buffers.
 #pragma once
 
-#include "signal/processing/Demux.h"
 #include "signal/processing/Buffers.h"
+#include "signal/processing/Demux.h"
 #include "signal/processing/Generator.h"
+#include "signal/processing/SignalFilter.h"
