@@ -1,0 +1,299 @@
+// Stream templates: selecting, adding, deleting and refreshing named copies of a settings list,
+// their byte stream, and streaming inside a component.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/numeric/KalvoTestUtil.h"
+#include "tests/signal/tools/GraphFixtures.h"
+
+namespace kalvo::test {
+namespace {
+
+using testing::MessageOf;
+
+/// A settings list of integers: int32 count, then the values.
+class TTestSettings : public TStreamedList {
+  KALVO_CLASS(TTestSettings, TStreamedList)
+  TTestSettings() = default;
+  ~TTestSettings() override { Clear(); }
+
+  void Set(const std::vector<int32_t>& V) {
+    Clear();
+    for (int32_t x : V) Add(new int32_t(x));
+  }
+  std::vector<int32_t> Values() const {
+    std::vector<int32_t> v;
+    for (int i = 0; i < Count(); ++i) v.push_back(*static_cast<int32_t*>(Items(i)));
+    return v;
+  }
+  void Delete(int Index) override {
+    delete static_cast<int32_t*>(Items(Index));
+    TStreamedList::Delete(Index);
+  }
+  void WriteToStream(TStream& S) override {
+    const int32_t n = Count();
+    S.WriteBuffer(&n, 4);
+    for (int32_t x : Values()) S.WriteBuffer(&x, 4);
+  }
+  void ReadFromStream(TStream& S) override {
+    int32_t n = 0;
+    S.ReadBuffer(&n, 4);
+    if (n < 0 || n > (S.Size() - S.Position()) / 4) throw EReadError("Stream read error");
+    std::vector<int32_t> v(static_cast<size_t>(n));
+    if (n > 0) S.ReadBuffer(v.data(), 4 * n);
+    Set(v);
+  }
+  void Update() override { ++Updates; }
+  int Updates = 0;
+};
+
+/// A component with templates of its settings, published the way analyzers publish theirs; the
+/// settings themselves travel in "KalDataValues".
+class TTemplateOwner : public TAnalysis {
+  KALVO_CLASS(TTemplateOwner, TAnalysis)
+  explicit TTemplateOwner(TComponent* AOwner) : TAnalysis(AOwner), FBands(this) { FBands.SetSettingsList(&Settings); }
+  static void DeclareProperties(TPropertyBuilder<TTemplateOwner>& P) {
+    P.Object("Bands", &TTemplateOwner::Bands);
+  }
+  TStreamTemplates* Bands() const { return &FBands; }
+  TTestSettings Settings;
+
+protected:
+  void WriteData(TStream& S) override { Settings.WriteToStream(S); }
+  void ReadData(TStream& S) override {
+    TTestSettings read;
+    read.ReadFromStream(S);
+    Settings.Set(read.Values());
+  }
+
+private:
+  mutable TStreamTemplates FBands;
+};
+
+using V = std::vector<int32_t>;
+
+V TemplateValues(TStreamTemplates& t, int Index) {
+  TTestSettings s;
+  TMemoryStream* m = t.Templates()->GetStream(Index);
+  m->SetPosition(0);
+  s.ReadFromStream(*m);
+  m->SetPosition(0);
+  return s.Values();
+}
+
+std::vector<uint8_t> GoldenTemplates() {
+  std::ifstream in(std::string(KALVO_TEST_DATA) + "/templates.txt");
+  std::string line, hex;
+  while (std::getline(in, line))
+    if (!line.empty() && line[0] != '#') hex += line;
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
+/// Two templates, "Low" (1, 2) and "High" (300, −4, 5, edited after it was selected).
+void MakeTwo(TTemplateOwner& o) {
+  o.Settings.Set({1, 2});
+  o.Bands()->AddTemplate("Low");
+  o.Bands()->NewTemplate("High");
+  EXPECT_EQ(o.Settings.Values(), V{});
+  o.Settings.Set({300, -4, 5});
+}
+
+TEST(StreamTemplates, SelectingSavesTheTemplateBeingLeft) {
+  TTemplateOwner o(nullptr);
+  TStreamTemplates& t = *o.Bands();
+  EXPECT_EQ(t.TemplateIndex(), -1);
+  EXPECT_EQ(t.TemplateName(), "");
+  o.Settings.Set({7});
+  t.AddTemplate("First");
+  EXPECT_EQ(t.TemplateIndex(), 0);
+  o.Settings.Set({8, 9});  // edited while template 0 is selected
+  t.AddTemplate("Second");
+  EXPECT_EQ(t.TemplateIndex(), 1);
+  EXPECT_EQ(TemplateValues(t, 0), (V{8, 9}));  // stored on leaving
+  EXPECT_EQ(TemplateValues(t, 1), (V{8, 9}));
+
+  o.Settings.Set({10});
+  t.SetTemplateIndex(0);
+  EXPECT_EQ(TemplateValues(t, 1), V{10});
+  EXPECT_EQ(o.Settings.Values(), (V{8, 9}));
+
+  t.SetTemplateName("sEcOnD");  // letter case ignored
+  EXPECT_EQ(t.TemplateIndex(), 1);
+  EXPECT_EQ(t.TemplateName(), "Second");
+  t.SetTemplateName("none");
+  EXPECT_EQ(t.TemplateIndex(), 1);
+
+  t.SetTemplateIndex(5);  // beyond the last: none selected, settings cleared
+  EXPECT_EQ(t.TemplateIndex(), -1);
+  EXPECT_EQ(o.Settings.Values(), V{});
+  t.SetTemplateIndex(0);
+  t.SetTemplateIndex(-1);
+  EXPECT_EQ(o.Settings.Values(), V{});
+
+  t.Update();
+  EXPECT_EQ(o.Settings.Updates, 1);
+}
+
+TEST(StreamTemplates, NewDeleteClearAndRefresh) {
+  TTemplateOwner o(nullptr);
+  TStreamTemplates& t = *o.Bands();
+  MakeTwo(o);
+  EXPECT_EQ(TemplateValues(t, 0), (V{1, 2}));
+  EXPECT_EQ(TemplateValues(t, 1), V{});
+  t.RefreshTemplate();
+  EXPECT_EQ(TemplateValues(t, 1), (V{300, -4, 5}));
+  EXPECT_EQ(o.Settings.Values(), (V{300, -4, 5}));
+  EXPECT_EQ(t.TemplateIndex(), 1);
+
+  t.DeleteTemplate(0);
+  EXPECT_EQ(t.TemplateIndex(), -1);
+  EXPECT_EQ(o.Settings.Values(), V{});
+  ASSERT_EQ(t.Templates()->Count(), 1);
+  EXPECT_EQ(t.Templates()->Strings(0), "High");
+  EXPECT_EQ(TemplateValues(t, 0), (V{300, -4, 5}));
+
+  t.SetTemplateIndex(0);
+  t.ClearTemplates();
+  EXPECT_EQ(t.Templates()->Count(), 0);
+  EXPECT_EQ(t.TemplateIndex(), -1);
+  EXPECT_EQ(o.Settings.Values(), V{});
+}
+
+TEST(StreamTemplates, ByteStreamMatchesTheGoldenStream) {
+  TTemplateOwner o(nullptr);
+  MakeTwo(o);
+  TMemoryStream s;
+  o.Bands()->SaveToStream(s);  // refreshes first: the edited settings are saved
+  const auto golden = GoldenTemplates();
+  ASSERT_EQ(golden.size(), 73u);
+  EXPECT_EQ(Bytes(s), golden);
+
+  TTemplateOwner r(nullptr);
+  r.Settings.Set({42});
+  s.SetPosition(0);
+  r.Bands()->LoadFromStream(s);
+  EXPECT_EQ(r.Bands()->TemplateIndex(), 1);
+  EXPECT_EQ(r.Settings.Values(), (V{300, -4, 5}));
+  EXPECT_EQ(TemplateValues(*r.Bands(), 0), (V{1, 2}));
+
+  // An empty list is a text length of 0 and nothing else.
+  TStringStreamList empty;
+  TMemoryStream e;
+  empty.SaveToStream(e);
+  EXPECT_EQ(Bytes(e), (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+TEST(StreamTemplates, StreamsOfAnotherClassOrDamagedAreRefused) {
+  TTemplateOwner o(nullptr);
+  MakeTwo(o);
+  TMemoryStream s;
+  o.Bands()->SaveToStream(s);
+  auto bytes = Bytes(s);
+
+  TSignal other(nullptr);
+  TStreamTemplates foreign(&other);
+  TTestSettings settings;
+  foreign.SetSettingsList(&settings);
+  foreign.AddTemplate("Mine");
+  s.SetPosition(0);
+  EXPECT_EQ(MessageOf([&] { foreign.LoadFromStream(s); }), "Data format type missmatch: TTemplateOwner <> TSignal");
+  EXPECT_EQ(foreign.TemplateIndex(), -1);
+  EXPECT_EQ(foreign.Templates()->Count(), 1);
+
+  // Every truncation: a read error, and the templates and settings as they were.
+  TTemplateOwner target(nullptr);
+  target.Settings.Set({5});
+  target.Bands()->AddTemplate("Kept");
+  for (size_t len = 0; len < bytes.size(); ++len) {
+    TMemoryStream cut;
+    if (len > 0) cut.WriteBuffer(bytes.data(), static_cast<int64_t>(len));
+    cut.SetPosition(0);
+    EXPECT_THROW(target.Bands()->LoadFromStream(cut), EReadError) << len;
+    ASSERT_EQ(target.Bands()->Templates()->Count(), 1) << len;
+    EXPECT_EQ(target.Bands()->TemplateIndex(), 0);
+    EXPECT_EQ(target.Settings.Values(), V{5});
+  }
+  // A size beyond the stream is damage, not an allocation.
+  auto huge = bytes;
+  huge[25] = 0x7f;  // the text length's top byte
+  TMemoryStream h;
+  h.WriteBuffer(huge.data(), static_cast<int64_t>(huge.size()));
+  h.SetPosition(0);
+  EXPECT_THROW(target.Bands()->LoadFromStream(h), EReadError);
+}
+
+TEST(StreamTemplates, StreamInsideTheirComponent) {
+  TTemplateOwner o(nullptr);
+  MakeTwo(o);
+  o.Bands()->RefreshTemplate();
+  const auto saved = Save(o);
+  EXPECT_TRUE(Contains(saved, "Bands.Templates.Strings"));
+  EXPECT_TRUE(Contains(saved, "Bands.Templates.StreamBinaryData"));
+  EXPECT_FALSE(Contains(saved, "TemplateName"));
+  TTemplateOwner r(nullptr);
+  Load(r, saved);
+  ASSERT_EQ(r.Bands()->Templates()->Count(), 2);
+  EXPECT_EQ(r.Bands()->Templates()->Strings(1), "High");
+  EXPECT_EQ(r.Bands()->TemplateIndex(), 1);
+  EXPECT_EQ(TemplateValues(*r.Bands(), 0), (V{1, 2}));
+  EXPECT_EQ(r.Settings.Values(), (V{300, -4, 5}));
+  EXPECT_EQ(Save(r), saved);
+
+  ExpectDamageIsRejected<TTemplateOwner>(o, [](TTemplateOwner& t) {
+    t.Settings.Set({9});
+    t.Bands()->AddTemplate("Other");
+  });
+}
+
+TEST(StreamTemplates, AssignCopiesTemplatesAndTheSelection) {
+  TTemplateOwner a(nullptr), b(nullptr);
+  MakeTwo(a);
+  a.Bands()->RefreshTemplate();
+  b.Bands()->Assign(a.Bands());
+  ASSERT_EQ(b.Bands()->Templates()->Count(), 2);
+  EXPECT_EQ(b.Bands()->TemplateIndex(), 1);
+  EXPECT_EQ(b.Settings.Values(), (V{300, -4, 5}));
+
+  // Names only from a plain string list; each gets an empty stream of its own.
+  TStringList names;
+  names.AddObject("x", &names);
+  TStringStreamList l;
+  l.Assign(&names);
+  ASSERT_EQ(l.Count(), 1);
+  EXPECT_NE(l.Objects(0), &names);
+  EXPECT_EQ(l.GetStream(0)->Size(), 0);
+
+  l.AppendFrom(*a.Bands()->Templates());
+  ASSERT_EQ(l.Count(), 3);
+  EXPECT_EQ(l.Strings(2), "High");
+  EXPECT_EQ(l.GetStream(2)->Size(), 16);
+  TMemoryStream s;
+  a.Bands()->Templates()->SaveToStream(s);
+  s.SetPosition(0);
+  l.AppendFromStream(s);
+  EXPECT_EQ(l.Count(), 5);
+  l.Delete(0);
+  EXPECT_EQ(l.Strings(0), "Low");
+}
+
+TEST(StreamTemplates, Files) {
+  const auto dir = std::filesystem::temp_directory_path() / ("kalvo_templates_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "bands.tpl").string();
+  TTemplateOwner a(nullptr);
+  MakeTwo(a);
+  a.Bands()->SaveToFile(file);
+  TTemplateOwner b(nullptr);
+  b.Bands()->LoadFromFile(file);
+  EXPECT_EQ(b.Settings.Values(), (V{300, -4, 5}));
+  EXPECT_THROW(b.Bands()->LoadFromFile((dir / "missing.tpl").string()), EFOpenError);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kalvo::test
