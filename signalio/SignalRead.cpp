@@ -11,9 +11,6 @@ namespace kalvo {
 
 namespace {
 
-/// Nearest integer, halves to even.
-int64_t RoundHalfEven(double X) { return static_cast<int64_t>(std::nearbyint(X)); }
-
 std::string LowerExtension(const std::string& FileName) {
   std::string ext = std::filesystem::path(FileName).extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -21,6 +18,12 @@ std::string LowerExtension(const std::string& FileName) {
 }
 
 }  // namespace
+
+int64_t RoundHalfEven(double X) {
+  constexpr double limit = 4611686018427387904.0;  // 2^62
+  if (std::isnan(X)) return 0;
+  return static_cast<int64_t>(std::nearbyint(std::clamp(X, -limit, limit)));
+}
 
 // ---------------------------------------------------------------------------------------------
 // TFileStorage

@@ -202,6 +202,9 @@ class TSignalReadList : public TSignalList {
   TSignalRead* GetItems(int Index) const { return static_cast<TSignalRead*>(Items(Index)); }
 };
 
+/// Nearest integer, halves to even; NaN gives 0 and values beyond +-2^62 are clamped.
+int64_t RoundHalfEven(double X);
+
 /// Text line normalised for parsing: blanks in place of text around the numbers.
 std::string NormalizeTextLine(const std::string& Line);
 

@@ -165,10 +165,13 @@ bool TSignalRead::SelectSglRecord() {
 
 void TSignalRead::OpenSfs() {
   LoadTextLines();
-  const std::string line1 = FStrings.Count() > 0 ? FStrings.Strings(0) : std::string();
+  // The messages quote the lines as the file holds them, before normalisation.
+  TStringList raw;
+  raw.LoadFromFile(FFileName);
+  const std::string line1 = raw.Count() > 0 ? raw.Strings(0) : std::string();
   int32_t n = 0;
   try {
-    n = StrToInt(Trim(line1));
+    n = StrToInt(Trim(FStrings.Count() > 0 ? FStrings.Strings(0) : std::string()));
   } catch (const Exception& e) {
     RaiseKalvoError(
         "And error occured when reading the first line of .sfs file format. The first line should contain the number "
@@ -177,10 +180,10 @@ void TSignalRead::OpenSfs() {
   }
   std::vector<TCplx> values;
   const bool complex = ParseValueLines(FStrings, 3, std::clamp(n, 0, std::max(FStrings.Count() - 3, 0)), values);
-  const std::string line2 = FStrings.Count() > 1 ? FStrings.Strings(1) : std::string();
+  const std::string line2 = raw.Count() > 1 ? raw.Strings(1) : std::string();
   double duration = 0;
   try {
-    duration = TextToSample(line2);
+    duration = TextToSample(FStrings.Count() > 1 ? FStrings.Strings(1) : std::string());
   } catch (const Exception& e) {
     RaiseKalvoError(
         "And error occured when reading the second line of .sfs file format. The second line should contain the "

@@ -13,8 +13,6 @@ namespace {
 constexpr uint8_t kFloatSubFormat[16] = {0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                          0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
 
-int64_t RoundHalfEven(double X) { return static_cast<int64_t>(std::nearbyint(X)); }
-
 /// Byte offset of sample P within the data chunk, in whole units of Align bytes.
 int64_t DataOffset(int64_t P, int64_t RecordLength, int64_t DataSize, int64_t Align) {
   if (RecordLength <= 0 || Align <= 0) return 0;
