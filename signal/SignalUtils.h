@@ -1,13 +1,24 @@
-// Free signal routines on TVec data: windows, spectrum utilities, filter states and the
-// generation and analysis routines.
+// Free signal routines on TVec data: windows and spectrum utilities, filter states, and the
+// routines that design filters, generate signals and analyse them (one unit per concern in utils/).
 #pragma once
 
 #include <cstdint>
 
 #include "numeric/Kalvo.h"
+#include "signal/utils/ArEstimators.h"
+#include "signal/utils/Bispectrum.h"
+#include "signal/utils/Cepstrum.h"
 #include "signal/utils/CircularBuffer.h"
 #include "signal/utils/FilterStates.h"
+#include "signal/utils/FilterType.h"
+#include "signal/utils/FirDesign.h"
+#include "signal/utils/FrequencyResponse.h"
+#include "signal/utils/PhaseUnwrap.h"
+#include "signal/utils/ReportFigures.h"
+#include "signal/utils/SavitzkyGolay.h"
+#include "signal/utils/SpectralLines.h"
 #include "signal/utils/SpectrumUtils.h"
+#include "signal/utils/Tones.h"
 #include "signal/utils/Windows.h"
 
 namespace kalvo {

@@ -198,9 +198,12 @@ void CplxExp(const TCplx* Src, TCplx* Dst, int32_t N) {
     prims::Exp_32f_A24(x, e, n);
     prims::SinCos_32f_A24(y, s, c, n);
     // A zero imaginary part stays zero, also when e^x overflowed (inf times 0 would be NaN).
+    // Where e^x alone overflows single precision (x > 88.72) the products with cos y and sin y
+    // may still be finite: there e^x is formed in double, whose range holds it up to x = 709.
     for (int32_t k = 0; k < n; ++k) {
-      x[k] = e[k] * c[k];
-      y[k] = y[k] == 0 ? y[k] : e[k] * s[k];
+      const double ek = std::isinf(e[k]) && x[k] > 0 ? std::exp(double{x[k]}) : double{e[k]};
+      x[k] = static_cast<float>(ek * c[k]);
+      y[k] = y[k] == 0 ? y[k] : static_cast<float>(ek * s[k]);
     }
     prims::RealToCplx_32f(x, y, AsCplx(Dst + i0), n);
   });
@@ -225,10 +228,15 @@ void CplxLn(const TCplx* Src, TCplx* Dst, int32_t N) {
     prims::Ln_32f_A24(u, l, n);
     for (int32_t k = 0; k < n; ++k) {
       const double xd = x[k], yd = y[k];
+      const double r2 = xd * xd + yd * yd;
       const double h = (xd * xd - 1) + yd * yd;
       if (std::fabs(h) < 0.5) {
         const double um1 = double{u[k]} - 1;
         l[k] = static_cast<float>(um1 == 0 ? h / 2 : double{l[k]} * h / um1 / 2);
+      } else if (std::isfinite(r2) && r2 > 0 && !std::isnormal(u[k])) {
+        // |z| beyond the single range, or subnormal: its square is exact enough in double (the
+        // squares of singles are exact there), and so is its logarithm.
+        l[k] = static_cast<float>(std::log(r2) / 2);
       }
     }
     prims::RealToCplx_32f(l, arg, AsCplx(Dst + i0), n);

@@ -47,8 +47,10 @@ std::string FormatCplx(const TCplx& Z, const std::string& ReMask, const std::str
 char DecimalSeparatorChar() { return FormatSettings.DecimalSeparator; }
 
 TSample StrToSample(const std::string& S) {
-  long double v;
-  if (TryStrToFloat(S, v)) return static_cast<TSample>(v);  // beyond the single range: +-INF
+  // Rounded once, from the text to single: through an extended value, texts near a halfway
+  // point between two singles would be rounded twice.
+  float v;
+  if (TryStrToSingle(S, v)) return v;  // beyond the single range: +-INF
   std::string u = UpperCase(S);
   const bool negative = u.find('-') != std::string::npos;
   if (u.find("NAN") != std::string::npos) return negative ? -std::numeric_limits<TSample>::quiet_NaN()
@@ -56,7 +58,7 @@ TSample StrToSample(const std::string& S) {
   if (u.find("INF") != std::string::npos) return negative ? -INFINITY : INFINITY;
   const size_t sep = u.find_first_of(",.");
   if (sep != std::string::npos) u[sep] = FormatSettings.DecimalSeparator;
-  return static_cast<TSample>(StrToFloat(u));
+  return StrToSingle(u);
 }
 
 TSample TextToSample(const std::string& S) { return StrToSample(S); }

@@ -22,7 +22,8 @@ TKalvo::TKalvo() = default;
 TKalvo::~TKalvo() { ReleaseMemory(); }
 
 void TKalvo::DeclareProperties(TPropertyBuilder<TKalvo>& P) {
-  P.Int("Length", &TKalvo::Length, &TKalvo::SetLength);
+  // The values follow in "DataValues": a stored Length cannot ask for more than they can fill.
+  P.Int("Length", &TKalvo::Length, &TKalvo::SetLength).SizesStorage([](TKalvo&, int64_t V) { return V; });
   P.Bool("ConditionCheck", &TKalvo::ConditionCheck, &TKalvo::SetConditionCheck);
   P.String("Caption", &TKalvo::Caption, &TKalvo::SetCaption);
   P.Int("Tag", &TKalvo::Tag, &TKalvo::SetTag);

@@ -20,12 +20,13 @@ void TKal::DeclareProperties(TPropertyBuilder<TKal>& P) {
   P.Int("Length", &TKal::Length, [](TKal&, int32_t) {}).Stored(false);
   P.Bool("AutoKalType", &TKal::AutoKalType, &TKal::SetAutoKalType, false);
   P.Enum("Balance", &TKal::Balance, &TKal::SetBalance, btFull);
-  P.Int("Cols", &TKal::Cols, &TKal::SetCols, 0);
+  P.Int("Cols", &TKal::Cols, &TKal::SetCols, 0).SizesStorage([](TKal& M, int64_t V) { return V * M.Rows(); });
   P.Enum("ConditionNumber", &TKal::ConditionNumber, &TKal::SetConditionNumber, cnNone);
   P.Enum("EigGenType", &TKal::EigGenType, &TKal::SetEigGenType, etAzBz);
   P.Bool("RefineSolution", &TKal::RefineSolution, &TKal::SetRefineSolution, false);
-  P.Int("Rows", &TKal::Rows, &TKal::SetRows, 0);
-  P.Int("LeadingCols", &TKal::LeadingCols, &TKal::SetLeadingCols);
+  P.Int("Rows", &TKal::Rows, &TKal::SetRows, 0).SizesStorage([](TKal& M, int64_t V) { return V * M.Cols(); });
+  P.Int("LeadingCols", &TKal::LeadingCols, &TKal::SetLeadingCols)  // writes through the Cols setter
+      .SizesStorage([](TKal& M, int64_t V) { return V * M.Rows(); });
   P.Int("SuperDiag", &TKal::SuperDiag, &TKal::SetSuperDiag, 0);
   P.Int("SubDiag", &TKal::SubDiag, &TKal::SetSubDiag, 0);
   P.Enum("TriangleForm", &TKal::TriangleForm, &TKal::SetTriangleForm, tfUpper);

@@ -452,7 +452,12 @@ void TReader::ReadPropValue(TObject& Instance, const TPropInfo& P, const std::st
   }
   try {
     switch (P.Kind) {
-      case tkInteger: P.SetOrd(Instance, ReadInteger()); return;
+      case tkInteger: {
+        const int32_t v = ReadInteger();
+        CheckStorage(Instance, P, v, Path);
+        P.SetOrd(Instance, v);
+        return;
+      }
       case tkInt64: P.SetOrd(Instance, ReadInt64()); return;
       case tkEnumeration: {
         const int v = P.EnumType->IndexOf(ReadIdent());
@@ -501,6 +506,14 @@ void TReader::ReadPropValue(TObject& Instance, const TPropInfo& P, const std::st
     // A setter refused the value: report it as what it is, a stream the component cannot take.
     throw EReadError("Error reading " + Path + ": " + e.Message());
   }
+}
+
+void TReader::CheckStorage(TObject& Instance, const TPropInfo& P, int64_t Value, const std::string& Path) {
+  // A stream cannot justify storage beyond its own bytes: the values it sizes follow in it, one
+  // byte each at the least. Storage the instance already holds is no new commitment.
+  if (!P.ElementsFor) return;
+  const int64_t after = P.ElementsFor(Instance, Value);
+  if (after > Remaining() && after > P.ElementsFor(Instance, P.GetOrd(Instance))) PropValueError(Path);
 }
 
 void TReader::ReadCollection(TCollection* Value) {

@@ -124,7 +124,8 @@ private:
 
 /// Reads components and values from a stream. Every read is bounded by the stream: a damaged or
 /// truncated stream raises EReadError (or EClassNotFound, a read error too), never reads past its
-/// end, and never allocates more than the stream holds. Loading resets nothing by itself: a
+/// end, and never allocates more than the stream holds (a property declared with SizesStorage
+/// may not grow its object beyond one element per byte left). Loading resets nothing by itself: a
 /// property the stream does not mention keeps its value.
 class TReader : public TFiler {
 public:
@@ -185,6 +186,8 @@ private:
 
   TComponent* ReadComponentEntry(TComponent* Existing, TComponent* Parent);
   void ReadPropValue(TObject& Instance, const TPropInfo& P, const std::string& Path);
+  /// Refuses a value of a storage-sizing property that the rest of the stream cannot justify.
+  void CheckStorage(TObject& Instance, const TPropInfo& P, int64_t Value, const std::string& Path);
   void ResolveFixups();
   TComponent* FindReference(const std::string& Name) const;
   void ObjectDestroyed(TObject* Object);

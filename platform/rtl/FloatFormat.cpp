@@ -297,10 +297,21 @@ std::string FormatFloat(const std::string& Mask, double Value) {
   return Value < 0 && !negSection ? "-" + body : body;
 }
 
-bool TryStrToFloat(const std::string& S, long double& Value) {
+namespace {
+
+/// Decimal text in the form std::from_chars reads, with what decides between overflow and
+/// underflow when the number is out of range.
+struct TNumberText {
+  std::string C;
+  bool NonZero = false;  ///< a digit other than 0
+  long Lead = 0;         ///< decimal exponent of the leading digit
+};
+
+/// The syntax TryStrToFloat accepts; false for any other text.
+bool ParseNumberText(const std::string& S, TNumberText& N) {
   const std::string t = Trim(S);
   const char sep = FormatSettings.DecimalSeparator;
-  std::string c;  // the number in the form std::from_chars reads
+  std::string& c = N.C;
   size_t i = 0;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
     if (t[i] == '-') c += '-';
@@ -336,16 +347,30 @@ bool TryStrToFloat(const std::string& S, long double& Value) {
     if (c[c.size() - (i - expStart) - 1] == '-') exp10 = -exp10;
   }
   if (i != t.size()) return false;
+  N.NonZero = seenNonZero;
+  N.Lead = (intDigits > 0 ? intDigits - 1 : -(leadingFracZeros + 1)) + exp10;
+  return true;
+}
+
+[[noreturn]] void NotAFloat(const std::string& S) {
+  throw EConvertError("'" + S + "' is not a valid floating point value");
+}
+
+}  // namespace
+
+bool TryStrToFloat(const std::string& S, long double& Value) {
+  TNumberText n;
+  if (!ParseNumberText(S, n)) return false;
+  const std::string& c = n.C;
   long double v = 0;
   const auto r = std::from_chars(c.data(), c.data() + c.size(), v);
   if (r.ec == std::errc::result_out_of_range) {
-    if (!seenNonZero) {
+    if (!n.NonZero) {
       Value = 0;
       return true;
     }
     // Decimal exponent of the leading digit decides between overflow and underflow.
-    const long lead = (intDigits > 0 ? intDigits - 1 : -(leadingFracZeros + 1)) + exp10;
-    if (lead > 0) return false;
+    if (n.Lead > 0) return false;
     Value = c[0] == '-' ? -0.0L : 0.0L;
     return true;
   }
@@ -354,9 +379,34 @@ bool TryStrToFloat(const std::string& S, long double& Value) {
   return true;
 }
 
+bool TryStrToSingle(const std::string& S, float& Value) {
+  TNumberText n;
+  if (!ParseNumberText(S, n)) return false;
+  const std::string& c = n.C;
+  float v = 0;
+  const auto r = std::from_chars(c.data(), c.data() + c.size(), v);
+  if (r.ec == std::errc::result_out_of_range) {
+    // The single nearest to the text is zero or infinite: the extended value rounds to the same,
+    // and the extended conversion says which texts are no number at all.
+    long double x;
+    if (!TryStrToFloat(S, x)) return false;
+    Value = static_cast<float>(x);
+    return true;
+  }
+  if (r.ec != std::errc() || r.ptr != c.data() + c.size()) return false;
+  Value = v;
+  return true;
+}
+
+float StrToSingle(const std::string& S) {
+  float v;
+  if (!TryStrToSingle(S, v)) NotAFloat(S);
+  return v;
+}
+
 long double StrToFloat(const std::string& S) {
   long double v;
-  if (!TryStrToFloat(S, v)) throw EConvertError("'" + S + "' is not a valid floating point value");
+  if (!TryStrToFloat(S, v)) NotAFloat(S);
   return v;
 }
 

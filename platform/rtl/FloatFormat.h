@@ -33,5 +33,10 @@ std::string FormatFloat(const std::string& Mask, double Value);
 bool TryStrToFloat(const std::string& S, long double& Value);
 /// As TryStrToFloat; raises EConvertError "'S' is not a valid floating point value".
 long double StrToFloat(const std::string& S);
+/// TryStrToFloat's syntax, rounded once from the text to single precision (correctly rounded);
+/// beyond the single range +-INF, or 0 below it. False for what TryStrToFloat refuses.
+bool TryStrToSingle(const std::string& S, float& Value);
+/// As TryStrToSingle; raises StrToFloat's EConvertError.
+float StrToSingle(const std::string& S);
 
 }  // namespace kalvo

@@ -133,6 +133,9 @@ struct TPropInfo {
 
   std::function<bool(TObject&)> StoredFn;  ///< empty: StoredConst decides
   bool StoredConst = true;
+  /// For an integer that sizes storage whose values the stream carries later: the elements the
+  /// instance holds with the given value. Empty for every other property.
+  std::function<int64_t(TObject&, int64_t)> ElementsFor;
 
   bool IsOrdinal() const { return Kind == tkInteger || Kind == tkEnumeration || Kind == tkSet || Kind == tkInt64; }
   bool HasGetter() const;
@@ -255,6 +258,15 @@ public:
   /// Stored predicate: a const member function of T (or of an ancestor) or a callable on T&.
   template <class Pred> TPropHandle& Stored(Pred P) {
     FProp.StoredFn = [P](TObject& o) -> bool { return std::invoke(P, static_cast<T&>(o)); };
+    return *this;
+  }
+  /// The value sizes storage whose values come later in the same stream, at least one byte per
+  /// element: Elements(Instance, Value) gives the elements Instance holds with Value. A reader
+  /// refuses a value that would grow Instance beyond what the rest of its stream can carry.
+  template <class F> TPropHandle& SizesStorage(F Elements) {
+    FProp.ElementsFor = [Elements](TObject& o, int64_t v) -> int64_t {
+      return std::invoke(Elements, static_cast<T&>(o), v);
+    };
     return *this;
   }
 

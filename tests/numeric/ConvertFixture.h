@@ -46,13 +46,7 @@ using TRefCase = std::map<std::string, TRefField>;
 /// The named case of convert.txt; fails the test when it is missing.
 inline const TRefCase& ConvertRef(const std::string& Name) {
   static const auto cases = LoadReferenceCases<TRefField>("convert.txt");
-  auto it = cases.find(Name);
-  if (it == cases.end()) {
-    ADD_FAILURE() << "no reference case " << Name;
-    static const TRefCase empty;
-    return empty;
-  }
-  return it->second;
+  return CaseNamed(cases, Name);
 }
 
 /// The field's values in V (real or complex as the field is).

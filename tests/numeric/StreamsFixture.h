@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "numeric/Kalvo.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/ComponentStream.h"
+#include "tests/numeric/KalvoTestUtil.h"
 
 namespace kalvo::testing {
 
@@ -105,5 +108,71 @@ inline std::vector<uint32_t> Bits(const float* F, size_t N) {
   return b;
 }
 inline std::vector<uint32_t> Bits(const std::vector<float>& F) { return Bits(F.data(), F.size()); }
+
+/// The floats of an object's values (2·Length when complex).
+inline std::vector<float> FloatsOf(const TKalvo& X) {
+  const size_t n = static_cast<size_t>(X.Complex() ? 2 * X.Length() : X.Length());
+  return std::vector<float>(X.Values(), X.Values() + n);
+}
+
+/// Everything a load may change, to check that a failed load changed nothing.
+struct TState {
+  int32_t Length, Capacity, Tag;
+  bool Complex, ConditionCheck;
+  std::string Caption;
+  std::vector<uint32_t> Values;
+  explicit TState(const TKalvo& X)
+      : Length(X.Length()), Capacity(X.Capacity()), Tag(X.Tag()), Complex(X.Complex()),
+        ConditionCheck(X.ConditionCheck()), Caption(X.Caption()), Values(Bits(FloatsOf(X))) {}
+  bool operator==(const TState&) const = default;
+};
+
+/// A vector with other contents than any stream of the fixture.
+inline void Prefill(TVec& V) {
+  V.Size(5, true);
+  for (int i = 0; i < 10; ++i) V.Values()[i] = 100.0f + static_cast<float>(i);
+  V.SetTag(42);
+  V.SetCaption("before");
+  V.SetConditionCheck(false);
+}
+
+inline void Prefill(TKal& M) {
+  M.Size(2, 2);
+  for (int i = 0; i < 4; ++i) M.Values()[i] = -1.0f - static_cast<float>(i);
+  M.SetTag(42);
+  M.SetCaption("before");
+}
+
+/// A component that publishes a vector and a matrix, as the signal components do.
+class TKalvoHolder : public TComponent {
+  KALVO_CLASS(TKalvoHolder, TComponent)
+
+  explicit TKalvoHolder(TComponent* AOwner) : TComponent(AOwner) {}
+  static void DeclareProperties(TPropertyBuilder<TKalvoHolder>& P) {
+    P.Object("Data", &TKalvoHolder::Data);
+    P.Object("Kal", &TKalvoHolder::Kal);
+  }
+  TVec* Data() const { return &FData; }
+  TKal* Kal() const { return &FKal; }
+
+private:
+  mutable TVec FData;
+  mutable TKal FKal;
+};
+
+/// A component stream of a TKalvoHolder whose properties are the given integers and nothing else.
+inline TBytes HolderStream(const std::vector<std::pair<std::string, int32_t>>& Ints) {
+  std::string s = "TPF0";
+  auto shortStr = [&s](const std::string& T) { s += static_cast<char>(T.size()) + T; };
+  shortStr("TKalvoHolder");
+  shortStr("");
+  for (const auto& [name, value] : Ints) {
+    shortStr(name);
+    s += static_cast<char>(vaInt32);
+    s.append(reinterpret_cast<const char*>(&value), 4);
+  }
+  s += std::string(2, '\0');  // end of the properties, end of the children
+  return TBytes(s.begin(), s.end());
+}
 
 }  // namespace kalvo::testing

@@ -54,4 +54,16 @@ std::vector<std::pair<std::string, const Case*>> CasesWithPrefix(const std::map<
   return r;
 }
 
+/// The case (or field) Name of Cases; fails the test and gives an empty one when it is missing.
+template <class Case>
+const Case& CaseNamed(const std::map<std::string, Case>& Cases, const std::string& Name) {
+  auto it = Cases.find(Name);
+  if (it == Cases.end()) {
+    ADD_FAILURE() << "no reference case or field " << Name;
+    static const Case empty;
+    return empty;
+  }
+  return it->second;
+}
+
 }  // namespace kalvo::testing

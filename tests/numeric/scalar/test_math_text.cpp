@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -89,6 +90,21 @@ TEST(NumberText, FormatSampleAndCplx) {
   FormatSample("#", 12.5f, r);
   EXPECT_EQ(r, "13");
   EXPECT_EQ(DecimalSeparatorChar(), '.');
+}
+
+// Texts next to halfway points between two singles round once, to the nearest single
+// (references from tests/data/make_sample_text.py), also with the other separator.
+TEST(NumberText, StrToSampleRoundsOnce) {
+  std::ifstream f(std::string(KALVO_TEST_DATA) + "/sample_text.txt");
+  int count = 0;
+  for (std::string text, hex; f >> text >> hex; ++count) {
+    const uint32_t want = static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
+    EXPECT_EQ(std::bit_cast<uint32_t>(StrToSample(text)), want) << text;
+    std::string comma = text;
+    if (const size_t dot = comma.find('.'); dot != std::string::npos) comma[dot] = ',';
+    EXPECT_EQ(std::bit_cast<uint32_t>(StrToSample(comma)), want) << comma;
+  }
+  EXPECT_GT(count, 100);
 }
 
 TEST(NumberText, StrToSampleIsTolerant) {

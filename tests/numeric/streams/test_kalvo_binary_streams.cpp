@@ -23,29 +23,15 @@ namespace {
 using testing::Bits;
 using testing::Contents;
 using testing::Fill;
+using testing::FloatsOf;
+using testing::Prefill;
+using testing::TKalvoHolder;
+using testing::TState;
 using testing::MessageOf;
 using testing::StreamCase;
 using testing::StreamCasesStartingWith;
 using testing::TBytes;
 using testing::TStreamCase;
-
-/// The floats of an object's values (2·Length when complex).
-std::vector<float> FloatsOf(const TKalvo& X) {
-  const size_t n = static_cast<size_t>(X.Complex() ? 2 * X.Length() : X.Length());
-  return std::vector<float>(X.Values(), X.Values() + n);
-}
-
-/// Everything a load may change, to check that a failed load changed nothing.
-struct TState {
-  int32_t Length, Capacity, Tag;
-  bool Complex, ConditionCheck;
-  std::string Caption;
-  std::vector<uint32_t> Values;
-  explicit TState(const TKalvo& X)
-      : Length(X.Length()), Capacity(X.Capacity()), Tag(X.Tag()), Complex(X.Complex()),
-        ConditionCheck(X.ConditionCheck()), Caption(X.Caption()), Values(Bits(FloatsOf(X))) {}
-  bool operator==(const TState&) const = default;
-};
 
 void SetFromCase(TVec& V, const TStreamCase& C) {
   const std::vector<float> f = C.Floats("values");
@@ -76,22 +62,6 @@ void SetFromCase(TKal& M, const TStreamCase& C) {
   M.SetTriangleUnit(C.Int("triangleunit"));
   M.SetSuperDiag(C.Int("superdiag"));
   M.SetSubDiag(C.Int("subdiag"));
-}
-
-/// A vector with other contents than any stream of the fixture.
-void Prefill(TVec& V) {
-  V.Size(5, true);
-  for (int i = 0; i < 10; ++i) V.Values()[i] = 100.0f + i;
-  V.SetTag(42);
-  V.SetCaption("before");
-  V.SetConditionCheck(false);
-}
-
-void Prefill(TKal& M) {
-  M.Size(2, 2);
-  for (int i = 0; i < 4; ++i) M.Values()[i] = -1.0f - i;
-  M.SetTag(42);
-  M.SetCaption("before");
 }
 
 // ---- Golden streams ----
@@ -537,24 +507,8 @@ TEST(KalvoStreamDamaged, RandomByteChanges) {
 
 // ---- The "DataValues" property ----
 
-class TDataHolder : public TComponent {
-  KALVO_CLASS(TDataHolder, TComponent)
-
-  explicit TDataHolder(TComponent* AOwner) : TComponent(AOwner) {}
-  static void DeclareProperties(TPropertyBuilder<TDataHolder>& P) {
-    P.Object("Data", &TDataHolder::Data);
-    P.Object("Kal", &TDataHolder::Kal);
-  }
-  TVec* Data() const { return &FData; }
-  TKal* Kal() const { return &FKal; }
-
-private:
-  mutable TVec FData;
-  mutable TKal FKal;
-};
-
 TEST(KalvoStreamProperty, DataValuesHoldsTheObjectStream) {
-  TDataHolder out(nullptr);
+  TKalvoHolder out(nullptr);
   SetFromCase(*out.Data(), StreamCase("vec_p4_r1"));
   SetFromCase(*out.Kal(), StreamCase("kal_complex"));
   TMemoryStream s;
@@ -578,7 +532,7 @@ TEST(KalvoStreamProperty, DataValuesHoldsTheObjectStream) {
               expected);
   }
 
-  TDataHolder in(nullptr);
+  TKalvoHolder in(nullptr);
   s.SetPosition(0);
   ReadComponent(s, &in);
   EXPECT_EQ(Bits(FloatsOf(*in.Data())), Bits(StreamCase("vec_p4_r1").Floats("decoded")));

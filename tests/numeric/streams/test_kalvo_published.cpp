@@ -1,31 +1,19 @@
 // Published properties of vectors and matrices through the component stream writer and reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "numeric/Kalvo.h"
 #include "platform/rtl/ComponentStream.h"
+#include "tests/numeric/StreamsFixture.h"
 
 namespace kalvo {
 namespace {
 
-/// A component that publishes a vector and a matrix, as the signal components do.
-class TKalvoHolder : public TComponent {
-  KALVO_CLASS(TKalvoHolder, TComponent)
-
-  explicit TKalvoHolder(TComponent* AOwner) : TComponent(AOwner) {}
-  static void DeclareProperties(TPropertyBuilder<TKalvoHolder>& P) {
-    P.Object("Data", &TKalvoHolder::Data);
-    P.Object("Kal", &TKalvoHolder::Kal);
-  }
-  TVec* Data() const { return &FData; }
-  TKal* Kal() const { return &FKal; }
-
-private:
-  mutable TVec FData;
-  mutable TKal FKal;
-};
+using testing::HolderStream;
+using testing::TKalvoHolder;
 
 std::vector<std::string> PropertyNames(const TClassInfo& Class) {
   std::vector<std::string> names;
@@ -108,6 +96,64 @@ TEST(KalvoStream, ResetToDefaultsBeforeLoading) {
   EXPECT_EQ(m.Cols(), 0);
   EXPECT_EQ(m.Balance(), btFull);
   EXPECT_EQ(m.Tag(), 5);
+}
+
+void ReadHolder(const testing::TBytes& Bytes, TKalvoHolder& Holder) {
+  TMemoryStream s;
+  testing::Fill(s, Bytes);
+  ReadComponent(s, &Holder);
+}
+
+// A stored size may not ask for more storage than the bytes left in its stream could fill: the
+// values always follow in "DataValues", at least one byte each. The refusal comes before any
+// allocation, and the object keeps its size.
+TEST(KalvoStream, StoredSizesAreBoundedByTheStream) {
+  const struct {
+    std::vector<std::pair<std::string, int32_t>> Ints;
+    std::string Message;
+  } refused[] = {
+      {{{"Data.Length", 0x20000000}}, "Invalid value for property Data.Length"},
+      {{{"Data.Length", 0x7ffffffe}}, "Invalid value for property Data.Length"},
+      {{{"Data.Length", 3}}, "Invalid value for property Data.Length"},  // the stream ends 2 bytes on
+      {{{"Kal.Cols", 0x7ffffffe}, {"Kal.Rows", 1}}, "Invalid value for property Kal.Rows"},
+      {{{"Kal.Rows", 0x4000}, {"Kal.Cols", 0x8000}}, "Invalid value for property Kal.Cols"},
+      {{{"Kal.Rows", 2}, {"Kal.LeadingCols", 0x4b0e}}, "Invalid value for property Kal.LeadingCols"},
+  };
+  for (const auto& c : refused) {
+    TKalvoHolder h(nullptr);
+    h.Data()->Size(1);
+    try {
+      ReadHolder(HolderStream(c.Ints), h);
+      ADD_FAILURE() << c.Message;
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message(), c.Message);
+    }
+    EXPECT_EQ(h.Data()->Length(), 1);
+    EXPECT_EQ(h.Kal()->Length(), 0);
+  }
+
+  // Within the bytes left, or no larger than the object already is: taken as before.
+  TKalvoHolder h(nullptr);
+  ReadHolder(HolderStream({{"Data.Length", 2}}), h);
+  EXPECT_EQ(h.Data()->Length(), 2);
+  h.Data()->Size(5000);
+  ReadHolder(HolderStream({{"Data.Length", 4000}, {"Kal.Cols", 0x7ffffffe}}), h);  // 0 rows: nothing to hold
+  EXPECT_EQ(h.Data()->Length(), 4000);
+  EXPECT_EQ(h.Kal()->Cols(), 0x7ffffffe);
+  EXPECT_EQ(h.Kal()->Length(), 0);
+
+  // A large vector in the smallest stored form still loads.
+  TKalvoHolder out(nullptr);
+  out.Data()->Size(100000);
+  std::fill_n(out.Data()->Values(), 100000, 1.0f);
+  out.Data()->SetStorePrecision(prByte);
+  TMemoryStream stream;
+  WriteComponent(stream, &out);
+  stream.SetPosition(0);
+  TKalvoHolder in(nullptr);
+  ReadComponent(stream, &in);
+  EXPECT_EQ(in.Data()->Length(), 100000);
+  EXPECT_EQ(in.Data()->Values()[99999], 1);
 }
 
 }  // namespace

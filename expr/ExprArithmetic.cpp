@@ -1,0 +1,213 @@
+// The arithmetic operators -@, +@, +, -, *, / and the assignment "=". Arithmetic of two doubles
+// is done in extended precision and stored as a double; a double that meets a vector or matrix
+// becomes a single; complex scalars keep single-precision parts.
+#include "expr/ExprOperators.h"
+
+namespace kalvo {
+
+namespace {
+
+using N = TExprRec*;
+
+TSample S(N Node, int I) { return static_cast<TSample>(ArgDouble(Node, I)); }
+void SetDouble(N Node, long double V) { Node->Result.DoubleValue = static_cast<double>(V); }
+void SetCplx(N Node, const TCplx& V) { Node->Result.ComplexValue = V; }
+TCplx Narrow(long double Re, long double Im) { return {static_cast<TSample>(Re), static_cast<TSample>(Im)}; }
+
+[[noreturn]] void NotVectorVsMatrix(N Node) {
+  throw EKalParseError("Operator \"" + Node->Word->Name + "\" is not applicable on vector vs matrix");
+}
+
+/// Rows and columns of two matrices must agree for "+" and "-".
+void CheckSameSize(N Node) {
+  const TKal &x = ArgKal(Node, 0), &y = ArgKal(Node, 1);
+  if (x.Rows() != y.Rows() || x.Cols() != y.Cols())
+    throw EKalParseError("Operator \"" + Node->Word->Name + "\" is not applicable on matrices having differ sizes");
+}
+
+/// 1/y of a double, rounded to single precision.
+TSample Reciprocal(N Node) { return static_cast<TSample>(1.0L / static_cast<long double>(ArgDouble(Node, 1))); }
+
+// ---- Unary minus and plus ----
+
+const TUnaryBodies kNegate = {
+    +[](N n) { n->Result.DoubleValue = -ArgDouble(n, 0); },
+    +[](N n) { SetCplx(n, {-ArgCplx(n, 0).Re, -ArgCplx(n, 0).Im}); },
+    +[](N n) { ResultVec(n).Mul(ArgVec(n, 0), TSample(-1)); },
+    +[](N n) { ResultKal(n).Mul(ArgKal(n, 0), TSample(-1)); },
+};
+
+const TUnaryBodies kPlus = {
+    +[](N n) { n->Result.DoubleValue = ArgDouble(n, 0); },
+    +[](N n) { SetCplx(n, ArgCplx(n, 0)); },
+    +[](N n) { ResultVec(n).Copy(ArgVec(n, 0)); },
+    +[](N n) { ResultKal(n).Copy(ArgKal(n, 0)); },
+};
+
+// ---- Addition and subtraction ----
+
+const TBinaryBodies kAdd = {{
+    {+[](N n) { SetDouble(n, static_cast<long double>(ArgDouble(n, 0)) + ArgDouble(n, 1)); },
+     +[](N n) { SetCplx(n, CplxAdd(S(n, 0), ArgCplx(n, 1))); },
+     +[](N n) { ResultVec(n).Add(ArgVec(n, 1), S(n, 0)); },
+     +[](N n) { ResultKal(n).Add(ArgKal(n, 1), S(n, 0)); }},
+    {+[](N n) { SetCplx(n, CplxAdd(ArgCplx(n, 0), S(n, 1))); },
+     +[](N n) {
+       const TCplx &a = ArgCplx(n, 0), &b = ArgCplx(n, 1);
+       SetCplx(n, Narrow(static_cast<long double>(a.Re) + b.Re, static_cast<long double>(a.Im) + b.Im));
+     },
+     +[](N n) { ResultVec(n).Add(ArgVec(n, 1), ArgCplx(n, 0)); },
+     +[](N n) { ResultKal(n).Add(ArgKal(n, 1), ArgCplx(n, 0)); }},
+    {+[](N n) { ResultVec(n).Add(ArgVec(n, 0), S(n, 1)); },
+     +[](N n) { ResultVec(n).Add(ArgVec(n, 0), ArgCplx(n, 1)); },
+     +[](N n) { ResultVec(n).Add(ArgVec(n, 0), static_cast<const TKalvo&>(ArgVec(n, 1))); },
+     +[](N n) { NotVectorVsMatrix(n); }},
+    {+[](N n) { ResultKal(n).Add(ArgKal(n, 0), S(n, 1)); },
+     +[](N n) { ResultKal(n).Add(ArgKal(n, 0), ArgCplx(n, 1)); },
+     +[](N n) { NotVectorVsMatrix(n); },
+     +[](N n) {
+       CheckSameSize(n);
+       ResultKal(n).Add(ArgKal(n, 0), static_cast<const TKalvo&>(ArgKal(n, 1)));
+     }},
+}};
+
+const TBinaryBodies kSub = {{
+    {+[](N n) { SetDouble(n, static_cast<long double>(ArgDouble(n, 0)) - ArgDouble(n, 1)); },
+     +[](N n) { SetCplx(n, CplxSub(S(n, 0), ArgCplx(n, 1))); },
+     +[](N n) { ResultVec(n).SubFrom(ArgVec(n, 1), S(n, 0)); },
+     +[](N n) { ResultKal(n).SubFrom(ArgKal(n, 1), S(n, 0)); }},
+    {+[](N n) { SetCplx(n, CplxSub(ArgCplx(n, 0), S(n, 1))); },
+     +[](N n) {
+       const TCplx &a = ArgCplx(n, 0), &b = ArgCplx(n, 1);
+       SetCplx(n, Narrow(static_cast<long double>(a.Re) - b.Re, static_cast<long double>(a.Im) - b.Im));
+     },
+     +[](N n) { ResultVec(n).SubFrom(ArgVec(n, 1), ArgCplx(n, 0)); },
+     +[](N n) { ResultKal(n).SubFrom(ArgKal(n, 1), ArgCplx(n, 0)); }},
+    {+[](N n) { ResultVec(n).Sub(ArgVec(n, 0), S(n, 1)); },
+     +[](N n) { ResultVec(n).Sub(ArgVec(n, 0), ArgCplx(n, 1)); },
+     +[](N n) { ResultVec(n).Sub(ArgVec(n, 0), static_cast<const TKalvo&>(ArgVec(n, 1))); },
+     +[](N n) { NotVectorVsMatrix(n); }},
+    {+[](N n) { ResultKal(n).Sub(ArgKal(n, 0), S(n, 1)); },
+     +[](N n) { ResultKal(n).Sub(ArgKal(n, 0), ArgCplx(n, 1)); },
+     +[](N n) { NotVectorVsMatrix(n); },
+     +[](N n) {
+       CheckSameSize(n);
+       ResultKal(n).Sub(ArgKal(n, 0), static_cast<const TKalvo&>(ArgKal(n, 1)));
+     }},
+}};
+
+// ---- Multiplication ----
+
+/// Row vector times matrix: a vector with one element per column.
+void MulVecKal(N n) {
+  n->Result.InitVector();
+  ResultVec(n).MulVecKal(ArgVec(n, 0), ArgKal(n, 1), ktGeneral, opNone);
+}
+
+/// A one-column matrix times a vector: their outer product.
+void MulKalVec(N n) {
+  TKal& x = ArgKal(n, 0);
+  if (x.Cols() != 1) RaiseKalvoError("Matrix dimensions dont match!");
+  TKalvoTemp<TVec> column;
+  column->SetSubRange(x);
+  ResultKal(n).OuterProduct(*column, ArgVec(n, 1));
+}
+
+const TBinaryBodies kMul = {{
+    {+[](N n) { SetDouble(n, static_cast<long double>(ArgDouble(n, 0)) * ArgDouble(n, 1)); },
+     +[](N n) { SetCplx(n, CplxMul(S(n, 0), ArgCplx(n, 1))); },
+     +[](N n) { ResultVec(n).Mul(ArgVec(n, 1), S(n, 0)); },
+     +[](N n) { ResultKal(n).Mul(ArgKal(n, 1), S(n, 0)); }},
+    {+[](N n) { SetCplx(n, CplxMul(ArgCplx(n, 0), S(n, 1))); },
+     +[](N n) {
+       const long double a = ArgCplx(n, 0).Re, b = ArgCplx(n, 0).Im, c = ArgCplx(n, 1).Re, d = ArgCplx(n, 1).Im;
+       SetCplx(n, Narrow(a * c - b * d, b * c + a * d));
+     },
+     +[](N n) { ResultVec(n).Mul(ArgVec(n, 1), ArgCplx(n, 0)); },
+     +[](N n) { ResultKal(n).Mul(ArgKal(n, 1), ArgCplx(n, 0)); }},
+    {+[](N n) { ResultVec(n).Mul(ArgVec(n, 0), S(n, 1)); },
+     +[](N n) { ResultVec(n).Mul(ArgVec(n, 0), ArgCplx(n, 1)); },
+     +[](N n) { ResultVec(n).Mul(ArgVec(n, 0), static_cast<const TKalvo&>(ArgVec(n, 1))); },
+     MulVecKal},
+    {+[](N n) { ResultKal(n).Mul(ArgKal(n, 0), S(n, 1)); },
+     +[](N n) { ResultKal(n).Mul(ArgKal(n, 0), ArgCplx(n, 1)); },
+     MulKalVec,
+     +[](N n) { ResultKal(n).MulKal(ArgKal(n, 0), ArgKal(n, 1)); }},
+}};
+
+// ---- Division ----
+
+/// X / Y for a matrix Y: the least-squares x of x·Y = X.
+void DivVecKal(N n) {
+  n->Result.InitVector();
+  ArgKal(n, 1).LeastSquaresSolve(ArgVec(n, 0), ResultVec(n), nullptr, opTrans);
+}
+
+/// X · Y⁻¹ in the least-squares sense, through the transposed system Yᵀ·Zᵀ = Xᵀ.
+void DivKalKal(N n) {
+  TKalvoTemp<TKal> xt;
+  xt->Transpose(ArgKal(n, 0));
+  ArgKal(n, 1).LeastSquaresSolve(*xt, ResultKal(n), nullptr, opTrans);
+  ResultKal(n).Transpose();
+}
+
+const TBinaryBodies kDiv = {{
+    {+[](N n) { SetDouble(n, static_cast<long double>(ArgDouble(n, 0)) / ArgDouble(n, 1)); },
+     +[](N n) { SetCplx(n, CplxDiv(S(n, 0), ArgCplx(n, 1))); },
+     +[](N n) { ResultVec(n).DivideBy(ArgVec(n, 1), S(n, 0)); },
+     +[](N n) { ResultKal(n).DivideBy(ArgKal(n, 1), S(n, 0)); }},
+    {+[](N n) { SetCplx(n, CplxDiv(ArgCplx(n, 0), S(n, 1))); },
+     +[](N n) { SetCplx(n, CplxDiv(ArgCplx(n, 0), ArgCplx(n, 1))); },
+     +[](N n) { ResultVec(n).DivideBy(ArgCplx(n, 0), ArgVec(n, 1)); },
+     +[](N n) { ResultKal(n).DivideBy(ArgCplx(n, 0), ArgKal(n, 1)); }},
+    {+[](N n) { ResultVec(n).Mul(ArgVec(n, 0), Reciprocal(n)); },
+     +[](N n) { ResultVec(n).Mul(ArgVec(n, 0), CplxInv(ArgCplx(n, 1))); },
+     +[](N n) { ResultVec(n).Divide(ArgVec(n, 0), ArgVec(n, 1)); },
+     DivVecKal},
+    {+[](N n) { ResultKal(n).Mul(ArgKal(n, 0), Reciprocal(n)); },
+     +[](N n) { ResultKal(n).Mul(ArgKal(n, 0), CplxInv(ArgCplx(n, 1))); },
+     +[](N n) { throw EKalParseError("Operator \"/\" is not applicable for matrix/vector"); },
+     DivKalKal},
+}};
+
+// ---- Assignment ----
+
+const TUnaryBodies kAssign = {
+    +[](N n) { n->Args[0]->DoubleValue = n->Result.DoubleValue = ArgDouble(n, 1); },
+    +[](N n) { n->Args[0]->ComplexValue = n->Result.ComplexValue = ArgCplx(n, 1); },
+    +[](N n) {
+      TVec &dst = ArgVec(n, 0), &src = ArgVec(n, 1);
+      if (&dst != &src) dst.Copy(src);
+      n->Result.SetVector(&dst);
+    },
+    +[](N n) {
+      TKal &dst = ArgKal(n, 0), &src = ArgKal(n, 1);
+      if (&dst != &src) dst.Copy(src);
+      n->Result.SetMatrix(&dst);
+    },
+};
+
+}  // namespace
+
+void NegateCallback(TExprRec* Node) { UnarySameType(Node, kNegate); }
+void PlusCallback(TExprRec* Node) { UnarySameType(Node, kPlus); }
+void AddCallback(TExprRec* Node) { BinaryWiden(Node, kAdd); }
+void SubCallback(TExprRec* Node) { BinaryWiden(Node, kSub); }
+void MulCallback(TExprRec* Node) { BinaryWiden(Node, kMul); }
+void DivCallback(TExprRec* Node) { BinaryWiden(Node, kDiv); }
+
+void AssignCallback(TExprRec* Node) {
+  TValueRec* target = Node->ArgCount >= 2 ? Node->Args[0] : nullptr;
+  TValueRec* source = target ? Node->Args[1] : nullptr;
+  if (!target) RaiseUnsupportedType(Node, vtUndefined);
+  const int t = source->ValueType;
+  // A source of a type that no value can take on (string, range ...) is refused before the
+  // target changes.
+  if (t != vtUndefined && t != vtDouble && t != vtComplex && t != vtVector && t != vtMatrix)
+    RaiseUnsupportedType(Node, t);
+  target->Retype(t);
+  UnarySameType(Node, kAssign);
+  Node->Guard(1);
+}
+
+}  // namespace kalvo
