@@ -35,7 +35,9 @@ public:
   }
 
 private:
-  void Put(const char* S) { FHeader.insert(FHeader.end(), S, S + 4); }
+  void Put(const char* S) {
+    for (int i = 0; i < 4; ++i) FHeader.push_back(uint8_t(S[i]));
+  }
   void Put32(uint32_t V) {
     for (int i = 0; i < 4; ++i) FHeader.push_back(uint8_t(V >> (8 * i)));
   }
