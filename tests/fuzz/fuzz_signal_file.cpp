@@ -9,6 +9,7 @@
 
 #include "signalio/SignalRead.h"
 #include "tests/fuzz/FuzzHarness.h"
+#include "tests/signalio/SignalioFixture.h"
 
 namespace kalvo::fuzz {
 namespace {
@@ -73,15 +74,7 @@ void Check(int Kind, const TBytes& Input) {
   try {
     r.SetFileName(path);
     r.SetForceLength(Input.size() % 2 == 0);
-    r.SetLength(64);
-    r.OpenFile();
-    r.SetRecordPosition(0);
-    r.SetRecordPosition(r.RecordLength() / 2);
-    r.SetRecordPosition(r.RecordLength() + 10);
-    r.SetRecordNumber(r.NumberOfRecords() - 1);
-    r.SetRecordPosition(-1);
-    for (int i = 0; i < 4 && r.Length() > 0 && r.Pull() != pipeEnd; ++i) {
-    }
+    test::ReadThrough(r);
   } catch (const Exception&) {
     unchanged();
     throw;

@@ -13,15 +13,7 @@ std::string Probe(const std::string& Path, bool ForceLength = false) {
   try {
     r.SetFileName(Path);
     r.SetForceLength(ForceLength);
-    r.SetLength(64);
-    r.OpenFile();
-    r.SetRecordPosition(0);
-    r.SetRecordPosition(r.RecordLength() / 2);
-    r.SetRecordPosition(r.RecordLength() + 10);
-    r.SetRecordNumber(r.NumberOfRecords() - 1);
-    r.SetRecordPosition(-1);
-    for (int i = 0; i < 4 && r.Length() > 0 && r.Pull() != pipeEnd; ++i) {
-    }
+    ReadThrough(r);
     return "";
   } catch (const Exception& e) {
     EXPECT_FALSE(e.Message().empty());
