@@ -1,0 +1,182 @@
+// WAV files read through the reader: PCM and float directly, the codecs through the converter,
+// checked against the 16-bit dumps sox makes of the same files.
+#include <cmath>
+#include <numeric>
+
+#include "SignalioFixture.h"
+
+namespace kalvo::test {
+namespace {
+
+/// Every block of a pull run over the whole record, concatenated.
+std::vector<float> PullAll(TSignalRead& R) {
+  std::vector<float> all;
+  for (int guard = 0; guard < 10000 && R.Pull() != pipeEnd; ++guard) {
+    const TSample* v = R.Data()->Values();
+    all.insert(all.end(), v, v + R.Length());
+  }
+  return all;
+}
+
+struct PcmCase {
+  const char* File;
+  const char* Reference;  // sox's 16-bit dump of the same samples
+  double Scale;           // file units per 16-bit unit
+  TPrecision Precision;
+  int Channels;
+  size_t Frames;
+  const char* FormatName;
+};
+
+const PcmCase kPcmCases[] = {
+    {"stereo16.wav", "stereo16.s16", 1, prSmallInt, 2, 2000, "PCM"},
+    {"mono16.wav", "mono16.s16", 1, prSmallInt, 1, 4000, "PCM"},
+    {"s24_sox.wav", "mono16.s16", 256, prInt24, 1, 4000, "Extended format"},
+    {"s24_sndfile.wav", "mono16.s16", 256, prInt24, 1, 4000, "PCM"},
+    {"f32.wav", "mono16.s16", 1.0 / 32768, prSingle, 1, 4000, "PCM WAV"},
+    {"f64.wav", "mono16.s16", 1.0 / 32768, prDouble, 1, 4000, "IEEE Float"},
+    {"list_first.wav", "mono16.s16", 1, prSmallInt, 1, 100, "PCM"},
+};
+
+class PcmWav : public ::testing::TestWithParam<PcmCase> {};
+
+TEST_P(PcmWav, WholeRecordAndBlocksEqualTheDump) {
+  const PcmCase& c = GetParam();
+  const std::string path = FixturePath(c.File);
+  const auto before = ReadAllBytes(path);
+  const auto ref = ReadS16(FixturePath(c.Reference));
+  const size_t values = c.Frames * size_t(c.Channels);
+  ASSERT_GE(ref.size(), values);
+
+  TSignalRead r(nullptr);
+  r.SetFileName(path);
+  r.SetLength(int32_t(values));
+  r.OpenFile();
+  EXPECT_EQ(r.FileFormat(), ffWav);
+  EXPECT_EQ(r.Precision(), c.Precision);
+  EXPECT_EQ(r.ChannelCount(), c.Channels);
+  EXPECT_EQ(r.RecordLength(), int64_t(c.Frames));
+  EXPECT_EQ(r.SamplingFrequency(), 8000);
+  std::string name;
+  r.GetFormatName(name);
+  EXPECT_EQ(name, c.FormatName);
+  r.SetRecordPosition(0);
+  for (size_t i = 0; i < values; ++i) ASSERT_EQ(r.Data()->Values()[i], float(ref[i] * c.Scale)) << i;
+
+  // Blocks of 512 values: the last one padded with zeros.
+  r.SetLength(512);
+  r.SetRecordPosition(-1);
+  const auto blocks = PullAll(r);
+  ASSERT_EQ(blocks.size() % 512, 0u);
+  ASSERT_GE(blocks.size(), values);
+  for (size_t i = 0; i < blocks.size(); ++i)
+    ASSERT_EQ(blocks[i], i < values ? float(ref[i] * c.Scale) : 0.0f) << i;
+  EXPECT_EQ(ReadAllBytes(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, PcmWav, ::testing::ValuesIn(kPcmCases),
+                         [](const auto& I) { return std::string(I.param.Reference).substr(0, 2) + std::to_string(I.index); });
+
+TEST(WavRead, EightBitSamplesCarryTheOffset) {
+  TSignalRead r(nullptr);
+  r.SetFileName(FixturePath("u8.wav"));
+  r.SetLength(6);
+  r.SetRecordPosition(0);
+  EXPECT_EQ(r.Precision(), prByte);
+  const std::vector<float> want = {-128, 0, 127, -127, 0, 0};
+  EXPECT_EQ(std::vector<float>(r.Data()->Values(), r.Data()->Values() + 6), want);
+}
+
+TEST(WavRead, CapitalExtensionSelectsWav) {
+  TSignalRead r(nullptr);
+  r.SetFileName("/somewhere/LOUD.WAV");
+  EXPECT_EQ(r.FileFormat(), ffWav);
+}
+
+struct CodecCase {
+  const char* File;
+  const char* Dump;
+  const char* Original;
+  double MinSnrDb;
+  const char* TagName;
+};
+
+// Thresholds: what each codec keeps of a 1 kHz tone at -6 dBFS (44.1 kHz; GSM at 8 kHz).
+const CodecCase kCodecCases[] = {
+    {"ima.wav", "ima.s16", "tone44.s16", 30, "IMA ADPCM"},
+    {"ms.wav", "ms.s16", "tone44.s16", 45, "Microsoft ADPCM"},
+    {"ulaw.wav", "ulaw.s16", "tone44.s16", 30, "CCITT u-Law"},
+    {"alaw.wav", "alaw.s16", "tone44.s16", 30, "CCITT A-Law"},
+    {"gsm.wav", "gsm.s16", "mono16.s16", 15, "GSM 6.10"},
+};
+
+class CodecWav : public ::testing::TestWithParam<CodecCase> {};
+
+TEST_P(CodecWav, DecodesAsSoxDoesAndKeepsTheTone) {
+  const CodecCase& c = GetParam();
+  const auto dump = ReadS16(FixturePath(c.Dump));
+  const auto original = ReadS16(FixturePath(c.Original));
+  TSignalRead r(nullptr);
+  r.SetFileName(FixturePath(c.File));
+  r.SetForceLength(false);
+  r.SetLength(1024);
+  r.OpenFile();
+  EXPECT_EQ(r.Precision(), prSmallInt);
+  std::string name;
+  r.GetFormatName(name);
+  EXPECT_EQ(name, c.TagName);
+  const auto decoded = PullAll(r);
+  ASSERT_GE(decoded.size(), original.size());
+  // Over whole blocks the values are sox's own.
+  const size_t n = std::min(decoded.size(), dump.size());
+  for (size_t i = 0; i < n; ++i) ASSERT_EQ(decoded[i], dump[i]) << i;
+  double signal = 0, noise = 0;
+  for (size_t i = 0; i < original.size(); ++i) {
+    signal += double(original[i]) * original[i];
+    noise += (decoded[i] - double(original[i])) * (decoded[i] - double(original[i]));
+  }
+  EXPECT_GE(10 * std::log10(signal / noise), c.MinSnrDb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CodecWav, ::testing::ValuesIn(kCodecCases),
+                         [](const auto& I) { return std::string(I.param.Dump).substr(0, I.param.Dump[2] == '.' ? 2 : 3); });
+
+TEST(WavRead, ForcedLengthThatNoWholeBlockGivesIsRefused) {
+  TSignalRead r(nullptr);
+  r.SetName("Reader");
+  r.SetFileName(FixturePath("ima.wav"));
+  r.SetLength(512);
+  try {
+    r.SetRecordPosition(0);
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(),
+              "Reader: Error reading audio file: The suggested Length of the data block can not be used with the "
+              "current audio format!");
+  }
+  EXPECT_FALSE(r.IsOpen());
+}
+
+TEST(WavRead, PcmNeverOpensTheConverterStream) {
+  TSignalRead r(nullptr);
+  r.SetFileName(FixturePath("mono16.wav"));
+  r.SetRecordPosition(0);
+  EXPECT_FALSE(r.Converter().StreamOpen());
+}
+
+TEST(WaveFormatText, FloatDescriptionAndExtendedName) {
+  TWaveFormat f;
+  f.SetFormatTag(WAVE_FORMAT_IEEE_FLOAT);
+  f.SetSamplesPerSec(44100);
+  f.SetBitsPerSample(32);
+  f.SetChannels(2);
+  std::string text;
+  WaveFormatDescription(f, text);
+  EXPECT_EQ(text, "44100Hz, 32bit float, 2ch ");
+  f.SetFormatTag(WAVE_FORMAT_EXTENSIBLE);
+  WaveFormatTagName(f, text);
+  EXPECT_EQ(text, "Extended format");
+}
+
+}  // namespace
+}  // namespace kalvo::test
