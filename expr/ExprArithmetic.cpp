@@ -1,6 +1,7 @@
 // The arithmetic operators -@, +@, +, -, *, / and the assignment "=". Arithmetic of two doubles
 // is done in extended precision and stored as a double; a double that meets a vector or matrix
 // becomes a single; complex scalars keep single-precision parts.
+#include "expr/ExprFamilies.h"
 #include "expr/ExprOperators.h"
 
 namespace kalvo {
@@ -187,7 +188,73 @@ const TUnaryBodies kAssign = {
     },
 };
 
+// ---- Element-by-element operators and the back division ----
+
+/// Two scalars are refused by the dotted operators.
+[[noreturn]] void NotOnScalars(N Node) {
+  throw EKalParseError("Operator \"" + Node->Word->Name + "\" is not applicable on double/complex values");
+}
+
+/// The table of Plain with the scalar pairs refused and the vector-matrix pairs replaced by
+/// Mixed (an element-wise operation into a matrix shaped like the matrix operand).
+constexpr TBinaryBodies Dotted(const TBinaryBodies& Plain, TExprFunc Mixed, TExprFunc Matrices) {
+  TBinaryBodies t = Plain;
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) t[i][j] = NotOnScalars;
+  t[2][3] = t[3][2] = Mixed;
+  t[3][3] = Matrices;
+  return t;
+}
+
+/// Element by element in storage order, shaped like the matrix operand (operand 1 for two).
+template <TKalvo& (TKalvo::*Op)(const TKalvo&, const TKalvo&)>
+void ElementWise(N n) {
+  (ResultKal(n).*Op)(expr::ArgObj(n, 0), expr::ArgObj(n, 1));
+}
+
+const TBinaryBodies kAddElem = Dotted(kAdd, ElementWise<&TKalvo::Add>, ElementWise<&TKalvo::Add>);
+const TBinaryBodies kSubElem = Dotted(kSub, ElementWise<&TKalvo::Sub>, ElementWise<&TKalvo::Sub>);
+const TBinaryBodies kMulElem = Dotted(kMul, ElementWise<&TKalvo::Mul>, +[](N n) {
+  ResultKal(n).MulElem(ArgKal(n, 0), ArgKal(n, 1));
+});
+const TBinaryBodies kDivElem = Dotted(kDiv, ElementWise<&TKalvo::Divide>, ElementWise<&TKalvo::Divide>);
+
+[[noreturn]] void BackDivisionRefused(N) {
+  throw EKalParseError(
+      "Operator \"\\\" is not applicable for double/complex/vectors values.\r\n"
+      "Only matrix\\matrix and matrix\\vector operations are available");
+}
+
+/// X \ Y: the least-squares x of X·x = Y, a vector for a vector Y.
+const TBinaryBodies kBackDiv = {{
+    {BackDivisionRefused, BackDivisionRefused, BackDivisionRefused, BackDivisionRefused},
+    {BackDivisionRefused, BackDivisionRefused, BackDivisionRefused, BackDivisionRefused},
+    {BackDivisionRefused, BackDivisionRefused, BackDivisionRefused, BackDivisionRefused},
+    {BackDivisionRefused, BackDivisionRefused,
+     +[](N n) {
+       n->Result.InitVector();
+       ArgKal(n, 0).LeastSquaresSolve(ArgVec(n, 1), ResultVec(n), nullptr, opNone);
+     },
+     +[](N n) {
+       // The solver refuses a right-hand side that is the system itself (x \ x): solve from a copy.
+       TKal &x = ArgKal(n, 0), &y = ArgKal(n, 1);
+       if (&x != &y) return x.LeastSquaresSolve(y, ResultKal(n), nullptr, opNone);
+       TKalvoTemp<TKal> copy;
+       copy->Copy(y);
+       x.LeastSquaresSolve(*copy, ResultKal(n), nullptr, opNone);
+     }},
+}};
+
 }  // namespace
+
+void RegisterElementOperators(TKalExpression& E) {
+  E.AddOperator("*.", [](N n) { BinaryWiden(n, kMulElem); }, 2, 30,
+                "x*.y or x.*y: multiplication by element operator");
+  E.AddOperator("\\", [](N n) { BinaryWiden(n, kBackDiv); }, 2, 30, "x\\y: back division operator");
+  E.AddOperator("/.", [](N n) { BinaryWiden(n, kDivElem); }, 2, 30, "x/.y or x./y: division by element operator");
+  E.AddOperator("+.", [](N n) { BinaryWiden(n, kAddElem); }, 2, 40, "x+.y or x.+y: addition by element operator");
+  E.AddOperator("-.", [](N n) { BinaryWiden(n, kSubElem); }, 2, 40, "x-.y or x.-y: subtraction operator");
+}
 
 void NegateCallback(TExprRec* Node) { UnarySameType(Node, kNegate); }
 void PlusCallback(TExprRec* Node) { UnarySameType(Node, kPlus); }

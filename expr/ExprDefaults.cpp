@@ -2,6 +2,7 @@
 // rows here, in the order of the help table.
 #include <limits>
 
+#include "expr/ExprFamilies.h"
 #include "expr/ExprOperators.h"
 #include "expr/KalExpression.h"
 
@@ -47,6 +48,11 @@ void TKalExpression::RegisterDefaults() {
   AddOperator("-", SubCallback, 2, 40, "x-y: subtraction operator");
   AddOperator("=", AssignCallback, 2, 200, "x = y: assignment operator");
   AddOperator(":", ColonCallback, 2, 30, ": : value range operator");
+  RegisterExpLogWords(*this);
+  RegisterTrigWords(*this);
+  RegisterComplexWords(*this);
+  RegisterIntegerWords(*this);
+  RegisterElementOperators(*this);
 
   ClearFPUExceptions();
 }

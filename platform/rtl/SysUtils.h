@@ -21,6 +21,9 @@ private:
   std::string FMessage;
 };
 
+/// Integer division or remainder by zero.
+class EDivByZero : public Exception { using Exception::Exception; };
+
 /// Failed conversion of text to a number, or of one object into another (Assign).
 class EConvertError : public Exception { using Exception::Exception; };
 /// A memory request could not be served.

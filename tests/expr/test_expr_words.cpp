@@ -73,11 +73,11 @@ TEST(ExprWords, OverloadsMergeAndArgumentCountsAreChecked) {
   e.AddExpression("max(7, 1)");
   EXPECT_EQ(e.Evaluate().DoubleValue, 15);
 
-  TExprWord* sin = new TExprFunction("sin", TestFunctionCallback, 1, "sin(x)");
+  TExprWord* sin = new TExprFunction("fn", TestFunctionCallback, 1, "fn(x)");
   e.AddWord(sin);
   e.AddVaryingFunction("rnd", TestVaryingCallback, 0, "rnd()");
   e.AddOperator("!", TestFunctionCallback, 1, 10, "x!");
-  EXPECT_EQ(ErrorOf([&] { sin->SetNFuncArg(9); }), "EKalParseError: TExprFunction.SetNFuncArg: Too many arguments: sin");
+  EXPECT_EQ(ErrorOf([&] { sin->SetNFuncArg(9); }), "EKalParseError: TExprFunction.SetNFuncArg: Too many arguments: fn");
   EXPECT_EQ(ErrorOf([&] { e.FindWord("rnd")->SetNFuncArg(9); }),
             "EKalParseError: TExprVaryingFunction.SetNFuncArg: Too many arguments: rnd");
   EXPECT_EQ(ErrorOf([&] { e.FindWord("!")->SetNFuncArg(9); }),
@@ -88,7 +88,7 @@ TEST(ExprWords, OverloadsMergeAndArgumentCountsAreChecked) {
             "EKalParseError: TExprFunction.SetNFuncArg: Too many arguments: many");
   EXPECT_EQ(e.FindWord("many"), nullptr);
   sin->SetNFuncArg(3);
-  EXPECT_EQ(ErrorOf([&] { sin->GetFunc(); }), "EKalParseError: No \"sin\" overload accepts 3 arguments!  ");
+  EXPECT_EQ(ErrorOf([&] { sin->GetFunc(); }), "EKalParseError: No \"fn\" overload accepts 3 arguments!  ");
 }
 
 TEST(ExprWords, OperatorsAndVariablesReplaceWordsOfTheirName) {
