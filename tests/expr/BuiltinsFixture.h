@@ -2,6 +2,7 @@
 // results, so that built-in words can be checked as tables of expression texts.
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 
 #include "ExprTestUtil.h"
@@ -13,6 +14,7 @@ namespace kalvo::testing {
 /// matrix (values in storage order, complex ones as pairs).
 inline std::string ShowValue(TValueRec& V) {
   const auto num = [](double x) {
+    if (std::isnan(x)) return std::string("nan");
     char b[32];
     std::snprintf(b, sizeof b, "%.9g", x);
     return std::string(b);
