@@ -25,6 +25,7 @@ TEST_F(BuiltinsTest, ShapeMessages) {
   ExpectShown({
       {"5'", "EKalParseError: Transposition is not applicable on double/complex values"},
       {"i'", "EKalParseError: Transposition is not applicable on double/complex values"},
+      {"random(1)", "EKalParseError: Syntax error in expression "},
       {"rotate(v)", "EKalParseError: No \"rotate\" overload accepts 1 arguments!  "},
   });
   ExpectEvaluationErrors(e, {
