@@ -2,6 +2,7 @@
 // rows here, in the order of the help table.
 #include <limits>
 
+#include "expr/ExprElementFamilies.h"
 #include "expr/ExprFamilies.h"
 #include "expr/ExprOperators.h"
 #include "expr/KalExpression.h"
@@ -39,6 +40,12 @@ void TKalExpression::RegisterDefaults() {
   AddComplexConstant("cnan", kalvo::cnan, "complex NAN");
   AddComplexConstant("cinf", kalvo::cinf, "complex INF");
   AddComplexConstant("i", CplxI, "0+i");
+
+  RegisterLogic(*this);
+  RegisterElementwise(*this);
+  RegisterStatistics(*this);
+  RegisterShape(*this);
+  RegisterComparisons(*this);
 
   AddOperator("-@", NegateCallback, 1, 10, "-x: minus operator");
   AddOperator("+@", PlusCallback, 1, 10, "+x: plus operator");
