@@ -33,6 +33,13 @@ std::mutex& PlannerLock() {
   return lock;
 }
 bool GThreadsReady = false;  // fftwf_init_threads done; under PlannerLock
+
+// Sets up FFTW's threads before anything else reaches its planner. Wisdom is signed with the
+// planner's solvers in the order they were registered, so every process must register the
+// threaded ones at the same point: first. The planner lock must be held.
+void EnsureThreads() {
+  if (!GThreadsReady) GThreadsReady = fftwf_init_threads() != 0;
+}
 std::atomic<uint64_t> GPlanCount{0};
 std::atomic<int32_t> GDefaultThreads{1};
 
@@ -176,7 +183,7 @@ fftwf_plan PlanWith(const TPlanKey& k, unsigned Rigour) {
   const size_t floats = k.Domain == fdComplex ? 2 * count : 2 * (count / 2 + 1);
   TAlignedFloats a, b;
   if (!a.Allocate(floats) || !b.Allocate(floats)) return nullptr;
-  if (!GThreadsReady) GThreadsReady = fftwf_init_threads() != 0;
+  EnsureThreads();
   if (GThreadsReady) fftwf_plan_with_nthreads(k.Threads);
   fftwf_plan plan = nullptr;
   if (k.Domain == fdComplex) {
@@ -219,9 +226,7 @@ std::string DefaultWisdomPath() {
 void LoadWisdomOnce() {
   if (GWisdomLoaded) return;
   GWisdomLoaded = true;
-  // Wisdom names the threaded solvers, which exist only once the threads are set up; a file
-  // written by a process that had them is refused by one that has not.
-  if (!GThreadsReady) GThreadsReady = fftwf_init_threads() != 0;
+  EnsureThreads();
   if (!GWisdomPathSet) {
     GWisdomPath = DefaultWisdomPath();
     GWisdomPathSet = true;
@@ -581,6 +586,7 @@ uint64_t FftPlanCount() { return GPlanCount.load(); }
 void FftSetWisdomFile(const std::string& Path) {
   std::lock_guard<std::mutex> guard(PlannerLock());
   // Plans already made keep working; the next ones see only the new file's wisdom.
+  EnsureThreads();
   fftwf_forget_wisdom();
   GWisdomPath = Path;
   GWisdomPathSet = true;
@@ -646,6 +652,7 @@ TFftStatus DCTCreate(TDCTState*& State, TDCTKind Kind, int32_t Length) {
   {
     // In place on the destination, for any alignment: a cosine state lives for one call only.
     std::lock_guard<std::mutex> guard(PlannerLock());
+    EnsureThreads();
     if (GThreadsReady) fftwf_plan_with_nthreads(1);
     s->Plan = fftwf_plan_r2r_1d(Length, a.Data(), a.Data(), Kind == dkForward ? FFTW_REDFT10 : FFTW_REDFT01,
                                 FFTW_ESTIMATE | FFTW_UNALIGNED);

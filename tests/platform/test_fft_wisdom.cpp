@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <fftw3.h>
+
 #include "platform/fft/FftDescriptor.h"
 #include "platform/rtl/Notices.h"
 
@@ -121,8 +123,10 @@ TEST_F(FftWisdom, SavedWisdomServesTheNextProcessWithoutMeasuring) {
   EXPECT_TRUE(FNotices.empty());
 }
 
-// A new process reads wisdom that holds threaded plans; in the old one the threads were set up
-// before the file was read, so only a fresh process shows the order. The child is the test below.
+// Wisdom is signed with the planner's solvers in registration order, so a file is accepted only
+// by a process that set FFTW up in the same order: threads first, whatever the first call. The
+// writer here starts with a wisdom file (no plan yet); the reader, a fresh process (the test
+// below), sets up threads and imports before anything else.
 TEST_F(FftWisdom, AFreshProcessReadsWisdomOfThreadedPlans) {
   {
     TFftDescriptor* h = nullptr;
@@ -142,6 +146,9 @@ TEST_F(FftWisdom, AFreshProcessReadsWisdomOfThreadedPlans) {
 TEST(FftWisdomChild, DISABLED_ReadsThreadedWisdom) {
   const char* file = std::getenv("KALVO_WISDOM_CHILD");
   ASSERT_NE(file, nullptr);
+  ASSERT_NE(fftwf_init_threads(), 0);
+  EXPECT_NE(fftwf_import_wisdom_from_filename(file), 0);
+  // And through the descriptors: the same file gives measured plans with no notice.
   std::vector<std::string> notices;
   SetNoticeHandler([&](const std::string& Line) { notices.push_back(Line); });
   FftSetWisdomFile(file);

@@ -1,6 +1,10 @@
 // The reader as a source: framing of the last block, overlap, loops, records, names and the
 // errors of opening.
+#include <cmath>
+
 #include "SignalioFixture.h"
+#include "signal/SignalAnalysis.h"
+#include "signal/SignalProcessing.h"
 
 namespace kalvo::test {
 namespace {
@@ -190,6 +194,40 @@ TEST(SignalReadList, AddCreatesReaders) {
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(list.GetItems(0), r);
   EXPECT_EQ(r->GetEditorFormClassName(), "TFileReadDialogForm");
+}
+
+// A whole file through the graph a slot builds: reader, demultiplexer of one channel, averaging
+// spectrum analyzer, pulled to the end. stereo16.wav holds 1000 Hz on the left and 500 Hz on the
+// right at -6 dB, 8 kHz; both fall on bins, so the averaged Hann spectrum peaks at the amplitude
+// (values stay in the file's integer units).
+TEST_F(SignalFileTest, PullUntilEndThroughADemultiplexerIntoASpectrumAnalyzer) {
+  for (const auto& [channel, hz] : {std::pair{0, 1000.0}, std::pair{1, 500.0}}) {
+    TSignalRead r(nullptr);
+    r.SetName("Reader");
+    r.SetFileName(FixturePath("stereo16.wav"));
+    r.SetLength(512);
+    r.SetLastFrameCheck(lfcLastFullBlock);
+    r.OpenFile();
+    TSignalDemux demux(nullptr);
+    demux.SetInput(&r);
+    demux.SetChannel(channel);
+    TSpectrumAnalyzer a(nullptr);
+    a.SetInput(&demux);
+    a.SetWindow(wtHanning);
+    a.Stats()->SetAveraging(avLinearInf);
+    EXPECT_EQ(a.PullUntilEnd(), pipeEnd);
+    // 2000 stereo frames are 4000 values: seven full blocks of 512, each averaged once.
+    EXPECT_EQ(a.Stats()->Averaged(), 7u);
+    EXPECT_EQ(a.Length(), 128) << "256 samples of one channel per block";
+    TSample peak = 0;
+    int32_t at = -1;
+    a.Amplt()->Max(peak, at, 0, a.Amplt()->Length());
+    EXPECT_NEAR(at * a.HzRes(), hz, 1e-3) << channel;
+    // -6 dB of full scale in the file's integer units; 16-bit quantisation stays far below the
+    // tolerance.
+    const double want = 32768 * std::pow(10.0, -6.0 / 20);
+    EXPECT_NEAR(peak, want, 2e-3 * want) << channel;
+  }
 }
 
 }  // namespace
