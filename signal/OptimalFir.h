@@ -54,7 +54,7 @@ void RemezFirAutoLength(TVec& H, std::span<const TSample> W, bool MakeOdd, TSamp
 int32_t Remez(TVec& H, std::span<const TSample> Bands, bool KeepWeights, TSample Fs, TRemezType ExchangeType,
               std::span<const TSample> Weights, std::span<const TSample> Gains);
 
-/// Filter length estimated for a multiband specification: Bands (Hz, two per band, from 0 to
+/// Filter length estimated for a multiband design: Bands (Hz, two per band, from 0 to
 /// Fs/2), Gains and linear deviations Devs (one per band). Weights receives max(Devs)/Devs. The
 /// result is at least 3 and odd when the last band has a gain; 0 when no finite estimate exists
 /// (a zero-width transition or a deviation that is not positive).

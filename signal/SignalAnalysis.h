@@ -5,5 +5,5 @@
 #include "signal/analysis/AnalysisTypes.h"
 #include "signal/analysis/AnalyzerCompanions.h"
 #include "signal/analysis/Oscilan.h"
-#include "signal/analysis/SpectrumAnalyzer.h"
-#include "signal/analysis/SpectrumStats.h"
+#include "signal/analysis/FrequencyAnalyzer.h"
+#include "signal/analysis/FrequencyAveraging.h"

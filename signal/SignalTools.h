@@ -5,5 +5,5 @@
 #include "signal/tools/Analysis.h"
 #include "signal/tools/AnalysisList.h"
 #include "signal/tools/Signal.h"
-#include "signal/tools/Spectrum.h"
+#include "signal/tools/FrequencyDomain.h"
 #include "signal/tools/StreamTemplates.h"

@@ -6,7 +6,7 @@
 
 #include "numeric/Kalvo.h"
 #include "signal/utils/ArEstimators.h"
-#include "signal/utils/Bispectrum.h"
+#include "signal/utils/Bifrequency.h"
 #include "signal/utils/Cepstrum.h"
 #include "signal/utils/CircularBuffer.h"
 #include "signal/utils/FilterStates.h"
@@ -16,8 +16,8 @@
 #include "signal/utils/PhaseUnwrap.h"
 #include "signal/utils/ReportFigures.h"
 #include "signal/utils/SavitzkyGolay.h"
-#include "signal/utils/SpectralLines.h"
-#include "signal/utils/SpectrumUtils.h"
+#include "signal/utils/FrequencyLines.h"
+#include "signal/utils/FrequencyUtils.h"
 #include "signal/utils/Tones.h"
 #include "signal/utils/Windows.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "numeric/scalar/KalMathText.h"
-#include "signal/utils/SpectrumUtils.h"
+#include "signal/utils/FrequencyUtils.h"
 
 namespace kalvo {
 

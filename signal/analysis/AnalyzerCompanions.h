@@ -8,8 +8,8 @@
 
 #include "numeric/Kalvo.h"
 #include "signal/analysis/AnalysisTypes.h"
-#include "signal/analysis/SpectrumStats.h"
-#include "signal/utils/SpectrumUtils.h"
+#include "signal/analysis/FrequencyAveraging.h"
+#include "signal/utils/FrequencyUtils.h"
 #include "signal/utils/Windows.h"
 
 namespace kalvo {

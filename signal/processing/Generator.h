@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "signal/tools/Signal.h"
-#include "signal/tools/Spectrum.h"
+#include "signal/tools/FrequencyDomain.h"
 #include "signal/tools/StreamTemplates.h"
 #include "signal/utils/Tones.h"
 

@@ -1,7 +1,7 @@
 #include "signal/tools/Analysis.h"
 
 #include "signal/tools/Signal.h"
-#include "signal/tools/Spectrum.h"
+#include "signal/tools/FrequencyDomain.h"
 
 namespace kalvo {
 

@@ -6,7 +6,7 @@
 
 #include "numeric/scalar/KalMathText.h"
 #include "signal/tools/TextColumns.h"
-#include "signal/tools/Spectrum.h"
+#include "signal/tools/FrequencyDomain.h"
 
 namespace kalvo {
 

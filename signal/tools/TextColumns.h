@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "signal/utils/SpectrumUtils.h"
+#include "signal/utils/FrequencyUtils.h"
 
 namespace kalvo {
 

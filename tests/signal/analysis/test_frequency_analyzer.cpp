@@ -21,7 +21,7 @@ using testing::AnalysisRef;
 using testing::FieldOf;
 using testing::MessageOf;
 
-const char* kFile = "spectrum_analyzer.txt";
+const char* kFile = "frequency_analyzer.txt";
 constexpr double kFs = 48000;
 constexpr double kPi = std::numbers::pi;
 

@@ -1,5 +1,5 @@
 // Spectrum utilities.
-#include "signal/utils/SpectrumUtils.h"
+#include "signal/utils/FrequencyUtils.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 
 #include "numeric/Kalvo.h"
 #include "signal/analysis/AnalysisTypes.h"
-#include "signal/tools/Spectrum.h"
+#include "signal/tools/FrequencyDomain.h"
 
 namespace kalvo {
 

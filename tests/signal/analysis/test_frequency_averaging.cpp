@@ -17,7 +17,7 @@ using testing::ExpectNear;
 using testing::FieldOf;
 using testing::Load;
 
-const char* kFile = "spectrum_stats.txt";
+const char* kFile = "frequency_averaging.txt";
 
 /// A spectrum whose amplitude and phase are taken from the fixture in turn.
 struct TStatsBench {

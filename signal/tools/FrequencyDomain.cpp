@@ -1,4 +1,4 @@
-#include "signal/tools/Spectrum.h"
+#include "signal/tools/FrequencyDomain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "numeric/scalar/KalMathText.h"
 #include "signal/tools/TextColumns.h"
-#include "signal/utils/SpectrumUtils.h"
+#include "signal/utils/FrequencyUtils.h"
 
 namespace kalvo {
 

@@ -1,5 +1,5 @@
 // Goertzel lines and the chirp-z transform.
-#include "signal/utils/SpectralLines.h"
+#include "signal/utils/FrequencyLines.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Rows of the bispectrum.
-#include "signal/utils/Bispectrum.h"
+#include "signal/utils/Bifrequency.h"
 
 namespace kalvo {
 

@@ -1,10 +1,10 @@
-#include "signal/analysis/SpectrumStats.h"
+#include "signal/analysis/FrequencyAveraging.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "numeric/KalMath.h"
-#include "signal/utils/SpectrumUtils.h"
+#include "signal/utils/FrequencyUtils.h"
 
 namespace kalvo {
 

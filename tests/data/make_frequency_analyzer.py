@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Reference spectra of the spectrum analyzer, written to spectrum_analyzer.txt.
+"""Reference spectra of the spectrum analyzer, written to frequency_analyzer.txt.
 
-Run with Debian's interpreter: /usr/bin/python3 tests/data/make_spectrum_analyzer.py
+Run with Debian's interpreter: /usr/bin/python3 tests/data/make_frequency_analyzer.py
 
 The test signal is rebuilt by the test from the same formula (double precision, rounded to
 single): one second at 48 kHz of
@@ -38,6 +38,6 @@ lines = case_lines("welch", {"pxx": pxx.astype(np.float32)})
 lines += case_lines("stft", {"block": np.array([BLOCK]), "mag": np.abs(z[:, BLOCK]).astype(np.float32)})
 
 here = os.path.dirname(os.path.abspath(__file__))
-with open(os.path.join(here, "spectrum_analyzer.txt"), "w") as f:
-    f.write("# Written by make_spectrum_analyzer.py\n")
+with open(os.path.join(here, "frequency_analyzer.txt"), "w") as f:
+    f.write("# Written by make_frequency_analyzer.py\n")
     f.write("\n".join(lines) + "\n")

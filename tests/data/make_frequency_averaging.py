@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Reference values of spectrum averaging, written to spectrum_stats.txt.
+"""Reference values of spectrum averaging, written to frequency_averaging.txt.
 
-Run with Debian's interpreter: /usr/bin/python3 tests/data/make_spectrum_stats.py
+Run with Debian's interpreter: /usr/bin/python3 tests/data/make_frequency_averaging.py
 
 Four known spectra (amplitude and phase, 8 bins) are averaged by each mode after a model in
 double precision. Case "input" holds the spectra:
@@ -115,6 +115,6 @@ lines += case_lines("confidence", {"set": ci_set, "stored": ci_stored,
                                    "z": np.abs(norm.ppf((1 - ci_stored.astype(np.float64) / 100) / 2))})
 
 here = os.path.dirname(os.path.abspath(__file__))
-with open(os.path.join(here, "spectrum_stats.txt"), "w") as f:
-    f.write("# Written by make_spectrum_stats.py\n")
+with open(os.path.join(here, "frequency_averaging.txt"), "w") as f:
+    f.write("# Written by make_frequency_averaging.py\n")
     f.write("\n".join(lines) + "\n")

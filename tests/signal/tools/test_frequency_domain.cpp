@@ -244,7 +244,7 @@ void AddMarks(TSpectrum& s, const std::vector<double>& FreqAmplt) {
 }
 
 TEST(Spectrum, FiguresMatchTheReferenceModel) {
-  const auto cases = kalvo::testing::LoadReferenceCases<TField>("spectrum_figures.txt");
+  const auto cases = kalvo::testing::LoadReferenceCases<TField>("frequency_figures.txt");
   ASSERT_EQ(cases.size(), 5u);
   const char* names[] = {"NF", "SFDR", "SINAD", "SNR", "RMS", "THD", "THDN"};
   for (const auto& [name, c] : cases) {

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Reference values of the spectrum figures computed from marked peaks, written to
-spectrum_figures.txt.
+frequency_figures.txt.
 
-Run with Debian's interpreter: /usr/bin/python3 tests/data/make_spectrum_figures.py
+Run with Debian's interpreter: /usr/bin/python3 tests/data/make_frequency_figures.py
 
 The figures are modelled here from their definitions, in double precision from single-precision
 inputs. Notation: marks sorted by frequency with frequencies f_j and amplitudes a_j; L bins;
@@ -153,6 +153,6 @@ case("edge", 64, 128.0, 0.0, 8, 10, 1.0, [(10, 1.0, 2), (62, 0.3, 1)])
 # One mark: SFDR is 0, THD counts no harmonic.
 case("single", 64, 64.0, 0.0, 6, 10, 1.0, [(16, 2.0, 2)])
 
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "spectrum_figures.txt"), "w") as fh:
-    fh.write("# Written by make_spectrum_figures.py; do not edit.\n")
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "frequency_figures.txt"), "w") as fh:
+    fh.write("# Written by make_frequency_figures.py; do not edit.\n")
     fh.write("\n".join(out) + "\n")

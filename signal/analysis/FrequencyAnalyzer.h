@@ -7,11 +7,11 @@
 
 #include "numeric/Kalvo.h"
 #include "signal/analysis/AnalyzerCompanions.h"
-#include "signal/analysis/SpectrumStats.h"
+#include "signal/analysis/FrequencyAveraging.h"
 #include "signal/tools/Signal.h"
-#include "signal/tools/Spectrum.h"
+#include "signal/tools/FrequencyDomain.h"
 #include "signal/utils/PhaseUnwrap.h"
-#include "signal/utils/SpectrumUtils.h"
+#include "signal/utils/FrequencyUtils.h"
 #include "signal/utils/Windows.h"
 
 namespace kalvo {

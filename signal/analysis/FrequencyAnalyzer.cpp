@@ -1,4 +1,4 @@
-#include "signal/analysis/SpectrumAnalyzer.h"
+#include "signal/analysis/FrequencyAnalyzer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "numeric/KalMath.h"
 #include "numeric/routines/Levinson.h"
 #include "signal/utils/ArEstimators.h"
-#include "signal/utils/SpectralLines.h"
+#include "signal/utils/FrequencyLines.h"
 
 namespace kalvo {
 

@@ -1,4 +1,4 @@
-// The spectrum analyzer beside SciPy (bench/peers/spectrum.py, run once; its times are the
+// The spectrum analyzer beside SciPy (bench/peers/fft_analyzer.py, run once; its times are the
 // manual times of the Peer rows): the linearly averaged Hann spectrum of 10 minutes of 48 kHz
 // mono at 50 % overlap, in samples per second, for 1,024- and 65,536-point blocks; and the
 // analyzer's cost per 256-point block beside the bare transform of the same length.
@@ -66,7 +66,7 @@ void BM_AveragedSpectrum(benchmark::State& state) {
 BENCHMARK(BM_AveragedSpectrum)->Arg(1024)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 void BM_Peer_scipy_welch(benchmark::State& state) {
-  static const std::map<std::string, double> times = bench::RunPeerScript("spectrum.py");
+  static const std::map<std::string, double> times = bench::RunPeerScript("fft_analyzer.py");
   bench::ReportPeerRow(state, times, "welch/" + std::to_string(state.range(0)));
   state.SetItemsProcessed(state.iterations() * int64_t{kSamples});
 }
