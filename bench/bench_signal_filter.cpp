@@ -1,7 +1,8 @@
 // The filter component against the bare filter states it runs: a 255-tap FIR and an order-8
 // IIR over 10 s of 48 kHz mono, whole and in blocks of 4800 samples. Each pair of rows times the
 // same taps on the same blocks; the component's rows include its pipeline step (input check,
-// parameter copy, notification), the bare rows only the state's filtering.
+// parameter copy, notification), the bare rows only the state's filtering. The sections rows time
+// the cascade a designed IIR filter runs.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -85,8 +86,31 @@ void BM_Component(benchmark::State& state, TResponseType Response) {
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
+// The same order-8 lowpass as a cascade of sections in double, the form a designed IIR filter
+// runs in.
+void BM_BareSections(benchmark::State& state) {
+  const int32_t block = static_cast<int32_t>(state.range(0));
+  TVec x, z, p, in, y;
+  Signal(x);
+  TSample k = 0;
+  const TSample wn[1] = {0.2f};
+  ButterZp(8, wn, 0, false, z, p, k, ftZeroPoleAnalog);
+  TIirState iir;
+  if (!IirInitZp(z, p, k, iir, false)) state.SkipWithError("no sections");
+  in.Size(block, false);
+  for (auto _ : state)
+    for (int32_t pos = 0; pos < kSamples; pos += block) {
+      in.Copy(x, pos, 0, block);
+      IirFilter(in, y, iir);
+      benchmark::DoNotOptimize(y.Values());
+    }
+  IirFree(iir);
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+
 }  // namespace
 
+BENCHMARK(BM_BareSections)->Arg(kSamples)->Arg(4800)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Bare, Fir, rstFIR)->Arg(kSamples)->Arg(4800)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Component, Fir, rstFIR)->Arg(kSamples)->Arg(4800)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Bare, Iir, rstIIR)->Arg(kSamples)->Arg(4800)->Unit(benchmark::kMillisecond);

@@ -36,7 +36,11 @@ std::string ResponseTypeName(TResponseType Response) {
 // Construction and streaming
 
 TSignalFilter::TSignalFilter(TComponent* AOwner)
-    : TSignal(AOwner), FFilters(std::make_unique<TFilterList>(this)), FTaps(std::make_unique<TVec>()) {
+    : TSignal(AOwner),
+      FFilters(std::make_unique<TFilterList>(this)),
+      FTaps(std::make_unique<TVec>()),
+      FIirZeros(std::make_unique<TVec>()),
+      FIirPoles(std::make_unique<TVec>()) {
   SetUsesInputs(true);
 }
 
@@ -228,7 +232,11 @@ bool TSignalFilter::InitState() {
       scaled->Mul(FScaleFactor, 0, FTaps->Length() / 2);
       IirFree(FIirState);
       TSignal* in = Input();
-      IirInit(*scaled, FIirState, in && in->Complex());
+      const bool complex = in && in->Complex();
+      if (!FExternalTaps && FHasIirZp &&
+          IirInitZp(*FIirZeros, *FIirPoles, FIirGain * FScaleFactor, FIirState, complex))
+        return true;
+      IirInit(*scaled, FIirState, complex);
       return true;
     }
     case rstMedian:
@@ -253,6 +261,7 @@ bool TSignalFilter::InitState() {
 // Designs
 
 void TSignalFilter::Design() {
+  FHasIirZp = false;
   switch (FResponse) {
     case rstFIR:
       FTaps->Size(0, false);
@@ -479,6 +488,22 @@ void TSignalFilter::DesignIir() {
   FTaps->Size(num->Length() + den->Length(), false);
   FTaps->Copy(*num, 0, 0, num->Length());
   FTaps->Copy(*den, 0, num->Length(), den->Length());
+  // The same design in zero-pole form for the state.
+  TSample k = 0;
+  switch (FIirMethod) {
+    case fimButter: ButterZp(FOrder, wn, kind, false, *FIirZeros, *FIirPoles, k, FIIRFrequencyTransform); break;
+    case fimChebyshevI: ChebyshevIZp(FOrder, wn, Rp, kind, false, *FIirZeros, *FIirPoles, k, FIIRFrequencyTransform); break;
+    case fimChebyshevII:
+      ChebyshevIIZp(FOrder, wn, Rs, kind, false, *FIirZeros, *FIirPoles, k, FIIRFrequencyTransform);
+      break;
+    case fimElliptic:
+      EllipticZp(FOrder, wn, Rp, Rs, kind, false, *FIirZeros, *FIirPoles, k, FIIRFrequencyTransform);
+      break;
+    case fimBessel: BesselZp(FOrder, wn, kind, false, *FIirZeros, *FIirPoles, k, FIIRFrequencyTransform); break;
+    default: return;
+  }
+  FIirGain = k;
+  FHasIirZp = true;
 }
 
 TKalComponent* TSignalFilterList::CreateItem() { return new TSignalFilter(nullptr); }

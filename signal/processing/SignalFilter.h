@@ -130,6 +130,11 @@ private:
 
   std::unique_ptr<TFilterList> FFilters;
   std::unique_ptr<TVec> FTaps;
+  // The last IIR design in zero-pole form: the state runs it as sections in double, since the
+  // single-precision transfer function in Taps loses the response of high orders and narrow bands.
+  std::unique_ptr<TVec> FIirZeros, FIirPoles;
+  double FIirGain = 0;
+  bool FHasIirZp = false;
   TFirState FFirState;
   TIirState FIirState;
   THistoryState FHistory;

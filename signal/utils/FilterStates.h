@@ -92,6 +92,12 @@ void FirFilterCentered(TVec& X, const TVec& Taps, int32_t UpSample = 1, int32_t 
 /// Taps: the numerator, then the denominator, each Order + 1 coefficients. Complex also makes
 /// the state for complex input.
 void IirInit(const TVec& Taps, TIirState& State, bool Complex);
+/// The same filter from zeros Z, poles P (complex, in conjugate pairs) and gain K, run as a
+/// cascade of second-order sections in double precision: high orders with poles close to the
+/// unit circle keep their response, which a single-precision transfer function cannot. Returns
+/// False (State unchanged) when Z and P do not form a real filter: an unpaired complex value or
+/// more zeros than poles.
+bool IirInitZp(const TVec& Z, const TVec& P, double K, TIirState& State, bool Complex);
 void IirFree(TIirState& State);
 /// One block: Dst gets Src's length and complexity.
 void IirFilter(const TVec& Src, TVec& Dst, TIirState& State);

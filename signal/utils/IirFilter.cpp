@@ -2,11 +2,112 @@
 // the first denominator coefficient. Single-precision sections drift or go unstable for the
 // orders the designs produce (poles close to the unit circle), so both the coefficients and the
 // delay line stay in double; samples are rounded once on output.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "signal/utils/FilterStates.h"
 
 namespace kalvo {
+
+namespace {
+
+/// y = B0·x + z1, z1 = B1·x − A1·y + z2, z2 = B2·x − A2·y.
+struct TIirSection {
+  double B0, B1, B2, A1, A2;
+};
+
+using TRoot = std::complex<double>;
+
+/// A real factor of degree 1 or 2, z² + C1·z + C2 (or z + C1), with the roots it came from.
+struct TRealFactor {
+  int Degree;
+  double C1, C2;
+  TRoot R1, R2;
+};
+
+/// Groups roots into real factors: complex values with their conjugates, real values two by
+/// two (the last alone when their count is odd). Empty when a complex value has no partner.
+std::optional<std::vector<TRealFactor>> RealFactors(const TVec& X) {
+  std::vector<TRoot> roots;
+  for (int32_t i = 0; i < X.Length(); ++i) {
+    const TCplx c = X.Complex() ? X.CValues()[i] : TCplx{X.Values()[i], 0.0f};
+    roots.emplace_back(c.Re, c.Im);
+  }
+  auto tolerance = [](const TRoot& r) { return 1e-5 * std::max(1.0, std::abs(r)); };
+  std::vector<TRealFactor> out;
+  std::vector<double> reals;
+  std::vector<bool> used(roots.size(), false);
+  for (size_t i = 0; i < roots.size(); ++i) {
+    if (used[i]) continue;
+    used[i] = true;
+    const TRoot r = roots[i];
+    if (std::abs(r.imag()) <= tolerance(r)) {
+      reals.push_back(r.real());
+      continue;
+    }
+    size_t best = roots.size();
+    for (size_t j = i + 1; j < roots.size(); ++j)
+      if (!used[j] && (best == roots.size() || std::abs(roots[j] - std::conj(r)) < std::abs(roots[best] - std::conj(r))))
+        best = j;
+    if (best == roots.size() || std::abs(roots[best] - std::conj(r)) > 1e3 * tolerance(r)) return std::nullopt;
+    used[best] = true;
+    const TRoot m = (r + std::conj(roots[best])) / 2.0;
+    out.push_back({2, -2 * m.real(), std::norm(m), m, std::conj(m)});
+  }
+  std::sort(reals.begin(), reals.end());
+  for (size_t i = 0; i < reals.size(); i += 2) {
+    if (i + 1 < reals.size())
+      out.push_back({2, -(reals[i] + reals[i + 1]), reals[i] * reals[i + 1], reals[i], reals[i + 1]});
+    else
+      out.push_back({1, -reals[i], 0.0, reals[i], reals[i]});
+  }
+  return out;
+}
+
+/// Second-order sections of K·Π(z − Z)/Π(z − P). Pole factors nearest the unit circle come
+/// first and each takes the nearest remaining zero factor of no higher degree; the gain goes
+/// into the first section.
+std::optional<std::vector<TIirSection>> ZpToSections(const TVec& Z, const TVec& P, double K) {
+  auto zeros = RealFactors(Z);
+  auto poles = RealFactors(P);
+  if (!zeros || !poles || Z.Length() > P.Length()) return std::nullopt;
+  auto radius = [](const TRealFactor& f) { return std::max(std::abs(f.R1), std::abs(f.R2)); };
+  std::stable_sort(poles->begin(), poles->end(), [&](const TRealFactor& a, const TRealFactor& b) {
+    if (a.Degree != b.Degree) return a.Degree > b.Degree;
+    return std::abs(1 - radius(a)) < std::abs(1 - radius(b));
+  });
+  auto distance = [](const TRealFactor& zf, const TRealFactor& pf) {
+    return std::min({std::abs(zf.R1 - pf.R1), std::abs(zf.R2 - pf.R1), std::abs(zf.R1 - pf.R2), std::abs(zf.R2 - pf.R2)});
+  };
+  std::vector<TIirSection> out;
+  std::vector<bool> taken(zeros->size(), false);
+  for (const TRealFactor& pf : *poles) {
+    size_t best = zeros->size();
+    for (size_t j = 0; j < zeros->size(); ++j)
+      if (!taken[j] && (*zeros)[j].Degree <= pf.Degree &&
+          (best == zeros->size() || distance((*zeros)[j], pf) < distance((*zeros)[best], pf)))
+        best = j;
+    // Numerator aligned so that the section stays causal: N(z)/z^Degree in powers of 1/z.
+    double b[3] = {0, 0, 0};
+    const int m = best < zeros->size() ? (*zeros)[best].Degree : 0;
+    const int shift = pf.Degree - m;
+    const double n[3] = {1, best < zeros->size() ? (*zeros)[best].C1 : 0.0, best < zeros->size() ? (*zeros)[best].C2 : 0.0};
+    for (int k = 0; k <= m; ++k) b[k + shift] = n[k];
+    if (best < zeros->size()) taken[best] = true;
+    out.push_back({b[0], b[1], b[2], pf.C1, pf.Degree == 2 ? pf.C2 : 0.0});
+  }
+  if (std::find(taken.begin(), taken.end(), false) != taken.end()) return std::nullopt;
+  if (out.empty()) out.push_back({1, 0, 0, 0, 0});
+  out[0].B0 *= K, out[0].B1 *= K, out[0].B2 *= K;
+  return out;
+}
+
+}  // namespace
 
 /// One IIR filter with its delay line (zeros at the start); real or complex coefficients.
 class TIirHandle {
@@ -32,7 +133,14 @@ public:
     FZ.assign(2 * static_cast<size_t>(Order), 0.0);
   }
 
+  /// A cascade of sections with real coefficients.
+  TIirHandle(std::vector<TIirSection> Sections, bool Complex)
+      : FOrder(0), FComplex(Complex), FSections(std::move(Sections)) {
+    FZ.assign(6 * FSections.size(), 0.0);
+  }
+
   void Filter(const TSample* Src, TSample* Dst, int32_t Len) {
+    if (!FSections.empty()) return FilterSections(Src, Dst, Len, 1, 0);
     switch (FOrder) {
       case 1: return FilterReal<1>(Src, Dst, Len);
       case 2: return FilterReal<2>(Src, Dst, Len);
@@ -51,6 +159,14 @@ public:
   }
 
   void Filter(const TCplx* Src, TCplx* Dst, int32_t Len) {
+    if (!FSections.empty()) {
+      // Real coefficients: the real and imaginary parts run apart, each with its own memory.
+      const auto* src = reinterpret_cast<const TSample*>(Src);
+      auto* dst = reinterpret_cast<TSample*>(Dst);
+      FilterSections(src, dst, Len, 2, 0);
+      FilterSections(src + 1, dst + 1, Len, 2, 3);
+      return;
+    }
     const int32_t n = FOrder;
     const double* b = FB.data();
     const double* a = FA.data();
@@ -72,6 +188,47 @@ public:
   }
 
 private:
+  // Every sample of Src[0], Src[Stride], ... through the whole cascade in double. Each section
+  // keeps q = B1·x[i-1] + z2[i-2], z2[i-1] and its last output, so that y[i] = (B0·x[i] + q) −
+  // A1·y[i-1]: only one product and one subtraction lie between a section's consecutive outputs,
+  // and the sections of neighbouring samples overlap in the processor. Section s keeps its memory
+  // in FZ[6·s + Memory ..], three values per part.
+  void FilterSections(const TSample* Src, TSample* Dst, int32_t Len, int32_t Stride, int32_t Memory) {
+    switch (FSections.size()) {
+      case 1: return CascadeOf<1>(Src, Dst, Len, Stride, Memory);
+      case 2: return CascadeOf<2>(Src, Dst, Len, Stride, Memory);
+      case 3: return CascadeOf<3>(Src, Dst, Len, Stride, Memory);
+      case 4: return CascadeOf<4>(Src, Dst, Len, Stride, Memory);
+      case 5: return CascadeOf<5>(Src, Dst, Len, Stride, Memory);
+      case 6: return CascadeOf<6>(Src, Dst, Len, Stride, Memory);
+      default: return CascadeOf<0>(Src, Dst, Len, Stride, Memory);
+    }
+  }
+
+  // Sections > 0 fixes the count at compile time (the memory lives in registers); 0 reads it.
+  template <size_t Sections>
+  void CascadeOf(const TSample* Src, TSample* Dst, int32_t Len, int32_t Stride, int32_t Memory) {
+    constexpr size_t kFixed = Sections > 0 ? Sections : 1;
+    const size_t n = Sections > 0 ? Sections : FSections.size();
+    std::conditional_t<(Sections > 0), std::array<double, kFixed>, std::vector<double>> q{}, z2{}, yp{};
+    if constexpr (Sections == 0) q.resize(n), z2.resize(n), yp.resize(n);
+    const TIirSection* c = FSections.data();
+    double* m = FZ.data() + Memory;
+    for (size_t s = 0; s < n; ++s) q[s] = m[6 * s], z2[s] = m[6 * s + 1], yp[s] = m[6 * s + 2];
+    for (int32_t i = 0; i < Len; ++i) {
+      double x = Src[static_cast<size_t>(i) * Stride];
+      for (size_t s = 0; s < n; ++s) {
+        const double y = (c[s].B0 * x + q[s]) - c[s].A1 * yp[s];
+        q[s] = c[s].B1 * x + z2[s];
+        z2[s] = c[s].B2 * x - c[s].A2 * y;
+        yp[s] = y;
+        x = y;
+      }
+      Dst[static_cast<size_t>(i) * Stride] = static_cast<TSample>(x);
+    }
+    for (size_t s = 0; s < n; ++s) m[6 * s] = q[s], m[6 * s + 1] = z2[s], m[6 * s + 2] = yp[s];
+  }
+
   // Real recursion; Order > 0 fixes the order at compile time, so that the delay line lives in
   // registers and only the product with the new output lies on the path from sample to sample.
   // Order 0 reads the order at run time (and also serves order 0 itself).
@@ -123,7 +280,9 @@ private:
   int32_t FOrder;
   bool FComplex;
   // Coefficients and delay line as (real, imaginary) pairs; the real form reads the real parts.
+  // In the sections form FZ holds three values per section and part.
   std::vector<double> FB, FA, FZ;
+  std::vector<TIirSection> FSections;
 };
 
 void TFilterHandleDeleter::operator()(TIirHandle* Handle) const { delete Handle; }
@@ -140,6 +299,16 @@ void IirInit(const TVec& Taps, TIirState& State, bool Complex) {
   State.ComplexState.reset(Complex ? new TIirHandle(Taps, order, true) : nullptr);
   State.ComplexImpulse = Complex;
   State.Initialized = 1;
+}
+
+bool IirInitZp(const TVec& Z, const TVec& P, double K, TIirState& State, bool Complex) {
+  auto sections = ZpToSections(Z, P, K);
+  if (!sections) return false;
+  State.RealState.reset(new TIirHandle(*sections, false));
+  State.ComplexState.reset(Complex ? new TIirHandle(std::move(*sections), true) : nullptr);
+  State.ComplexImpulse = Complex;
+  State.Initialized = 1;
+  return true;
 }
 
 void IirFree(TIirState& State) {

@@ -15,6 +15,10 @@ k·up + upphase of the up-sampled stream, output j taken at j·down + downphase)
 IIR cases "iir <name>" hold "taps" (numerator then denominator), "y" and "yz": lfilter in double
 precision from the float32 inputs x and z.
 
+Zero-pole cases "zp <name>" hold "z", "p" (complex64), "k" and "y", "yz": the same filters from
+the float32 zeros and poles as second-order sections (scipy.signal.zpk2sos, sosfilt) in double
+precision.
+
 Median cases "median <S>" hold "yq" and "yx": the median of the S samples of xq (or x) before each
 one (zeros before the start), from scipy.signal.medfilt over the zero history followed by the input.
 """
@@ -97,6 +101,19 @@ for name, (b, a) in {
                                       "y": scipy.signal.lfilter(bb, aa, x.astype(np.float64)).astype(F32),
                                       "yz": scipy.signal.lfilter(bb, aa, z.astype(np.complex128)).astype(C64)})
 
+
+for name, (zz, pp, kk) in {
+    # Narrow and steep: a single-precision transfer function of it misses its pass band.
+    "ellip6_narrow": scipy.signal.ellip(6, 1.0, 60.0, 1 / 24, output="zpk"),
+    "butter5_highpass": scipy.signal.butter(5, 0.3, "highpass", output="zpk"),
+    "cheby2_3_bandstop": scipy.signal.cheby2(3, 40, [0.2, 0.5], "bandstop", output="zpk"),
+    "bessel3_bandpass": scipy.signal.bessel(3, [0.2, 0.5], "bandpass", output="zpk"),
+}.items():
+    zz, pp = zz.astype(C64), pp.astype(C64)
+    sos = scipy.signal.zpk2sos(zz.astype(np.complex128), pp.astype(np.complex128), float(kk))
+    out += case_lines("zp " + name, {"z": zz, "p": pp, "k": np.array([kk], dtype=np.float64),
+                                     "y": scipy.signal.sosfilt(sos, x.astype(np.float64)).astype(F32),
+                                     "yz": scipy.signal.sosfilt(sos, z.astype(np.complex128)).astype(C64)})
 
 
 def preceding_medians(data, s):

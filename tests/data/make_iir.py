@@ -22,7 +22,8 @@ arrays are f arrays of interleaved real and imaginary parts.
       [wp, ws], 1 [ws, wp], 2 [ws1, wp1, wp2, ws2], 3 [wp1, ws1, ws2, wp2]), gpass, gstop,
       analog; scipy's order n and natural frequencies wn.
   accept/ellip   the elliptic design of ellipord for 0-1 kHz pass 1 dB, 1.5-24 kHz stop 60 dB at
-      48 kHz: order, wn, h as above.
+      48 kHz: order, wn, h as above, and its pass-band response hpass at fpass (Hz, 0-1000 by
+      25).
 """
 import os
 
@@ -144,7 +145,9 @@ def main():
     z, p, k = signal.ellip(n, 1.0, 60.0, wn, output="zpk")
     out += case_lines("accept/ellip", complex_fields({
         "order": np.array([n]), "wn": np.atleast_1d(np.float64(wn)),
-        "h": response(z, p, k, np.exp(1j * np.pi * FREQS))}))
+        "h": response(z, p, k, np.exp(1j * np.pi * FREQS)),
+        "fpass": np.arange(0, 1001, 25, dtype=np.float64),
+        "hpass": response(z, p, k, np.exp(2j * np.pi * np.arange(0, 1001, 25) / 48000))}))
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "iir.txt")
     with open(path, "w") as f:
         f.write("# Written by make_iir.py; do not edit.\n")

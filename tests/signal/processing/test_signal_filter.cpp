@@ -569,5 +569,29 @@ TEST(SignalFilter, AcceptanceTemplateEllipticOrder) {
   EXPECT_EQ(ellip.Taps()->Length(), 2 * (ellip.Order() + 1));
 }
 
+// What the elliptic filter does to a signal, from its impulse response, stays within 0.1 dB of
+// ellip(*ellipord(...)) in the pass band.
+TEST(SignalFilter, AcceptanceTemplateEllipticResponse) {
+  TSignalFilter ellip(nullptr);
+  ellip.SetResponse(rstIIR);
+  ellip.SetIirMethod(fimElliptic);
+  AcceptanceTemplate(ellip);
+  std::vector<float> impulse(32768, 0.0f);
+  impulse[0] = 1;
+  const auto h = RunFilter(ellip, impulse, {32768}, 48000);
+  ASSERT_TRUE(ellip.Prepared());
+  // The response has died out long before the end.
+  EXPECT_LT(std::fabs(h.back()), 1e-6);
+  const auto ref = testing::LoadReferenceCases<testing::TRefField>("iir.txt").at("accept/ellip");
+  const auto& f = ref.at("fpass").Values;
+  const auto& want = ref.at("hpass").Values;
+  for (size_t i = 0; i < f.size(); ++i) {
+    Cx got = 0;
+    for (size_t n = 0; n < h.size(); ++n) got += double(h[n]) * std::polar(1.0, -2 * Pi * f[i] / 48000 * double(n));
+    const double wantDb = 20 * std::log10(std::abs(Cx(want[2 * i], want[2 * i + 1])));
+    EXPECT_NEAR(20 * std::log10(std::abs(got)), wantDb, 0.1) << f[i] << " Hz";
+  }
+}
+
 }  // namespace
 }  // namespace kalvo::test

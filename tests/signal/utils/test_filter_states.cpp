@@ -196,6 +196,57 @@ TEST(IirState, StreamsMatchLfilterInDoublePrecision) {
   EXPECT_GT(checked, 0);
 }
 
+// The same filters from zeros and poles run as sections in double: they follow sosfilt also where
+// the single-precision transfer function cannot (the narrow elliptic lowpass).
+TEST(IirState, ZeroPoleSectionsMatchSosfilt) {
+  int checked = 0;
+  for (const auto& [name, c] : Cases()) {
+    if (name.rfind("zp ", 0) != 0) continue;
+    TVec zeros, poles;
+    FieldToVec(c.at("z"), zeros);
+    FieldToVec(c.at("p"), poles);
+    const double k = c.at("k").Values.at(0);
+    for (const bool cplx : {false, true}) {
+      TVec x, want;
+      Input(cplx ? "z" : "x", x);
+      FieldToVec(c.at(cplx ? "yz" : "y"), want);
+      for (int way = 0; way < 3; ++way) {
+        TIirState state;
+        ASSERT_TRUE(IirInitZp(zeros, poles, k, state, cplx)) << name;
+        TVec got;
+        RunInBlocks(
+            x, BlockSizes(x.Length(), way), [&](const TVec& s, TVec& d) { IirFilter(s, d, state); },
+            [](int32_t n) { return n; }, cplx, got);
+        ExpectNear(got, want, 2e-5, name + (cplx ? " complex, " : ", ") + kWays[way]);
+      }
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 4);
+}
+
+// Values that do not make a real filter are refused and leave the state as it was.
+TEST(IirState, ZeroPoleRefusals) {
+  TVec zeros, poles;
+  TIirState state;
+  zeros.SetIt(true, {0.5f, 0});
+  poles.SetIt(true, {0.2f, 0.3f});  // no conjugate
+  EXPECT_FALSE(IirInitZp(zeros, poles, 1, state, false));
+  EXPECT_FALSE(state.Initialized);
+  zeros.SetIt(true, {0.5f, 0, -1, 0});
+  poles.SetIt(true, {0.2f, 0});  // more zeros than poles
+  EXPECT_FALSE(IirInitZp(zeros, poles, 1, state, false));
+  EXPECT_FALSE(state.Initialized);
+  // No zeros and no poles: a plain gain.
+  zeros.Size(0, true), poles.Size(0, true);
+  ASSERT_TRUE(IirInitZp(zeros, poles, 3, state, false));
+  TVec x, y;
+  x.SetIt(false, {1, -2});
+  IirFilter(x, y, state);
+  EXPECT_FLOAT_EQ(y.Values()[0], 3.0f);
+  EXPECT_FLOAT_EQ(y.Values()[1], -6.0f);
+}
+
 TEST(IirState, ArgumentErrors) {
   TVec taps, x, y;
   TIirState state;
