@@ -58,20 +58,35 @@ void SelectVD(N n) {
   SetElementResult(n, x, i);
 }
 
+/// A run of a vector is a view of it (View) or a copy; a walk is always gathered into a copy.
+template <bool View>
 void SelectVR(N n) {
   TVec& x = ArgVec(n, 0);
   const TValueRec& range = *n->Args[1];
-  TVec& r = ResultVec(n);
   if (RangeLength(range) == 2) {
     const TRangeBounds b = RangeBounds(range, x.Length());
-    r.SetSubRange(x, b.First, b.Count());
+    if constexpr (View) {
+      ResultVec(n).SetSubRange(x, b.First, b.Count());
+    } else {
+      TVec& r = OwnResultVec(n);
+      r.Size(b.Count(), x.Complex());
+      r.Copy(x, b.First, 0, b.Count());
+    }
     return;
   }
   const TRangeWalk w = RangeWalk(range);
-  if (r.IsSubRange()) r.SetFullRange();
   TKalvoTemp<TVec> view;
   WalkView(*view, x, w.Lo, w);
-  GatherWalk(r, *view, w);
+  GatherWalk(OwnResultVec(n), *view, w);
+}
+
+/// Whether a later node of the chain assigns to operand 1 (with "=" or assign), which may move
+/// its values while a view of them still waits to be read.
+bool OperandWrittenLater(N n) {
+  for (const TExprRec* k = n->Next; k; k = k->Next)
+    if (k->ArgCount > 0 && k->Args[0] == n->Args[0] && k->Word && (k->Word->Name == "=" || k->Word->Name == "assign"))
+      return true;
+  return false;
 }
 
 void SelectVV(N n) {
@@ -228,7 +243,9 @@ void SelectCallback(TExprRec* Node) {
     const int element = Complex(Node, 0) ? vtComplex : vtDouble;
     switch (t2) {
       case vtDouble: return Install(Node, element, vec ? SelectVD : SelectMD, 2);
-      case vtRange: return Install(Node, vtVector, vec ? SelectVR : SelectMR, 2);
+      case vtRange:
+        if (!vec) return Install(Node, vtVector, SelectMR, 2);
+        return Install(Node, vtVector, OperandWrittenLater(Node) ? SelectVR<false> : SelectVR<true>, 2);
       case vtVector: return Install(Node, vec ? vtVector : vtMatrix, vec ? SelectVV : SelectMV, 2);
       case vtMatrix:
         if (!vec) return Install(Node, vtVector, SelectMM, 2);

@@ -119,5 +119,29 @@ TEST(SelectView, SharesTheOperandAndNeverOwnsIt) {
   e.reset();
 }
 
+// A statement that assigns to the operand after reading a run of it may move the operand's
+// values before the run is used: there the run is a copy, read before the assignment.
+TEST(SelectView, CopiesWhenTheOperandIsAssignedLaterInTheStatement) {
+  TKalExpression e;
+  TVec& x = *e.DefineVector("x").GetVector();
+  const struct {
+    int32_t Length;
+    const char* Text;
+    std::vector<float> Expected;  // complex values as pairs
+  } cases[] = {
+      {100000, "select(x, 1:3) + (x = ramp(3, 0, 10))", {1, 12, 23}},
+      {3, "select(x, 0:-1) + assign(x, 0, i)", {0, 1, 2, 0, 4, 0}},
+  };
+  for (const auto& c : cases) {
+    x.Size(c.Length);
+    x.Ramp(0, 1);
+    e.ClearExpressions();
+    e.AddExpression(c.Text);
+    const TVec& r = *e.EvaluateVector();
+    EXPECT_FALSE(e.Expressions(0).Compiled->Result.GetVector()->IsSubRange()) << c.Text;
+    EXPECT_EQ(r.Complex() ? CplxValuesOf(r) : ValuesOf(r), c.Expected) << c.Text;
+  }
+}
+
 }  // namespace
 }  // namespace kalvo::testing
