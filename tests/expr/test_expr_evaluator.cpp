@@ -104,6 +104,30 @@ TEST(ExprEvaluator, StreamsItsContextAndRoundTrips) {
   EXPECT_EQ(ValuesOf(*g.Expression().EvaluateVector()), (std::vector<float>{2, 4, 6}));
 }
 
+// Statements with indexed reads and writes come back from the stream with their variables and
+// run on the loaded copies; the context keeps its own values.
+TEST(ExprEvaluator, StreamedStatementsWithIndexingRun) {
+  TKalFunctionEvaluator f(nullptr);
+  TExprContext context;
+  FillContext(context);
+  context.SetExpression("b(1:2) = a*b(1:2); sum(b) + b(2)");
+  f.SetContext(&context);
+  TMemoryStream stream;
+  f.SaveToStream(stream);
+  TKalFunctionEvaluator g(nullptr);
+  stream.SetPosition(0);
+  g.LoadFromStream(stream);
+  g.SetContext(g.Context());
+  ASSERT_EQ(g.Expression().ExpressionCount(), 2);
+  for (int run = 0; run < 2; ++run) {
+    TValueRec& r = g.Expression().Evaluate();
+    ASSERT_EQ(r.ValueType, vtDouble);
+    // Run 1 makes b (1, 4, 6), run 2 doubles that again: (1, 8, 12).
+    EXPECT_EQ(r.DoubleValue, run == 0 ? 17 : 33);
+  }
+  EXPECT_EQ(ValuesOf(*g.Context()->Variables()->Items(1)->Value()->Vector), (std::vector<float>{1, 2, 3}));
+}
+
 TEST(ExprEvaluator, DamagedStreamLeavesItAsItWas) {
   TKalFunctionEvaluator f(nullptr);
   TExprContext context;
