@@ -36,16 +36,21 @@ void NonZeroMask(TVec& Ints, const TKalvo& Mask) {
   for (int32_t i = 0; i < Ints.Length(); ++i) m[i] = m[i] != 0;
 }
 
-/// Every Step-th element of View into Dst, reversed when the walk runs downwards.
-void GatherWalk(TVec& Dst, TVec& View, const TRangeWalk& W) {
-  Dst.GatherByIncr(View, W.Step, 0);
+/// Dst := the walk W of X's storage from Index + Lo (Index is where X's part starts), gathered
+/// from a view of the walked elements and reversed when the walk runs downwards.
+void GatherWalk(TVec& Dst, TKalvo& X, int64_t Index, const TRangeWalk& W) {
+  // The view reaches no further than the walk's last index.
+  const int32_t len = W.Count == 0 ? 0 : (W.Count - 1) * W.Step + 1;
+  TKalvoTemp<TVec> view;
+  view->SetSubRange(X, static_cast<int32_t>(Index + W.Lo), len);
+  Dst.GatherByIncr(*view, W.Step, 0);
   if (W.SignedStep < 0) Dst.Reverse();
 }
 
-/// A view of the Count-walk Lo, Lo + Step ... of X's storage (no further than the last index).
-void WalkView(TVec& View, TKalvo& X, int64_t Index, const TRangeWalk& W) {
-  const int32_t len = W.Count == 0 ? 0 : (W.Count - 1) * W.Step + 1;
-  View.SetSubRange(X, static_cast<int32_t>(Index), len);
+/// Dst := a copy of the run B of X's storage.
+void CopyRun(TVec& Dst, const TKalvo& X, const TRangeBounds& B) {
+  Dst.Size(B.Count(), X.Complex());
+  Dst.Copy(X, B.First, 0, B.Count());
 }
 
 // ---- select(vector or matrix, index) ----
@@ -65,19 +70,13 @@ void SelectVR(N n) {
   const TValueRec& range = *n->Args[1];
   if (RangeLength(range) == 2) {
     const TRangeBounds b = RangeBounds(range, x.Length());
-    if constexpr (View) {
+    if constexpr (View)
       ResultVec(n).SetSubRange(x, b.First, b.Count());
-    } else {
-      TVec& r = OwnResultVec(n);
-      r.Size(b.Count(), x.Complex());
-      r.Copy(x, b.First, 0, b.Count());
-    }
+    else
+      CopyRun(OwnResultVec(n), x, b);
     return;
   }
-  const TRangeWalk w = RangeWalk(range);
-  TKalvoTemp<TVec> view;
-  WalkView(*view, x, w.Lo, w);
-  GatherWalk(OwnResultVec(n), *view, w);
+  GatherWalk(OwnResultVec(n), x, 0, RangeWalk(range));
 }
 
 /// Whether a later node of the chain assigns to operand 1 (with "=" or assign), which may move
@@ -110,16 +109,10 @@ void SelectMR(N n) {
   TKal& m = ArgKal(n, 0);
   const TValueRec& range = *n->Args[1];
   TVec& r = OwnResultVec(n);
-  if (RangeLength(range) == 2) {
-    const TRangeBounds b = RangeBounds(range, m.Length());
-    r.Size(b.Count(), m.Complex());
-    r.Copy(m, b.First, 0, b.Count());
-    return;
-  }
-  const TRangeWalk w = RangeWalk(range);
-  TKalvoTemp<TVec> view;
-  WalkView(*view, m, w.Lo, w);
-  GatherWalk(r, *view, w);
+  if (RangeLength(range) == 2)
+    CopyRun(r, m, RangeBounds(range, m.Length()));
+  else
+    GatherWalk(r, m, 0, RangeWalk(range));
 }
 
 /// Row selection: the rows whose mask element is greater than 0.
@@ -174,9 +167,8 @@ void SelectMDR(N n) {
   const TRangeWalk w = RangeWalk(range);
   if (!w.Inside(m.Cols(), false))
     throw EKalvoRangeError(Format("Index range exceeds column count %d + %d > %d", w.Lo, w.Count, m.Cols()));
-  TKalvoTemp<TVec> view, walk;
-  WalkView(*view, m, row * m.Cols() + w.Lo, w);
-  GatherWalk(*walk, *view, w);
+  TKalvoTemp<TVec> walk;
+  GatherWalk(*walk, m, row * m.Cols(), w);
   r.Size(1, w.Count, m.Complex());
   r.Copy(*walk, 0, 0, w.Count);
 }

@@ -158,15 +158,10 @@ CASES = [
     ("isnan(randomg + randg(0, 1) + randg)", lambda x: np.float64(0)),
 ]
 
-# The constants as the language stores them: single precision.
-CONSTS = {
-    "pi": np.pi, "ln2": np.log(2), "ln10": np.log(10), "lnpi": np.log(np.pi), "invln2": 1 / np.log(2),
-    "invln10": 1 / np.log(10), "twopi": 2 * np.pi, "invtwopi": 1 / (2 * np.pi), "pidiv2": np.pi / 2,
-    "sqrtpi": np.sqrt(np.pi), "sqrt2pi": np.sqrt(2 * np.pi), "invsqrt2pi": 1 / np.sqrt(2 * np.pi),
-    "lnsqrt2pi": np.log(np.sqrt(2 * np.pi)), "ln2pidiv2": np.log(2 * np.pi) / 2, "sqrt2": np.sqrt(2),
-    "sqrt2div2": np.sqrt(2) / 2, "gold": (1 + np.sqrt(5)) / 2, "cgold": 2 - (1 + np.sqrt(5)) / 2,
-    "pi180": np.pi / 180, "invpi180": 180 / np.pi,
-}
+# The constants as the language stores them, in single precision: the "const" lines of kalmath.txt.
+HERE = os.path.dirname(os.path.abspath(__file__))
+with open(os.path.join(HERE, "kalmath.txt")) as f:
+    CONSTS = {p[1]: float(p[2]) for p in (line.split() for line in f) if p and p[0] == "const"}
 
 
 def constant_sum(text):
@@ -186,6 +181,5 @@ out += case_lines("blocks", blocks)
 for text, ref in CASES:
     ref = ref or constant_sum(text)
     out += case_lines(text, {k: ref(x) for k, x in blocks.items()})
-here = os.path.dirname(os.path.abspath(__file__))
-with open(os.path.join(here, "expr_batch.txt"), "w") as f:
+with open(os.path.join(HERE, "expr_batch.txt"), "w") as f:
     f.write("\n".join(out) + "\n")

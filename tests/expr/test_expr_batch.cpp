@@ -14,10 +14,24 @@ struct TRef {
   std::vector<double> Values;
 };
 
-void Load(TVec& V, const TRef& R) {
-  V.Size(static_cast<int32_t>(R.Values.size()));
-  for (size_t k = 0; k < R.Values.size(); ++k) V.Values()[k] = static_cast<float>(R.Values[k]);
+const std::map<std::string, std::map<std::string, TRef>>& BatchCases() {
+  static const auto cases = LoadReferenceCases<TRef>("expr_batch.txt");
+  return cases;
 }
+
+/// The two blocks of the fixture.
+struct TBlocks {
+  TVec A, B;
+  TBlocks() {
+    const auto& blocks = CaseNamed(BatchCases(), "blocks");
+    Load(A, CaseNamed(blocks, "a"));
+    Load(B, CaseNamed(blocks, "b"));
+  }
+  static void Load(TVec& V, const TRef& R) {
+    V.Size(static_cast<int32_t>(R.Values.size()));
+    for (size_t k = 0; k < R.Values.size(); ++k) V.Values()[k] = static_cast<float>(R.Values[k]);
+  }
+};
 
 /// The values of a result in storage order, complex ones as pairs.
 std::vector<double> Flat(TValueRec& V) {
@@ -35,12 +49,9 @@ std::vector<double> Flat(TValueRec& V) {
 }
 
 TEST(ExprBatch, EveryStatementOverRebindingBlocks) {
-  static const auto cases = LoadReferenceCases<TRef>("expr_batch.txt");
-  const auto& blocks = CaseNamed(cases, "blocks");
-  TVec a, b;
-  Load(a, CaseNamed(blocks, "a"));
-  Load(b, CaseNamed(blocks, "b"));
-
+  const auto& cases = BatchCases();
+  TBlocks blocks;
+  TVec &a = blocks.A, &b = blocks.B;
   TKalExpression e;
   TValueRec& x = e.DefineVector("x", &a);
   std::vector<std::string> texts;
@@ -68,17 +79,14 @@ TEST(ExprBatch, EveryStatementOverRebindingBlocks) {
   for (int32_t i = 0; i < e.ExpressionCount(); ++i) EXPECT_EQ(e.Expressions(i).Compiled, chains[static_cast<size_t>(i)]);
   EXPECT_EQ(a.Length(), 16);
   EXPECT_EQ(b.Length(), 11);
-  EXPECT_EQ(a.Values()[0], static_cast<float>(CaseNamed(blocks, "a").Values[0]));
+  EXPECT_EQ(a.Values()[0], static_cast<float>(CaseNamed(CaseNamed(cases, "blocks"), "a").Values[0]));
 }
 
 // The analyzer's loop: one expression in x, EvaluateVector once per block, the same result
 // object every time.
 TEST(ExprBatch, EvaluateVectorPerBlock) {
-  static const auto cases = LoadReferenceCases<TRef>("expr_batch.txt");
-  const auto& blocks = CaseNamed(cases, "blocks");
-  TVec a, b;
-  Load(a, CaseNamed(blocks, "a"));
-  Load(b, CaseNamed(blocks, "b"));
+  TBlocks blocks;
+  TVec &a = blocks.A, &b = blocks.B;
   TKalExpression e;
   TValueRec& x = e.DefineVector("x", &a);
   e.SetExpressions("y = reverse(x); ; y(0:1) = -1");

@@ -23,6 +23,13 @@ void FillContext(TExprContext& c) {
   c.Variables()->Add()->SetVarName("c");
 }
 
+/// From written into Stream and read back into To.
+void Reload(TKalFunctionEvaluator& From, TKalFunctionEvaluator& To, TMemoryStream& Stream) {
+  From.SaveToStream(Stream);
+  Stream.SetPosition(0);
+  To.LoadFromStream(Stream);
+}
+
 TEST(ExprEvaluator, LoadContextHoldsCopies) {
   TExprContext context;
   FillContext(context);
@@ -78,11 +85,8 @@ TEST(ExprEvaluator, StreamsItsContextAndRoundTrips) {
   z->Value()->ComplexValue = {0.5f, -2};
   f.SetContext(&context);
   TMemoryStream stream;
-  f.SaveToStream(stream);
-
   TKalFunctionEvaluator g(nullptr);
-  stream.SetPosition(0);
-  g.LoadFromStream(stream);
+  Reload(f, g, stream);
   const TVariableCollection& vars = *g.Context()->Variables();
   EXPECT_EQ(g.Context()->Expression(), "a*b");
   ASSERT_EQ(vars.Count(), 5);
@@ -113,10 +117,8 @@ TEST(ExprEvaluator, StreamedStatementsWithIndexingRun) {
   context.SetExpression("b(1:2) = a*b(1:2); sum(b) + b(2)");
   f.SetContext(&context);
   TMemoryStream stream;
-  f.SaveToStream(stream);
   TKalFunctionEvaluator g(nullptr);
-  stream.SetPosition(0);
-  g.LoadFromStream(stream);
+  Reload(f, g, stream);
   g.SetContext(g.Context());
   ASSERT_EQ(g.Expression().ExpressionCount(), 2);
   for (int run = 0; run < 2; ++run) {

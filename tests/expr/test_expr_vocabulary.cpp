@@ -1,12 +1,13 @@
 // The default vocabulary row by row: kinds, argument counts, precedences, help texts and shared
-// callbacks of every word, the constants against mpmath values in single precision, and the
-// overload rules a user meets first.
+// callbacks of every word, the constants against mpmath values in single precision (the scalar
+// core's fixture), and the overload rules a user meets first.
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <set>
 
 #include "BuiltinsFixture.h"
-#include "tests/support/ReferenceCases.h"
 
 namespace kalvo::testing {
 namespace {
@@ -217,21 +218,23 @@ TEST(ExprVocabulary, EveryRowIsRegisteredWithItsHelpText) {
   EXPECT_EQ(func("isnaninf", 1), func("isinfnan", 1));
 }
 
-struct TRef {
-  char Kind = 'f';
-  std::vector<double> Values;
-};
-
 TEST(ExprVocabulary, ConstantsInSinglePrecision) {
-  static const auto cases = LoadReferenceCases<TRef>("expr_constants.txt");
-  const auto& refs = CaseNamed(cases, "constants");
-  ASSERT_EQ(refs.size(), 20u);
+  // The named constants of the scalar core's mpmath fixture: lines "const <name> <single>".
+  std::ifstream in(std::string(KALVO_TEST_DATA) + "/kalmath.txt");
   TKalExpression e;
-  for (const auto& [name, ref] : refs) {
-    const TValueRec& v = *e.FindWord(name)->Value;
-    ASSERT_EQ(v.ValueType, vtDouble) << name;
-    EXPECT_EQ(v.DoubleValue, static_cast<double>(static_cast<float>(ref.Values[0]))) << name;
+  int found = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream ls(line);
+    std::string tag, name;
+    double value = 0;
+    ls >> tag >> name >> value;
+    const TExprWord* w = tag == "const" ? e.FindWord(name) : nullptr;
+    if (!w) continue;
+    ++found;
+    ASSERT_EQ(w->Value->ValueType, vtDouble) << name;
+    EXPECT_EQ(w->Value->DoubleValue, value) << name;
   }
+  EXPECT_EQ(found, 20);
   const TValueRec& nan = *e.FindWord("nan")->Value;
   EXPECT_TRUE(std::isnan(nan.DoubleValue) && std::signbit(nan.DoubleValue));
   EXPECT_EQ(e.FindWord("inf")->Value->DoubleValue, INFINITY);
