@@ -139,6 +139,8 @@ CASES = [
     ("-x + +x*2", lambda x: -x + x * F(2)),
     ("x*.x - x*x", lambda x: x * x - x * x),
     ("x/0.5 + x/.x", lambda x: x / F(0.5) + x / x),
+    # Back division: the least-squares solution z of (x as one column)·z = 2x.
+    ("x' \\ (2*x)", lambda x: single(np.linalg.lstsq(f64(x)[:, None], f64(F(2) * x), rcond=None)[0])),
     ("x +. 1 -. x", lambda x: (x + F(1)) - x),
     # div and mod work on the operands rounded to integers.
     ("10*x div 3", lambda x: np.trunc(np.round(F(10) * x) / 3)),
