@@ -79,6 +79,10 @@ TEST_F(SelectTest, Messages) {
       {"t(1:-2)", "EKalvoException: colon: final index must be >= 0"},
       {"t(1:1:-2)", "EKalvoException: colon: final index must be >= 0"},
       {"t(2:0:5)", "EKalvoException: colon: range step must not be 0"},
+      // Runs and walks past the end are refused by the range checks of the views and copies.
+      {"t(5:12)", "EKalvoRangeError: Self params out of range: Index: 5, Len: 8,Length: 10"},
+      {"t(1:4:15)", "EKalvoRangeError: Self params out of range: Index: 1, Len: 13,Length: 10"},
+      {"m(4:9)", "EKalvoRangeError: X params out of range: XIndex: 4, Len: 6,Length: 6"},
       {"t(v)", "EKalvoException: Selection mask and vector length must match!"},
       {"q(u)", "EKalvoException: Selection mask is longer than the matrix row count!"},
       {"m(cm)", "EKalvoException: Selection mask and matrix size must match!"},
