@@ -6,6 +6,7 @@
 #include "expr/ExprFamilies.h"
 #include "expr/ExprOperators.h"
 #include "expr/KalExpression.h"
+#include "expr/indexing/ExprIndexing.h"
 
 namespace kalvo {
 
@@ -45,6 +46,11 @@ void TKalExpression::RegisterDefaults() {
   RegisterElementwise(*this);
   RegisterStatistics(*this);
   RegisterShape(*this);
+  AddFunction("select", SelectCallback, 2, "select(vector, range): returns a view of vector from [Index1,...,Index2]");
+  AddFunction("select", SubmatrixCallback, 3,
+              "select(matrix, range1,range2): returns a copy of submatrix defined with upper left and lower right edge.");
+  AddFunction("assign", AssignRangeCallback, 3, "assign(Dst, Range, Src): assign Src to Dst(Range)");
+  AddFunction("assign", AssignMatrixCallback, 4, "assign(Dst, Range1, Range2, Src): assign Src to Dst(Range1, Range2)");
   RegisterComparisons(*this);
 
   AddOperator("-@", NegateCallback, 1, 10, "-x: minus operator");

@@ -29,15 +29,6 @@ bool HoldsComplex(TValueRec& V) {
   }
 }
 
-void SetResultType(TExprRec* Node, int Type) {
-  switch (Type) {
-    case vtDouble: Node->Result.InitDouble(); break;
-    case vtComplex: Node->Result.InitComplex(); break;
-    case vtVector: Node->Result.InitVector(); break;
-    default: Node->Result.InitMatrix(); break;
-  }
-}
-
 /// Steps 5 and 6 of every dispatch: store the body and run it.
 void Install(TExprRec* Node, TExprFunc Body) {
   Node->Callback = Body;
@@ -73,6 +64,15 @@ void Binary(TExprRec* Node, const TBinaryBodies& Table, Rule ResultType) {
 int Either(int T1, int T2, int Type) { return T1 == Type || T2 == Type; }
 
 }  // namespace
+
+void SetResultType(TExprRec* Node, int Type) {
+  switch (Type) {
+    case vtDouble: Node->Result.InitDouble(); break;
+    case vtComplex: Node->Result.InitComplex(); break;
+    case vtVector: Node->Result.InitVector(); break;
+    default: Node->Result.InitMatrix(); break;
+  }
+}
 
 void RaiseUnsupportedType(const TExprRec* Node, int Type) {
   if (Type == vtUndefined) throw EKalParseError("Unrecognized function or undefined variable!");

@@ -30,6 +30,9 @@ void BinaryRealScalar(TExprRec* Node, const TBinaryBodies& Table);
 void BinaryComplexScalar(TExprRec* Node, const TBinaryBodies& Table);
 void BinaryScalarByComplexity(TExprRec* Node, const TBinaryBodies& Table);
 
+/// Gives the node's result the type code Type (double, complex, vector; any other: matrix).
+void SetResultType(TExprRec* Node, int Type);
+
 /// "Unsupported value types: %s ( %s )", or the undefined-variable message for type 0.
 [[noreturn]] void RaiseUnsupportedType(const TExprRec* Node, int Type);
 /// "Unsupported value types: %s ( %s, %s )", or the undefined-variable message when either is 0.

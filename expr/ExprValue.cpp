@@ -262,6 +262,10 @@ void TValueRec::RangeToIndexes() {
   const TVec& v = *Vector;
   RangeIndexes.resize(static_cast<size_t>(v.Length()));
   for (int32_t i = 0; i < v.Length(); ++i) RangeIndexes[static_cast<size_t>(i)] = RoundIndex(v.Values()[i]);
+  CheckIndexes();
+}
+
+void TValueRec::CheckIndexes() const {
   const size_t n = RangeIndexes.size();
   if (n > 0 && RangeIndexes[0] < 0) RaiseKalvoError("colon: start index must be >= 0");
   if (n == 2 && RangeIndexes[1] < 0 && !(RangeIndexes[0] == 0 && RangeIndexes[1] == -1))

@@ -82,6 +82,8 @@ class TValueRec : public TPersistent {
 
   /// An unexpanded range becomes an index range (type 3) with checked, rounded indexes.
   void RangeToIndexes();
+  /// Refuses a negative start or final index (the range 0:-1, a whole dimension, passes).
+  void CheckIndexes() const;
   /// An index range becomes an expanded vector again.
   void RangeToVector();
 

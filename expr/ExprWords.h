@@ -48,8 +48,8 @@ class TExprRec : public TObject {
   TExprFunc WordCallback = nullptr;
   /// Operands whose types chose the stored body, and those types.
   uint8_t GuardCount = 0;
-  std::array<uint8_t, 2> GuardArg{};
-  std::array<uint8_t, 2> GuardType{};
+  std::array<uint8_t, 4> GuardArg{};
+  std::array<uint8_t, 4> GuardType{};
 
   /// Records operand Arg's current type as one that chose the body.
   void Guard(int Arg) {

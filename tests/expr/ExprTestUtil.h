@@ -19,6 +19,8 @@ inline std::string ErrorOf(const std::function<void()>& f) {
     f();
   } catch (const EKalParseError& e) {
     return "EKalParseError: " + e.Message();
+  } catch (const EKalvoRangeError& e) {
+    return "EKalvoRangeError: " + e.Message();
   } catch (const EKalvoException& e) {
     return "EKalvoException: " + e.Message();
   } catch (const Exception& e) {

@@ -23,6 +23,13 @@ void FillContext(TExprContext& c) {
   c.Variables()->Add()->SetVarName("c");
 }
 
+/// From written into Stream and read back into To.
+void Reload(TKalFunctionEvaluator& From, TKalFunctionEvaluator& To, TMemoryStream& Stream) {
+  From.SaveToStream(Stream);
+  Stream.SetPosition(0);
+  To.LoadFromStream(Stream);
+}
+
 TEST(ExprEvaluator, LoadContextHoldsCopies) {
   TExprContext context;
   FillContext(context);
@@ -78,11 +85,8 @@ TEST(ExprEvaluator, StreamsItsContextAndRoundTrips) {
   z->Value()->ComplexValue = {0.5f, -2};
   f.SetContext(&context);
   TMemoryStream stream;
-  f.SaveToStream(stream);
-
   TKalFunctionEvaluator g(nullptr);
-  stream.SetPosition(0);
-  g.LoadFromStream(stream);
+  Reload(f, g, stream);
   const TVariableCollection& vars = *g.Context()->Variables();
   EXPECT_EQ(g.Context()->Expression(), "a*b");
   ASSERT_EQ(vars.Count(), 5);
@@ -102,6 +106,28 @@ TEST(ExprEvaluator, StreamsItsContextAndRoundTrips) {
   EXPECT_EQ(std::memcmp(again.Memory(), stream.Memory(), static_cast<size_t>(stream.Size())), 0);
   g.SetContext(g.Context());
   EXPECT_EQ(ValuesOf(*g.Expression().EvaluateVector()), (std::vector<float>{2, 4, 6}));
+}
+
+// Statements with indexed reads and writes come back from the stream with their variables and
+// run on the loaded copies; the context keeps its own values.
+TEST(ExprEvaluator, StreamedStatementsWithIndexingRun) {
+  TKalFunctionEvaluator f(nullptr);
+  TExprContext context;
+  FillContext(context);
+  context.SetExpression("b(1:2) = a*b(1:2); sum(b) + b(2)");
+  f.SetContext(&context);
+  TMemoryStream stream;
+  TKalFunctionEvaluator g(nullptr);
+  Reload(f, g, stream);
+  g.SetContext(g.Context());
+  ASSERT_EQ(g.Expression().ExpressionCount(), 2);
+  for (int run = 0; run < 2; ++run) {
+    TValueRec& r = g.Expression().Evaluate();
+    ASSERT_EQ(r.ValueType, vtDouble);
+    // Run 1 makes b (1, 4, 6), run 2 doubles that again: (1, 8, 12).
+    EXPECT_EQ(r.DoubleValue, run == 0 ? 17 : 33);
+  }
+  EXPECT_EQ(ValuesOf(*g.Context()->Variables()->Items(1)->Value()->Vector), (std::vector<float>{1, 2, 3}));
 }
 
 TEST(ExprEvaluator, DamagedStreamLeavesItAsItWas) {
