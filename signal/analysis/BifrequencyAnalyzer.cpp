@@ -37,6 +37,12 @@ void TBiAnalyzer::DeclareProperties(TPropertyBuilder<TBiAnalyzer>& P) {
 
 void TBiAnalyzer::SetFrequency(TSample Value) {
   if (Value == FFrequency || Value < 0) return;
+  // A stream is read into an analyzer that holds no spectrum yet: its range would cut a stored
+  // frequency down to nothing. The line search finds nothing beyond the range anyway.
+  if (FOwner->ComponentState().Contains(csLoading)) {
+    FFrequency = Value;
+    return;
+  }
   FFrequency = std::min(Value, FOwner->HzRes() * static_cast<TSample>(FOwner->Length() / 2));
 }
 

@@ -33,7 +33,8 @@ class TBiAnalyzer : public TPersistent {
 
   /// Hz: the line along which the result is shown.
   TSample Frequency() const { return FFrequency; }
-  /// Ignores an equal or negative value; limited to HzRes × (Length div 2) of the analyzer.
+  /// Ignores an equal or negative value; limited to HzRes × (Length div 2) of the analyzer
+  /// except while a stream is read.
   void SetFrequency(TSample Value);
   /// Frequencies (Hz) of the single lines.
   TVec* Lines() const { return FLines.get(); }

@@ -125,6 +125,35 @@ TEST(BiSpectrumAnalyzer, EmptyLineSetGivesAZeroLine) {
   EXPECT_EQ(a.MinAmplt(), 0);
 }
 
+TEST(BiSpectrumAnalyzer, SettingsTravelInComponentStreams) {
+  TBiSpectrumAnalyzer src(nullptr);
+  TBiAnalyzer& b = *src.BiAnalyzer();
+  b.SetTransform(hoBispectrum);
+  b.SetBicoherenceType(bctDefault);
+  b.SetRecursive(false);
+  b.SetSingleLinesOnly(true);
+  RunBlocks(src);
+  b.SetFrequency(900);  // beyond the range of a new analyzer: loading must keep it
+  TVec lines;
+  lines.Size(2, false);
+  lines.Values()[0] = 100;
+  lines.Values()[1] = 300;
+  b.SetLines(&lines);
+  TMemoryStream s;
+  src.SaveToStream(s);
+  s.SetPosition(0);
+  TBiSpectrumAnalyzer dst(nullptr);
+  dst.LoadFromStream(s);
+  const TBiAnalyzer& d = *dst.BiAnalyzer();
+  EXPECT_EQ(d.Transform(), hoBispectrum);
+  EXPECT_EQ(d.BicoherenceType(), bctDefault);
+  EXPECT_FALSE(d.Recursive());
+  EXPECT_TRUE(d.SingleLinesOnly());
+  EXPECT_FLOAT_EQ(d.Frequency(), 900);
+  ASSERT_EQ(d.Lines()->Length(), 2);
+  EXPECT_EQ(d.Lines()->Values()[1], 300);
+}
+
 TEST(BiSpectrumAnalyzer, NegativeLineIsRefused) {
   TBiSpectrumAnalyzer a(nullptr);
   a.SetName("Bi");

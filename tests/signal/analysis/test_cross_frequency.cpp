@@ -301,6 +301,31 @@ TEST(CrossSpectrumAnalyzer, EventsSupplyTheSpectra) {
   }
 }
 
+TEST(CrossSpectrumAnalyzer, SettingsTravelInComponentStreams) {
+  TCrossSpectrumAnalyzer src(nullptr);
+  src.CrossAnalyzer()->SetRecursive(false);
+  src.CrossAnalyzer()->SetTransform(ctCoherence);
+  src.CrossAnalyzer()->Analysis()->SetCoherence(false);
+  TMemoryStream s;
+  src.SaveToStream(s);
+  s.SetPosition(0);
+  TCrossSpectrumAnalyzer dst(nullptr);
+  dst.CrossAnalyzer()->SetTransform(ctCrossSpectrum);
+  dst.LoadFromStream(s);
+  EXPECT_FALSE(dst.CrossAnalyzer()->Recursive());
+  EXPECT_FALSE(dst.CrossAnalyzer()->Analysis()->Coherence());
+  EXPECT_TRUE(dst.CrossAnalyzer()->Analysis()->TransferFunction());
+  EXPECT_EQ(dst.CrossAnalyzer()->Transform(), ctCrossSpectrum);  // the view is not stored
+  EXPECT_EQ(dst.Stats()->Averaging(), avLinearInf);
+  // Assigning a set copies its values: the analyzer keeps its own.
+  TCrossAnalysisSet set;
+  set.SetTransferFunction(false);
+  TCrossAnalysisSet* own = dst.CrossAnalyzer()->Analysis();
+  dst.CrossAnalyzer()->SetAnalysis(&set);
+  EXPECT_EQ(dst.CrossAnalyzer()->Analysis(), own);
+  EXPECT_FALSE(own->TransferFunction());
+}
+
 TEST(CrossSpectrumAnalyzerList, PairsInputsWithOutputs) {
   TSignalList ins(nullptr), outs(nullptr), three(nullptr);
   ins.SetCount(2);
