@@ -159,6 +159,23 @@ void TCrossSpectrumAnalyzer::Accumulate(const TVec& X2, const TVec& Y2) {
   c.FBlocks = n + 1;
 }
 
+void TCrossSpectrumAnalyzer::PowerToType(bool KeepPower) {
+  TVec& amplt = *Amplt();
+  const TSpectrumType type = SpectrumType();
+  if (KeepPower) {
+    // A power is integrated as an amplitude.
+    if (Integration() == inNone) return;
+    amplt.Sqrt();
+    ApplyIntegration();
+    amplt.Sqr();
+    return;
+  }
+  amplt.Sqrt();
+  if (type == spRMS) amplt.Mul(kInvSqrt2);
+  else if (type == spPeakPeak) amplt.Mul(TSample{2});
+  ApplyIntegration();
+}
+
 void TCrossSpectrumAnalyzer::OutputOf(TSample Factor) {
   const TCrossAnalyzer& c = *FCrossAnalyzer;
   const TCrossTransform transform = c.FTransform;
@@ -171,8 +188,24 @@ void TCrossSpectrumAnalyzer::OutputOf(TSample Factor) {
   auto sxx = [&](int i) { return c.FSxx.Values()[i] * Factor; };
   auto syy = [&](int i) { return c.FSyy.Values()[i] * Factor; };
   auto sxy = [&](int i) { const TCplx z = c.FSxy.CValues()[i]; return TCplx{z.Re * Factor, z.Im * Factor}; };
-  // The factor of the type on an amplitude: RMS and peak-to-peak.
-  const TSample typeFactor = type == spRMS ? kInvSqrt2 : type == spPeakPeak ? 2 : 1;
+  // Real parts of Sxy into Amplt, imaginary parts into Phase, each over Sxx for the transfer
+  // function.
+  auto splitCross = [&](bool OverSxx) {
+    amplt.Size(n, false);
+    phase.Size(n, false);
+    for (int i = 0; i < n; ++i) {
+      const TCplx z = sxy(i);
+      const TSample d = OverSxx ? sxx(i) : 1;
+      amplt.Values()[i] = z.Re / d;
+      phase.Values()[i] = z.Im / d;
+    }
+  };
+  auto setFromCross = [&] {
+    TKalvoTemp<TVec> z;
+    z->Copy(c.FSxy);
+    z->Mul(Factor);
+    SetFromComplex(*z);
+  };
   switch (transform) {
     case ctInputSpectrum:
     case ctOutputSpectrum: {
@@ -180,46 +213,18 @@ void TCrossSpectrumAnalyzer::OutputOf(TSample Factor) {
       amplt.Size(n, false);
       for (int i = 0; i < n; ++i) amplt.Values()[i] = src.Values()[i] * Factor;
       phase.Size(0, false);
-      if (type == spPower || type == spComplex) {
-        if (Integration() == inNone) break;
-        amplt.Sqrt();
-        ApplyIntegration();
-        amplt.Sqr();
-      } else {
-        amplt.Sqrt();
-        amplt.Mul(typeFactor);
-        ApplyIntegration();
-      }
+      PowerToType(type == spPower || type == spComplex);
       break;
     }
-    case ctCrossSpectrum: {
+    case ctCrossSpectrum:
       if (type == spComplex) {
-        amplt.Size(n, false);
-        phase.Size(n, false);
-        for (int i = 0; i < n; ++i) {
-          const TCplx z = sxy(i);
-          amplt.Values()[i] = z.Re;
-          phase.Values()[i] = z.Im;
-        }
+        splitCross(false);
         break;
       }
-      TKalvoTemp<TVec> z;
-      z->Copy(c.FSxy);
-      z->Mul(Factor);
-      SetFromComplex(*z);
-      if (type == spPower) {
-        if (Integration() == inNone) break;
-        amplt.Sqrt();
-        ApplyIntegration();
-        amplt.Sqr();
-      } else {
-        amplt.Sqrt();
-        amplt.Mul(typeFactor);
-        ApplyIntegration();
-      }
+      setFromCross();  // |Sxy|: a power
+      PowerToType(type == spPower);
       break;
-    }
-    case ctCoherence: {
+    case ctCoherence:
       amplt.Size(n, false);
       for (int i = 0; i < n; ++i) {
         const TCplx z = sxy(i);
@@ -227,22 +232,13 @@ void TCrossSpectrumAnalyzer::OutputOf(TSample Factor) {
       }
       phase.Size(0, false);
       break;
-    }
     case ctTransferFunction: {
       if (type == spComplex) {
-        amplt.Size(n, false);
-        phase.Size(n, false);
-        for (int i = 0; i < n; ++i) {
-          const TCplx z = sxy(i);
-          amplt.Values()[i] = z.Re / sxx(i);
-          phase.Values()[i] = z.Im / sxx(i);
-        }
+        splitCross(true);
         break;
       }
-      TKalvoTemp<TVec> z;
-      z->Copy(c.FSxy);
-      z->Mul(Factor);
-      SetFromComplex(*z);
+      setFromCross();
+      const TSample typeFactor = type == spRMS ? kInvSqrt2 : type == spPeakPeak ? 2 : 1;
       for (int i = 0; i < n; ++i) amplt.Values()[i] = amplt.Values()[i] / sxx(i) * typeFactor;
       if (type == spPower) amplt.Sqr();
       break;

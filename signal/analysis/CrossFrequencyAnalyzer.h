@@ -143,6 +143,9 @@ private:
   void Accumulate(const TVec& X2, const TVec& Y2);
   /// Amplt (and Phase) by SpectrumType from the accumulators scaled by Factor.
   void OutputOf(TSample Factor);
+  /// Amplt holding a power to the amplitude of SpectrumType, integrated; with KeepPower it stays
+  /// a power (integrated as an amplitude).
+  void PowerToType(bool KeepPower);
   /// Decibels after the peaks and bands.
   void ToLogScale();
 
