@@ -541,12 +541,20 @@ TPipeState TSpectrumAnalyzer::InternalUpdate() {
   Peaks()->NormalizedFreq()->SetDefaultFS(SamplingFrequency());
   Peaks()->NormalizedFreq()->SetDefaultHzRes(HzRes());
   ApplyPhaseRange();
+  FillDescriptor();
+  UpdatePeaksAndBands();
+  ToDecibels();
+  UpdateRange();
+  return pipeOK;
+}
+
+void TSpectrumAnalyzer::FillDescriptor() {
   TSpectrumDescriptor& d = *Descriptor();
   d.Method = FMethod;
   d.Integration = FIntegration;
   d.Logarithmic = FLogarithmic;
   d.AveragesMade = static_cast<int32_t>(FStats->Averaged());
-  d.Averaging = averaging;
+  d.Averaging = FStats->Averaging();
   d.SamplingTime = SamplingTime();
   d.SamplingFrequency = SamplingFrequency();
   d.AROrder = FAROrder;
@@ -555,10 +563,12 @@ TPipeState TSpectrumAnalyzer::InternalUpdate() {
   d.SpectrumType = FSpectrumType;
   d.SidelobeAtt = FSidelobeAtt;
   d.PaddingRatio = FPaddingRatio;
-  UpdatePeaksAndBands();
-  ToDecibels();
-  UpdateRange();
-  return pipeOK;
+}
+
+void TSpectrumAnalyzer::ScaledSpectrumOf(TSignal& Src, int TargetLength, TVec& Dst) {
+  SpectrumOf(Src, TargetLength, nullptr);
+  Dst.Copy(FWork);
+  Dst.Mul(FResultScale);
 }
 
 void TSpectrumAnalyzer::ApplyPhaseRange() {

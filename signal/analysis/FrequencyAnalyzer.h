@@ -191,6 +191,15 @@ class TSpectrumAnalyzer : public TCustomSpectrumAnalyzer {
   TNotifyEvent OnBeforeAverage;
   TNotifyEvent OnAfterAverage;
 
+protected:
+  /// While set, an update only re-derives the output from what was accumulated.
+  bool ResultFrozen() const { return FResultFrozen; }
+  void SetResultFrozen(bool Value) { FResultFrozen = Value; }
+  /// The bins of Src's spectrum at TargetLength into Dst, times the result scale.
+  void ScaledSpectrumOf(TSignal& Src, int TargetLength, TVec& Dst);
+  /// The descriptor takes the analyzer's current settings.
+  void FillDescriptor();
+
 private:
   /// ComputeComplexSpectrum of Src.
   void SpectrumOf(TSignal& Src, int TargetLength, TVec* Dst);
