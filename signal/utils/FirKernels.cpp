@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 #include "numeric/fft/FftCache.h"
 
@@ -182,17 +183,48 @@ template <class T> void TFirHandle::FilterMultirate(const T* Src, T* Dst, int32_
   std::copy(FHistory.begin(), FHistory.end(), FWork.begin());
   std::memcpy(FWork.data() + histFloats, Src, static_cast<size_t>(len) * sizeof(T));
   const T* x = reinterpret_cast<const T*>(FWork.data()) + hist;  // x[-hist .. len-1]
-  const T* h = reinterpret_cast<const T*>(FTaps.data());
+  if (FPhaseOffsets.empty()) PreparePhases();
   const int32_t outputs = Iterations * FUp;
-  for (int32_t j = 0; j < outputs; ++j) {
-    const int32_t t = j * FDown + FDownPhase - FUpPhase;
+  // Outputs j, j + p, j + 2p, ... share the phase r and read inputs s apart.
+  const int32_t g = std::gcd(FUp, FDown), p = FUp / g, s = FDown / g;
+  T acc[kChunk];
+  for (int32_t c = 0; c < p && c < outputs; ++c) {
+    const int32_t t = c * FDown + FDownPhase - FUpPhase;
     const int32_t r = ((t % FUp) + FUp) % FUp;
     const int32_t q = (t - r) / FUp;
-    T acc{};
-    for (int32_t k = r, i = 0; k < FTapCount; k += FUp, ++i) Mac(acc, h[k], x[q - i]);
-    Dst[j] = acc;
+    const std::vector<int32_t>& offsets = FPhaseOffsets[static_cast<size_t>(r)];
+    const T* values = reinterpret_cast<const T*>(FPhaseValues[static_cast<size_t>(r)].data());
+    const int32_t count = (outputs - c + p - 1) / p;
+    for (int32_t k0 = 0; k0 < count; k0 += kChunk) {
+      const int32_t n = std::min(kChunk, count - k0);
+      std::fill(acc, acc + n, T{});
+      for (size_t m = 0; m < offsets.size(); ++m) {
+        const T v = values[m];
+        const T* xp = x + q + static_cast<ptrdiff_t>(k0) * s - offsets[m];
+        if (s == 1)
+          for (int32_t k = 0; k < n; ++k) Mac(acc[k], v, xp[k]);
+        else
+          for (int32_t k = 0; k < n; ++k) Mac(acc[k], v, xp[static_cast<ptrdiff_t>(k) * s]);
+      }
+      for (int32_t k = 0; k < n; ++k) Dst[c + static_cast<ptrdiff_t>(k0 + k) * p] = acc[k];
+    }
   }
   std::copy(FWork.end() - static_cast<std::ptrdiff_t>(histFloats), FWork.end(), FHistory.begin());
+}
+
+void TFirHandle::PreparePhases() {
+  // The taps of every phase r, h[r + Up·i], without the zeros (half-band filters have every
+  // other tap zero), with their input offsets i.
+  const int32_t fp = FComplex ? 2 : 1;
+  FPhaseOffsets.assign(static_cast<size_t>(FUp), {});
+  FPhaseValues.assign(static_cast<size_t>(FUp), {});
+  for (int32_t r = 0; r < FUp; ++r)
+    for (int32_t k = r, i = 0; k < FTapCount; k += FUp, ++i) {
+      const TSample* h = FTaps.data() + static_cast<ptrdiff_t>(k) * fp;
+      if (h[0] == 0 && (fp == 1 || h[1] == 0)) continue;
+      FPhaseOffsets[static_cast<size_t>(r)].push_back(i);
+      FPhaseValues[static_cast<size_t>(r)].insert(FPhaseValues[static_cast<size_t>(r)].end(), h, h + fp);
+    }
 }
 
 }  // namespace kalvo

@@ -46,6 +46,8 @@ private:
   template <class T> void DirectBlock(const T* Work, T* Dst, int32_t Len) const;
   template <class T> void FftBlock(const T* Work, T* Dst, int32_t Len);
   void PrepareFft(int32_t Size);
+  /// The non-zero taps of every phase of a multirate filter.
+  void PreparePhases();
 
   bool FComplex;
   int32_t FTapCount;
@@ -59,6 +61,9 @@ private:
   std::vector<TSample> FSpectrum;
   std::vector<TSample> FSegment;
   std::vector<TSample> FSegmentSpectrum;
+  // Polyphase form: per phase the non-zero taps (complex values as pairs) and their input offsets.
+  std::vector<std::vector<int32_t>> FPhaseOffsets;
+  std::vector<std::vector<TSample>> FPhaseValues;
 };
 
 }  // namespace kalvo
