@@ -343,7 +343,6 @@ constexpr double kPrototypeRipple = 1e-6;
 
 TBandlimitedInterpolator::TBandlimitedInterpolator(TComponent* AOwner)
     : TSignal(AOwner),
-      FHistory(std::make_unique<TVec>()),
       FPhaseTable(std::make_unique<TKal>()),
       FPrototype(std::make_unique<TVec>()) {
   SetUsesInputs(true);
@@ -419,8 +418,8 @@ void TBandlimitedInterpolator::Initialize() {
   h.Resize(h.Length() - p);
   h.Mul(FScaleFactor);
   BuildPhaseTable();
-  FHistory->Size(l);
-  FHistory->SetZero();
+  FHistory.assign(static_cast<size_t>(l), 0.0f);
+  FHistoryComplex = false;
   FInitialized = true;
 }
 
@@ -454,26 +453,24 @@ TPipeState TBandlimitedInterpolator::InternalUpdate() {
   const TVec& src = *in->Data();
   const int l = FFilterLength, p = FPhaseCount, n = src.Length();
   const bool cplx = src.Complex();
-  const double r = FResampleFactor;
+  const int fp = cplx ? 2 : 1;
+  const double r = FResampleFactor, step = 1 / r;
   // History: the last L samples of the stream followed by the block.
-  TVec& hist = *FHistory;
-  if (hist.Complex() != cplx) {
-    hist.Size(l, cplx);
-    hist.SetZero();
-  }
-  hist.Resize(l + n);
-  hist.Copy(src, 0, l, n);
-  // Every output whose read position lies within the block.
-  auto positionOf = [&](int I) { return (FOutputCount + I) / r - FBase; };
-  int m = 0;
+  std::vector<TSample>& hist = FHistory;
+  if (FHistoryComplex != cplx) hist.assign(static_cast<size_t>(l * fp), 0.0f);
+  FHistoryComplex = cplx;
+  hist.resize(static_cast<size_t>((l + n) * fp));
+  std::copy_n(src.Values(), n * fp, hist.data() + l * fp);
+  // Every output whose read position lies within the block; positions are computed alike for
+  // every block split.
+  auto positionOf = [&](int64_t I) { return static_cast<double>(FOutputCount + I) * step - FBase; };
+  int m = std::max(0, static_cast<int>(std::floor((FBase + n) * r - FOutputCount)) - 1);
+  while (m > 0 && positionOf(m - 1) > n) --m;
   while (positionOf(m) <= n) ++m;
   TVec& dst = *Data();
   dst.Size(m, cplx);
   const TSample* slopes = FPhaseTable->Values();
   const TSample* taps = slopes + p * l;
-  TKalvoTemp<TVec> wv;
-  wv->Size(l);
-  TSample* w = wv->Values();
   for (int i = 0; i < m; ++i) {
     const double x = positionOf(i);
     int j = static_cast<int>(x);
@@ -488,23 +485,28 @@ TPipeState TBandlimitedInterpolator::InternalUpdate() {
     const auto dc = static_cast<TSample>(c - static_cast<double>(d) / p);
     const TSample* t = taps + d * l;
     const TSample* s = slopes + d * l;
-    for (int k = 0; k < l; ++k) w[k] = t[k] + dc * s[k];
+    const TSample* xs = hist.data() + static_cast<ptrdiff_t>(j) * fp;
     if (cplx) {
-      const TCplx* xs = hist.CValues() + j;
       TSample re = 0, im = 0;
-      for (int k = 0; k < l; ++k) re += w[k] * xs[k].Re, im += w[k] * xs[k].Im;
+      for (int k = 0; k < l; ++k) {
+        const TSample wk = t[k] + dc * s[k];
+        re += wk * xs[2 * k], im += wk * xs[2 * k + 1];
+      }
       dst.CValues()[i] = TCplx{re, im};
     } else {
-      const TSample* xs = hist.Values() + j;
-      TSample acc = 0;
-      for (int k = 0; k < l; ++k) acc += w[k] * xs[k];
-      dst.Values()[i] = acc;
+      // Four partial sums: the interpolated taps and their products go four at a time.
+      TSample a[4] = {0, 0, 0, 0};
+      int k = 0;
+      for (; k + 4 <= l; k += 4)
+        for (int u = 0; u < 4; ++u) a[u] += (t[k + u] + dc * s[k + u]) * xs[k + u];
+      for (; k < l; ++k) a[0] += (t[k] + dc * s[k]) * xs[k];
+      dst.Values()[i] = (a[0] + a[1]) + (a[2] + a[3]);
     }
   }
   FOutputCount += m;
   FBase += n;
-  std::copy_n(hist.Values() + static_cast<ptrdiff_t>(n) * (cplx ? 2 : 1), l * (cplx ? 2 : 1), hist.Values());
-  hist.Resize(l);
+  std::copy_n(hist.data() + static_cast<ptrdiff_t>(n) * fp, l * fp, hist.data());
+  hist.resize(static_cast<size_t>(l * fp));
   SetSamplingFrequency(static_cast<TSample>(in->SamplingFrequency() * r));
   return pipeOK;
 }

@@ -196,7 +196,7 @@ class TBandlimitedInterpolator : public TSignal {
   void SetPhaseCount(int Value);
   int FilterLength() const { return FFilterLength; }
   /// Read position in input samples relative to the next block, carried from block to block.
-  double Position() const { return FOutputCount / static_cast<double>(FResampleFactor) - FBase; }
+  double Position() const { return static_cast<double>(FOutputCount) * (1 / static_cast<double>(FResampleFactor)) - FBase; }
 
 private:
   void BuildPhaseTable();
@@ -205,7 +205,8 @@ private:
   // positions come from whole counts, so any split into blocks finds the same ones.
   int64_t FOutputCount = 0;
   double FBase = 0;
-  std::unique_ptr<TVec> FHistory;
+  std::vector<TSample> FHistory;  // the last FilterLength inputs, then the block (complex as pairs)
+  bool FHistoryComplex = false;
   std::unique_ptr<TKal> FPhaseTable;  // row 0 slopes, row 1 taps, blocks by phase
   std::unique_ptr<TVec> FPrototype;
   float FPassBandEdge = 0.8f;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <numeric>
 
 #include "numeric/fft/FftCache.h"
@@ -70,6 +71,18 @@ void TFirHandle::SetMethod(TFirMethod Method) {
   const int32_t history = singleRate ? FTapCount - 1 : (FTapCount + FUp - 1) / FUp + 1;
   FHistory.resize(static_cast<size_t>(history) * (FComplex ? 2 : 1), 0.0f);
   const bool fft = singleRate && (Method == fmFft || (Method == fmAuto && FTapCount >= FirFftMinTaps));
+  // A real interpolating filter with long phases (and both phases 0) runs each phase as a
+  // single-rate filter of the input, through the FFT, and interleaves their outputs.
+  FPhaseHandles.clear();
+  if (!FComplex && FDown == 1 && FUp > 1 && FUpPhase == 0 && FDownPhase == 0 && Method == fmAuto &&
+      FTapCount / FUp >= FirFftMinTaps) {
+    std::vector<TSample> phase;
+    for (int32_t r = 0; r < FUp; ++r) {
+      phase.clear();
+      for (int32_t k = r; k < FTapCount; k += FUp) phase.push_back(FTaps[static_cast<size_t>(k)]);
+      FPhaseHandles.push_back(std::make_unique<TFirHandle>(phase.data(), static_cast<int32_t>(phase.size()), 1, 0, 1, 0));
+    }
+  }
   if (!fft) {
     FFftSize = 0;
     FSpectrum.clear();
@@ -175,6 +188,20 @@ template <class T> void TFirHandle::FftBlock(const T* Work, T* Dst, int32_t Len)
 
 template <class T> void TFirHandle::FilterMultirate(const T* Src, T* Dst, int32_t Iterations) {
   if (Iterations <= 0) return;
+  if constexpr (FloatsPer<T>() == 1) {
+    if (!FPhaseHandles.empty()) {
+      // Every phase first (Src may be Dst), then interleaved.
+      FPhaseOut.resize(static_cast<size_t>(Iterations) * FUp);
+      for (int32_t r = 0; r < FUp; ++r)
+        FPhaseHandles[static_cast<size_t>(r)]->Filter(Src, FPhaseOut.data() + static_cast<ptrdiff_t>(r) * Iterations,
+                                                      Iterations);
+      for (int32_t r = 0; r < FUp; ++r) {
+        const TSample* y = FPhaseOut.data() + static_cast<ptrdiff_t>(r) * Iterations;
+        for (int32_t k = 0; k < Iterations; ++k) Dst[static_cast<ptrdiff_t>(k) * FUp + r] = y[k];
+      }
+      return;
+    }
+  }
   constexpr int32_t fp = FloatsPer<T>();
   const int32_t len = Iterations * FDown;
   const size_t histFloats = FHistory.size();
@@ -198,7 +225,25 @@ template <class T> void TFirHandle::FilterMultirate(const T* Src, T* Dst, int32_
     for (int32_t k0 = 0; k0 < count; k0 += kChunk) {
       const int32_t n = std::min(kChunk, count - k0);
       std::fill(acc, acc + n, T{});
-      for (size_t m = 0; m < offsets.size(); ++m) {
+      size_t m = 0;
+      if constexpr (FloatsPer<T>() == 1) {
+        // Four taps per pass over the chunk: a quarter of the loads and stores of the sums.
+        for (; m + 4 <= offsets.size(); m += 4) {
+          const T v0 = values[m], v1 = values[m + 1], v2 = values[m + 2], v3 = values[m + 3];
+          const T* x0 = x + q + static_cast<ptrdiff_t>(k0) * s - offsets[m];
+          const T* x1 = x + q + static_cast<ptrdiff_t>(k0) * s - offsets[m + 1];
+          const T* x2 = x + q + static_cast<ptrdiff_t>(k0) * s - offsets[m + 2];
+          const T* x3 = x + q + static_cast<ptrdiff_t>(k0) * s - offsets[m + 3];
+          if (s == 1)
+            for (int32_t k = 0; k < n; ++k) acc[k] += (v0 * x0[k] + v1 * x1[k]) + (v2 * x2[k] + v3 * x3[k]);
+          else
+            for (int32_t k = 0; k < n; ++k) {
+              const ptrdiff_t i = static_cast<ptrdiff_t>(k) * s;
+              acc[k] += (v0 * x0[i] + v1 * x1[i]) + (v2 * x2[i] + v3 * x3[i]);
+            }
+        }
+      }
+      for (; m < offsets.size(); ++m) {
         const T v = values[m];
         const T* xp = x + q + static_cast<ptrdiff_t>(k0) * s - offsets[m];
         if (s == 1)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "numeric/KalMath.h"
@@ -64,6 +65,9 @@ private:
   // Polyphase form: per phase the non-zero taps (complex values as pairs) and their input offsets.
   std::vector<std::vector<int32_t>> FPhaseOffsets;
   std::vector<std::vector<TSample>> FPhaseValues;
+  // Interpolation by single-rate phase filters (long real filters): the filters and their outputs.
+  std::vector<std::unique_ptr<TFirHandle>> FPhaseHandles;
+  std::vector<TSample> FPhaseOut;
 };
 
 }  // namespace kalvo
