@@ -32,17 +32,48 @@ float ClampBand(float Value) { return std::isnan(Value) ? 0.0f : std::clamp(Valu
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// TSignalDemodulator
+// TBandShifter
 
-TSignalDemodulator::TSignalDemodulator(TComponent* AOwner)
-    : TSignalRateConverter(AOwner),
-      FMix(std::make_unique<TVec>()),
-      FWorkSignal(std::make_unique<TSignal>(nullptr)),
-      FWorkConverter(std::make_unique<TSignalRateConverter>(nullptr)) {
-  FWorkConverter->SetInput(FWorkSignal.get());
+TBandShifter::TBandShifter()
+    : Mix(std::make_unique<TVec>()),
+      WorkSignal(std::make_unique<TSignal>(nullptr)),
+      Converter(std::make_unique<TSignalRateConverter>(nullptr)) {
+  Converter->SetInput(WorkSignal.get());
 }
 
-TSignalDemodulator::~TSignalDemodulator() { FWorkConverter->SetInput(nullptr); }
+TBandShifter::~TBandShifter() { Converter->SetInput(nullptr); }
+
+void TBandShifter::MixDown(const TSignal& Input) {
+  Mix->Size(Input.Length(), true);
+  ToneGenerate(*Mix, DownTone);
+  Mix->Conj();
+  WorkSignal->SetSamplingFrequency(Input.SamplingFrequency());
+  MixInto(*Mix, *Input.Data(), *WorkSignal->Data());
+}
+
+void TBandShifter::MixUp(const TVec& Src, TVec& Dst) {
+  Mix->Size(Src.Length(), true);
+  ToneGenerate(*Mix, UpTone);
+  TKalvoTemp<TVec> mixed;
+  MixInto(*Mix, Src, *mixed);
+  Dst.RealPart(*mixed);
+}
+
+void TBandShifter::Configure(TSignalRateConverter& Owner, bool HalfBand) {
+  TSignalRateConverter& w = *Converter;
+  w.Reset();
+  w.SetFactor(Owner.Factor());
+  w.SetAudioSignal(Owner.AudioSignal());
+  w.SetRipple(Owner.Ripple());
+  w.SetHalfBand(HalfBand);
+  w.SetTransBW(Owner.TransBW());
+  w.SetScaleFactor(Owner.ScaleFactor());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSignalDemodulator
+
+TSignalDemodulator::TSignalDemodulator(TComponent* AOwner) : TSignalRateConverter(AOwner) {}
 
 void TSignalDemodulator::DeclareProperties(TPropertyBuilder<TSignalDemodulator>& P) {
   using T = TSignalDemodulator;
@@ -66,9 +97,9 @@ double TSignalDemodulator::BandFactor() const {
   return f + w >= 0.5 || w <= 0 ? 1.0 : w / 0.5;
 }
 
-void TSignalDemodulator::SetupTones(double Down, double Up) {
-  ToneInit(FDownTone, true, 1, 0, static_cast<TSample>(Down));
-  ToneInit(FUpTone, true, 2, 0, static_cast<TSample>(Up));
+void TSignalDemodulator::SetupTones(double Down, double Up, double UpPhase) {
+  ToneInit(FShifter.DownTone, true, 1, 0, static_cast<TSample>(Down));
+  ToneInit(FShifter.UpTone, true, 2, UpPhase, static_cast<TSample>(Up));
 }
 
 void TSignalDemodulator::SetupSubBand() {
@@ -77,31 +108,12 @@ void TSignalDemodulator::SetupSubBand() {
   SetupTones(FSubBandFrequency + FSubBandWidth / 2.0, 0.25);
 }
 
-void TSignalDemodulator::NextTone(TCToneState& Tone, int Len, bool Conjugate) {
-  FMix->Size(Len, true);
-  ToneGenerate(*FMix, Tone);
-  if (Conjugate) FMix->Conj();
-}
-
-void TSignalDemodulator::MixOut(const TVec& Src) {
-  TKalvoTemp<TVec> mixed;
-  MixInto(*FMix, Src, *mixed);
-  Data()->RealPart(*mixed);
-}
-
 void TSignalDemodulator::Initialize() {
   SetupSubBand();
   if (FSubBandFrequency != 0) {
-    TSignalRateConverter& w = *FWorkConverter;
-    w.Reset();
-    w.SetFactor(Factor());
-    w.SetAudioSignal(AudioSignal());
-    w.SetRipple(Ripple());
-    w.SetHalfBand(FHalfBand);
-    w.SetTransBW(TransBW());
-    w.SetScaleFactor(ScaleFactor());
-    w.SetName(Name() + "_WorkConverter");
-    FDelay = w.GetDelay();
+    FShifter.Configure(*this, FHalfBand);
+    FShifter.Converter->SetName(Name() + "_WorkConverter");
+    FDelay = FShifter.Converter->GetDelay();
   } else {
     TSignalRateConverter::Initialize();
   }
@@ -116,12 +128,9 @@ TPipeState TSignalDemodulator::InternalUpdate() {
   if (FSubBandFrequency == 0) {
     TSignalRateConverter::InternalUpdate();
   } else {
-    NextTone(FDownTone, in->Length(), true);
-    FWorkSignal->SetSamplingFrequency(in->SamplingFrequency());
-    MixInto(*FMix, *in->Data(), *FWorkSignal->Data());
-    FWorkConverter->Update();
-    NextTone(FUpTone, FWorkConverter->Length(), false);
-    MixOut(*FWorkConverter->Data());
+    FShifter.MixDown(*in);
+    FShifter.Converter->Update();
+    FShifter.MixUp(*FShifter.Converter->Data(), *Data());
   }
   SetStartFrequency(in->SamplingFrequency() * FSubBandFrequency);
   SetSamplingFrequency(in->SamplingFrequency() * Factor());
@@ -148,15 +157,9 @@ void TSignalBandpass::SetupSubBand() {
 void TSignalBandpass::Initialize() {
   SetupSubBand();
   const bool shifted = FSubBandFrequency != 0;
-  TSignalRateConverter& w = *FWorkConverter;
-  w.Reset();
-  w.SetInput(shifted ? FWorkSignal.get() : Input());
-  w.SetFactor(Factor());
-  w.SetAudioSignal(AudioSignal());
-  w.SetRipple(Ripple());
-  w.SetHalfBand(shifted);
-  w.SetTransBW(TransBW());
-  w.SetScaleFactor(ScaleFactor());
+  TSignalRateConverter& w = *FShifter.Converter;
+  w.SetInput(shifted ? FShifter.WorkSignal.get() : Input());
+  FShifter.Configure(*this, shifted);
   w.SetName(Name() + "_WorkConverter");
   TSignalRateConverter& up = *FUpConverter;
   up.Reset();
@@ -171,7 +174,7 @@ void TSignalBandpass::Initialize() {
   // The band leaves the chain FDelay samples late; the shift back starts that far into the
   // carrier, so that the output is the band of the input delayed, carrier phase included.
   const double centre = FSubBandFrequency + FSubBandWidth / 2.0;
-  ToneInit(FUpTone, true, 2, -2 * std::numbers::pi * centre * FDelay, static_cast<TSample>(centre));
+  SetupTones(centre, centre, -2 * std::numbers::pi * centre * FDelay);
   FLinkedInput = Input();
   FInitialized = true;
 }
@@ -180,19 +183,11 @@ TPipeState TSignalBandpass::InternalUpdate() {
   if (NeedsInitialize()) Initialize();
   TSignal* in = Input();
   if (!in) throw Exception("Input = nil!");
-  if (FSubBandFrequency != 0) {
-    NextTone(FDownTone, in->Length(), true);
-    FWorkSignal->SetSamplingFrequency(in->SamplingFrequency());
-    MixInto(*FMix, *in->Data(), *FWorkSignal->Data());
-  }
-  FWorkConverter->Update();
+  if (FSubBandFrequency != 0) FShifter.MixDown(*in);
+  FShifter.Converter->Update();
   FUpConverter->Update();
-  if (FSubBandFrequency != 0) {
-    NextTone(FUpTone, FUpConverter->Length(), false);
-    MixOut(*FUpConverter->Data());
-  } else {
-    Data()->RealPart(*FUpConverter->Data());
-  }
+  if (FSubBandFrequency != 0) FShifter.MixUp(*FUpConverter->Data(), *Data());
+  else Data()->RealPart(*FUpConverter->Data());
   SetStartFrequency(0);
   SetSamplingFrequency(in->SamplingFrequency());
   return pipeOK;
@@ -200,16 +195,6 @@ TPipeState TSignalBandpass::InternalUpdate() {
 
 // ---------------------------------------------------------------------------------------------
 // TSignalModulator
-
-TSignalModulator::TSignalModulator(TComponent* AOwner)
-    : TSignalRateConverter(AOwner),
-      FMix(std::make_unique<TVec>()),
-      FWorkSignal(std::make_unique<TSignal>(nullptr)),
-      FWorkConverter(std::make_unique<TSignalRateConverter>(nullptr)) {
-  FWorkConverter->SetInput(FWorkSignal.get());
-}
-
-TSignalModulator::~TSignalModulator() { FWorkConverter->SetInput(nullptr); }
 
 void TSignalModulator::DeclareProperties(TPropertyBuilder<TSignalModulator>& P) {
   P.Single("CarrierFrequency", &TSignalModulator::CarrierFrequency, &TSignalModulator::SetCarrierFrequency);
@@ -229,22 +214,15 @@ void TSignalModulator::SetCarrierFrequency(float Value) {
 }
 
 void TSignalModulator::SetupTones() {
-  ToneInit(FUpTone, true, 1, 0, static_cast<TSample>((FCarrierFrequency + 0.25) / FFactor));
-  ToneInit(FDownTone, true, 2, 0, 0.25f);
+  ToneInit(FShifter.UpTone, true, 1, 0, static_cast<TSample>((FCarrierFrequency + 0.25) / FFactor));
+  ToneInit(FShifter.DownTone, true, 2, 0, 0.25f);
 }
 
 void TSignalModulator::Initialize() {
   SetupTones();
-  TSignalRateConverter& w = *FWorkConverter;
-  w.SetFactor(Factor());
-  w.SetAudioSignal(AudioSignal());
-  w.SetRipple(Ripple());
-  w.SetTransBW(TransBW());
-  w.SetScaleFactor(ScaleFactor());
-  w.SetHalfBand(true);
-  w.Reset();
+  FShifter.Configure(*this, true);
   TSignalRateConverter::Initialize();
-  if (FCarrierFrequency != 0) FDelay = w.GetDelay();
+  if (FCarrierFrequency != 0) FDelay = FShifter.Converter->GetDelay();
 }
 
 TPipeState TSignalModulator::InternalUpdate() {
@@ -254,17 +232,9 @@ TPipeState TSignalModulator::InternalUpdate() {
   if (FCarrierFrequency == 0) {
     TSignalRateConverter::InternalUpdate();
   } else {
-    FMix->Size(in->Length(), true);
-    ToneGenerate(*FMix, FDownTone);
-    FMix->Conj();
-    FWorkSignal->SetSamplingFrequency(in->SamplingFrequency());
-    MixInto(*FMix, *in->Data(), *FWorkSignal->Data());
-    FWorkConverter->Update();
-    FMix->Size(FWorkConverter->Length(), true);
-    ToneGenerate(*FMix, FUpTone);
-    TKalvoTemp<TVec> mixed;
-    MixInto(*FMix, *FWorkConverter->Data(), *mixed);
-    Data()->RealPart(*mixed);
+    FShifter.MixDown(*in);
+    FShifter.Converter->Update();
+    FShifter.MixUp(*FShifter.Converter->Data(), *Data());
   }
   SetStartFrequency(0);
   SetSamplingFrequency(in->SamplingFrequency() * FFactor);

@@ -10,6 +10,27 @@
 
 namespace kalvo {
 
+/// The mixing parts of the modulating components: the work signal (the input times the
+/// conjugated down-mixing tone), the work converter that reads it, and the two tones, whose
+/// phases run on from block to block.
+struct TBandShifter {
+  TBandShifter();
+  ~TBandShifter();
+  /// Work signal := Input times the next samples of the conjugated down-mixing tone.
+  void MixDown(const TSignal& Input);
+  /// Dst := the real part of Src times the next samples of the up-mixing tone.
+  void MixUp(const TVec& Src, TVec& Dst);
+  /// Reset, then the factor, audio flag, ripple, transition band and scale factor of Owner and
+  /// the half-band flag HalfBand.
+  void Configure(TSignalRateConverter& Owner, bool HalfBand);
+
+  std::unique_ptr<TVec> Mix;
+  std::unique_ptr<TSignal> WorkSignal;
+  std::unique_ptr<TSignalRateConverter> Converter;
+  TCToneState DownTone;
+  TCToneState UpTone;
+};
+
 /// Cuts the band [SubBandFrequency, SubBandFrequency + SubBandWidth] (fractions of the input
 /// rate) out of its input and delivers it as a real signal at 2·SubBandWidth times the input
 /// rate, the band's centre at a quarter of the new rate.
@@ -17,7 +38,6 @@ class TSignalDemodulator : public TSignalRateConverter {
   KALVO_CLASS(TSignalDemodulator, TSignalRateConverter)
 
   explicit TSignalDemodulator(TComponent* AOwner);
-  ~TSignalDemodulator() override;
   static void DeclareProperties(TPropertyBuilder<TSignalDemodulator>& P);
 
   /// The factor follows SubBandWidth.
@@ -36,23 +56,15 @@ class TSignalDemodulator : public TSignalRateConverter {
   float SubBandWidth() const { return FSubBandWidth; }
   /// Clamped to [0, 0.5] (NaN gives 0).
   void SetSubBandWidth(float Value);
-  TSignalRateConverter* WorkConverter() const { return FWorkConverter.get(); }
+  TSignalRateConverter* WorkConverter() const { return FShifter.Converter.get(); }
 
 protected:
-  /// Mix := the next Len samples of Tone (conjugated when Conjugate).
-  void NextTone(TCToneState& Tone, int Len, bool Conjugate);
   /// Factor of the band by the rule of SetupSubBand (1 for a degenerate band).
   double BandFactor() const;
-  /// The mixing tones for the band centre: down at Down (magnitude 1), up at Up (magnitude 2).
-  void SetupTones(double Down, double Up);
-  /// Output := real part of Src·Mix.
-  void MixOut(const TVec& Src);
+  /// The mixing tones: down at Down (magnitude 1), up at Up (magnitude 2, starting at UpPhase).
+  void SetupTones(double Down, double Up, double UpPhase = 0);
 
-  std::unique_ptr<TVec> FMix;
-  std::unique_ptr<TSignal> FWorkSignal;
-  std::unique_ptr<TSignalRateConverter> FWorkConverter;
-  TCToneState FDownTone;
-  TCToneState FUpTone;
+  TBandShifter FShifter;
   float FSubBandFrequency = 0;
   float FSubBandWidth = 0;
 };
@@ -77,8 +89,7 @@ private:
 class TSignalModulator : public TSignalRateConverter {
   KALVO_CLASS(TSignalModulator, TSignalRateConverter)
 
-  explicit TSignalModulator(TComponent* AOwner);
-  ~TSignalModulator() override;
+  explicit TSignalModulator(TComponent* AOwner) : TSignalRateConverter(AOwner) {}
   static void DeclareProperties(TPropertyBuilder<TSignalModulator>& P);
 
   /// Below 1 gives 1, above 2^20 gives 2^20.
@@ -94,11 +105,7 @@ class TSignalModulator : public TSignalRateConverter {
   void SetCarrierFrequency(float Value);
 
 private:
-  std::unique_ptr<TVec> FMix;
-  std::unique_ptr<TSignal> FWorkSignal;
-  std::unique_ptr<TSignalRateConverter> FWorkConverter;
-  TCToneState FDownTone;
-  TCToneState FUpTone;
+  TBandShifter FShifter;
   float FCarrierFrequency = 0;
 };
 
