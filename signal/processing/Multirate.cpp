@@ -23,9 +23,6 @@ void TrimEndTaps(TVec& H) {
   }
 }
 
-/// Runs Src through a stage into Dst; Src may be Dst.
-void RunStage(const TVec& Src, TVec& Dst, TFirState& State) { FirFilter(Src, Dst, State); }
-
 }  // namespace
 
 void DesignHalfBandTaps(TVec& H, double Ripple) {
@@ -225,7 +222,7 @@ TPipeState TSignalInterpolator::InternalUpdate() {
   }
   for (int i = 0; i < n; ++i) {
     TVec& dst = i + 1 < n ? *FStages[static_cast<size_t>(i)].Work : *Data();
-    RunStage(*src, dst, FStages[static_cast<size_t>(i)].State);
+    FirFilter(*src, dst, FStages[static_cast<size_t>(i)].State);
     src = &dst;
   }
   return pipeOK;
@@ -318,7 +315,7 @@ void TSignalDecimator::Decimate(const TVec& Src) {
   }
   for (int i = 0; i < n; ++i) {
     TVec& dst = i + 1 < n ? *FStages[static_cast<size_t>(i)].Work : *Data();
-    RunStage(*src, dst, FStages[static_cast<size_t>(i)].State);
+    FirFilter(*src, dst, FStages[static_cast<size_t>(i)].State);
     // Rectified after the stage whose cumulative decimation is the envelope factor.
     if (e > 1 && (2 << i) == e) dst.Abs();
     src = &dst;

@@ -77,7 +77,7 @@ class TSignalMultiRate : public TSignal {
 
 protected:
   struct TStage {
-    std::unique_ptr<TVec> Work;  ///< the stage's input (none for the first stage of a decimator)
+    std::unique_ptr<TVec> Work;  ///< the stage's output (none for the last stage, which writes Data)
     TFirState State;
   };
 

@@ -8,7 +8,10 @@
 // convolution on are exact whatever follows them, so a short last chunk needs no more input.
 //
 // Multirate (polyphase): output j of a block is the up-sampled stream at m = j·Down + DownPhase;
-// only the taps h[r + Up·i], r = (m - UpPhase) mod Up, meet input samples there.
+// only the taps h[r + Up·i], r = (m - UpPhase) mod Up, meet input samples there. Outputs of one
+// phase read inputs a fixed step apart, so they are computed together a chunk at a time, tap by
+// tap over the chunk, zero taps left out. A real interpolating filter whose phases are long
+// (phases 0, no down-sampling) runs each phase as its own single-rate handle instead.
 #include "signal/utils/FirKernels.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // Streaming FIR kernels behind the FIR filter states: direct form, FFT overlap-save for long
-// filters, and the polyphase form of the multirate filter. One handle filters one kind of data
-// (real or complex) with one set of taps and keeps its own delay line.
+// filters, and the polyphase form of the multirate filter (long interpolating filters run each
+// phase as a single-rate filter). One handle filters one kind of data (real or complex) with one
+// set of taps and keeps its own delay line.
 #pragma once
 
 #include <cstdint>

@@ -360,6 +360,24 @@ TEST(RateConverter, ChainsKeepToneDelayedByGetDelay) {
   }
 }
 
+// The ends of the range build their chains.
+TEST(RateConverter, RangeEndsBuildTheirChains) {
+  const std::vector<std::pair<float, std::string>> cases = {{1048576.0f, "interpolator"},
+                                                            {1.0f / 1048576, "decimator"},
+                                                            {1000000.0f, "pre+bandlimited+interpolator"},
+                                                            {1.0f / 1000000, "decimator+bandlimited"}};
+  for (const auto& [factor, chain] : cases) {
+    TSignalRateConverter c(nullptr);
+    c.SetFactor(factor);
+    TSignal src(nullptr);
+    c.SetInput(&src);
+    const double delay = c.GetDelay();
+    EXPECT_EQ(LastPart(c, &src), chain) << factor;
+    EXPECT_TRUE(std::isfinite(delay) && delay > 0) << factor;
+    c.SetInput(nullptr);
+  }
+}
+
 // Streaming equals one block: whole, sample by sample (or factor by factor where a decimator
 // needs whole steps) and uneven blocks.
 TEST(RateConverter, StreamingEqualsOneBlock) {
