@@ -8,11 +8,16 @@
 // convolution on are exact whatever follows them, so a short last chunk needs no more input.
 //
 // Multirate (polyphase): output j of a block is the up-sampled stream at m = j·Down + DownPhase;
-// only the taps h[r + Up·i], r = (m - UpPhase) mod Up, meet input samples there.
+// only the taps h[r + Up·i], r = (m - UpPhase) mod Up, meet input samples there. Outputs of one
+// phase read inputs a fixed step apart, so they are computed together a chunk at a time, tap by
+// tap over the chunk, zero taps left out. A real interpolating filter whose phases are long
+// (phases 0, no down-sampling) runs each phase as its own single-rate handle instead.
 #include "signal/utils/FirKernels.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <numeric>
 
 #include "numeric/fft/FftCache.h"
 
@@ -69,6 +74,18 @@ void TFirHandle::SetMethod(TFirMethod Method) {
   const int32_t history = singleRate ? FTapCount - 1 : (FTapCount + FUp - 1) / FUp + 1;
   FHistory.resize(static_cast<size_t>(history) * (FComplex ? 2 : 1), 0.0f);
   const bool fft = singleRate && (Method == fmFft || (Method == fmAuto && FTapCount >= FirFftMinTaps));
+  // A real interpolating filter with long phases (and both phases 0) runs each phase as a
+  // single-rate filter of the input, through the FFT, and interleaves their outputs.
+  FPhaseHandles.clear();
+  if (!FComplex && FDown == 1 && FUp > 1 && FUpPhase == 0 && FDownPhase == 0 && Method == fmAuto &&
+      FTapCount / FUp >= FirFftMinTaps) {
+    std::vector<TSample> phase;
+    for (int32_t r = 0; r < FUp; ++r) {
+      phase.clear();
+      for (int32_t k = r; k < FTapCount; k += FUp) phase.push_back(FTaps[static_cast<size_t>(k)]);
+      FPhaseHandles.push_back(std::make_unique<TFirHandle>(phase.data(), static_cast<int32_t>(phase.size()), 1, 0, 1, 0));
+    }
+  }
   if (!fft) {
     FFftSize = 0;
     FSpectrum.clear();
@@ -174,6 +191,20 @@ template <class T> void TFirHandle::FftBlock(const T* Work, T* Dst, int32_t Len)
 
 template <class T> void TFirHandle::FilterMultirate(const T* Src, T* Dst, int32_t Iterations) {
   if (Iterations <= 0) return;
+  if constexpr (FloatsPer<T>() == 1) {
+    if (!FPhaseHandles.empty()) {
+      // Every phase first (Src may be Dst), then interleaved.
+      FPhaseOut.resize(static_cast<size_t>(Iterations) * FUp);
+      for (int32_t r = 0; r < FUp; ++r)
+        FPhaseHandles[static_cast<size_t>(r)]->Filter(Src, FPhaseOut.data() + static_cast<ptrdiff_t>(r) * Iterations,
+                                                      Iterations);
+      for (int32_t r = 0; r < FUp; ++r) {
+        const TSample* y = FPhaseOut.data() + static_cast<ptrdiff_t>(r) * Iterations;
+        for (int32_t k = 0; k < Iterations; ++k) Dst[static_cast<ptrdiff_t>(k) * FUp + r] = y[k];
+      }
+      return;
+    }
+  }
   constexpr int32_t fp = FloatsPer<T>();
   const int32_t len = Iterations * FDown;
   const size_t histFloats = FHistory.size();
@@ -182,17 +213,66 @@ template <class T> void TFirHandle::FilterMultirate(const T* Src, T* Dst, int32_
   std::copy(FHistory.begin(), FHistory.end(), FWork.begin());
   std::memcpy(FWork.data() + histFloats, Src, static_cast<size_t>(len) * sizeof(T));
   const T* x = reinterpret_cast<const T*>(FWork.data()) + hist;  // x[-hist .. len-1]
-  const T* h = reinterpret_cast<const T*>(FTaps.data());
+  if (FPhaseOffsets.empty()) PreparePhases();
   const int32_t outputs = Iterations * FUp;
-  for (int32_t j = 0; j < outputs; ++j) {
-    const int32_t t = j * FDown + FDownPhase - FUpPhase;
+  // Outputs j, j + p, j + 2p, ... share the phase r and read inputs s apart.
+  const int32_t g = std::gcd(FUp, FDown), p = FUp / g, s = FDown / g;
+  T acc[kChunk];
+  for (int32_t c = 0; c < p && c < outputs; ++c) {
+    const int32_t t = c * FDown + FDownPhase - FUpPhase;
     const int32_t r = ((t % FUp) + FUp) % FUp;
     const int32_t q = (t - r) / FUp;
-    T acc{};
-    for (int32_t k = r, i = 0; k < FTapCount; k += FUp, ++i) Mac(acc, h[k], x[q - i]);
-    Dst[j] = acc;
+    const std::vector<int32_t>& offsets = FPhaseOffsets[static_cast<size_t>(r)];
+    const T* values = reinterpret_cast<const T*>(FPhaseValues[static_cast<size_t>(r)].data());
+    const int32_t count = (outputs - c + p - 1) / p;
+    for (int32_t k0 = 0; k0 < count; k0 += kChunk) {
+      const int32_t n = std::min(kChunk, count - k0);
+      std::fill(acc, acc + n, T{});
+      size_t m = 0;
+      if constexpr (FloatsPer<T>() == 1) {
+        // Four taps per pass over the chunk: a quarter of the loads and stores of the sums.
+        for (; m + 4 <= offsets.size(); m += 4) {
+          const T v0 = values[m], v1 = values[m + 1], v2 = values[m + 2], v3 = values[m + 3];
+          const T* x0 = x + q + static_cast<ptrdiff_t>(k0) * s - offsets[m];
+          const T* x1 = x + q + static_cast<ptrdiff_t>(k0) * s - offsets[m + 1];
+          const T* x2 = x + q + static_cast<ptrdiff_t>(k0) * s - offsets[m + 2];
+          const T* x3 = x + q + static_cast<ptrdiff_t>(k0) * s - offsets[m + 3];
+          if (s == 1)
+            for (int32_t k = 0; k < n; ++k) acc[k] += (v0 * x0[k] + v1 * x1[k]) + (v2 * x2[k] + v3 * x3[k]);
+          else
+            for (int32_t k = 0; k < n; ++k) {
+              const ptrdiff_t i = static_cast<ptrdiff_t>(k) * s;
+              acc[k] += (v0 * x0[i] + v1 * x1[i]) + (v2 * x2[i] + v3 * x3[i]);
+            }
+        }
+      }
+      for (; m < offsets.size(); ++m) {
+        const T v = values[m];
+        const T* xp = x + q + static_cast<ptrdiff_t>(k0) * s - offsets[m];
+        if (s == 1)
+          for (int32_t k = 0; k < n; ++k) Mac(acc[k], v, xp[k]);
+        else
+          for (int32_t k = 0; k < n; ++k) Mac(acc[k], v, xp[static_cast<ptrdiff_t>(k) * s]);
+      }
+      for (int32_t k = 0; k < n; ++k) Dst[c + static_cast<ptrdiff_t>(k0 + k) * p] = acc[k];
+    }
   }
   std::copy(FWork.end() - static_cast<std::ptrdiff_t>(histFloats), FWork.end(), FHistory.begin());
+}
+
+void TFirHandle::PreparePhases() {
+  // The taps of every phase r, h[r + Up·i], without the zeros (half-band filters have every
+  // other tap zero), with their input offsets i.
+  const int32_t fp = FComplex ? 2 : 1;
+  FPhaseOffsets.assign(static_cast<size_t>(FUp), {});
+  FPhaseValues.assign(static_cast<size_t>(FUp), {});
+  for (int32_t r = 0; r < FUp; ++r)
+    for (int32_t k = r, i = 0; k < FTapCount; k += FUp, ++i) {
+      const TSample* h = FTaps.data() + static_cast<ptrdiff_t>(k) * fp;
+      if (h[0] == 0 && (fp == 1 || h[1] == 0)) continue;
+      FPhaseOffsets[static_cast<size_t>(r)].push_back(i);
+      FPhaseValues[static_cast<size_t>(r)].insert(FPhaseValues[static_cast<size_t>(r)].end(), h, h + fp);
+    }
 }
 
 }  // namespace kalvo

@@ -1,9 +1,11 @@
 // Streaming FIR kernels behind the FIR filter states: direct form, FFT overlap-save for long
-// filters, and the polyphase form of the multirate filter. One handle filters one kind of data
-// (real or complex) with one set of taps and keeps its own delay line.
+// filters, and the polyphase form of the multirate filter (long interpolating filters run each
+// phase as a single-rate filter). One handle filters one kind of data (real or complex) with one
+// set of taps and keeps its own delay line.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "numeric/KalMath.h"
@@ -46,6 +48,8 @@ private:
   template <class T> void DirectBlock(const T* Work, T* Dst, int32_t Len) const;
   template <class T> void FftBlock(const T* Work, T* Dst, int32_t Len);
   void PrepareFft(int32_t Size);
+  /// The non-zero taps of every phase of a multirate filter.
+  void PreparePhases();
 
   bool FComplex;
   int32_t FTapCount;
@@ -59,6 +63,12 @@ private:
   std::vector<TSample> FSpectrum;
   std::vector<TSample> FSegment;
   std::vector<TSample> FSegmentSpectrum;
+  // Polyphase form: per phase the non-zero taps (complex values as pairs) and their input offsets.
+  std::vector<std::vector<int32_t>> FPhaseOffsets;
+  std::vector<std::vector<TSample>> FPhaseValues;
+  // Interpolation by single-rate phase filters (long real filters): the filters and their outputs.
+  std::vector<std::unique_ptr<TFirHandle>> FPhaseHandles;
+  std::vector<TSample> FPhaseOut;
 };
 
 }  // namespace kalvo
