@@ -5,6 +5,12 @@
 // rectangle between the axis labels, the legend), then draws: background, grid and axes, the
 // tools' before-series hook, the series clipped to the plot, the legend, the tools' after-draw
 // hook. It never pumps events, opens dialogs or changes data.
+//
+// The parts: an axis (TChartAxis) owns a range, a scale and the value↔pixel mapping along one
+// side of the plot; a series (TChartSeries) owns value lists that writers fill directly and draws
+// them through its two axes; a tool (TChartTool) draws before and after the series and sees the
+// mouse first. Series and tools are components that other components own; the chart only lists
+// them.
 #pragma once
 
 #include <array>
