@@ -27,6 +27,29 @@ void TChart::DeclareProperties(TPropertyBuilder<TChart>& P) {
   P.Int("Color", &TChart::Color, &TChart::SetColor, clWhite);
   P.Bool("View3D", &TChart::View3D, &TChart::SetView3D, false);
   P.Bool("LegendVisible", &TChart::LegendVisible, &TChart::SetLegendVisible, true);
+  P.Object("LeftAxis", &TChart::GetLeftAxis);
+  P.Object("BottomAxis", &TChart::GetBottomAxis);
+  P.Object("RightAxis", &TChart::GetRightAxis);
+  P.Object("TopAxis", &TChart::GetTopAxis);
+}
+
+void TChart::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  for (TChartSeries* s : FSeries) Proc(s);
+  for (TChartTool* t : FTools) Proc(t);
+}
+
+void TChart::FreeAllSeries() {
+  while (!FSeries.empty()) delete FSeries.back();  // a freed series leaves the list
+}
+
+void TChart::ClearTools() {
+  while (!FTools.empty()) {
+    TChartTool* t = FTools.back();
+    if (t->Owner() == this)
+      delete t;
+    else
+      RemoveTool(t);
+  }
 }
 
 void TChart::SetTitle(const std::string& Value) {

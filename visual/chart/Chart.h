@@ -62,6 +62,11 @@ class TChart : public QWidget, public TComponent {
   TChartAxis& RightAxis() { return *FAxes[asRight]; }
   TChartAxis& TopAxis() { return *FAxes[asTop]; }
   TChartAxis& Axis(TAxisSide Side) { return *FAxes[Side]; }
+  /// The axes as the property table reaches them.
+  TChartAxis* GetLeftAxis() const { return FAxes[asLeft].get(); }
+  TChartAxis* GetBottomAxis() const { return FAxes[asBottom].get(); }
+  TChartAxis* GetRightAxis() const { return FAxes[asRight].get(); }
+  TChartAxis* GetTopAxis() const { return FAxes[asTop].get(); }
 
   // ---- Series and tools ----
   int SeriesCount() const { return static_cast<int>(FSeries.size()); }
@@ -75,6 +80,12 @@ class TChart : public QWidget, public TComponent {
   TChartTool* Tools(int Index) const;
   void AddTool(TChartTool* ATool);
   void RemoveTool(TChartTool* ATool);
+  /// Frees every series.
+  void FreeAllSeries();
+  /// Takes every tool out; those the chart owns are freed.
+  void ClearTools();
+  /// The series, then the tools: what a saved chart holds besides its properties.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
   /// A series' data changed: the chart repaints (axis ranges follow at the next layout).
   virtual void SeriesChanged(TChartSeries* ASeries);

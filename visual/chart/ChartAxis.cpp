@@ -31,6 +31,22 @@ TChartAxis::TChartAxis(TChart* Chart, TAxisSide Side) : FChart(Chart), FSide(Sid
   FGridVisible = FVisible;
 }
 
+void TChartAxis::DeclareProperties(TPropertyBuilder<TChartAxis>& P) {
+  // The ends first: setting them turns the automatic flags off, which are read after them (and
+  // always written, so that a reset to the defaults cannot leave them off).
+  P.Double("Minimum", &TChartAxis::Minimum, &TChartAxis::SetMinimum);
+  P.Double("Maximum", &TChartAxis::Maximum, &TChartAxis::SetMaximum);
+  P.Bool("AutomaticMinimum", &TChartAxis::AutomaticMinimum, &TChartAxis::SetAutomaticMinimum);
+  P.Bool("AutomaticMaximum", &TChartAxis::AutomaticMaximum, &TChartAxis::SetAutomaticMaximum);
+  P.Double("Increment", &TChartAxis::Increment, &TChartAxis::SetIncrement);
+  P.Bool("Inverted", &TChartAxis::Inverted, &TChartAxis::SetInverted, false);
+  P.Bool("Logarithmic", &TChartAxis::Logarithmic, &TChartAxis::SetLogarithmic, false);
+  P.Bool("Visible", &TChartAxis::Visible, &TChartAxis::SetVisible);
+  P.Bool("GridVisible", &TChartAxis::GridVisible, &TChartAxis::SetGridVisible);
+  P.String("Title", &TChartAxis::Title, &TChartAxis::SetTitle);
+  P.String("ValueFormat", &TChartAxis::ValueFormat, &TChartAxis::SetValueFormat);
+}
+
 void TChartAxis::Changed() {
   if (FChart) FChart->Invalidate();
 }

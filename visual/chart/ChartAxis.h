@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/Classes.h"
+
 namespace kalvo {
 
 class TChart;
@@ -13,10 +15,12 @@ class TChart;
 /// Which side of the plot rectangle an axis stands on.
 enum TAxisSide { asLeft, asBottom, asRight, asTop };
 
-/// Range, scale and look of one axis, and its value↔pixel mapping.
-class TChartAxis {
-public:
+/// Range, scale and look of one axis, and its value↔pixel mapping. Saved with its chart.
+class TChartAxis : public TPersistent {
+  KALVO_CLASS(TChartAxis, TPersistent)
+
   TChartAxis(TChart* Chart, TAxisSide Side);
+  static void DeclareProperties(TPropertyBuilder<TChartAxis>& P);
 
   TChart* ParentChart() const { return FChart; }
   TAxisSide Side() const { return FSide; }

@@ -19,6 +19,19 @@ TChartSeries::~TChartSeries() {
   if (FParentChart) FParentChart->RemoveSeries(this);
 }
 
+void TChartSeries::DeclareProperties(TPropertyBuilder<TChartSeries>& P) {
+  P.Int("SeriesColor", &TChartSeries::SeriesColor, &TChartSeries::SetSeriesColor, clRed);
+  P.String("Title", &TChartSeries::Title, &TChartSeries::SetTitle);
+  P.Bool("Active", &TChartSeries::Active, &TChartSeries::SetActive, true);
+  P.Bool("ShowInLegend", &TChartSeries::ShowInLegend, &TChartSeries::SetShowInLegend, true);
+  P.Enum("HorizAxis", &TChartSeries::HorizAxis, &TChartSeries::SetHorizAxis, aBottomAxis);
+  P.Enum("VertAxis", &TChartSeries::VertAxis, &TChartSeries::SetVertAxis, aLeftAxis);
+}
+
+TComponent* TChartSeries::GetParentComponent() { return FParentChart; }
+
+void TChartSeries::SetParentComponent(TComponent* Value) { SetParentChart(dynamic_cast<TChart*>(Value)); }
+
 TChartValueList& TChartSeries::AddValueList(const std::string& Name) {
   FValueLists.push_back(std::make_unique<TChartValueList>(Name));
   return *FValueLists.back();
@@ -170,6 +183,16 @@ void TLineSeries::DrawValues(QPainter& Canvas) const {
   flush();
   DrawLabels(Canvas);
 }
+
+namespace {
+
+// Saved charts name their series classes.
+struct TSeriesClasses {
+  TSeriesClasses() { RegisterClasses({&TLineSeries::StaticClass()}); }
+  ~TSeriesClasses() { UnRegisterClasses({&TLineSeries::StaticClass()}); }
+} SeriesClasses;
+
+}  // namespace
 
 void DrawPolyline(const std::vector<QPoint>& Points, int Index, int Count, QPainter& Canvas) {
   const int64_t len = static_cast<int64_t>(Points.size());

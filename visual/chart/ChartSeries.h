@@ -39,8 +39,8 @@ public:
 };
 
 /// Which horizontal and vertical axis a series is drawn against.
-enum THorizAxis { aBottomAxis, aTopAxis };
-enum TVertAxis { aLeftAxis, aRightAxis };
+KALVO_ENUM(THorizAxis, aBottomAxis, aTopAxis)
+KALVO_ENUM(TVertAxis, aLeftAxis, aRightAxis)
 
 /// Base of every series: an X list and a Y list (more in multi-value series), colours, labels,
 /// title, axes. A series belongs to at most one chart (its parent) and leaves it when freed.
@@ -50,6 +50,11 @@ class TChartSeries : public TComponent {
   explicit TChartSeries(TComponent* AOwner);
   /// Leaves the parent chart.
   ~TChartSeries() override;
+
+  static void DeclareProperties(TPropertyBuilder<TChartSeries>& P);
+  /// The parent chart, as the component stream attaches a series read back.
+  TComponent* GetParentComponent() override;
+  void SetParentComponent(TComponent* Value) override;
 
   TChart* ParentChart() const { return FParentChart; }
   /// Moves the series into Value's series list (nil: out of any chart).

@@ -8,6 +8,14 @@ TChartTool::~TChartTool() {
   if (FParentChart) FParentChart->RemoveTool(this);
 }
 
+void TChartTool::DeclareProperties(TPropertyBuilder<TChartTool>& P) {
+  P.Bool("Active", &TChartTool::Active, &TChartTool::SetActive, true);
+}
+
+TComponent* TChartTool::GetParentComponent() { return FParentChart; }
+
+void TChartTool::SetParentComponent(TComponent* Value) { SetParentChart(dynamic_cast<TChart*>(Value)); }
+
 void TChartTool::SetParentChart(TChart* Value) {
   if (Value == FParentChart) return;
   if (Value)

@@ -23,6 +23,11 @@ class TChartTool : public TComponent {
   /// Leaves the parent chart.
   ~TChartTool() override;
 
+  static void DeclareProperties(TPropertyBuilder<TChartTool>& P);
+  /// The parent chart, as the component stream attaches a tool read back.
+  TComponent* GetParentComponent() override;
+  void SetParentComponent(TComponent* Value) override;
+
   TChart* ParentChart() const { return FParentChart; }
   /// Moves the tool into Value's tool list (nil: out of any chart).
   void SetParentChart(TChart* Value);
