@@ -107,6 +107,25 @@ TEST_F(Chart, SeriesPixelsGapsAndColours) {
   EXPECT_EQ(Grab(chart).pixel(h.CalcPosValue(1.5), row), Rgb(clWhite));
 }
 
+TEST_F(Chart, LabelsAreWrittenBesideTheirDrawnPoints) {
+  TCountingChart chart(400, 300);
+  chart.SetLegendVisible(false);
+  TLineSeries s(nullptr);
+  chart.AddSeries(&s);
+  SetPoints(s, {0, 1, 2, 3}, {1, 2, 1, std::nan("")});
+  s.Labels() = {"first", "", "hidden", "not finite"};
+  s.ValueColor() = {clDefault, clDefault, clNone, clDefault};
+  TRecordingCanvas canvas(400, 300);
+  {
+    QPainter p(&canvas);
+    chart.paint(p, QRect(0, 0, 400, 300));
+  }
+  const auto& texts = canvas.Rec.Texts;
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "first"), 1);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "hidden"), 0);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "not finite"), 0);
+}
+
 TEST_F(Chart, AutomaticEndsFollowTheDataSeparately) {
   TCountingChart chart(400, 300);
   TLineSeries s(nullptr);
