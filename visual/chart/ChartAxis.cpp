@@ -208,6 +208,7 @@ std::vector<double> TChartAxis::TickValues() const {
     return ticks;
   }
   const double span = FMaximum - FMinimum;
+  if (!std::isfinite(span)) return ticks;  // a range wider than the doubles: no ticks
   double step = FIncrement > 0 ? FIncrement : NiceStep(span / wanted);
   if (!(span / step <= kMaxTicks)) step = NiceStep(span / kMaxTicks);
   const double first = std::ceil(FMinimum / step);

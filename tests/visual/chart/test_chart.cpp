@@ -71,6 +71,12 @@ TEST_F(Chart, MappingRoundTripsOnEveryScale) {
     // Far-away values are clamped, not overflowed.
     EXPECT_GT(std::abs(a.CalcPosValue(1e300)), 0);
   }
+  // A range wider than the doubles still maps and paints.
+  TCountingChart chart(400, 300);
+  chart.BottomAxis().SetMinMax(-1.7e308, 1.7e308);
+  Grab(chart);
+  const QRect plot = chart.ChartRect();
+  EXPECT_NEAR(chart.BottomAxis().CalcPosValue(0), (plot.left() + plot.right()) / 2.0, 1);
 }
 
 TEST_F(Chart, SeriesPixelsGapsAndColours) {
