@@ -1,0 +1,92 @@
+// Charts saved into a stream and read back into another chart: properties, axes, series, items.
+#include "platform/rtl/Classes.h"
+#include "signal/tools/FrequencyDomain.h"
+#include "tests/visual/VisualFixture.h"
+#include "visual/chart/AnalysisChart.h"
+#include "visual/chart/ChartStream.h"
+
+namespace kalvo::testing {
+namespace {
+
+class ChartStream : public VisualTest {};
+
+TEST_F(ChartStream, RoundTripKeepsTheTargetsNameAndGeometry) {
+  TSpectrumChart src(nullptr);
+  src.SetName("Source");
+  src.SetTitle("Spectrum");
+  src.SetPixelDownSample(true);
+  src.SetSpectrumPart(sppPhase);
+  src.LeftAxis().SetLogarithmic(true);
+  src.BottomAxis().SetMinMax(-2.5, 40);
+  src.BottomAxis().SetAutomaticMaximum(true);
+  src.BottomAxis().SetTitle("Hz");
+  for (const char* name : {"Left", "Right"}) {
+    auto* s = new TLineSeries(&src);
+    s->SetName(name);
+    s->SetSeriesColor(name[0] == 'L' ? clBlue : clGreen);
+    s->SetTitle(std::string(name) + " channel");
+    src.AddSeries(s);
+    TSpectrumTeeItem* item = src.GetSpectrums()->Add();
+    item->SetSeries(s);
+    item->SetCaption(name);
+  }
+  TSpectrum outside(nullptr);  // items name their inputs; one outside the chart is not found
+  outside.SetName("Analyzer1");
+  src.GetSpectrums()->GetItem(0)->SetInput(&outside);
+  TMemoryStream stream;
+  SaveChartToStream(&src, stream, true);
+  EXPECT_EQ(src.Name(), "Source");
+
+  TSpectrumChart dst(nullptr);
+  dst.SetName("Target");
+  dst.setGeometry(10, 20, 300, 200);
+  auto* old = new TLineSeries(&dst);
+  dst.AddSeries(old);
+  TChart* target = &dst;
+  stream.SetPosition(0);
+  LoadChartFromStream(target, stream);
+
+  EXPECT_EQ(dst.Name(), "Target");
+  EXPECT_EQ(dst.geometry(), QRect(10, 20, 300, 200));
+  EXPECT_EQ(dst.Title(), "Spectrum");
+  EXPECT_TRUE(dst.PixelDownSample());
+  EXPECT_EQ(dst.SpectrumPart(), sppPhase);
+  EXPECT_TRUE(dst.LeftAxis().Logarithmic());
+  EXPECT_TRUE(dst.LeftAxis().Automatic());
+  EXPECT_EQ(dst.BottomAxis().Minimum(), -2.5);
+  EXPECT_FALSE(dst.BottomAxis().AutomaticMinimum());
+  EXPECT_TRUE(dst.BottomAxis().AutomaticMaximum());
+  EXPECT_EQ(dst.BottomAxis().Title(), "Hz");
+  ASSERT_EQ(dst.SeriesCount(), 2);  // the old series is gone
+  EXPECT_EQ(dst.Series(0)->Name(), "Left");
+  EXPECT_EQ(dst.Series(1)->SeriesColor(), clGreen);
+  EXPECT_EQ(dst.Series(1)->Title(), "Right channel");
+  EXPECT_EQ(dynamic_cast<TLineSeries*>(dst.Series(0))->Owner(), static_cast<TComponent*>(&dst));
+  ASSERT_EQ(dst.GetSpectrums()->Count(), 2);
+  dst.GetSpectrums()->RelinkSeries();
+  EXPECT_EQ(dst.GetSpectrums()->GetItem(1)->Series(), dst.Series(1));
+  EXPECT_EQ(dst.GetSpectrums()->GetItem(1)->Caption(), "Right");
+  EXPECT_EQ(dst.GetSpectrums()->GetItem(0)->Input(), nullptr);
+}
+
+TEST_F(ChartStream, DamagedStreamRaisesAndLeavesTheChartUsable) {
+  TSignalChart src(nullptr);
+  src.SetTitle("Signal");
+  TMemoryStream stream;
+  SaveChartToStream(&src, stream, false);
+  // Cut in the middle of the component stream.
+  TMemoryStream cut;
+  stream.SetPosition(0);
+  cut.CopyFrom(stream, stream.Size() / 2);
+  cut.SetPosition(0);
+  TSignalChart dst(nullptr);
+  dst.SetName("Kept");
+  TChart* target = &dst;
+  EXPECT_THROW(LoadChartFromStream(target, cut), Exception);
+  EXPECT_EQ(dst.Name(), "Kept");
+  EXPECT_TRUE(dst.updatesEnabled());
+  EXPECT_FALSE(Grab(dst).isNull());
+}
+
+}  // namespace
+}  // namespace kalvo::testing

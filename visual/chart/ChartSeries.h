@@ -1,0 +1,151 @@
+// Chart series: value lists of doubles filled directly (no per-point add), per-point colours and
+// labels, and the drawing of the values through the chart's axes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QPoint>
+
+#include "platform/rtl/Components.h"
+#include "visual/chart/ChartColors.h"
+
+class QPainter;
+class QRect;
+
+namespace kalvo {
+
+class TChart;
+class TChartAxis;
+
+/// One list of values of a series. The array may be longer than Count (its capacity); writers
+/// fill Value directly, then set Count and Modified.
+class TChartValueList {
+public:
+  explicit TChartValueList(std::string AName) : Name(std::move(AName)) {}
+
+  std::string Name;
+  std::vector<double> Value;
+  int Count = 0;
+  bool Modified = false;
+
+  double operator[](int Index) const { return Value[static_cast<size_t>(Index)]; }
+  /// Count := 0.
+  void Clear() {
+    Count = 0;
+    Modified = true;
+  }
+};
+
+/// Which horizontal and vertical axis a series is drawn against.
+KALVO_ENUM(THorizAxis, aBottomAxis, aTopAxis)
+KALVO_ENUM(TVertAxis, aLeftAxis, aRightAxis)
+
+/// Base of every series: an X list and a Y list (more in multi-value series), colours, labels,
+/// title, axes. A series belongs to at most one chart (its parent) and leaves it when freed.
+class TChartSeries : public TComponent {
+  KALVO_CLASS(TChartSeries, TComponent)
+
+  explicit TChartSeries(TComponent* AOwner);
+  /// Leaves the parent chart.
+  ~TChartSeries() override;
+
+  static void DeclareProperties(TPropertyBuilder<TChartSeries>& P);
+  /// The parent chart, as the component stream attaches a series read back.
+  TComponent* GetParentComponent() override;
+  void SetParentComponent(TComponent* Value) override;
+
+  TChart* ParentChart() const { return FParentChart; }
+  /// Moves the series into Value's series list (nil: out of any chart).
+  void SetParentChart(TChart* Value);
+
+  /// Number of points: the count of the Y list.
+  int Count() const { return YValues().Count; }
+  TChartValueList& XValues() { return *FValueLists[0]; }
+  const TChartValueList& XValues() const { return *FValueLists[0]; }
+  TChartValueList& YValues() { return *FValueLists[1]; }
+  const TChartValueList& YValues() const { return *FValueLists[1]; }
+  /// Value lists in the series' own order: 0 is X, 1 is Y, then further lists.
+  int ValueListCount() const { return static_cast<int>(FValueLists.size()); }
+  TChartValueList& ValueList(int Index) { return *FValueLists.at(static_cast<size_t>(Index)); }
+  /// Per-point colours; an empty list (or a shorter one) means SeriesColor, clNone leaves the
+  /// point out, clDefault takes SeriesColor.
+  std::vector<TColor>& ValueColor() { return FValueColor; }
+  const std::vector<TColor>& ValueColor() const { return FValueColor; }
+  /// Per-point labels; a non-empty label is written beside its point.
+  std::vector<std::string>& Labels() { return FLabels; }
+  const std::vector<std::string>& Labels() const { return FLabels; }
+  /// Colour of point Index: its ValueColor entry, or SeriesColor.
+  TColor PointColor(int Index) const;
+
+  /// Empties every value list, the colours and the labels, and tells the chart.
+  void Clear();
+  /// The data changed (after the value lists were written directly): the chart recomputes what
+  /// depends on the data and repaints. Called once per fill.
+  virtual void DataChanged();
+
+  TColor SeriesColor() const { return FSeriesColor; }
+  void SetSeriesColor(TColor Value);
+  /// Name in the legend.
+  const std::string& Title() const { return FTitle; }
+  void SetTitle(const std::string& Value);
+  /// An inactive series is neither drawn nor counted in the axis ranges.
+  bool Active() const { return FActive; }
+  void SetActive(bool Value);
+  bool ShowInLegend() const { return FShowInLegend; }
+  void SetShowInLegend(bool Value);
+  THorizAxis HorizAxis() const { return FHorizAxis; }
+  void SetHorizAxis(THorizAxis Value);
+  TVertAxis VertAxis() const { return FVertAxis; }
+  void SetVertAxis(TVertAxis Value);
+  /// The axes of the parent chart that the series is drawn against (nil without chart).
+  TChartAxis* GetHorizAxis() const;
+  TChartAxis* GetVertAxis() const;
+
+  /// Range of the finite values along one direction (X list, or every other list); values <= 0
+  /// are left out when PositiveOnly. False when there is none.
+  virtual bool CalcDataRange(bool Horizontal, bool PositiveOnly, double& Min, double& Max) const;
+  /// Draws the values through the axes of the parent chart (clipped to the plot by the chart).
+  virtual void DrawValues(QPainter& Canvas) const = 0;
+  /// The small sample of the series drawn in the legend.
+  virtual void DrawLegendSymbol(QPainter& Canvas, const QRect& Rect) const;
+
+protected:
+  /// A further value list after X and Y (multi-value series add theirs in their constructor).
+  TChartValueList& AddValueList(const std::string& Name);
+  /// Repaint request to the parent chart.
+  void Repaint() const;
+  /// Pixel of point Index; false when a value is not finite or lies outside a log axis.
+  bool PointPixel(int Index, QPoint& P) const;
+  /// Draws the non-empty labels beside their points.
+  void DrawLabels(QPainter& Canvas) const;
+
+private:
+  friend class TChart;
+  TChart* FParentChart = nullptr;
+  std::vector<std::unique_ptr<TChartValueList>> FValueLists;
+  std::vector<TColor> FValueColor;
+  std::vector<std::string> FLabels;
+  TColor FSeriesColor = clRed;
+  std::string FTitle;
+  bool FActive = true;
+  bool FShowInLegend = true;
+  THorizAxis FHorizAxis = aBottomAxis;
+  TVertAxis FVertAxis = aLeftAxis;
+};
+
+/// Series drawn as a line through its points; a point that is left out (clNone, not finite)
+/// breaks the line. Each run of points is one polyline in the colour of its points.
+class TLineSeries : public TChartSeries {
+  KALVO_CLASS(TLineSeries, TChartSeries)
+
+  explicit TLineSeries(TComponent* AOwner) : TChartSeries(AOwner) {}
+  void DrawValues(QPainter& Canvas) const override;
+};
+
+/// One polyline through Points[Index .. Index+Count-1] (Count −1: to the last point); Exception
+/// "(Len+Index) > Length(Points)" when the range passes the end of Points.
+void DrawPolyline(const std::vector<QPoint>& Points, int Index, int Count, QPainter& Canvas);
+
+}  // namespace kalvo
