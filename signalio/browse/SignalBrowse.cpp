@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <immintrin.h>
 
 #include "platform/qt/WaitEvents.h"
 #include "signal/utils/FilterStates.h"
@@ -281,6 +282,69 @@ void TSignalBrowse::OverviewProgress(TObject* Sender, TKalProgressEvent Event) {
   }
 }
 
+namespace {
+
+/// Appends Src's floats to Dst.
+void AppendValues(std::vector<TSample>& Dst, const TVec& Src) {
+  Dst.insert(Dst.end(), Src.Values(), Src.Values() + int64_t(Src.Length()) * (Src.Complex() ? 2 : 1));
+}
+
+/// Dst := the values collected in Src.
+void SetValues(TVec& Dst, const std::vector<TSample>& Src, bool Complex) {
+  Dst.Size(int32_t(Src.size() / (Complex ? 2 : 1)), Complex);
+  std::copy(Src.begin(), Src.end(), Dst.Values());
+}
+
+/// Per channel, the maximum into Max[k] and the minimum into Min[k] of Rows rows of C interleaved
+/// values; NaN for both when the channel's values hold a NaN (as the vector reductions give it).
+void RowExtremes(const TSample* S, int C, int Rows, TSample* Max, TSample* Min) {
+  const int n = Rows * C;
+  if (4 % C == 0 && n % 4 == 0) {
+    // Four lanes: lane l always holds channel l mod C.
+    __m128 mx = _mm_loadu_ps(S), mn = mx, nan = _mm_cmpunord_ps(mx, mx);
+    for (int i = 4; i < n; i += 4) {
+      const __m128 x = _mm_loadu_ps(S + i);
+      mx = _mm_max_ps(x, mx);
+      mn = _mm_min_ps(x, mn);
+      nan = _mm_or_ps(nan, _mm_cmpunord_ps(x, x));
+    }
+    // Fold the lanes of one channel together: C = 1 folds all four, C = 2 lanes 2, 3 onto 0, 1.
+    if (C <= 2) {
+      mx = _mm_max_ps(_mm_movehl_ps(mx, mx), mx);
+      mn = _mm_min_ps(_mm_movehl_ps(mn, mn), mn);
+    }
+    if (C == 1) {
+      mx = _mm_max_ps(_mm_shuffle_ps(mx, mx, 1), mx);
+      mn = _mm_min_ps(_mm_shuffle_ps(mn, mn, 1), mn);
+    }
+    int nanBits = _mm_movemask_ps(nan);
+    nanBits = C == 1 ? (nanBits != 0) : C == 2 ? (nanBits | nanBits >> 2) & 3 : nanBits;
+    alignas(16) float a[4], b[4];
+    _mm_store_ps(a, mx);
+    _mm_store_ps(b, mn);
+    for (int k = 0; k < C; ++k) {
+      const bool isNaN = (nanBits >> k) & 1;
+      Max[k] = isNaN ? NAN : a[k];
+      Min[k] = isNaN ? NAN : b[k];
+    }
+    return;
+  }
+  for (int k = 0; k < C; ++k) {
+    TSample hi = S[k], lo = S[k];
+    bool isNaN = false;
+    for (int r = 0; r < Rows; ++r) {
+      const TSample x = S[r * C + k];
+      hi = x > hi ? x : hi;
+      lo = x < lo ? x : lo;
+      isNaN |= x != x;
+    }
+    Max[k] = isNaN ? NAN : hi;
+    Min[k] = isNaN ? NAN : lo;
+  }
+}
+
+}  // namespace
+
 void TSignalBrowse::BuildOverview(TObject* Sender) {
   TKalProgressDialog& d = *FProgressDialog;
   TSignalRead& r = *FDataReader;
@@ -297,16 +361,44 @@ void TSignalBrowse::BuildOverview(TObject* Sender) {
       w->SetComplex(r.Complex());
       w->SetSamplingFrequency(r.SamplingFrequency() / TSample(k++ == 0 ? I : I * I));
     }
-    ComputeOverviewBlock();
-    FPeakWriter->WriteRecord();
-    FPeakPeakWriter->WriteRecord();
-    while (r.Pull() != pipeEnd) {
+    // The values of several blocks go to the files in one write each: the files are the same,
+    // with far fewer (small, slow) writes.
+    constexpr int kBlocksPerWrite = 32;
+    std::vector<TSample> peak, peakk;
+    bool first = true;
+    int pending = 0;
+    auto flush = [&] {
+      SetValues(*FPeakWriter->Data(), peak, FWork[4]->Complex());
+      SetValues(*FPeakPeakWriter->Data(), peakk, FWork[5]->Complex());
+      for (TSignalWrite* w : {FPeakWriter.get(), FPeakPeakWriter.get()}) first ? w->WriteRecord() : w->WriteBlock();
+      first = false;
+      pending = 0;
+      peak.clear();
+      peakk.clear();
+    };
+    auto add = [&] {
       ComputeOverviewBlock();
-      FPeakWriter->WriteBlock();
-      FPeakPeakWriter->WriteBlock();
-      d.SetCounter(d.Counter() + 1);
-      if (FThreaded && d.Stopped()) break;
+      AppendValues(peak, *FWork[4]);
+      AppendValues(peakk, *FWork[5]);
+      ++pending;
+    };
+    try {
+      add();
+      while (r.Pull() != pipeEnd) {
+        add();
+        d.SetCounter(d.Counter() + 1);
+        if (pending == kBlocksPerWrite) flush();
+        if (FThreaded && d.Stopped()) break;
+      }
+    } catch (...) {
+      // What was computed before the failure still goes into the files.
+      try {
+        if (pending > 0) flush();
+      } catch (const Exception&) {
+      }
+      throw;
     }
+    if (pending > 0 || first) flush();
     FPeakWriter->FinishRecord();
     FPeakPeakWriter->FinishRecord();
     if (FThreaded && d.Stopped()) break;
@@ -317,12 +409,28 @@ void TSignalBrowse::ComputeOverviewBlock() {
   const TVec& block = *FDataReader->Data();
   const int C = std::max(FDataReader->ChannelCount(), 1);
   const int32_t I = FIncrement;
+  TVec& peak = *FWork[4];
+  TVec& peakk = *FWork[5];
+  const int32_t frames = block.Length() / C;
+  if (!block.Complex() && I > 2 && block.Length() == frames * C && frames % (I * I) == 0) {
+    // Real samples in whole blocks: one pass over the interleaved block gives what extracting,
+    // reducing and interleaving each channel gives, without the copies.
+    const int32_t pairs = frames / I, groups = pairs / I;
+    peak.Size(2 * pairs * C);
+    peakk.Size(2 * groups * C);
+    TSample* p = peak.Values();
+    TSample* pp = peakk.Values();
+    for (int32_t j = 0; j < pairs; ++j)
+      RowExtremes(block.Values() + int64_t(j) * I * C, C, I, p + int64_t(2 * j) * C, p + int64_t(2 * j + 1) * C);
+    // Over the 2·I values of I pairs, as the peak values of each channel lie in the ".peak" block.
+    for (int32_t g = 0; g < groups; ++g)
+      RowExtremes(p + int64_t(g) * 2 * I * C, C, 2 * I, pp + int64_t(2 * g) * C, pp + int64_t(2 * g + 1) * C);
+    return;
+  }
   TVec& channel = *FWork[0];
   TVec& pairs = *FWork[1];
   TVec& maxima = *FWork[2];
   TVec& minima = *FWork[3];
-  TVec& peak = *FPeakWriter->Data();
-  TVec& peakk = *FPeakPeakWriter->Data();
   for (int k = 0; k < C; ++k) {
     ExtractChannel(block, channel, C, k);
     PixelDownSample(pairs, channel.Length() / I, channel, nullptr, nullptr, 1);

@@ -98,6 +98,7 @@ private:
   void OverviewProgress(TObject* Sender, TKalProgressEvent Event);
   /// The build itself (the worker's OnCompute).
   void BuildOverview(TObject* Sender);
+  /// The overview values of the data reader's block into the work vectors 4 (".peak") and 5.
   void ComputeOverviewBlock();
   void FreeBuildObjects();
 
@@ -118,7 +119,7 @@ private:
   // During a build only: the two writers and the work vectors.
   std::unique_ptr<TSignalWrite> FPeakWriter;
   std::unique_ptr<TSignalWrite> FPeakPeakWriter;
-  std::unique_ptr<TVec> FWork[4];
+  std::unique_ptr<TVec> FWork[6];  // 0-3: one channel's reductions; 4, 5: one block's overview values
   std::unique_ptr<TKalProgressDialog> FProgressDialog;  // last: destroyed first
 };
 

@@ -96,9 +96,10 @@ void TSignalWrite::CreateFile() {
       try {
         if (FAppendFile && std::filesystem::exists(FFileName)) {
           FStream = std::make_unique<TFileStream>(FFileName, fmOpenReadWrite | fmShareDenyWrite);
-          FStream->Seek(0, soEnd);
+          FStreamPosition = FStream->Seek(0, soEnd);
         } else {
           FStream = std::make_unique<TFileStream>(FFileName, fmCreate);
+          FStreamPosition = 0;
         }
       } catch (const EStreamError& e) {
         FStream.reset();
@@ -161,7 +162,7 @@ void TSignalWrite::WriteRecord() {
   const TVec& v = *s.Data();
   switch (FFileFormat) {
     case ffDat: {
-      FHeaderPosition = FStream->Position();
+      FHeaderPosition = FStreamPosition;
       FRecordPrecision = FPrecision;
       uint8_t h[kDatHeaderBytes];
       const int32_t n = v.Length(), precision = FRecordPrecision, complex = v.Complex(), channels = s.ChannelCount();
@@ -177,7 +178,7 @@ void TSignalWrite::WriteRecord() {
     }
     case ffBin:
     case ffDbn: {
-      FHeaderPosition = FStream->Position();
+      FHeaderPosition = FStreamPosition;
       FValueWidth = FFileFormat == ffDbn ? 8 : 4;
       FRecordFrequency = s.SamplingFrequency();
       const int32_t n = v.Length();
@@ -321,7 +322,8 @@ void TSignalWrite::SeekRecord(int32_t Value) {
       pos += (FFileFormat == ffDbn ? 12 : 8) + int64_t{n} * (FFileFormat == ffDbn ? 8 : 4);
     }
   }
-  FStream->SetPosition(std::min(pos, size));
+  FStreamPosition = std::min(pos, size);
+  FStream->SetPosition(FStreamPosition);
 }
 
 // ---- Appending to the stream ----------------------------------------------------------------
@@ -344,9 +346,12 @@ void TSignalWrite::WriteFailed(const std::string& Reason) {
 }
 
 void TSignalWrite::AppendBytes(const void* Data, int64_t Count) {
-  const int64_t start = FStream->Position();
+  const int64_t start = FStreamPosition;
   errno = 0;
-  if (FStream->Write(Data, Count) == Count) return;
+  if (FStream->Write(Data, Count) == Count) {
+    FStreamPosition += Count;
+    return;
+  }
   const std::string reason = errno ? std::strerror(errno) : "short write";
   try {
     FStream->SetSize(start);  // drop the part of the block that did get in
@@ -357,7 +362,7 @@ void TSignalWrite::AppendBytes(const void* Data, int64_t Count) {
 }
 
 void TSignalWrite::PatchBytes(int64_t Offset, const void* Data, int64_t Count) {
-  const int64_t end = FStream->Position();
+  const int64_t end = FStreamPosition;
   FStream->SetPosition(Offset);
   errno = 0;
   const bool ok = FStream->Write(Data, Count) == Count;

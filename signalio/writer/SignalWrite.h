@@ -102,6 +102,7 @@ private:
   bool FHeaderOnly = false;
   int32_t FValueWidth = 4;          // value width of the ".bin" / ".dbn" records
   int64_t FHeaderPosition = 0;      // stream position of the current record's header
+  int64_t FStreamPosition = 0;      // where the stream stands (kept here: asking costs a system call)
   int32_t FTotalRecordLength = 0;
   TPrecision FRecordPrecision = prSingle;  // precision of the record (or WAV file) being written
   TSample FRecordFrequency = 0;     // sampling frequency of the record being written

@@ -62,8 +62,11 @@ protected:
 };
 
 TEST_F(SignalBrowseTest, OverviewsHoldTheBlockExtremesInBuildBlocksOf6400Values) {
-  for (int channels : {1, 2}) {
+  // 5 channels: blocks of 1280 frames, not a whole number of 400-sample groups, take the general
+  // reduction path; its ".peakk" groups are not 400 samples long, so only ".peak" is checked.
+  for (int channels : {1, 2, 5}) {
     SCOPED_TRACE(channels);
+    const bool wholeGroups = channels != 5;
     const std::string path = PathOf("sig" + std::to_string(channels) + ".dat");
     const int64_t frames = 3 * 6400 + 100;  // the last build block is mostly padding
     WriteSignal(path, frames, channels, 48000);
@@ -87,7 +90,7 @@ TEST_F(SignalBrowseTest, OverviewsHoldTheBlockExtremesInBuildBlocksOf6400Values)
     const std::vector<float> p = ReadRecord(PathOf("sig" + std::to_string(channels) + ".peak"), 0, &peak);
     const std::vector<float> pp = ReadRecord(PathOf("sig" + std::to_string(channels) + ".peakk"), 0, &peakk);
     EXPECT_EQ(int64_t(p.size()), blocks * 640);   // 2 values per 20 samples
-    EXPECT_EQ(int64_t(pp.size()), blocks * 32);   // 2 values per 400 samples
+    if (wholeGroups) EXPECT_EQ(int64_t(pp.size()), blocks * 32);   // 2 values per 400 samples
     EXPECT_EQ(peak.ChannelCount(), channels);
     // The reader derives the rate from the record's time in single precision: a few ulps off.
     EXPECT_FLOAT_EQ(peak.SamplingFrequency(), 48000.f / 20);
@@ -98,7 +101,7 @@ TEST_F(SignalBrowseTest, OverviewsHoldTheBlockExtremesInBuildBlocksOf6400Values)
         ASSERT_EQ(p[size_t((2 * j) * channels + c)], mx) << c << " " << j;
         ASSERT_EQ(p[size_t((2 * j + 1) * channels + c)], mn) << c << " " << j;
       }
-      for (int64_t j = 0; j < int64_t(pp.size()) / (2 * channels); ++j) {
+      for (int64_t j = 0; wholeGroups && j < int64_t(pp.size()) / (2 * channels); ++j) {
         const auto [mx, mn] = Extremes(400 * j, 400, c, frames);
         ASSERT_EQ(pp[size_t((2 * j) * channels + c)], mx) << c << " " << j;
         ASSERT_EQ(pp[size_t((2 * j + 1) * channels + c)], mn) << c << " " << j;
