@@ -113,6 +113,35 @@ TEST_F(SignalBrowseTest, OverviewsHoldTheBlockExtremesInBuildBlocksOf6400Values)
   }
 }
 
+TEST_F(SignalBrowseTest, ANaNSampleMakesItsOverviewPairsNaN) {
+  const std::string path = PathOf("nan.dat");
+  TBlockSource src(2, 1000);
+  std::vector<float> v(2 * 6400, 1.f);
+  v[2 * 450 + 1] = NAN;  // channel 1, frame 450: ".peak" pair 22, ".peakk" pair 1
+  src.Set(v);
+  {
+    TSignalWrite w(nullptr);
+    w.SetFileName(path);
+    w.SetInput(&src.Signal);
+    w.Update();
+  }
+  TSignalBrowse b(nullptr);
+  b.SetThreaded(false);
+  b.OpenFile(path);
+  for (const auto& [ext, pair] : {std::pair{".peak", 22}, std::pair{".peakk", 1}}) {
+    SCOPED_TRACE(ext);
+    TSignalRead r(nullptr);
+    r.SetAutoFileFormat(false);
+    r.SetFileFormat(ffDat);
+    const std::vector<float> o = ReadRecord(PathOf(std::string("nan") + ext), 0, &r);
+    for (size_t i = 0; i < o.size(); ++i) {
+      const bool inPair = i % 2 == 1 && i / 4 == size_t(pair);  // channel 1, both values of the pair
+      EXPECT_EQ(std::isnan(o[i]), inPair) << i;
+      if (!inPair) EXPECT_EQ(o[i], 1.f) << i;
+    }
+  }
+}
+
 TEST_F(SignalBrowseTest, ThreadedAndUnthreadedBuildsWriteTheSameBytes) {
   const std::string path = PathOf("same.dat");
   WriteSignal(path, 20000, 2, 1000);

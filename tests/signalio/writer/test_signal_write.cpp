@@ -322,6 +322,26 @@ TEST_F(SignalWriteTest, RefusalsRaiseTheirMessagesAndWriteNothing) {
   EXPECT_THROW(w.WriteBlock(), EKalvoException);  // no file name
 }
 
+TEST_F(SignalWriteTest, APrecisionChangedWhileAFileIsOpenWaitsForTheNextFile) {
+  // The format chunk and a record header fix the width of their values: blocks written after a
+  // change of Precision keep it, so the file stays readable.
+  for (const char* name : {"change.wav", "change.dat"}) {
+    SCOPED_TRACE(name);
+    TBlockSource src(1, 8000);
+    TSignalWrite w(nullptr);
+    w.SetFileName(PathOf(name));
+    w.SetPrecision(prSmallInt);
+    w.SetInput(&src.Signal);
+    src.Set({1, 2, 3, 4});
+    w.Update();
+    w.SetPrecision(prSingle);
+    src.Set({5.5f, 6, 7, 8});
+    w.Update();
+    w.CloseFile();
+    EXPECT_EQ(ReadRecord(PathOf(name)), (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8}));  // 5.5 truncated
+  }
+}
+
 TEST_F(SignalWriteTest, PullingToTheEndClosesTheFile) {
   // A reader pulled through a writer: the writer closes (and so finishes) its file itself.
   const std::string in = PathOf("in.dat"), out = PathOf("out.wav");
