@@ -12,51 +12,16 @@
 #include <fstream>
 #include <vector>
 
+#include "HourWav.h"
 #include "PeerTimes.h"
 #include "signalio/SignalRead.h"
 
 namespace kalvo {
 namespace {
 
-constexpr int kRate = 48000;
 constexpr int kBlockFrames = 4096;
-
-std::filesystem::path Scratch() {
-  static const auto dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("kalvo_bench_signal_read_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    std::atexit([] { std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                                 ("kalvo_bench_signal_read_" + std::to_string(::getpid()))); });
-    return d;
-  }();
-  return dir;
-}
-
-/// One hour of stereo 16-bit PCM: a slow ramp on the left, its negative on the right.
-const std::string& HourWav() {
-  static const std::string path = [] {
-    const std::string p = (Scratch() / "hour.wav").string();
-    const uint32_t frames = 3600u * kRate, data = frames * 4u;
-    std::ofstream f(p, std::ios::binary);
-    auto put32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    auto put16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    f.write("RIFF", 4), put32(36 + data), f.write("WAVEfmt ", 8), put32(16);
-    put16(1), put16(2), put32(kRate), put32(kRate * 4), put16(4), put16(16);
-    f.write("data", 4), put32(data);
-    std::vector<int16_t> block(2 * 65536);
-    for (uint32_t done = 0; done < frames;) {
-      const uint32_t n = std::min<uint32_t>(65536, frames - done);
-      for (uint32_t i = 0; i < n; ++i) {
-        block[2 * i] = int16_t((done + i) & 0x7fff);
-        block[2 * i + 1] = int16_t(-block[2 * i]);
-      }
-      f.write(reinterpret_cast<const char*>(block.data()), std::streamsize(n) * 4);
-      done += n;
-    }
-    return p;
-  }();
-  return path;
-}
+using bench::HourWav;
+using bench::Scratch;
 
 /// 60 s of IMA ADPCM made by sox, as the peer makes its copy.
 const std::string& ImaWav() {

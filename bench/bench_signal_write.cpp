@@ -1,0 +1,114 @@
+// Writing and browsing long files: one hour of 48 kHz stereo written as 16-bit WAV through the
+// writer beside libsndfile's sf_writef_float with the same blocks, and the overview files of that
+// hour built beside one plain read of it in the blocks the build reads.
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "HourWav.h"
+#include "signalio/browse/SignalBrowse.h"
+
+namespace kalvo {
+namespace {
+
+constexpr int kBlockFrames = 4096;
+constexpr int kCycleBlocks = 16;  // the blocks written repeat after this many
+
+/// kCycleBlocks blocks of the hour's samples, as sample values and scaled to +-1 for libsndfile.
+struct TBlocks {
+  std::vector<std::vector<float>> Values, Scaled;
+  TBlocks() {
+    for (int b = 0; b < kCycleBlocks; ++b) {
+      std::vector<float> v(2 * kBlockFrames), s(2 * kBlockFrames);
+      for (int i = 0; i < kBlockFrames; ++i) {
+        const float x = bench::HourSample(uint32_t(b * kBlockFrames + i));
+        v[2 * i] = x, v[2 * i + 1] = -x;
+        s[2 * i] = x / 32768, s[2 * i + 1] = -x / 32768;
+      }
+      Values.push_back(v);
+      Scaled.push_back(s);
+    }
+  }
+};
+
+const TBlocks& Blocks() {
+  static const TBlocks b;
+  return b;
+}
+
+void BM_WriteHourWav_Writer(benchmark::State& State) {
+  const std::string path = (bench::Scratch() / "written.wav").string();
+  TSignal src(nullptr);
+  src.SetChannelCount(2);
+  src.SetSamplingFrequency(bench::kHourRate);
+  src.SetLength(2 * kBlockFrames);
+  for (auto _ : State) {
+    TSignalWrite w(nullptr);
+    w.SetFileName(path);
+    w.SetPrecision(prSmallInt);
+    w.SetInput(&src);
+    for (uint32_t done = 0, b = 0; done < bench::kHourFrames; done += kBlockFrames, ++b) {
+      const std::vector<float>& v = Blocks().Values[b % kCycleBlocks];
+      std::copy(v.begin(), v.end(), src.Data()->Values());
+      w.Update();
+    }
+    w.CloseFile();
+  }
+  State.SetBytesProcessed(State.iterations() * int64_t(bench::kHourFrames) * 4);
+}
+
+void BM_WriteHourWav_Sndfile(benchmark::State& State) {
+  const std::string path = (bench::Scratch() / "written_sndfile.wav").string();
+  for (auto _ : State) {
+    SF_INFO info{};
+    info.samplerate = bench::kHourRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) {
+      State.SkipWithError("libsndfile cannot create the file");
+      return;
+    }
+    for (uint32_t done = 0, b = 0; done < bench::kHourFrames; done += kBlockFrames, ++b)
+      sf_writef_float(f, Blocks().Scaled[b % kCycleBlocks].data(), kBlockFrames);
+    sf_close(f);
+  }
+  State.SetBytesProcessed(State.iterations() * int64_t(bench::kHourFrames) * 4);
+}
+
+void BM_OverviewHour_Build(benchmark::State& State) {
+  const std::string& path = bench::HourWav();
+  const std::string repo = (bench::Scratch() / "peaks").string();
+  std::filesystem::create_directories(repo);
+  for (auto _ : State) {
+    TSignalBrowse b(nullptr);
+    b.SetThreaded(false);
+    b.SetOverviewRepositoryPath(repo);
+    b.DeleteOverviewFiles(path);
+    b.OpenFile(path);
+  }
+  State.SetBytesProcessed(State.iterations() * int64_t(std::filesystem::file_size(path)));
+}
+
+void BM_OverviewHour_ReadOnce(benchmark::State& State) {
+  // The blocks the build pulls: Increment² · 16 values.
+  for (auto _ : State) {
+    TSignalRead r(nullptr);
+    r.SetFileName(bench::HourWav());
+    r.SetLength(20 * 20 * 16);
+    r.SetSuspendNotifyUpdate(true);
+    r.Restart();
+    while (r.Pull() != pipeEnd) benchmark::DoNotOptimize(r.Data()->Values()[0]);
+  }
+  State.SetBytesProcessed(State.iterations() * int64_t(std::filesystem::file_size(bench::HourWav())));
+}
+
+BENCHMARK(BM_WriteHourWav_Writer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_WriteHourWav_Sndfile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OverviewHour_Build)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OverviewHour_ReadOnce)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+}  // namespace kalvo

@@ -1,0 +1,99 @@
+#include "platform/riff/RiffWriter.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace kalvo {
+
+bool TRiffWriter::Create(const std::string& FileName, std::string& Error) {
+  Close();
+  const int fd = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    Error = std::strerror(errno);
+    return false;
+  }
+  // Exclusive access: a second writer on the same file is refused before anything changes.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+    Error = errno == EWOULDBLOCK ? "the file is in use by another writer" : std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  FHandle = fd;
+  FPosition = 0;
+  FStack.clear();
+  return true;
+}
+
+void TRiffWriter::Close() {
+  if (FHandle >= 0) ::close(FHandle);  // closing also drops the lock
+  FHandle = -1;
+  FStack.clear();
+}
+
+bool TRiffWriter::Fail() {
+  FLastError = errno ? std::strerror(errno) : "short write";
+  return false;
+}
+
+bool TRiffWriter::WriteAt(int64_t Offset, const void* Data, int64_t Count) {
+  auto* p = static_cast<const uint8_t*>(Data);
+  int64_t done = 0;
+  while (done < Count) {
+    errno = 0;
+    const ssize_t n = ::pwrite(FHandle, p + done, size_t(Count - done), off_t(Offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return Fail();
+    done += n;
+  }
+  return true;
+}
+
+bool TRiffWriter::CreateChunk(uint32_t Id, uint32_t FormType) {
+  uint8_t header[12];
+  std::memcpy(header, &Id, 4);
+  std::memset(header + 4, 0, 4);
+  std::memcpy(header + 8, &FormType, 4);
+  const int64_t n = FormType ? 12 : 8;
+  if (!WriteAt(FPosition, header, n)) return false;
+  FStack.push_back({FPosition});
+  FPosition += n;
+  return true;
+}
+
+bool TRiffWriter::Write(const void* Data, int64_t Count) {
+  if (!WriteAt(FPosition, Data, Count)) return false;
+  FPosition += Count;
+  return true;
+}
+
+bool TRiffWriter::PatchSizes() {
+  for (const TOpenChunk& c : FStack) {
+    const uint32_t size = uint32_t(FPosition - c.HeaderOffset - 8);
+    if (!WriteAt(c.HeaderOffset + 4, &size, 4)) return false;
+  }
+  return true;
+}
+
+bool TRiffWriter::Ascend() {
+  if (FStack.empty()) return true;
+  const TOpenChunk c = FStack.back();
+  const uint32_t size = uint32_t(FPosition - c.HeaderOffset - 8);
+  if (size & 1) {
+    const uint8_t pad = 0;
+    if (!Write(&pad, 1)) return false;
+  }
+  if (!WriteAt(c.HeaderOffset + 4, &size, 4)) return false;
+  FStack.pop_back();
+  return true;
+}
+
+bool TRiffWriter::Truncate(int64_t Size) {
+  if (::ftruncate(FHandle, off_t(Size)) != 0) return Fail();
+  FPosition = Size;
+  return true;
+}
+
+}  // namespace kalvo

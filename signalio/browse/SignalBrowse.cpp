@@ -1,0 +1,490 @@
+#include "signalio/browse/SignalBrowse.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <immintrin.h>
+
+#include "platform/qt/WaitEvents.h"
+#include "signal/utils/FilterStates.h"
+
+namespace kalvo {
+
+namespace {
+
+bool Exists(const std::string& Path) {
+  std::error_code ec;
+  return std::filesystem::exists(Path, ec);
+}
+
+void RemoveFile(const std::string& Path) {
+  std::error_code ec;
+  std::filesystem::remove(Path, ec);
+}
+
+}  // namespace
+
+TSignalBrowse::TSignalBrowse(TComponent* AOwner)
+    : TAnalysis(AOwner),
+      FDataReader(std::make_unique<TSignalRead>(nullptr)),
+      FPeakReader(std::make_unique<TSignalRead>(nullptr)),
+      FPeakPeakReader(std::make_unique<TSignalRead>(nullptr)),
+      FSpanData(std::make_unique<TVec>()),
+      FMaxValues(std::make_unique<TVec>()),
+      FMinValues(std::make_unique<TVec>()),
+      FProgressDialog(std::make_unique<TKalProgressDialog>(nullptr)) {}
+
+TSignalBrowse::~TSignalBrowse() {
+  // The dialog goes first: a running build is stopped and its clean-up still finds the readers.
+  FBuilding = false;
+  OnProgressUpdate = nullptr;
+  FProgressDialog.reset();
+  FreeBuildObjects();
+}
+
+void TSignalBrowse::DeclareProperties(TPropertyBuilder<TSignalBrowse>& P) {
+  P.Int("Increment", &TSignalBrowse::Increment, &TSignalBrowse::SetIncrement);
+  P.Int("SpanLimit", &TSignalBrowse::SpanLimit, &TSignalBrowse::SetSpanLimit);
+  P.Single("SpanTime", &TSignalBrowse::SpanTime, &TSignalBrowse::SetSpanTime);
+  P.Int("SpanLength", &TSignalBrowse::SpanLength, &TSignalBrowse::SetSpanLength);
+  P.Single("RecordTime", &TSignalBrowse::GetRecordTime, &TSignalBrowse::IgnoreSingle);
+  P.Int("RecordNumber", &TSignalBrowse::GetRecordNumber, &TSignalBrowse::SetRecordNumber);
+  P.Event("OnProgressUpdate");
+  P.Bool("Threaded", &TSignalBrowse::Threaded, &TSignalBrowse::SetThreaded);
+  P.String("OverviewRepositoryPath", &TSignalBrowse::OverviewRepositoryPath,
+           &TSignalBrowse::SetOverviewRepositoryPath);
+}
+
+// ---- Names and files ------------------------------------------------------------------------
+
+std::string TSignalBrowse::OverviewFileBase(const std::string& FileName) const {
+  if (FOverviewRepositoryPath.empty()) return FileName;
+  // Joined with a separator, so that a folder given without its trailing one still holds them.
+  return (std::filesystem::path(FOverviewRepositoryPath) / std::filesystem::path(FileName).filename()).string();
+}
+
+std::string TSignalBrowse::PeakFileName(const std::string& FileName) const {
+  return std::filesystem::path(OverviewFileBase(FileName)).replace_extension(".peak").string();
+}
+
+std::string TSignalBrowse::PeakPeakFileName(const std::string& FileName) const {
+  return std::filesystem::path(OverviewFileBase(FileName)).replace_extension(".peakk").string();
+}
+
+bool TSignalBrowse::OverviewFilesExist(const std::string& FileName) const {
+  const std::string peak = PeakFileName(FileName), peakk = PeakPeakFileName(FileName);
+  const bool p = Exists(peak), pp = Exists(peakk);
+  if (p && pp) return true;
+  if (p) RemoveFile(peak);
+  if (pp) RemoveFile(peakk);
+  return false;
+}
+
+void TSignalBrowse::DeleteOverviewFiles(const std::string& FileName) const {
+  RemoveFile(PeakFileName(FileName));
+  RemoveFile(PeakPeakFileName(FileName));
+}
+
+void TSignalBrowse::OpenFile(const std::string& FileName) {
+  // The end of a build is noticed on the main thread: the wait keeps events flowing, or it
+  // could never see the build end.
+  if (!WaitWithEvents([this] { return !FBuilding; }, 20, 500)) return;
+  FDataReader->SetFileName(FileName);
+  if (OverviewFilesExist(FileName)) {
+    std::error_code e1, e2;
+    const auto signalAge = std::filesystem::last_write_time(FileName, e1);
+    const auto peakAge = std::filesystem::last_write_time(PeakFileName(FileName), e2);
+    if (!e1 && !e2 && signalAge <= peakAge) {
+      OpenOverviewFiles();
+      return;
+    }
+    DeleteOverviewFiles(FileName);
+  }
+  StartOverviewBuild(FileName);
+}
+
+void TSignalBrowse::CloseFiles() {
+  FPeakReader->CloseFile();
+  FPeakPeakReader->CloseFile();
+  FDataReader->CloseFile();
+}
+
+// ---- Spans ----------------------------------------------------------------------------------
+
+TSignalRead* TSignalBrowse::ActiveReader() const {
+  const int64_t S = FSpanLength, I = FIncrement, L = FSpanLimit;
+  if (S < L * I) return FDataReader.get();
+  if (S > L * I * I) return FPeakPeakReader.get();
+  return FPeakReader.get();
+}
+
+bool TSignalBrowse::UsesOverview() const { return ActiveReader() != FDataReader.get(); }
+
+void TSignalBrowse::SetPosition(int64_t Value) {
+  FPosition = Value;
+  ReadSpan();
+}
+
+void TSignalBrowse::ReadSpan() {
+  if (!FDataReader->IsOpen()) return;
+  TSignalRead* r = ActiveReader();
+  const int64_t C = std::max(r->ChannelCount(), 1), S = FSpanLength, I = FIncrement, P = FPosition;
+  if (r == FDataReader.get()) {
+    r->SetLength(int(C * S));
+    r->SetRecordPosition((P / C) * C);
+  } else {
+    const int64_t factor = r == FPeakReader.get() ? I : I * I;
+    r->SetLength(int(C * (S / factor) * 2));
+    r->SetRecordPosition(2 * (((P / factor) / C) * C));
+  }
+  FSpanData->Copy(*r->Data());
+  // The readers hold no large blocks between reads.
+  for (TSignalRead* x : {FDataReader.get(), FPeakReader.get(), FPeakPeakReader.get()}) x->SetLength(2);
+}
+
+void TSignalBrowse::ShowAll() {
+  SetSpanLength(int32_t(FDataReader->RecordLength()));
+  SetPosition(0);
+}
+
+void TSignalBrowse::SetTimePosition(double Seconds) {
+  SetPosition(RoundHalfEven(Seconds * FDataReader->SamplingFrequency()));
+}
+
+TSample TSignalBrowse::GetTimePosition() const {
+  const TSignalRead* r = ActiveReader();
+  return r == FDataReader.get() ? r->RecordTimePosition() : r->RecordTimePosition() / 2;
+}
+
+void TSignalBrowse::SetSpanTime(TSample Value) {
+  const double fs = FDataReader->SamplingFrequency();
+  if (FDataReader->IsOpen() && fs > 0) {
+    FSpanLength = int32_t(std::trunc(double(Value) * fs));
+    FSpanTime = TSample(FSpanLength / fs);
+  } else {
+    FSpanTime = Value;
+  }
+}
+
+void TSignalBrowse::SetSpanLength(int32_t Value) {
+  FSpanLength = Value;
+  const double fs = FDataReader->SamplingFrequency();
+  if (fs > 0) FSpanTime = TSample(Value / fs);
+}
+
+void TSignalBrowse::SetIncrement(int32_t Value) {
+  if (FBuilding) RaiseKalvoError("Can not change Increment: SignalBrowse peak file update is in progress!");
+  FIncrement = std::max(Value, 1);
+}
+
+int TSignalBrowse::GetChannelCount() const { return ActiveReader()->ChannelCount(); }
+TSample TSignalBrowse::GetDt() const { return ActiveReader()->Dt(); }
+int32_t TSignalBrowse::GetRecordNumber() const { return ActiveReader()->RecordNumber(); }
+TSample TSignalBrowse::GetRecordTime() const { return ActiveReader()->RecordTime(); }
+
+void TSignalBrowse::SetRecordNumber(int32_t Value) {
+  for (TSignalRead* r : {FDataReader.get(), FPeakReader.get(), FPeakPeakReader.get()}) r->SetRecordNumber(Value);
+}
+
+// ---- Building the overview files ------------------------------------------------------------
+
+void TSignalBrowse::DoProgressUpdate(TKalProgressEvent Event) {
+  if (OnProgressUpdate && !ComponentState().Contains(csDestroying)) OnProgressUpdate(this, Event);
+}
+
+void TSignalBrowse::StartOverviewBuild(const std::string& FileName) {
+  FBuilding = false;
+  TKalProgressDialog& d = *FProgressDialog;
+  d.SetInternalLoop(false);
+  d.OnCompute = [this](TObject* Sender) { BuildOverview(Sender); };
+  d.OnProgressUpdate = [this](TObject* Sender, TKalProgressEvent E) { OverviewProgress(Sender, E); };
+  FDataReader->SetFileName(FileName);
+  FPeakReader->CloseFile();
+  FPeakPeakReader->CloseFile();
+  if (FThreaded) {
+    d.Start();
+    return;
+  }
+  OverviewProgress(&d, peInit);
+  try {
+    BuildOverview(&d);
+  } catch (...) {
+    // The files are finished with what was built, and the browser is idle again.
+    try {
+      OverviewProgress(&d, peCleanUp);
+    } catch (const Exception&) {
+    }
+    throw;
+  }
+  OverviewProgress(&d, peCleanUp);
+}
+
+void TSignalBrowse::FreeBuildObjects() {
+  for (auto& w : FWork) w.reset();
+  std::unique_ptr<TSignalWrite> peak = std::move(FPeakWriter), peakk = std::move(FPeakPeakWriter);
+  // Freeing a writer finishes and closes its file; both are closed even when one fails.
+  std::string failure;
+  for (auto* w : {&peak, &peakk}) {
+    try {
+      if (*w) (*w)->CloseFile();
+    } catch (const Exception& e) {
+      failure = e.Message();
+    }
+    w->reset();
+  }
+  if (!failure.empty()) RaiseKalvoError(failure);
+}
+
+void TSignalBrowse::OverviewProgress(TObject* Sender, TKalProgressEvent Event) {
+  switch (Event) {
+    case peInit: {
+      FBuilding = true;
+      FPeakReader->CloseFile();
+      try {
+        const std::string& name = FDataReader->FileName();
+        const std::string names[2] = {PeakFileName(name), PeakPeakFileName(name)};
+        FPeakWriter = std::make_unique<TSignalWrite>(nullptr);
+        FPeakPeakWriter = std::make_unique<TSignalWrite>(nullptr);
+        for (auto& w : FWork) w = std::make_unique<TVec>();
+        int i = 0;
+        for (TSignalWrite* w : {FPeakWriter.get(), FPeakPeakWriter.get()}) {
+          // The writer writes its own Data, which the build fills.
+          w->SetAutoFileFormat(false);
+          w->SetFileName(names[i++]);
+          w->SetFileFormat(ffDat);
+          w->CreateFile();
+        }
+        FDataReader->OpenFile();
+      } catch (...) {
+        try {
+          FreeBuildObjects();
+        } catch (const Exception&) {
+        }
+        FBuilding = false;
+        throw;
+      }
+      DoProgressUpdate(peInit);
+      break;
+    }
+    case peCycle: DoProgressUpdate(peCycle); break;
+    case peCleanUp: {
+      try {
+        FreeBuildObjects();
+      } catch (...) {
+        FBuilding = false;
+        throw;
+      }
+      FBuilding = false;
+      if (!ComponentState().Contains(csDestroying) && FProgressDialog) OpenOverviewFiles();
+      DoProgressUpdate(peCleanUp);
+      break;
+    }
+  }
+}
+
+namespace {
+
+/// Appends Src's floats to Dst.
+void AppendValues(std::vector<TSample>& Dst, const TVec& Src) {
+  Dst.insert(Dst.end(), Src.Values(), Src.Values() + int64_t(Src.Length()) * (Src.Complex() ? 2 : 1));
+}
+
+/// Dst := the values collected in Src.
+void SetValues(TVec& Dst, const std::vector<TSample>& Src, bool Complex) {
+  Dst.Size(int32_t(Src.size() / (Complex ? 2 : 1)), Complex);
+  std::copy(Src.begin(), Src.end(), Dst.Values());
+}
+
+/// Per channel, the maximum into Max[k] and the minimum into Min[k] of Rows rows of C interleaved
+/// values; NaN for both when the channel's values hold a NaN (as the vector reductions give it).
+void RowExtremes(const TSample* S, int C, int Rows, TSample* Max, TSample* Min) {
+  const int n = Rows * C;
+  if (4 % C == 0 && n % 4 == 0) {
+    // Four lanes: lane l always holds channel l mod C.
+    __m128 mx = _mm_loadu_ps(S), mn = mx, nan = _mm_cmpunord_ps(mx, mx);
+    for (int i = 4; i < n; i += 4) {
+      const __m128 x = _mm_loadu_ps(S + i);
+      mx = _mm_max_ps(x, mx);
+      mn = _mm_min_ps(x, mn);
+      nan = _mm_or_ps(nan, _mm_cmpunord_ps(x, x));
+    }
+    // Fold the lanes of one channel together: C = 1 folds all four, C = 2 lanes 2, 3 onto 0, 1.
+    if (C <= 2) {
+      mx = _mm_max_ps(_mm_movehl_ps(mx, mx), mx);
+      mn = _mm_min_ps(_mm_movehl_ps(mn, mn), mn);
+    }
+    if (C == 1) {
+      mx = _mm_max_ps(_mm_shuffle_ps(mx, mx, 1), mx);
+      mn = _mm_min_ps(_mm_shuffle_ps(mn, mn, 1), mn);
+    }
+    int nanBits = _mm_movemask_ps(nan);
+    nanBits = C == 1 ? (nanBits != 0) : C == 2 ? (nanBits | nanBits >> 2) & 3 : nanBits;
+    alignas(16) float a[4], b[4];
+    _mm_store_ps(a, mx);
+    _mm_store_ps(b, mn);
+    for (int k = 0; k < C; ++k) {
+      const bool isNaN = (nanBits >> k) & 1;
+      Max[k] = isNaN ? NAN : a[k];
+      Min[k] = isNaN ? NAN : b[k];
+    }
+    return;
+  }
+  for (int k = 0; k < C; ++k) {
+    TSample hi = S[k], lo = S[k];
+    bool isNaN = false;
+    for (int r = 0; r < Rows; ++r) {
+      const TSample x = S[r * C + k];
+      hi = x > hi ? x : hi;
+      lo = x < lo ? x : lo;
+      isNaN |= x != x;
+    }
+    Max[k] = isNaN ? NAN : hi;
+    Min[k] = isNaN ? NAN : lo;
+  }
+}
+
+}  // namespace
+
+void TSignalBrowse::BuildOverview(TObject* Sender) {
+  TKalProgressDialog& d = *FProgressDialog;
+  TSignalRead& r = *FDataReader;
+  const int32_t I = FIncrement;
+  for (int32_t rec = 0; rec < r.NumberOfRecords(); ++rec) {
+    r.SetRecordNumber(rec);
+    d.SetRange(0, int32_t(r.MaxFrames()));
+    r.SetLength(I * I * std::max(r.ChannelCount(), 16));
+    r.Restart();
+    int k = 0;
+    for (TSignalWrite* w : {FPeakWriter.get(), FPeakPeakWriter.get()}) {
+      w->SetPrecision(r.Precision());
+      w->SetChannelCount(r.ChannelCount());
+      w->SetComplex(r.Complex());
+      w->SetSamplingFrequency(r.SamplingFrequency() / TSample(k++ == 0 ? I : I * I));
+    }
+    // The values of several blocks go to the files in one write each: the files are the same,
+    // with far fewer (small, slow) writes.
+    constexpr int kBlocksPerWrite = 32;
+    std::vector<TSample> peak, peakk;
+    bool first = true;
+    int pending = 0;
+    auto flush = [&] {
+      SetValues(*FPeakWriter->Data(), peak, FWork[4]->Complex());
+      SetValues(*FPeakPeakWriter->Data(), peakk, FWork[5]->Complex());
+      for (TSignalWrite* w : {FPeakWriter.get(), FPeakPeakWriter.get()}) first ? w->WriteRecord() : w->WriteBlock();
+      first = false;
+      pending = 0;
+      peak.clear();
+      peakk.clear();
+    };
+    auto add = [&] {
+      ComputeOverviewBlock();
+      AppendValues(peak, *FWork[4]);
+      AppendValues(peakk, *FWork[5]);
+      ++pending;
+    };
+    try {
+      add();
+      while (r.Pull() != pipeEnd) {
+        add();
+        d.SetCounter(d.Counter() + 1);
+        if (pending == kBlocksPerWrite) flush();
+        if (FThreaded && d.Stopped()) break;
+      }
+    } catch (...) {
+      // What was computed before the failure still goes into the files.
+      try {
+        if (pending > 0) flush();
+      } catch (const Exception&) {
+      }
+      throw;
+    }
+    if (pending > 0 || first) flush();
+    FPeakWriter->FinishRecord();
+    FPeakPeakWriter->FinishRecord();
+    if (FThreaded && d.Stopped()) break;
+  }
+}
+
+void TSignalBrowse::ComputeOverviewBlock() {
+  const TVec& block = *FDataReader->Data();
+  const int C = std::max(FDataReader->ChannelCount(), 1);
+  const int32_t I = FIncrement;
+  TVec& peak = *FWork[4];
+  TVec& peakk = *FWork[5];
+  const int32_t frames = block.Length() / C;
+  if (!block.Complex() && I > 2 && block.Length() == frames * C && frames % (I * I) == 0) {
+    // Real samples in whole blocks: one pass over the interleaved block gives what extracting,
+    // reducing and interleaving each channel gives, without the copies.
+    const int32_t pairs = frames / I, groups = pairs / I;
+    peak.Size(2 * pairs * C);
+    peakk.Size(2 * groups * C);
+    TSample* p = peak.Values();
+    TSample* pp = peakk.Values();
+    for (int32_t j = 0; j < pairs; ++j)
+      RowExtremes(block.Values() + int64_t(j) * I * C, C, I, p + int64_t(2 * j) * C, p + int64_t(2 * j + 1) * C);
+    // Over the 2·I values of I pairs, as the peak values of each channel lie in the ".peak" block.
+    for (int32_t g = 0; g < groups; ++g)
+      RowExtremes(p + int64_t(g) * 2 * I * C, C, 2 * I, pp + int64_t(2 * g) * C, pp + int64_t(2 * g + 1) * C);
+    return;
+  }
+  TVec& channel = *FWork[0];
+  TVec& pairs = *FWork[1];
+  TVec& maxima = *FWork[2];
+  TVec& minima = *FWork[3];
+  for (int k = 0; k < C; ++k) {
+    ExtractChannel(block, channel, C, k);
+    PixelDownSample(pairs, channel.Length() / I, channel, nullptr, nullptr, 1);
+    InterleaveChannel(pairs, peak, C, k);
+    const int32_t blocks = pairs.Length() / (2 * I);
+    DownSampleMax(maxima, blocks, pairs);
+    DownSampleMin(minima, blocks, pairs);
+    // (maximum, minimum) of every block as a two-channel vector.
+    TVec& both = channel;  // the channel's samples are no longer needed
+    both.SetComplex(maxima.Complex());
+    both.SetLength(2 * maxima.Length());
+    InterleaveChannel(maxima, both, 2, 0);
+    InterleaveChannel(minima, both, 2, 1);
+    InterleaveChannel(both, peakk, C, k);
+  }
+}
+
+void TSignalBrowse::OpenOverviewFiles() {
+  FDataReader->OpenFile();
+  const std::string& name = FDataReader->FileName();
+  const std::string names[2] = {PeakFileName(name), PeakPeakFileName(name)};
+  int i = 0;
+  for (TSignalRead* r : {FPeakReader.get(), FPeakPeakReader.get()}) {
+    r->SetAutoFileFormat(false);
+    r->SetFileName(names[i++]);
+    r->SetFileFormat(ffDat);
+    r->OpenFile();
+  }
+  // The amplitude range from the coarsest overview that holds anything.
+  TSignalRead* r = FPeakPeakReader->RecordLength() > 0 ? FPeakPeakReader.get()
+                   : FPeakReader->RecordLength() > 0   ? FPeakReader.get()
+                                                       : FDataReader.get();
+  const int C = std::max(r->ChannelCount(), 1);
+  r->SetLength(int(C * r->RecordLength()));
+  r->SetRecordPosition(0);
+  const TVec& v = *r->Data();
+  const bool complex = v.Complex();
+  FMaxValues->SetComplex(complex);
+  FMinValues->SetComplex(complex);
+  FMaxValues->SetLength(C);
+  FMinValues->SetLength(C);
+  const int parts = complex ? 2 : 1;
+  for (int k = 0; k < C; ++k)
+    for (int part = 0; part < parts; ++part) {
+      TSample mx = -INFINITY, mn = INFINITY;
+      for (int j = k; j < v.Length(); j += C) {
+        const TSample x = v.Values()[j * parts + part];
+        mx = std::max(mx, x);
+        mn = std::min(mn, x);
+      }
+      FMaxValues->Values()[k * parts + part] = mx;
+      FMinValues->Values()[k * parts + part] = mn;
+    }
+  r->SetLength(0);
+}
+
+}  // namespace kalvo

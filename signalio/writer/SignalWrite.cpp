@@ -1,0 +1,429 @@
+#include "signalio/writer/SignalWrite.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <langinfo.h>
+#include <locale.h>
+
+#include "numeric/scalar/KalMathText.h"
+
+namespace kalvo {
+
+namespace {
+
+constexpr int64_t kDatHeaderBytes = 24;
+
+bool IsStreamFormat(TFileFormat F) { return F != ffSgl && F != ffSfs && F != ffWav; }
+bool IsRecordFormat(TFileFormat F) { return F == ffDat || F == ffBin || F == ffDbn; }
+
+/// Every value of Data as text: FormatSample with ReFormat, or FormatCplx for complex values.
+std::string ValueText(const TVec& V, int i, const std::string& Re, const std::string& Im) {
+  return V.Complex() ? FormatCplx(V.CValues()[i], Re, Im) : FormatSample(Re, V.Values()[i]);
+}
+
+}  // namespace
+
+std::string ShortDateText() {
+  // The user's date format (LC_TIME of the environment), whatever the process locale is.
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[128] = {};
+  locale_t loc = newlocale(LC_TIME_MASK, "", nullptr);
+  if (!loc) loc = newlocale(LC_TIME_MASK, "C", nullptr);
+  strftime_l(text, sizeof text, nl_langinfo_l(D_FMT, loc), &local, loc);
+  freelocale(loc);
+  return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TSignalWrite::TSignalWrite(TComponent* AOwner) : TFileStorage(AOwner) { FPrecision = prSingle; }
+
+TSignalWrite::~TSignalWrite() {
+  try {
+    CloseFile();
+  } catch (const Exception&) {
+    // A destructor cannot report: the file keeps what was written and patched so far.
+  }
+}
+
+void TSignalWrite::DeclareProperties(TPropertyBuilder<TSignalWrite>& P) {
+  P.String("ReFormat", &TSignalWrite::ReFormat, &TSignalWrite::SetReFormat);
+  P.String("ImFormat", &TSignalWrite::ImFormat, &TSignalWrite::SetImFormat);
+  P.String("AuthorInfo", &TSignalWrite::AuthorInfo, &TSignalWrite::SetAuthorInfo);
+  P.Component("Input", &TSignalWrite::Input, &TSignalWrite::SetInput).Stored(&TSignalWrite::IsInputStored);
+  P.Bool("AppendFile", &TSignalWrite::AppendFile, &TSignalWrite::SetAppendFile, false);
+  P.Enum("Rounding", &TSignalWrite::Rounding, &TSignalWrite::SetRounding, rnTrunc);
+  P.Int("RecordNumber", &TSignalWrite::RecordNumber, &TSignalWrite::SetRecordNumber, 0);
+  P.Enum("Precision", &TSignalWrite::Precision, &TSignalWrite::SetPrecision, prSingle);
+  P.Int("RecordLength", &TSignalWrite::RecordLength, &TSignalWrite::IgnoreInt).Stored(false);
+  P.Single("RecordTime", &TSignalWrite::RecordTime, &TSignalWrite::IgnoreSingle).Stored(false);
+  P.Int("TotalRecordLength", &TSignalWrite::TotalRecordLength, &TSignalWrite::IgnoreInt).Stored(false);
+}
+
+TSignal* TSignalWrite::Source() const {
+  TSignal* in = Input();
+  return in ? in : const_cast<TSignalWrite*>(this);
+}
+
+int32_t TSignalWrite::RecordLength() const {
+  return ChannelCount() > 0 ? FTotalRecordLength / ChannelCount() : 0;
+}
+
+TSample TSignalWrite::RecordTime() const {
+  return SamplingFrequency() > 0 ? TSample(RecordLength() / double(SamplingFrequency())) : 0;
+}
+
+void TSignalWrite::CheckBlock(const TSignal& S) const {
+  if (S.ChannelCount() > 0 && S.Length() % S.ChannelCount() != 0)
+    RaiseKalvoError("Input.Data.Length must be divisable with Input.ChannelCount!");
+}
+
+// ---- Opening and closing --------------------------------------------------------------------
+
+void TSignalWrite::CreateFile() {
+  CloseFile();
+  if (FFileName.empty()) RaiseKalvoError("FileName is not defined!");
+  switch (FFileFormat) {
+    case ffSgl:
+    case ffSfs: break;  // the lines are collected in memory and saved on close
+    case ffWav: CreateWav(); break;
+    default:
+      try {
+        if (FAppendFile && std::filesystem::exists(FFileName)) {
+          FStream = std::make_unique<TFileStream>(FFileName, fmOpenReadWrite | fmShareDenyWrite);
+          FStreamPosition = FStream->Seek(0, soEnd);
+        } else {
+          FStream = std::make_unique<TFileStream>(FFileName, fmCreate);
+          FStreamPosition = 0;
+        }
+      } catch (const EStreamError& e) {
+        FStream.reset();
+        RaiseKalvoError(e.Message());
+      }
+  }
+  FOpen = true;
+}
+
+void TSignalWrite::SaveLines() {
+  if (FStrings.Count() == 0) return;
+  try {
+    FStrings.SaveToFile(FFileName);
+  } catch (const EStreamError& e) {
+    RaiseKalvoError(e.Message());
+  }
+}
+
+void TSignalWrite::CloseFile() {
+  switch (FFileFormat) {
+    case ffSgl: SaveLines(); break;
+    case ffSfs:
+      FinishRecord();
+      SaveLines();
+      break;
+    case ffWav:
+      if (FWav) CloseWav();  // raises "Error closing wav file!" and leaves the writer open
+      break;
+    default:
+      if (FStream) FinishRecord();
+      FStream.reset();
+  }
+  FStrings.Clear();
+  FOpen = false;
+  FTotalRecordLength = 0;
+  FRecordPending = false;
+}
+
+// ---- Records --------------------------------------------------------------------------------
+
+void TSignalWrite::StartRecord() {
+  FinishRecord();
+  FHeaderOnly = true;
+  try {
+    WriteRecord();
+  } catch (...) {
+    FHeaderOnly = false;
+    throw;
+  }
+  FHeaderOnly = false;
+}
+
+void TSignalWrite::WriteRecord() {
+  TSignal& s = *Source();
+  CheckBlock(s);
+  if (!Active()) return;
+  if (!FOpen) CreateFile();
+  if (IsStreamFormat(FFileFormat) && !FStream) RaiseKalvoError("FileStream = nil");
+  FRecordPending = true;
+  const TVec& v = *s.Data();
+  switch (FFileFormat) {
+    case ffDat: {
+      FHeaderPosition = FStreamPosition;
+      FRecordPrecision = FPrecision;
+      uint8_t h[kDatHeaderBytes];
+      const int32_t n = v.Length(), precision = FRecordPrecision, complex = v.Complex(), channels = s.ChannelCount();
+      const double fs = s.SamplingFrequency();
+      std::memcpy(h, &n, 4);
+      std::memcpy(h + 4, &fs, 8);
+      std::memcpy(h + 12, &precision, 4);
+      std::memcpy(h + 16, &complex, 4);
+      std::memcpy(h + 20, &channels, 4);
+      AppendBytes(h, kDatHeaderBytes);
+      if (!FHeaderOnly) AppendValues(s, FRecordPrecision);
+      break;
+    }
+    case ffBin:
+    case ffDbn: {
+      FHeaderPosition = FStreamPosition;
+      FValueWidth = FFileFormat == ffDbn ? 8 : 4;
+      FRecordFrequency = s.SamplingFrequency();
+      const int32_t n = v.Length();
+      uint8_t h[12];
+      std::memcpy(h, &n, 4);
+      if (FValueWidth == 8) {
+        const double d = s.SamplingTime();
+        std::memcpy(h + 4, &d, 8);
+      } else {
+        const float d = s.SamplingTime();
+        std::memcpy(h + 4, &d, 4);
+      }
+      AppendBytes(h, 4 + FValueWidth);
+      if (!FHeaderOnly) AppendValues(s, FValueWidth == 8 ? prDouble : prSingle);
+      break;
+    }
+    case ffSgl: {
+      if (FHeaderOnly) break;
+      FStrings.Add(std::to_string(v.Length()));
+      FStrings.Add(SampleToStr(s.SamplingTime()));
+      std::string line;
+      for (int i = 0; i < v.Length(); ++i) line += (i ? ";" : "") + ValueText(v, i, FReFormat, FImFormat);
+      FStrings.Add(line);
+      break;
+    }
+    case ffSfs:
+      FRecordFrequency = s.SamplingFrequency();
+      FStrings.Clear();
+      FStrings.Add(std::to_string(v.Length()));
+      FStrings.Add(FormatSample("0.###", s.SamplingTime()));
+      FStrings.Add("");
+      if (!FHeaderOnly)
+        for (int i = 0; i < v.Length(); ++i) FStrings.Add(ValueText(v, i, FReFormat, FImFormat));
+      break;
+    case ffAsc:
+    case ffTxt: {
+      FStrings.Clear();
+      if (FHeaderOnly) break;
+      TStringList lines;
+      FTotalRecordLength = 0;
+      TextLines(s, lines);
+      AppendLines(lines);
+      break;
+    }
+    case ffWav:
+      if (!FHeaderOnly) WriteWavValues(s);
+      break;
+    case ffDbl:
+      if (!FHeaderOnly) AppendValues(s, prDouble);
+      break;
+    case ffRaw:
+    case ffPCM:
+      FRecordPrecision = FPrecision;
+      if (!FHeaderOnly) AppendValues(s, FRecordPrecision);
+      break;
+  }
+  if (!FHeaderOnly) FTotalRecordLength = v.Length();
+}
+
+void TSignalWrite::WriteBlock() {
+  TSignal& s = *Source();
+  CheckBlock(s);
+  if (!Active()) return;
+  if (!FOpen) CreateFile();
+  if (!FRecordPending) StartRecord();
+  const TVec& v = *s.Data();
+  switch (FFileFormat) {
+    case ffBin: AppendValues(s, prSingle); break;
+    case ffDbn:
+    case ffDbl: AppendValues(s, prDouble); break;
+    case ffDat:
+    case ffRaw:
+    case ffPCM: AppendValues(s, FRecordPrecision); break;
+    case ffWav: WriteWavValues(s); break;
+    case ffSfs:
+      for (int i = 0; i < v.Length(); ++i) FStrings.Add(ValueText(v, i, "", ""));
+      break;
+    case ffAsc:
+    case ffTxt: {
+      TStringList lines;
+      TextLines(s, lines);
+      AppendLines(lines);
+      break;
+    }
+    default: RaiseKalvoError("Block save not supported for this FileFormat!");
+  }
+  FTotalRecordLength += v.Length();
+}
+
+void TSignalWrite::FinishRecord() {
+  if (!FRecordPending) return;
+  switch (FFileFormat) {
+    case ffDat: PatchBytes(FHeaderPosition, &FTotalRecordLength, 4); break;
+    case ffBin:
+    case ffDbn: {
+      uint8_t h[12];
+      std::memcpy(h, &FTotalRecordLength, 4);
+      const double d = FRecordFrequency > 0 ? FTotalRecordLength / double(FRecordFrequency) : 0;
+      if (FValueWidth == 8) {
+        std::memcpy(h + 4, &d, 8);
+      } else {
+        const float f = float(d);
+        std::memcpy(h + 4, &f, 4);
+      }
+      PatchBytes(FHeaderPosition, h, 4 + FValueWidth);
+      break;
+    }
+    case ffSfs:
+      if (FStrings.Count() >= 2) {
+        FStrings.Put(0, std::to_string(FTotalRecordLength));
+        FStrings.Put(1, SampleToStr(FRecordFrequency > 0 ? TSample(FTotalRecordLength / double(FRecordFrequency)) : 0));
+      }
+      break;
+    default: break;
+  }
+  FRecordPending = false;
+}
+
+void TSignalWrite::SetRecordNumber(int32_t Value) {
+  if (!IsRecordFormat(FFileFormat)) return;
+  FRecordNumber = Value;
+  if (FStream) SeekRecord(Value);
+}
+
+void TSignalWrite::SeekRecord(int32_t Value) {
+  FinishRecord();
+  const int64_t size = FStream->Size();
+  int64_t pos = 0;
+  for (int32_t r = 0; r < Value && pos < size; ++r) {
+    FStream->SetPosition(pos);
+    int32_t n = 0;
+    if (FStream->Read(&n, 4) != 4 || n < 0) break;
+    if (FFileFormat == ffDat) {
+      uint8_t h[kDatHeaderBytes - 4];
+      if (FStream->Read(h, sizeof h) != int64_t(sizeof h)) break;
+      int32_t precision = 0, complex = 0;
+      std::memcpy(&precision, h + 8, 4);
+      std::memcpy(&complex, h + 12, 4);
+      pos += kDatHeaderBytes + int64_t{n} * PrecisionBytes(TPrecision(precision), complex != 0);
+    } else {
+      pos += (FFileFormat == ffDbn ? 12 : 8) + int64_t{n} * (FFileFormat == ffDbn ? 8 : 4);
+    }
+  }
+  FStreamPosition = std::min(pos, size);
+  FStream->SetPosition(FStreamPosition);
+}
+
+// ---- Appending to the stream ----------------------------------------------------------------
+
+void TSignalWrite::WriteFailed(const std::string& Reason) {
+  // What was written before the failed write stays a consistent file: the record's header says
+  // what it holds, then the file is closed so nothing is written after the gap.
+  const std::string message = "Error writing file " + FFileName + ": " + Reason;
+  try {
+    FinishRecord();
+  } catch (const Exception&) {
+  }
+  FStream.reset();
+  FWav.reset();
+  FStrings.Clear();
+  FOpen = false;
+  FRecordPending = false;
+  FTotalRecordLength = 0;
+  RaiseKalvoError(message);
+}
+
+void TSignalWrite::AppendBytes(const void* Data, int64_t Count) {
+  const int64_t start = FStreamPosition;
+  errno = 0;
+  if (FStream->Write(Data, Count) == Count) {
+    FStreamPosition += Count;
+    return;
+  }
+  const std::string reason = errno ? std::strerror(errno) : "short write";
+  try {
+    FStream->SetSize(start);  // drop the part of the block that did get in
+  } catch (const Exception&) {
+  }
+  FStream->SetPosition(start);
+  WriteFailed(reason);
+}
+
+void TSignalWrite::PatchBytes(int64_t Offset, const void* Data, int64_t Count) {
+  const int64_t end = FStreamPosition;
+  FStream->SetPosition(Offset);
+  errno = 0;
+  const bool ok = FStream->Write(Data, Count) == Count;
+  const std::string reason = errno ? std::strerror(errno) : "short write";
+  FStream->SetPosition(end);
+  if (!ok) {
+    FRecordPending = false;
+    WriteFailed(reason);
+  }
+}
+
+void TSignalWrite::AppendValues(const TSignal& S, TPrecision P) {
+  const TVec& v = *S.Data();
+  if (P == prDouble && v.Length() > 0) RaiseKalvoError("Kalvo is in single precision!");
+  FBytes.resize(size_t(PrecisionBytes(P, v.Complex())) * size_t(v.Length()));
+  WriteValuesToBuffer(FBytes.data(), v.Values(), P, v.Complex(), v.Length(), FRounding);
+  AppendBytes(FBytes.data(), int64_t(FBytes.size()));
+}
+
+void TSignalWrite::TextLines(const TSignal& S, TStringList& Lines) const {
+  const TVec& v = *S.Data();
+  if (FFileFormat == ffAsc) {
+    const double dt = S.SamplingFrequency() > 0 ? 1.0 / S.SamplingFrequency() : 0;
+    for (int i = 0; i < v.Length(); ++i)
+      Lines.Add(FormatSample(FReFormat, TSample((FTotalRecordLength + i) * dt)) + "\t" +
+                ValueText(v, i, FReFormat, FImFormat));
+    return;
+  }
+  const int channels = std::max(1, S.ChannelCount());
+  for (int row = 0; row < v.Length() / channels; ++row) {
+    std::string line;
+    for (int c = 0; c < channels; ++c) line += (c ? "\t" : "") + ValueText(v, row * channels + c, FReFormat, FImFormat);
+    Lines.Add(line);
+  }
+}
+
+void TSignalWrite::AppendLines(const TStringList& Lines) {
+  const std::string text = Lines.Text();
+  AppendBytes(text.data(), int64_t(text.size()));
+}
+
+// ---- Running in a graph ---------------------------------------------------------------------
+
+TPipeState TSignalWrite::InternalUpdate() {
+  if (TSignal* in = Input()) {
+    SetChannelCount(in->ChannelCount());
+    SetSamplingFrequency(in->SamplingFrequency());
+    WriteBlock();
+    if (in->PipeState() == pipeEnd) CloseFile();
+  }
+  return pipeOK;
+}
+
+TPipeState TSignalWrite::InternalPull() {
+  const TPipeState r = inherited::InternalPull();
+  if (r == pipeEnd) CloseFile();
+  return r;
+}
+
+void TSignalWriteList::CloseAll() {
+  for (int i = 0; i < GetCount(); ++i) GetItems(i)->CloseFile();
+}
+
+}  // namespace kalvo

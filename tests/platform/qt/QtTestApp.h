@@ -1,0 +1,30 @@
+// The application object the Qt tests of one program share (created once, on the main thread).
+#pragma once
+
+#include <QApplication>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace kalvo::test {
+
+inline QApplication& QtApp() {
+  static int argc = 1;
+  static char name[] = "kalvo_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);  // kept to the end of the process
+  return *app;
+}
+
+/// A fresh empty folder under the system's temporary folder, removed with the object.
+class TTempFolder {
+public:
+  TTempFolder() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kalvo_qt_XXXXXX").string();
+    Path = mkdtemp(tmpl.data());
+  }
+  ~TTempFolder() { std::filesystem::remove_all(Path); }
+  std::filesystem::path Path;
+};
+
+}  // namespace kalvo::test
