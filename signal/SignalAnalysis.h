@@ -7,3 +7,4 @@
 #include "signal/analysis/Oscilan.h"
 #include "signal/analysis/FrequencyAnalyzer.h"
 #include "signal/analysis/FrequencyAveraging.h"
+#include "signal/analysis/Spectrogram.h"
