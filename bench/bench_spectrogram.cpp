@@ -55,6 +55,7 @@ void BM_Spectrogram(benchmark::State& state) {
     for (int32_t start = 0; start + kBlock <= kSamples; start += kHop) {
       in.Data()->Copy(x, start, 0, kBlock);
       a.Update();
+      g.Update();
     }
     const size_t stored = HeapInUse();
     TKal m;
@@ -70,7 +71,7 @@ void BM_Spectrogram(benchmark::State& state) {
   state.counters["peak_bytes"] = peak;
   state.SetItemsProcessed(state.iterations() * int64_t{kSamples});
 }
-BENCHMARK(BM_Spectrogram)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Spectrogram)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Peer_scipy_spectrogram(benchmark::State& state) {
   static const std::map<std::string, double> times = bench::RunPeerScript("spectrogram.py");

@@ -121,7 +121,18 @@ void TSpectrogram::RotateSpectra(int N) {
   const int n = GetSpectrumCount();
   if (n == 0) return;
   const int k = ((N % n) + n) % n;  // the last k move to the front
-  std::rotate(FSpectra.begin(), FSpectra.end() - k, FSpectra.end());
+  // Moving the shorter side keeps the usual step (one spectrum to the end) constant in time.
+  if (k <= n - k) {
+    for (int i = 0; i < k; ++i) {
+      FSpectra.push_front(std::move(FSpectra.back()));
+      FSpectra.pop_back();
+    }
+  } else {
+    for (int i = 0; i < n - k; ++i) {
+      FSpectra.push_back(std::move(FSpectra.front()));
+      FSpectra.pop_front();
+    }
+  }
 }
 
 void TSpectrogram::SetSpectrumCount(int N) {

@@ -111,6 +111,31 @@ TEST(Spectrogram, KeepsTheNewestUpToTheLimit) {
   EXPECT_FLOAT_EQ(g.SpectralSamplingFrequency(), 2);
 }
 
+TEST(Spectrogram, RotatesInsertsAndResizesTheList) {
+  TSpectrum s(nullptr);
+  TSpectrogram g(nullptr);
+  g.SetInput(&s);
+  for (int k = 1; k <= 5; ++k) {
+    Flat(s, static_cast<TSample>(k));
+    g.Update();
+  }
+  struct TCase {
+    int N;
+    std::vector<TSample> Levels;
+  };
+  for (const TCase& c : {TCase{2, {4, 5, 1, 2, 3}}, TCase{-1, {5, 1, 2, 3, 4}}, TCase{7, {3, 4, 5, 1, 2}},
+                         TCase{-5, {3, 4, 5, 1, 2}}, TCase{-8, {1, 2, 3, 4, 5}}}) {
+    g.RotateSpectra(c.N);
+    EXPECT_EQ(Levels(g), c.Levels) << c.N;
+  }
+  g.InsertSpectrum(1);
+  g.SetSpectrumCount(4);
+  const auto levels = Levels(g);
+  ASSERT_EQ(levels.size(), 4u);
+  EXPECT_EQ((std::vector<TSample>{levels[0], levels[2], levels[3]}), (std::vector<TSample>{1, 2, 3}));
+  EXPECT_NE(MessageOf([&] { g.InsertSpectrum(6); }), "no exception");
+}
+
 TEST(Spectrogram, CopiesRangesOfTimeAndFrequency) {
   TSpectrum s(nullptr);
   TSpectrogram g(nullptr);
