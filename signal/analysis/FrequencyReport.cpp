@@ -265,7 +265,8 @@ void TSignalReport::ReportToStrings(TStringList& Strings) {
     Strings.Add("");
   }
   if (o.ScaleFactor() != 1) Strings.Add("Scale factor: " + SampleToStr(o.ScaleFactor()));
-  if (o.Integration() != inNone) Strings.Add("Integration/differentiation: " + NameOf(IntegrationName, o.Integration()));
+  if (o.Integration() != inNone)
+    Strings.Add("Integration/differentiation: " + NameOf(IntegrationName, o.Integration()));
   if (o.RemoveDC()) Strings.Add("Mean subtracted");
   if (o.Rotation() != 0) Strings.Add("Signal rotated by " + std::to_string(o.Rotation()) + " samples.");
   Strings.Add("Transform: " + NameOf(TimeTransformName, o.Transform()));
@@ -314,13 +315,15 @@ void TSignalReport::ReportToStrings(TStringList& Strings) {
   if (items.MarkedValues && o.Marks().Count() > 0) {
     Strings.Add("Marked values:");
     Strings.Add("");
-    AppendListing(Strings, [&](TStringList& L) { o.MarksToStrings(L, TimeFormat, AmplitudeFormat, "Time [s]", "Amplitude"); });
+    AppendListing(Strings,
+                  [&](TStringList& L) { o.MarksToStrings(L, TimeFormat, AmplitudeFormat, "Time [s]", "Amplitude"); });
     Strings.Add("");
   }
   if (items.SignalValues) {
     Strings.Add("Signal values:");
     Strings.Add("");
-    AppendListing(Strings, [&](TStringList& L) { o.ValuesToStrings(L, TimeFormat, AmplitudeFormat, "Time [s]", "Amplitude"); });
+    AppendListing(Strings,
+                  [&](TStringList& L) { o.ValuesToStrings(L, TimeFormat, AmplitudeFormat, "Time [s]", "Amplitude"); });
     Strings.Add("");
   }
 }

@@ -91,7 +91,9 @@ void TSpectrogram::SetSpectralDt(TSample Value) {
   UpdateCoveredTime();
 }
 
-void TSpectrogram::UpdateCoveredTime() { FCoveredTime = static_cast<TSample>(GetSpectrumCount() * double{FSpectralDt}); }
+void TSpectrogram::UpdateCoveredTime() {
+  FCoveredTime = static_cast<TSample>(GetSpectrumCount() * double{FSpectralDt});
+}
 
 void TSpectrogram::SetMaxSpectrumCount(int Value) {
   if (Value == FMaxSpectrumCount) return;

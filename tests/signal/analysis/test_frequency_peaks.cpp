@@ -63,11 +63,13 @@ TEST(PeakInterpolation, RefinesAToneBetweenBins) {
     const double f = a.Peaks()->RefineFrequency(99);
     const std::string what = std::string(c.Model) + (c.Window == wtHanning ? " hann" : " rect");
     EXPECT_NEAR(f, 100.3, c.Accuracy) << what << c.Method;
-    if (c.Method == imNone) EXPECT_EQ(f, 100);
-    if (*c.Model)
-      EXPECT_NEAR(f, FieldOf(AnalysisRef("frequency_peaks.txt", c.Window == wtHanning ? "hann" : "rect"), c.Model).Values[0],
-                  2e-4)
-          << what;
+    if (c.Method == imNone) {
+      EXPECT_EQ(f, 100);
+    }
+    if (*c.Model) {
+      const auto& model = AnalysisRef("frequency_peaks.txt", c.Window == wtHanning ? "hann" : "rect");
+      EXPECT_NEAR(f, FieldOf(model, c.Model).Values[0], 2e-4) << what;
+    }
     EXPECT_NEAR(a.RefinePeakFrequency(101), f, 1e-6) << what;
   }
 }
