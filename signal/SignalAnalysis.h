@@ -10,3 +10,4 @@
 #include "signal/analysis/Oscilan.h"
 #include "signal/analysis/FrequencyAnalyzer.h"
 #include "signal/analysis/FrequencyAveraging.h"
+#include "signal/analysis/Spectrogram.h"

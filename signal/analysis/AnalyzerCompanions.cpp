@@ -10,33 +10,14 @@ void TSpectrumCZT::DeclareProperties(TPropertyBuilder<TSpectrumCZT>& P) {
   P.Single("StopRadius", &TSpectrumCZT::StopRadius, &TSpectrumCZT::SetStopRadius);
 }
 
-void TSpectrumPeakInterpolation::DeclareProperties(TPropertyBuilder<TSpectrumPeakInterpolation>& P) {
-  P.Enum("Method", &TSpectrumPeakInterpolation::Method, &TSpectrumPeakInterpolation::SetMethod, imNumeric);
-  P.Enum("Precision", &TSpectrumPeakInterpolation::Precision, &TSpectrumPeakInterpolation::SetPrecision, ip6);
-  P.Bool("Harmonics", &TSpectrumPeakInterpolation::Harmonics, &TSpectrumPeakInterpolation::SetHarmonics, false);
+void TSpectrumCZT::SetStartFrequency(TSample Value) {
+  FStartFrequency = Value;
+  if (FStopFrequency < Value) FStopFrequency = Value;
 }
 
-void TNormalizedAmplt::DeclareProperties(TPropertyBuilder<TNormalizedAmplt>& P) {
-  P.Enum("Tracing", &TNormalizedAmplt::Tracing, &TNormalizedAmplt::SetTracing, otNone);
-  P.Int("PeakNumber", &TNormalizedAmplt::PeakNumber, &TNormalizedAmplt::SetPeakNumber, 1);
-}
-
-void TNormalizedFreq::DeclareProperties(TPropertyBuilder<TNormalizedFreq>& P) {
-  P.Single("DefaultHzRes", &TNormalizedFreq::DefaultHzRes, &TNormalizedFreq::SetDefaultHzRes);
-  P.Single("DefaultFS", &TNormalizedFreq::DefaultFS, &TNormalizedFreq::SetDefaultFS);
-}
-
-void TSpectrumPeaksAnalyzer::DeclareProperties(TPropertyBuilder<TSpectrumPeaksAnalyzer>& P) {
-  P.Object("Interpolation", &TSpectrumPeaksAnalyzer::Interpolation, &TSpectrumPeaksAnalyzer::SetInterpolation);
-  P.Object("NormalizedFreq", &TSpectrumPeaksAnalyzer::NormalizedFreq);
-  P.Object("NormalizedAmplt", &TSpectrumPeaksAnalyzer::NormalizedAmplt);
-}
-
-void TSpectrumPeaksAnalyzer::SetInterpolation(TSpectrumPeakInterpolation* Value) {
-  if (!Value || Value == FInterpolation.get()) return;
-  FInterpolation->SetMethod(Value->Method());
-  FInterpolation->SetPrecision(Value->Precision());
-  FInterpolation->SetHarmonics(Value->Harmonics());
+void TSpectrumCZT::SetStopFrequency(TSample Value) {
+  FStopFrequency = Value;
+  if (FStartFrequency > Value) FStartFrequency = Value;
 }
 
 }  // namespace kalvo

@@ -60,6 +60,8 @@ void PaddedCopy(TVec& Dst, const TVec& Src, int Length) {
 
 }  // namespace
 
+TSample LogSpanToDb(TLogSpan Value) { return kLogSpanDb[Value]; }
+
 // ---------------------------------------------------------------------------------------------
 // TStaticSpectrumAnalyzer
 
@@ -87,8 +89,12 @@ std::unique_ptr<TSpectrumReport> TStaticSpectrumAnalyzer::CreateReport() {
 
 void TStaticSpectrumAnalyzer::UpdatePeaksAndBands() {
   if (OnPeaksUpdate) OnPeaksUpdate(this);
+  else FPeaks->Update();
   if (OnBandsUpdate) OnBandsUpdate(this);
+  else FBands->Update();
 }
+
+TSample TStaticSpectrumAnalyzer::RefinePeakFrequency(TSample Freq) { return FPeaks->RefineFrequency(Freq); }
 
 TPipeState TStaticSpectrumAnalyzer::InternalUpdate() {
   UpdatePeaksAndBands();
@@ -599,6 +605,7 @@ void TSpectrumAnalyzer::Recalculate() {
   Peaks()->NormalizedFreq()->SetDefaultHzRes(HzRes());
   ApplyPhaseRange();
   if (OnPeaksUpdate) OnPeaksUpdate(this);
+  else Peaks()->Update();
   ToDecibels();
   UpdateRange();
   NotifyConsumers();
@@ -720,6 +727,8 @@ TSample TSpectrumAnalyzer::PhaseAt(TSample Freq) {
     return PhaseOf(ComplexAt(Freq), Freq);
   return TSpectrum::PhaseAt(Freq);
 }
+
+void TSpectrumAnalyzer::PeakFilter(int Index) { Peaks()->PeakFilter(Index); }
 
 void TSpectrumAnalyzer::ComputePhaseDelay() {
   kalvo::UnwrapPhase(*Phase(), *Phase(), rpConstPhase, 180, PhaseUnits() == puRad, FPaddingRatio);

@@ -20,6 +20,8 @@ namespace kalvo {
 KALVO_ENUM(TLogType, ltAbsolute, ltRelative)
 /// Span of the decibel scale.
 KALVO_ENUM(TLogSpan, ls30, ls45, ls60, ls90, ls120, ls150, ls200, ls350)
+/// The span of Value in dB.
+TSample LogSpanToDb(TLogSpan Value);
 
 /// A spectrum with its peak and band analyzers, report and descriptor, and no input processing.
 class TStaticSpectrumAnalyzer : public TSpectrum {
@@ -29,8 +31,10 @@ class TStaticSpectrumAnalyzer : public TSpectrum {
   ~TStaticSpectrumAnalyzer() override;
   static void DeclareProperties(TPropertyBuilder<TStaticSpectrumAnalyzer>& P);
 
-  /// OnPeaksUpdate, then OnBandsUpdate.
+  /// OnPeaksUpdate (or the peaks update), then OnBandsUpdate (or the bands update).
   TPipeState InternalUpdate() override;
+  /// The refinement of the peaks analyzer.
+  TSample RefinePeakFrequency(TSample Freq) override;
 
   TSpectrumReport* Report() const { return FReport.get(); }
   void SetReport(TSpectrumReport*) {}
@@ -46,7 +50,7 @@ class TStaticSpectrumAnalyzer : public TSpectrum {
 protected:
   /// The report object of this class.
   virtual std::unique_ptr<TSpectrumReport> CreateReport();
-  /// OnPeaksUpdate and OnBandsUpdate when assigned.
+  /// OnPeaksUpdate, else the peaks update; then OnBandsUpdate, else the bands update.
   void UpdatePeaksAndBands();
 
 private:
@@ -185,6 +189,10 @@ class TSpectrumAnalyzer : public TCustomSpectrumAnalyzer {
   TSample WindowGain() const { return FWindowGain; }
   /// The windowed block kept for exact lookups (empty when none is kept).
   const TVec& TimeBlock() const { return FTimeBlock; }
+  /// The largest amplitude before the last decibel conversion.
+  TSample LastMax() const { return FLastMax; }
+  /// The peaks analyzer's filter.
+  void PeakFilter(int Index) override;
 
   TNotifyEvent OnAfterComplexSpectrum;
   TNotifyEvent OnBeforeSpectrumType;

@@ -12,7 +12,7 @@ TSignal* SignalOn(TAnalysisConnectorsCollection* Inputs, int Index) {
 
 }  // namespace
 
-TOscilan::TOscilan(TComponent* AOwner) : TSignal(AOwner) {
+TOscilan::TOscilan(TComponent* AOwner) : TSignal(AOwner), FReport(std::make_unique<TSignalReport>(this)) {
   SetUsesInputs(true);
   SetMultipleInputs(true);
 }
@@ -21,6 +21,7 @@ TOscilan::~TOscilan() = default;
 
 void TOscilan::DeclareProperties(TPropertyBuilder<TOscilan>& P) {
   P.Object("Inputs", &TOscilan::Inputs).Stored(&TOscilan::IsInputStored);
+  P.Object("Report", &TOscilan::Report, &TOscilan::SetReport);
   P.Bool("RemoveDC", &TOscilan::RemoveDC, &TOscilan::SetRemoveDC, false);
   P.Enum("AutoCorrType", &TOscilan::AutoCorrType, &TOscilan::SetAutoCorrType).NoDefault();
   P.Int("CorrTaps1", &TOscilan::CorrTaps1, &TOscilan::SetCorrTaps1);

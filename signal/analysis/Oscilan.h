@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "signal/analysis/AnalysisTypes.h"
+#include "signal/analysis/FrequencyReport.h"
 #include "signal/tools/Signal.h"
 #include "signal/utils/Cepstrum.h"
 #include "signal/utils/FilterStates.h"
@@ -53,6 +54,8 @@ class TOscilan : public TSignal {
   int Rotation() const { return FRotation; }
   void SetRotation(int Value) { FRotation = Value; }
 
+  TSignalReport* Report() const { return FReport.get(); }
+  void SetReport(TSignalReport*) {}
   /// The prepared blocks of the last update (at most two).
   const TVecList& Blocks() const { return FBlocks; }
 
@@ -78,6 +81,7 @@ private:
   TIntegration FIntegration = inNone;
   TSample FExpWindow = 0.01f;
   int FRotation = 0;
+  std::unique_ptr<TSignalReport> FReport;
 };
 
 /// List of time-domain analyzers.

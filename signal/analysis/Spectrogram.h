@@ -1,0 +1,160 @@
+// The spectrogram: the most recent spectra of an input spectrum kept as a time sequence, with
+// peaks traced from spectrum to spectrum, amplitudes copied into matrices for drawing, and all
+// stored spectra switched between linear and decibel amplitudes.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "numeric/Kalvo.h"
+#include "signal/analysis/FrequencyAnalyzer.h"
+#include "signal/tools/AnalysisList.h"
+
+namespace kalvo {
+
+/// List of static spectrum analyzers; its items have no owner.
+class TStaticSpectrumAnalyzerList : public TAnalysisList {
+  KALVO_CLASS(TStaticSpectrumAnalyzerList, TAnalysisList)
+  explicit TStaticSpectrumAnalyzerList(TComponent* AOwner) : TAnalysisList(AOwner) {}
+  TKalComponent* CreateItem() override;
+  TStaticSpectrumAnalyzer* GetItems(int Index) const { return static_cast<TStaticSpectrumAnalyzer*>(Items(Index)); }
+};
+
+/// The amplitude, frequency, phase and time of one mark over the stored spectra.
+class TTraceItem : public TPersistent {
+  KALVO_CLASS(TTraceItem, TPersistent)
+  TTraceItem() = default;
+  /// The four traces of another trace item; any other source is ignored.
+  void Assign(TPersistent* Source) override;
+
+  /// The mark traced; -1 for none.
+  int MarkIndex = -1;
+  TVec AmpltTrace;
+  TVec FreqTrace;
+  TVec PhaseTrace;
+  TVec TimeTrace;
+};
+
+/// The traces of a spectrogram and which of their fields are filled.
+class TTraceList : public TPersistent {
+  KALVO_CLASS(TTraceList, TPersistent)
+  TTraceList() = default;
+  ~TTraceList() override;
+
+  int GetCount() const { return static_cast<int>(FItems.size()); }
+  /// Item Index; EListError outside 0..GetCount-1.
+  TTraceItem* GetItems(int Index) const;
+  /// Appends an empty item; returns its index.
+  int AddEmpty();
+  /// Appends a copy of Item; returns its index.
+  int Add(TTraceItem& Item);
+  void Delete(int Index);
+  /// Deletes from the last item.
+  void Clear();
+  /// Deletes from the end, then appends empty items, until N remain.
+  void SetCount(int N);
+
+  bool TraceAmplt() const { return FTraceAmplt; }
+  void SetTraceAmplt(bool Value) { FTraceAmplt = Value; }
+  bool TraceFreq() const { return FTraceFreq; }
+  void SetTraceFreq(bool Value) { FTraceFreq = Value; }
+  bool TracePhase = false;
+  bool TraceTime = false;
+
+private:
+  std::vector<std::unique_ptr<TTraceItem>> FItems;
+  bool FTraceAmplt = false;
+  bool FTraceFreq = false;
+};
+
+/// The most recent spectra of the input spectrum, the oldest first.
+class TSpectrogram : public TStaticSpectrumAnalyzer {
+  KALVO_CLASS(TSpectrogram, TStaticSpectrumAnalyzer)
+  explicit TSpectrogram(TComponent* AOwner);
+  ~TSpectrogram() override;
+  static void DeclareProperties(TPropertyBuilder<TSpectrogram>& P);
+
+  TAnalysisConnectorsCollection* CreateInputs() override;
+  /// Stores a copy of the input spectrum as the newest; raises "TSpectrogram.Logarithmic = True"
+  /// in decibel mode.
+  TPipeState InternalUpdate() override;
+  /// The inherited reset, then every stored spectrum deleted.
+  void Reset() override;
+
+  int GetSpectrumCount() const { return static_cast<int>(FSpectra.size()); }
+  /// Stored spectrum Index (0 the oldest); EListError outside the list.
+  TStaticSpectrumAnalyzer* GetSpectrums(int Index) const;
+  /// A new empty spectrum at Index (0..count).
+  void InsertSpectrum(int Index);
+  /// Positive N moves the last N spectra to the front, negative N the first |N| to the end.
+  void RotateSpectra(int N);
+  /// Deletes the newest spectra or appends empty ones until N remain.
+  void SetSpectrumCount(int N);
+
+  /// Matrix := bins × spectra, column j the amplitudes of spectrum j; 0 × 0 without spectra.
+  /// Raises "CopyAmplt: Spectrums[i].Length <> Len!" for spectra of different lengths.
+  void CopyAmplt(TKal& Matrix) const;
+  /// The bins from F1 to F2 of the spectra from T1 to T2 (times from the oldest spectrum,
+  /// frequencies from bin 0; each pair in either order).
+  void CopyAmpltRange(TKal& Matrix, TSample T1, TSample T2, TSample F1, TSample F2) const;
+  /// Vec := that field of mark MarkIndex of every stored spectrum.
+  void TraceAmplt(int MarkIndex, TVec& Vec) const;
+  void TraceFreq(int MarkIndex, TVec& Vec) const;
+  void TracePhase(int MarkIndex, TVec& Vec) const;
+  void TraceTime(int MarkIndex, TVec& Vec) const;
+  /// Every stored spectrum's peaks take the spectrogram's peak settings (tracing as ptCurrent).
+  void ApplyPeaksSettings();
+  /// Traces the marks from the oldest spectrum to the newest; the spectrogram's marks become
+  /// those of the oldest and the trace list gets one item per mark.
+  void TracePeaks();
+  /// Fills the switched-on traces of item Index.
+  void UpdateTrace(int Index);
+  /// TracePeaks, then every trace.
+  void UpdateTraces();
+
+  TSpectrum* Input() const;
+  void SetInput(TSpectrum* Value) { InternalSetInput(Value); }
+  TSample SpectralSamplingFrequency() const { return FSpectralSamplingFrequency; }
+  /// Also SpectralDt := 1/Value; raises for a value that is not positive.
+  void SetSpectralSamplingFrequency(TSample Value);
+  /// Time between spectra.
+  TSample SpectralDt() const { return FSpectralDt; }
+  /// Also SpectralSamplingFrequency := 1/Value; raises for a value that is not positive.
+  void SetSpectralDt(TSample Value);
+  int MaxSpectrumCount() const { return FMaxSpectrumCount; }
+  /// At least 1; a smaller value deletes the newest spectra at once.
+  void SetMaxSpectrumCount(int Value);
+  TLogSpan LogSpan() const { return FLogSpan; }
+  void SetLogSpan(TLogSpan Value);
+  /// The span of LogSpan in dB.
+  TSample LogSpanDb() const { return FLogSpanDb; }
+  /// All stored spectra in decibels (the linear amplitudes are kept and restored).
+  bool Logarithmic() const { return FLogarithmic; }
+  void SetLogarithmic(bool Value);
+  /// Number of stored spectra times SpectralDt.
+  TSample CoveredTime() const { return FCoveredTime; }
+  TTraceList* Traces() const { return FTraces.get(); }
+
+private:
+  void UpdateCoveredTime();
+  /// The common bin count; raises when the spectra differ.
+  int CheckLengths() const;
+  void Trace(int MarkIndex, TVec& Vec, TSample TMarkRecord::*Field) const;
+
+  /// The stored spectra; a double-ended queue keeps the newest-in, oldest-out step constant in
+  /// time however many spectra are kept.
+  std::deque<std::unique_ptr<TStaticSpectrumAnalyzer>> FSpectra;
+  /// The linear amplitudes while in decibel mode.
+  std::vector<std::unique_ptr<TVec>> FBackup;
+  std::unique_ptr<TTraceList> FTraces;
+  TSample FSpectralSamplingFrequency = 1;
+  TSample FSpectralDt = 1;
+  int FMaxSpectrumCount = 20;
+  TLogSpan FLogSpan = ls120;
+  TSample FLogSpanDb = 120;
+  bool FLogarithmic = false;
+  TSample FCoveredTime = 0;
+};
+
+}  // namespace kalvo

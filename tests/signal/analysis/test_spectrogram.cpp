@@ -1,0 +1,300 @@
+// The spectrogram against SciPy's short-time transform of a chirp, its list rules, matrices,
+// decibel mode and peak traces; the descriptor record; the frequency and amplitude normalisation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "signal/SignalAnalysis.h"
+#include "tests/signal/analysis/AnalysisFixture.h"
+
+namespace kalvo {
+namespace {
+
+using testing::AnalysisRef;
+using testing::FieldOf;
+using testing::MessageOf;
+
+const char* kFile = "spectrogram.txt";
+
+/// A 64-bin spectrum at 1 Hz per bin whose every amplitude is Level, with one peak of height
+/// Level + 1 at bin Peak (none when negative).
+void Flat(TSpectrum& S, TSample Level, int Peak = -1) {
+  S.SetLength(64);
+  S.SetSamplingFrequency(128);
+  S.Amplt()->FillValue(Level);
+  if (Peak >= 0) S.Amplt()->Values()[Peak] = Level + 1;
+}
+
+/// The level of every stored spectrum, oldest first.
+std::vector<TSample> Levels(const TSpectrogram& G) {
+  std::vector<TSample> r;
+  for (int i = 0; i < G.GetSpectrumCount(); ++i) r.push_back(G.GetSpectrums(i)->Amplt()->Values()[0]);
+  return r;
+}
+
+TEST(Spectrogram, ChirpColumnsAreTwiceTheShortTimeTransform) {
+  const auto& ref = AnalysisRef(kFile, "chirp");
+  const int frames = FieldOf(ref, "frames").Int(0);
+  const auto& mag = FieldOf(ref, "mag").Values;
+  constexpr double fs = 48000, n = 6144;
+  TSpectrumAnalyzer a(nullptr);
+  a.SetWindow(wtHanning);
+  TSpectrogram g(nullptr);
+  g.SetInput(&a);
+  TVec block;
+  block.Size(1024, false);
+  for (int f = 0; f < frames; ++f) {
+    for (int i = 0; i < 1024; ++i) {
+      const double t = (512.0 * f + i) / fs;
+      block.Values()[i] = static_cast<float>(std::cos(2 * std::numbers::pi * (20000 / (2 * n / fs)) * t * t));
+    }
+    a.Process(&block, nullptr, static_cast<TSample>(fs));
+    g.Update();
+  }
+  ASSERT_EQ(g.GetSpectrumCount(), frames);
+  TKal m;
+  g.CopyAmplt(m);
+  ASSERT_EQ(m.Rows(), 512);
+  ASSERT_EQ(m.Cols(), frames);
+  for (int f = 0; f < frames; ++f)
+    for (int i = 0; i < 512; ++i) ASSERT_NEAR(m.GetValue(i, f), 2 * mag[f * 512 + i], 1e-5) << f << " " << i;
+  EXPECT_EQ(g.Descriptor()->Window, wtHanning);
+  EXPECT_EQ(g.GetSpectrums(0)->Descriptor()->SamplingFrequency, 48000);
+
+  // Decibels relative to nothing: the floor lies LogSpan below the largest amplitude; off again
+  // restores every value exactly.
+  g.SetLogSpan(ls60);
+  g.SetLogarithmic(true);
+  TKal db;
+  g.CopyAmplt(db);
+  const TSample top = m.Max();
+  for (int f = 0; f < frames; f += 5)
+    for (int i = 0; i < 512; i += 37)
+      EXPECT_NEAR(db.GetValue(i, f), std::max(20 * std::log10(m.GetValue(i, f)), 20 * std::log10(top) - 60), 1e-3);
+  EXPECT_TRUE(g.Descriptor()->Logarithmic);
+  EXPECT_EQ(MessageOf([&] { g.InternalUpdate(); }), "TSpectrogram.Logarithmic = True");
+  g.SetLogarithmic(false);
+  TKal back;
+  g.CopyAmplt(back);
+  for (int f = 0; f < frames; ++f)
+    for (int i = 0; i < 512; ++i) ASSERT_EQ(back.GetValue(i, f), m.GetValue(i, f));
+  EXPECT_FALSE(g.GetSpectrums(3)->Descriptor()->Logarithmic);
+}
+
+TEST(Spectrogram, KeepsTheNewestUpToTheLimit) {
+  TSpectrum s(nullptr);
+  TSpectrogram g(nullptr);
+  g.SetInput(&s);
+  g.SetMaxSpectrumCount(3);
+  g.SetSpectralDt(0.5f);
+  for (int k = 1; k <= 4; ++k) {
+    Flat(s, static_cast<TSample>(k));
+    g.Update();
+  }
+  EXPECT_EQ(Levels(g), (std::vector<TSample>{2, 3, 4}));
+  EXPECT_FLOAT_EQ(g.CoveredTime(), 1.5f);
+  // A lower limit drops the newest at once; 0 means 1.
+  g.SetMaxSpectrumCount(2);
+  EXPECT_EQ(Levels(g), (std::vector<TSample>{2, 3}));
+  g.SetMaxSpectrumCount(0);
+  EXPECT_EQ(g.MaxSpectrumCount(), 1);
+  EXPECT_EQ(Levels(g), (std::vector<TSample>{2}));
+  Flat(s, 9);
+  g.Update();
+  EXPECT_EQ(Levels(g), (std::vector<TSample>{9}));
+  g.Reset();
+  EXPECT_EQ(g.GetSpectrumCount(), 0);
+  EXPECT_EQ(g.CoveredTime(), 0);
+  EXPECT_EQ(MessageOf([&] { g.SetSpectralDt(0); }), "SpectralDt must be positive");
+  EXPECT_FLOAT_EQ(g.SpectralSamplingFrequency(), 2);
+}
+
+TEST(Spectrogram, RotatesInsertsAndResizesTheList) {
+  TSpectrum s(nullptr);
+  TSpectrogram g(nullptr);
+  g.SetInput(&s);
+  for (int k = 1; k <= 5; ++k) {
+    Flat(s, static_cast<TSample>(k));
+    g.Update();
+  }
+  struct TCase {
+    int N;
+    std::vector<TSample> Levels;
+  };
+  for (const TCase& c : {TCase{2, {4, 5, 1, 2, 3}}, TCase{-1, {5, 1, 2, 3, 4}}, TCase{7, {3, 4, 5, 1, 2}},
+                         TCase{-5, {3, 4, 5, 1, 2}}, TCase{-8, {1, 2, 3, 4, 5}}}) {
+    g.RotateSpectra(c.N);
+    EXPECT_EQ(Levels(g), c.Levels) << c.N;
+  }
+  g.InsertSpectrum(1);
+  g.SetSpectrumCount(4);
+  const auto levels = Levels(g);
+  ASSERT_EQ(levels.size(), 4u);
+  EXPECT_EQ((std::vector<TSample>{levels[0], levels[2], levels[3]}), (std::vector<TSample>{1, 2, 3}));
+  EXPECT_NE(MessageOf([&] { g.InsertSpectrum(6); }), "no exception");
+}
+
+TEST(Spectrogram, CopiesRangesOfTimeAndFrequency) {
+  TSpectrum s(nullptr);
+  TSpectrogram g(nullptr);
+  g.SetInput(&s);
+  TKal m;
+  g.CopyAmplt(m);
+  EXPECT_EQ(m.Rows() + m.Cols(), 0);
+  for (int k = 0; k < 5; ++k) {
+    Flat(s, static_cast<TSample>(k));
+    for (int i = 0; i < 64; ++i) s.Amplt()->Values()[i] += 0.01f * i;
+    g.Update();
+  }
+  g.CopyAmplt(m);
+  EXPECT_EQ(m.Rows(), 64);
+  EXPECT_EQ(m.Cols(), 5);
+  struct TCase {
+    float T1, T2, F1, F2;
+    int Rows, Cols, FirstSpectrum, FirstBin;
+  };
+  for (const TCase& c : {TCase{1, 3, 10, 20, 10, 2, 1, 10}, TCase{3, 1, 20, 10, 10, 2, 1, 10},
+                         TCase{-4, 100, 60, 200, 4, 5, 0, 60}, TCase{4.5f, 9, 0, 0.5f, 0, 1, 4, 0}}) {
+    g.CopyAmpltRange(m, c.T1, c.T2, c.F1, c.F2);
+    ASSERT_EQ(m.Rows(), c.Rows) << c.T1;
+    ASSERT_EQ(m.Cols(), c.Cols) << c.T1;
+    for (int k = 0; k < c.Cols; ++k)
+      for (int i = 0; i < c.Rows; ++i)
+        EXPECT_FLOAT_EQ(m.GetValue(i, k), (c.FirstSpectrum + k) + 0.01f * (c.FirstBin + i));
+  }
+  g.GetSpectrums(2)->SetLength(32);
+  EXPECT_EQ(MessageOf([&] { g.CopyAmplt(m); }), "CopyAmplt: Spectrums[i].Length <> Len!");
+  EXPECT_EQ(MessageOf([&] { g.CopyAmpltRange(m, 0, 1, 0, 1); }), "CopyAmplt: Spectrums[i].Length <> Len!");
+}
+
+TEST(Spectrogram, TracesAPeakFromSpectrumToSpectrum) {
+  TSpectrum s(nullptr);
+  TSpectrogram g(nullptr);
+  g.SetInput(&s);
+  for (int k = 0; k < 6; ++k) {
+    Flat(s, 1, 20 + 2 * k);  // the peak moves two bins per spectrum
+    s.Amplt()->Values()[50] = 1.5f;  // a smaller steady one
+    g.Update();
+  }
+  TSpectrumPeaksAnalyzer& p = *g.Peaks();
+  p.Interpolation()->SetMethod(imNone);
+  p.SetTraceMethod(ptLargest);
+  p.SetTraceInterval(10);  // ± 3.2 bins of the 64-Hz band
+  g.ApplyPeaksSettings();
+  g.Traces()->SetTraceFreq(true);
+  g.Traces()->SetTraceAmplt(true);
+  g.UpdateTraces();
+  ASSERT_EQ(g.Traces()->GetCount(), 1);
+  const TTraceItem& t = *g.Traces()->GetItems(0);
+  ASSERT_EQ(t.FreqTrace.Length(), 6);
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_FLOAT_EQ(t.FreqTrace.Values()[k], 20 + 2 * k) << k;
+    EXPECT_FLOAT_EQ(t.AmpltTrace.Values()[k], 2) << k;
+  }
+  EXPECT_EQ(t.PhaseTrace.Length(), 0);
+  EXPECT_FLOAT_EQ(g.Marks().GetItems(0)->Freq, 20);
+}
+
+TEST(SpectrumDescriptor, RecordIsByteExactAndReadsBack) {
+  TSpectrumDescriptor d;
+  d.Method = smBurg;
+  d.Integration = diffOnce;
+  d.Logarithmic = true;
+  d.AveragesMade = 7;
+  d.Averaging = avExponentInf;
+  d.SamplingTime = 0.5f;
+  d.SamplingFrequency = 2048;
+  d.AROrder = 12;
+  d.Window = wtKaiser;
+  d.ScaleFactor = 1.5f;
+  d.SpectrumType = spRMS;
+  d.SidelobeAtt = 97.5f;
+  d.PaddingRatio = 2;
+  TMemoryStream s;
+  d.WriteToStream(s);
+  const auto& bytes = FieldOf(AnalysisRef(kFile, "descriptor"), "bytes").Values;
+  ASSERT_EQ(s.Size(), static_cast<int64_t>(bytes.size()));
+  for (size_t i = 0; i < bytes.size(); ++i) EXPECT_EQ(s.Memory()[i], bytes[i]) << i;
+
+  TSpectrumDescriptor e;
+  s.SetPosition(0);
+  e.ReadFromStream(s);
+  TMemoryStream again;
+  e.WriteToStream(again);
+  ASSERT_EQ(again.Size(), s.Size());
+  EXPECT_EQ(std::memcmp(again.Memory(), s.Memory(), static_cast<size_t>(s.Size())), 0);
+
+  // Another size, a bad ordinal and a short record leave the fields as they were.
+  TSpectrumDescriptor f;
+  s.Memory()[0] = 71;
+  s.SetPosition(0);
+  EXPECT_EQ(MessageOf([&] { f.ReadFromStream(s); }), "SizeOf(TSpectrumDescriptorRecord) does not match");
+  s.Memory()[0] = 72;
+  s.Memory()[4 + 40] = 40;
+  s.SetPosition(0);
+  EXPECT_NE(MessageOf([&] { f.ReadFromStream(s); }), "no exception");
+  s.SetSize(50);
+  s.SetPosition(0);
+  EXPECT_NE(MessageOf([&] { f.ReadFromStream(s); }), "no exception");
+  EXPECT_EQ(f.Method, smFFT);
+  EXPECT_EQ(f.SamplingFrequency, 0);
+}
+
+TEST(Normalization, FrequencyAxisInMultiplesOfTheNormaliser) {
+  TStaticSpectrumAnalyzer s(nullptr);
+  s.SetSamplingFrequency(1000);
+  TMarkRecord m;
+  m.Freq = 150;
+  s.Marks().Add(m);
+  TNormalizedFreq& n = *s.Peaks()->NormalizedFreq();
+  n.SetDefaultFS(1000);
+  n.SetNormalizer(50);
+  n.SetActive(true);
+  EXPECT_FLOAT_EQ(s.SamplingFrequency(), 20);
+  EXPECT_FLOAT_EQ(s.Marks().GetItems(0)->Freq, 3);
+  // A new normaliser while active re-applies; deactivating restores the absolute axis.
+  n.SetNormalizer(75);
+  EXPECT_FLOAT_EQ(s.Marks().GetItems(0)->Freq, 2);
+  n.SetActive(false);
+  EXPECT_FLOAT_EQ(s.SamplingFrequency(), 1000);
+  EXPECT_FLOAT_EQ(s.Marks().GetItems(0)->Freq, 150);
+  EXPECT_EQ(n.PendingNormalizer(), 1);
+}
+
+TEST(Normalization, AmplitudeFollowsTheChosenPeak) {
+  TStaticSpectrumAnalyzer s(nullptr);
+  Flat(s, 2);
+  for (TSample a : {4.0f, 8.0f}) {
+    TMarkRecord m;
+    m.Freq = a;
+    m.Amplt = a;
+    s.Marks().Add(m);
+  }
+  TNormalizedAmplt& n = *s.Peaks()->NormalizedAmplt();
+  struct TCase {
+    TNormTracing Tracing;
+    int PeakNumber;
+    TSample Expected;
+  };
+  for (const TCase& c : {TCase{otFirstPeak, 1, 1}, TCase{otNthPeak, 2, 8}, TCase{otNthPeak, 3, 1},
+                         TCase{otLargest, 1, 8}}) {
+    TNormalizedAmplt fresh(&s);
+    fresh.SetTracing(c.Tracing);
+    fresh.SetPeakNumber(c.PeakNumber);
+    fresh.Update();
+    EXPECT_EQ(fresh.PendingNormalizer(), c.Expected) << c.Tracing;
+  }
+  n.SetTracing(otLargest);
+  n.Update();
+  n.SetActive(true);
+  EXPECT_FLOAT_EQ(s.Amplt()->Values()[0], 0.25f);
+  EXPECT_FLOAT_EQ(s.Marks().GetItems(1)->Amplt, 1);
+  n.SetActive(false);
+  EXPECT_FLOAT_EQ(s.Amplt()->Values()[0], 2);
+  EXPECT_FLOAT_EQ(s.Marks().GetItems(1)->Amplt, 8);
+}
+
+}  // namespace
+}  // namespace kalvo
