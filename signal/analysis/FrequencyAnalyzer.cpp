@@ -725,4 +725,18 @@ void TSpectrumAnalyzer::ComputeGroupDelay() {
   Phase()->Mul(Peaks()->NormalizedFreq()->DefaultFS());
 }
 
+namespace {
+
+// The analyzers can be named by component streams from start-up on.
+struct TSpectrumAnalyzerClasses {
+  TSpectrumAnalyzerClasses() {
+    RegisterClasses({&TStaticSpectrumAnalyzer::StaticClass(), &TSpectrumAnalyzer::StaticClass()});
+  }
+  ~TSpectrumAnalyzerClasses() {
+    UnRegisterClasses({&TStaticSpectrumAnalyzer::StaticClass(), &TSpectrumAnalyzer::StaticClass()});
+  }
+} SpectrumAnalyzerClasses;
+
+}  // namespace
+
 }  // namespace kalvo
