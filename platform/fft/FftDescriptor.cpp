@@ -42,6 +42,9 @@ void EnsureThreads() {
 }
 std::atomic<uint64_t> GPlanCount{0};
 std::atomic<int32_t> GDefaultThreads{1};
+// Shorter transforms run on one thread whatever the default: measured, FFTW's threads pay from
+// about 2^18 points on and slow transforms below 2^16 down.
+constexpr int32_t kThreadedLength = 1 << 18;
 
 // Wisdom (plans FFTW has measured) is read from its file before the first plan is made and
 // written back when measuring adds to it. Under PlannerLock, except the counters.
@@ -374,7 +377,7 @@ TFftStatus FftCreateDescriptor(TFftDescriptor*& Handle, TFftDomain Domain, int32
   if (!d) return fstNoMemory;
   d->Domain = Domain;
   d->Length = Length;
-  d->Threads = GDefaultThreads.load();
+  d->Threads = Length < kThreadedLength ? 1 : GDefaultThreads.load();
   Handle = d;
   return fstOK;
 }
@@ -426,6 +429,12 @@ TFftStatus FftSetThreadCount(TFftDescriptor* Handle, int32_t Threads) {
     d.Threads = Threads;
     return fstOK;
   });
+}
+
+TFftStatus FftGetThreadCount(const TFftDescriptor* Handle, int32_t& Threads) {
+  if (!Handle) return fstNilHandle;
+  Threads = Handle->Threads;
+  return fstOK;
 }
 
 TFftStatus FftCommitDescriptor(TFftDescriptor* Handle) {

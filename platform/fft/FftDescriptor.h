@@ -54,7 +54,8 @@ enum TFftOrdering : int32_t { foOrdered, foBackwardScrambled };
 struct TFftDescriptor;
 
 /// New uncommitted descriptor of the given domain and length (at least 1). Defaults: in place,
-/// CCS, ordered, both scales 1, the process-wide thread count.
+/// CCS, ordered, both scales 1, the process-wide thread count from 2^18 points on (one thread
+/// below, where threads cost more than they save).
 TFftStatus FftCreateDescriptor(TFftDescriptor*& Handle, TFftDomain Domain, int32_t Length);
 TFftStatus FftSetPlacement(TFftDescriptor* Handle, TFftPlacement Placement);
 /// Storage of real-domain spectra; a complex descriptor accepts only CCS.
@@ -66,6 +67,8 @@ TFftStatus FftSetForwardScale(TFftDescriptor* Handle, float Scale);
 TFftStatus FftSetBackwardScale(TFftDescriptor* Handle, float Scale);
 /// Worker threads FFTW may use for this descriptor's transforms (at least 1).
 TFftStatus FftSetThreadCount(TFftDescriptor* Handle, int32_t Threads);
+/// The descriptor's thread count.
+TFftStatus FftGetThreadCount(const TFftDescriptor* Handle, int32_t& Threads);
 /// Makes the plans. Changing a value afterwards uncommits the descriptor.
 TFftStatus FftCommitDescriptor(TFftDescriptor* Handle);
 

@@ -12,6 +12,12 @@ namespace {
 using V = Isa::V;
 constexpr int W = Isa::W;
 
+}  // namespace
+
+#include "platform/prims/VmTrig.h"
+
+namespace {
+
 // The last, partial block goes through a zero-padded buffer, so every element is computed by
 // the same vector function, whatever its position.
 template <class F>
@@ -84,8 +90,6 @@ KALVO_VM_UNARY(Cbrt, cbrt)
 KALVO_VM_UNARY(Exp, exp)
 KALVO_VM_UNARY(Ln, log)
 KALVO_VM_UNARY(Log10, log10)
-KALVO_VM_UNARY(Sin, sin)
-KALVO_VM_UNARY(Cos, cos)
 KALVO_VM_UNARY(Tan, tan)
 KALVO_VM_UNARY(Asin, asin)
 KALVO_VM_UNARY(Acos, acos)
@@ -99,21 +103,33 @@ KALVO_VM_REPAIRED(Atanh, atanh, __builtin_fabsf(x) < 0x1p-12f)
 #undef KALVO_VM_UNARY
 #undef KALVO_VM_REPAIRED
 
+// Sine and cosine: arguments of moderate size in double precision (VmTrig.h), where the
+// library's single-precision reduction is slow; the others through the library.
+template <bool Cosine>
+inline V SinCosV(V x) {
+  using trig::VF;
+  return (V)SinCosBlend<Cosine>((VF)x, [](VF v) { return (VF)(Cosine ? KALVO_SLEEF(cos)((V)v) : KALVO_SLEEF(sin)((V)v)); });
+}
+
+void Sin(const float* s, float* d, int n) { Unary(s, d, n, [](V v) { return SinCosV<false>(v); }); }
+void Cos(const float* s, float* d, int n) { Unary(s, d, n, [](V v) { return SinCosV<true>(v); }); }
+
+// Both in one pass, each value as Sin and Cos compute it.
 void SinCos(const float* src, float* dstSin, float* dstCos, int len) {
   int i = 0;
   for (; i + W <= len; i += W) {
-    const auto sc = KALVO_SLEEF(sincos)(Isa::Load(src + i));
-    Isa::Store(dstSin + i, sc.x);
-    Isa::Store(dstCos + i, sc.y);
+    const V x = Isa::Load(src + i);
+    Isa::Store(dstSin + i, SinCosV<false>(x));
+    Isa::Store(dstCos + i, SinCosV<true>(x));
   }
   if (i < len) {
     alignas(64) float bs[W] = {};
     alignas(64) float bc[W] = {};
     const int r = len - i;
     for (int k = 0; k < r; ++k) bs[k] = src[i + k];
-    const auto sc = KALVO_SLEEF(sincos)(Isa::Load(bs));
-    Isa::Store(bs, sc.x);
-    Isa::Store(bc, sc.y);
+    const V x = Isa::Load(bs);
+    Isa::Store(bs, SinCosV<false>(x));
+    Isa::Store(bc, SinCosV<true>(x));
     for (int k = 0; k < r; ++k) {
       dstSin[i + k] = bs[k];
       dstCos[i + k] = bc[k];

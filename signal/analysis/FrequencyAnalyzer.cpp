@@ -263,6 +263,23 @@ void TSpectrumAnalyzer::ApplyCachedWindow(int Length) {
   for (int i = 0; i < n; ++i) x[i] *= w[i];
 }
 
+void TSpectrumAnalyzer::WindowedCopy(const TVec& Src, int N, int Length, bool RemoveMean) {
+  FWork.Size(Length, false);
+  const TSample shift = RemoveMean ? -Src.Mean(0, N) : 0;
+  const int windowed = std::min(N, FWindowLength);
+  const TSample* s = Src.Values();
+  const TSample* w = FWindow.Values();
+  TSample* x = FWork.Values();
+  if (RemoveMean) {
+    for (int i = 0; i < windowed; ++i) x[i] = (s[i] + shift) * w[i];
+    for (int i = windowed; i < N; ++i) x[i] = s[i] + shift;
+  } else {
+    for (int i = 0; i < windowed; ++i) x[i] = s[i] * w[i];
+    for (int i = windowed; i < N; ++i) x[i] = s[i];
+  }
+  if (Length > N) FWork.SetZero(N, Length - N);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Inputs
 
@@ -349,10 +366,14 @@ void TSpectrumAnalyzer::SpectrumOf(TSignal& Src, int TargetLength, TVec* Dst) {
     case smFFT: {
       const int length = NextPow2(TargetLength) * ZeroPadding();
       FPaddingRatio = static_cast<TSample>(static_cast<double>(length) / n);
-      PaddedCopy(FWork, *Src.Data(), length);
-      if (removeMean) RemoveMean(FWork, n);
       CheckWindow(Src);
-      ApplyCachedWindow(n);
+      if (n > 0 && !Src.Data()->Complex() && Src.Data()->Length() == n) {
+        WindowedCopy(*Src.Data(), n, length, removeMean);
+      } else {
+        PaddedCopy(FWork, *Src.Data(), length);
+        if (removeMean) RemoveMean(FWork, n);
+        ApplyCachedWindow(n);
+      }
       windowGain = FWindowGain;
       if (KeepsTimeBlock()) FTimeBlock.Copy(FWork);
       else FTimeBlock.Size(0, false);
@@ -743,5 +764,19 @@ void TSpectrumAnalyzer::ComputeGroupDelay() {
   ComputePhaseDelay();
   Phase()->Mul(Peaks()->NormalizedFreq()->DefaultFS());
 }
+
+namespace {
+
+// The analyzers can be named by component streams from start-up on.
+struct TSpectrumAnalyzerClasses {
+  TSpectrumAnalyzerClasses() {
+    RegisterClasses({&TStaticSpectrumAnalyzer::StaticClass(), &TSpectrumAnalyzer::StaticClass()});
+  }
+  ~TSpectrumAnalyzerClasses() {
+    UnRegisterClasses({&TStaticSpectrumAnalyzer::StaticClass(), &TSpectrumAnalyzer::StaticClass()});
+  }
+} SpectrumAnalyzerClasses;
+
+}  // namespace
 
 }  // namespace kalvo

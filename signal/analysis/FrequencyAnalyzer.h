@@ -216,6 +216,9 @@ private:
   void BuildWindow(int Length, bool Complex);
   /// Multiplies the first Length values of the work vector by the window.
   void ApplyCachedWindow(int Length);
+  /// The work vector := the first N values of the real Src, less their mean when RemoveMean,
+  /// times the window, then zeros up to Length: copy, mean removal and window in one pass.
+  void WindowedCopy(const TVec& Src, int N, int Length, bool RemoveMean);
   /// Pads, and inverts, the prediction coefficients in the work vector into the spectrum.
   void ArSpectrum(TVec* Dst, TSample Factor);
   /// The real transform of the work vector in place (into Dst when given).

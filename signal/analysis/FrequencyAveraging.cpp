@@ -32,6 +32,21 @@ void HoldPeaks(TVec& Held, TVec& Counter, const TVec& New, uint32_t Hold) {
   }
 }
 
+/// Avg := (Avg·Keep + X)·Scale element by element: Mul, Add and Mul in one pass, with the same
+/// single-precision steps. Vectors that differ in length or kind take the three calls.
+void MulAddMul(TVec& Avg, const TVec& X, TSample Keep, TSample Scale) {
+  if (Avg.Length() != X.Length() || Avg.Complex() || X.Complex()) {
+    Avg.Mul(Keep);
+    Avg.Add(X);
+    Avg.Mul(Scale);
+    return;
+  }
+  const int n = Avg.Length();
+  TSample* a = Avg.Values();
+  const TSample* x = X.Values();
+  for (int i = 0; i < n; ++i) a[i] = (a[i] * Keep + x[i]) * Scale;
+}
+
 /// Held := Held·Decay where it is not below New, else New.
 void DecayPeaks(TVec& Held, const TVec& New, TSample Decay) {
   const int n = std::min(Held.Length(), New.Length());
@@ -213,14 +228,19 @@ void TSpectrumStats::RunningUpdate() {
         break;
       }
       const double k = FAveraging == avExponentInf ? FExpDecay : static_cast<double>(FAveraged) + 1;
+      if (!FCalcStdDev) {
+        // The deviations need the sum between the steps; without them, one pass.
+        MulAddMul(*FAverage->Amplt(), *a.Amplt(), static_cast<TSample>(k - 1), static_cast<TSample>(1 / k));
+        if (FAverage->PhaseMode() != pmIgnore)
+          MulAddMul(*FAverage->Phase(), *a.Phase(), static_cast<TSample>(k - 1), static_cast<TSample>(1 / k));
+        break;
+      }
       FAverage->Scale(static_cast<TSample>(k - 1));
       FAverage->AddSpectrum(a);
-      if (FCalcStdDev) {
-        AddSquares(a);
-        DeviationsFromSums(FAveraged + 1);
-      }
+      AddSquares(a);
+      DeviationsFromSums(FAveraged + 1);
       FAverage->Scale(static_cast<TSample>(1 / k));
-      if (FCalcStdDev && FCalcLimits) Limits();
+      if (FCalcLimits) Limits();
       break;
     }
     case avPeakHold:

@@ -11,6 +11,7 @@ rounded once to float32, so they are correctly rounded (up to a rare double roun
 import audioop
 import os
 
+import mpmath as mp
 import numpy as np
 
 from reference_cases import case_lines
@@ -229,6 +230,42 @@ for n in (5, 64, 301):
     al = np.float64(F32(-0.25))
     case("WinBlackman-0.25 %d" % n,
          out=f32((al + 1) / 2 - 0.5 * np.cos(2 * np.pi * k / (n - 1)) - al / 2 * np.cos(4 * np.pi * k / (n - 1))))
+
+# ---- sine and cosine of large arguments, correctly rounded by mpmath: random values up to
+# 2^20 and past it, the singles nearest to multiples of pi/2 (the hardest to reduce), the edges
+# of the ranges the routines treat apart (125 and 2^20), and special values, mixed in one vector.
+mp.mp.prec = 256
+
+
+def rounded(fn, xs):
+    out = []
+    for x in xs:
+        if not np.isfinite(x):
+            out.append(np.nan)
+            continue
+        v = fn(mp.mpf(float(x)))
+        with mp.workprec(24):
+            out.append(float(+v))
+    return f32(out)
+
+
+def nearest_to_quarter_turns(count):
+    """Singles up to 2^20 nearest to k*pi/2, by distance relative to their own spacing."""
+    k = np.arange(1, int(2**20 / (np.pi / 2)), dtype=np.longdouble)
+    pio2 = np.longdouble(mp.nstr(mp.pi / 2, 30))
+    x = (k * pio2).astype(F32)
+    r = np.abs(x.astype(np.longdouble) - k * pio2) / np.spacing(x).astype(np.longdouble)
+    return x[np.argsort(r)[:count]]
+
+
+edges = f32([125, np.nextafter(F32(125), F32(200)), 2**20, np.nextafter(F32(2**20), F32(0)),
+             np.nextafter(F32(2**20), F32(2**21)), 1e7, 3e38, 0, -0.0, 1e-30, np.inf, -np.inf, np.nan])
+hard = nearest_to_quarter_turns(40)
+big = np.concatenate([reals(120, 125, 2**20), reals(40, -(2**20), -125), reals(20, -125, 125),
+                      reals(20, 2**20, 1e8), hard, -hard[:10], edges])
+big = big[rng.permutation(big.size)]
+case("SinLarge_32f_A24", a=big, out=rounded(mp.sin, big))
+case("CosLarge_32f_A24", a=big, out=rounded(mp.cos, big))
 
 path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "prims.txt")
 with open(path, "w") as f:

@@ -190,6 +190,33 @@ TEST(FftDescriptor, ForwardScaleAndThreadCount) {
   EXPECT_TRUE(Close(four, std::vector<double>(one.begin(), one.end()), 0.5));
 }
 
+// New descriptors take the default thread count from 2^18 points on and one thread below it;
+// an explicit count holds at any length.
+TEST(FftDescriptor, DefaultThreadsOnlyForLongTransforms) {
+  const int32_t old = FftDefaultThreadCount();
+  FftSetDefaultThreadCount(4);
+  struct TCase {
+    TFftDomain Domain;
+    int32_t Length;
+    int32_t Threads;
+  };
+  for (const TCase& c : {TCase{fdReal, 1024, 1}, TCase{fdComplex, 65536, 1}, TCase{fdReal, (1 << 18) - 1, 1},
+                         TCase{fdComplex, 1 << 18, 4}, TCase{fdReal, 1 << 20, 4}}) {
+    TFftDescriptor* h = nullptr;
+    ASSERT_EQ(FftCreateDescriptor(h, c.Domain, c.Length), fstOK);
+    TDescriptorPtr owned(h);
+    int32_t threads = 0;
+    ASSERT_EQ(FftGetThreadCount(h, threads), fstOK);
+    EXPECT_EQ(threads, c.Threads) << c.Length;
+    ASSERT_EQ(FftSetThreadCount(h, 3), fstOK);
+    ASSERT_EQ(FftGetThreadCount(h, threads), fstOK);
+    EXPECT_EQ(threads, 3) << c.Length;
+  }
+  FftSetDefaultThreadCount(old);
+  int32_t threads = 0;
+  EXPECT_EQ(FftGetThreadCount(nullptr, threads), fstNilHandle);
+}
+
 // An aligned call after the commit plans nothing; the first misaligned call plans once.
 TEST(FftDescriptor, PlansOnlyAtCommitAndOnceForMisalignedArrays) {
   const int n = 512;

@@ -64,6 +64,31 @@ TEST(PrimsStats, AccumulationIsInDoublePrecision) {
   EXPECT_EQ(Mean_32f(big.data(), 4), 0.5f);
 }
 
+// The one-pass form gives what the separate searches give: ties in different lanes and in the
+// tail, extremes in the tail, NaN in the lanes or the tail, every length from 4 to 21.
+TEST(PrimsStats, MinMaxWithIndexesAgreesWithTheSeparateSearches) {
+  const std::vector<std::vector<float>> patterns = {
+      {5, 1, 9, 1, 9, 0, 0, 0, 5, 9, 1, 9, 3, 3, 3, 3, 0, 9, 1, 1, 9},
+      {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2},
+      {0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 1},
+      {3, -kInf, kInf, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
+      {1, 2, 3, 4, 5, 6, kNaN, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, kNaN},
+      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, kNaN},
+  };
+  for (size_t p = 0; p < patterns.size(); ++p)
+    for (int n = 4; n <= 21; ++n) {
+      const float* a = patterns[p].data();
+      int wantMin = -2, wantMax = -2, gotMin = -3, gotMax = -3;
+      const float mn = MinIndx_32f(a, n, wantMin), mx = MaxIndx_32f(a, n, wantMax);
+      float gmn = 0, gmx = 0;
+      MinMaxIndx_32f(a, n, gmn, gotMin, gmx, gotMax);
+      EXPECT_TRUE(gmn == mn || (std::isnan(gmn) && std::isnan(mn))) << p << " " << n;
+      EXPECT_TRUE(gmx == mx || (std::isnan(gmx) && std::isnan(mx))) << p << " " << n;
+      EXPECT_EQ(gotMin, wantMin) << p << " " << n;
+      EXPECT_EQ(gotMax, wantMax) << p << " " << n;
+    }
+}
+
 TEST(PrimsStats, ExtremesTiesNaNAndEmptyInput) {
   const float ties[] = {3, 7, 1, 7, 1};
   int i = -2;

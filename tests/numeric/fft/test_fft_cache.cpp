@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "numeric/Kalvo.h"
 #include "numeric/fft/FftCache.h"
 #include "tests/support/FftFixture.h"
 
@@ -183,6 +184,19 @@ TEST_F(DescriptorCache, MostRecentlyUsedFirstAndHitsReuseTheDescriptor) {
   EXPECT_EQ(Lengths(), (std::vector<int32_t>{8, 32, 16}));
   Use(16, 0x06);
   EXPECT_EQ(Lengths(), (std::vector<int32_t>{16, 8, 32}));
+}
+
+// The controller's thread count reaches the cache's long transforms only.
+TEST_F(DescriptorCache, ThreadsOnlyForLongTransforms) {
+  TKalvoController& c = *KalvoController;
+  const int32_t old = c.GetThreadCount();
+  c.SetThreadCount(4);
+  int32_t shortThreads = 0, longThreads = 0;
+  EXPECT_EQ(FftGetThreadCount(Use(4096, 0x06), shortThreads), fstOK);
+  EXPECT_EQ(FftGetThreadCount(Use(1 << 18, 0x06), longThreads), fstOK);
+  c.SetThreadCount(old);
+  EXPECT_EQ(shortThreads, 1);
+  EXPECT_EQ(longThreads, 4);
 }
 
 TEST_F(DescriptorCache, KeepsFifteenAndRebuildsTheLeastRecentlyUsed) {

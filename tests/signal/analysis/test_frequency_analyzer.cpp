@@ -1,6 +1,6 @@
 // The spectrum analyzer against SciPy's Welch average and short-time transform, the spectrum
 // types on a sine that falls on a bin, its traps (window cache, rotation, completed averages,
-// decibels of power), bad blocks, and the steady state without heap allocation.
+// decibels of power), bad blocks, the steady state without heap allocation, and streaming.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/rtl/ComponentStream.h"
 #include "signal/SignalAnalysis.h"
 #include "tests/signal/analysis/AnalysisFixture.h"
 #include "tests/support/AllocationCounter.h"
@@ -300,6 +301,45 @@ TEST(SpectrumAnalyzer, ExactLookupBetweenBins) {
   a.ComplexAtFreqs(f, z);
   EXPECT_NEAR(a.AmpltOf(z.CValues()[0]), 1, 1e-3);
   EXPECT_NEAR(std::abs(z.CValues()[1].Re - a.ComplexAt(1500).Re), 0, 1e-2);
+}
+
+// Both analyzers are created by class name from a component stream, with their settings and
+// those of their companions.
+TEST(SpectrumAnalyzer, StreamsByClassNameAndRoundTrips) {
+  TSpectrumAnalyzer src(nullptr);
+  src.SetWindow(wtBlackmanHarris);
+  src.SetSpectrumType(spRMS);
+  src.SetLogarithmic(true);
+  src.SetLogSpan(ls90);
+  src.SetZeroPadding(4);
+  src.SetAROrder(12);
+  src.SetMethod(smBurg);
+  src.SetDCDump(false);
+  src.Stats()->SetAveraging(avExponentInf);
+  src.Stats()->SetExpDecay(9);
+  TMemoryStream s;
+  WriteComponent(s, &src);
+  s.SetPosition(0);
+  TComponent owner(nullptr);
+  auto* dst = dynamic_cast<TSpectrumAnalyzer*>(ReadComponent(s, nullptr, &owner));
+  ASSERT_NE(dst, nullptr);
+  EXPECT_EQ(dst->Window(), wtBlackmanHarris);
+  EXPECT_EQ(dst->SpectrumType(), spRMS);
+  EXPECT_TRUE(dst->Logarithmic());
+  EXPECT_EQ(dst->LogSpan(), ls90);
+  EXPECT_EQ(dst->LogSpanDb(), 90);
+  EXPECT_EQ(dst->ZeroPadding(), 4);
+  EXPECT_EQ(dst->AROrder(), 12);
+  EXPECT_EQ(dst->Method(), smBurg);
+  EXPECT_FALSE(dst->DCDump());
+  EXPECT_EQ(dst->Stats()->Averaging(), avExponentInf);
+  EXPECT_EQ(dst->Stats()->ExpDecay(), 9);
+
+  TStaticSpectrumAnalyzer still(nullptr);
+  TMemoryStream t;
+  WriteComponent(t, &still);
+  t.SetPosition(0);
+  EXPECT_NE(dynamic_cast<TStaticSpectrumAnalyzer*>(ReadComponent(t, nullptr, &owner)), nullptr);
 }
 
 #if defined(KALVO_COUNTS_ALLOCATIONS)
