@@ -484,4 +484,20 @@ void TSignalIn::GetMonitorData(TVec& Dst) {
   FLastMonitoredPosition = FPosition;
 }
 
+namespace {
+
+// The sound-card classes can be named by component streams from start-up on.
+struct TAudioSignalClasses {
+  TAudioSignalClasses() {
+    RegisterClasses({&TSignalIn::StaticClass(), &TSignalOut::StaticClass(), &TSignalInList::StaticClass(),
+                     &TSignalOutList::StaticClass()});
+  }
+  ~TAudioSignalClasses() {
+    UnRegisterClasses({&TSignalIn::StaticClass(), &TSignalOut::StaticClass(), &TSignalInList::StaticClass(),
+                       &TSignalOutList::StaticClass()});
+  }
+} AudioSignalClasses;
+
+}  // namespace
+
 }  // namespace kalvo
