@@ -190,7 +190,9 @@ int TAudioSignal::OpenWave(bool Capture) {
   return AudioBackend().OpenWave(Capture, FWaveDevice, FFormat, &FWindow, FTag, FDevice);
 }
 
-void TAudioSignal::FireStop() {
+void TAudioSignal::EndCycle() {
+  FStreaming = false;
+  CloseDevice();
   if (OnStop) OnStop(this);
 }
 
@@ -396,16 +398,10 @@ void TSignalIn::HandleWaveMessage(TMessage& Message) {
       FDeviceError = h->Error;
     }
   } catch (...) {
-    FStreaming = false;
-    CloseDevice();
-    FireStop();
+    EndCycle();
     throw;
   }
-  if (!Active()) {
-    FStreaming = false;
-    CloseDevice();
-    FireStop();
-  }
+  if (!Active()) EndCycle();
   if (FDeviceError != 0 && !FDeviceErrorRaised) {
     FDeviceErrorRaised = true;
     RaiseWaveError(FDeviceError);

@@ -129,7 +129,10 @@ protected:
   int OpenWave(bool Capture);
   /// The message is from the current device (or the last one closed).
   bool IsOwnMessage(const TMessage& Message) const { return Message.WParam == FTag; }
-  void FireStop();
+  /// Ends the buffer cycle: streaming off, device closed, OnStop.
+  void EndCycle();
+  /// Closes the device (the steps differ for recording and playback).
+  virtual void CloseDevice() = 0;
 
   TWaveFormat FFormat;
   int FRequestedBufferSize = 8192;
@@ -180,7 +183,7 @@ class TSignalIn : public TAudioSignal {
 
   /// One buffer of the cycle; True to queue it again.
   virtual bool BufferDone(uint8_t* Buffer, int ByteCount);
-  virtual void CloseDevice();
+  void CloseDevice() override;
   virtual bool OpenDevice();
 
   void ResetTrigger(int Channel);
@@ -250,7 +253,7 @@ class TSignalOut : public TAudioSignal {
 
   /// Fills Slot; True when it holds data to play.
   virtual bool BufferDone(int Slot, int ByteCount);
-  virtual void CloseDevice();
+  void CloseDevice() override;
   virtual bool OpenDevice();
   /// Pulls Input until it is not pipeStream; returns its final state.
   TPipeState PrefetchInput();

@@ -107,16 +107,10 @@ void TSignalOut::HandleWaveMessage(TMessage& Message) {
     }
     if (BufferDone(FRingIndex, FBufferSize)) WriteBuffer();
   } catch (...) {
-    FStreaming = false;
-    CloseDevice();
-    FireStop();
+    EndCycle();
     throw;
   }
-  if (!Active()) {
-    FStreaming = false;
-    CloseDevice();
-    FireStop();
-  }
+  if (!Active()) EndCycle();
   // A device closed while it still played keeps running until its last buffer is back.
   if (!FDeviceOpen && FDevice && FDevice->Queued() == 0) FDevice.reset();
 }
