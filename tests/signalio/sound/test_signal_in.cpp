@@ -106,6 +106,39 @@ TEST_F(SignalInTest, RecordsFedSamplesExactly) {
   in.Stop();
 }
 
+// Every coded sample size records interleaved channels exactly, extremes included.
+TEST_F(SignalInTest, RecordsEachQuantization) {
+  for (int bits : {8, 16, 24, 32}) {
+    const int bytes = bits / 8;
+    const int64_t lo = -(int64_t{1} << (bits - 1)), hi = (int64_t{1} << (bits - 1)) - 1;
+    std::vector<int64_t> want;
+    for (int i = 0; i < 3 * 1024; ++i) want.push_back(i % 3 == 0 ? lo : i % 3 == 1 ? hi : (i * 977) % 201 - 100);
+    // Little-endian two's complement; 8-bit samples are unsigned around 128.
+    std::vector<uint8_t> raw;
+    for (int64_t v : want) {
+      const uint64_t u = bits == 8 ? uint64_t(v + 128) : uint64_t(v);
+      for (int k = 0; k < bytes; ++k) raw.push_back(uint8_t(u >> (8 * k)));
+    }
+    TFakeAudioBackend fake;
+    fake.CaptureSource = raw;
+    SetAudioBackend(&fake);
+    TSignalIn in(nullptr);
+    in.SetChannelCount(3);
+    in.SetQuantization(bits);
+    in.SetBufferSize(1024 * bytes * 3 / 2);
+    TCollectSink sink(&in);
+    in.SetInput(&sink);
+    in.Start();
+    fake.Advance(1024);
+    ProcessMessages();
+    ASSERT_EQ(sink.Values.size(), want.size()) << bits;
+    for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(sink.Values[i], TSample(want[i])) << bits << " bits, sample " << i;
+    in.Stop();
+    ProcessMessages();
+    SetAudioBackend(&Fake);
+  }
+}
+
 // pipeEnd from the chain stops re-queuing; the outstanding buffers are still decoded and OnStop
 // fires once when the last is back.
 TEST_F(SignalInTest, PipeEndDrainsThenStopsOnce) {
