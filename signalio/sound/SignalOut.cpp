@@ -101,7 +101,8 @@ void TSignalOut::HandleWaveMessage(TMessage& Message) {
   FOutstanding = static_cast<int32_t>(FFilled - FReturned);
   SetRunning(FOutstanding > 0);
   try {
-    if (h->Error != 0) {
+    // The device failed: reported once, by the first buffer that comes back with the error.
+    if (h->Error != 0 && FStreaming) {
       FStreaming = false;
       RaiseWaveError(h->Error);
     }

@@ -142,6 +142,10 @@ TEST(AlsaAudio, OpenErrors) {
   EXPECT_EQ(nul.OpenWave(true, -1, odd, nullptr, 1, dev), WAVERR_BADFORMAT);
   EXPECT_EQ(dev, nullptr);
   EXPECT_THROW(TAlsaBackend("pcm.default { type"), Exception);
+  // Device n is the n-th card: past the last card there is none to open.
+  const int cards = nul.WaveInDeviceCount();
+  EXPECT_EQ(nul.OpenWave(true, cards, Mono16(8000), nullptr, 1, dev), cards ? MMSYSERR_BADDEVICEID : MMSYSERR_NODRIVER);
+  EXPECT_EQ(nul.OpenWave(true, -2, Mono16(8000), nullptr, 1, dev), MMSYSERR_BADDEVICEID);
 }
 
 }  // namespace

@@ -132,6 +132,40 @@ TEST_F(SignalOutTest, PauseAndReset) {
   EXPECT_EQ(out.ReturnedCount(), 5u);
 }
 
+// Device errors: no device and a busy one refuse the start; a device lost while playing ends
+// the playback with its error.
+TEST_F(SignalOutTest, DeviceErrors) {
+  std::vector<TSample> v(1024 * 20, 3);
+  TBlockSource src(v, 1024, 1, 8000);
+  TSignalOut a(nullptr), b(nullptr);
+  a.SetInput(&src);
+  b.SetInput(&src);
+  a.Start();
+  try {
+    b.Start();
+    FAIL();
+  } catch (const EKalvoException& e) {
+    EXPECT_EQ(e.Message(), "The specified device is already in use.");
+  }
+  EXPECT_FALSE(b.Active());
+  int stops = 0;
+  a.OnStop = [&](TObject*) { ++stops; };
+  Run(1024);
+  const size_t played = Fake.Played.size();
+  Fake.Unplug();
+  try {
+    ProcessMessages();
+    FAIL();
+  } catch (const EKalvoException& e) {
+    EXPECT_EQ(e.Message(), "The sound device was removed while it was in use.");
+  }
+  ProcessMessages();
+  EXPECT_GE(stops, 1);
+  EXPECT_FALSE(a.Active());
+  EXPECT_EQ(Fake.OpenStreams(), 0);
+  EXPECT_EQ(Fake.Played.size(), played);
+}
+
 // The input reads the played samples again, scaled back.
 TEST_F(SignalOutTest, MonitorShowsPlayingFrames) {
   std::vector<TSample> v(1024 * 8);
