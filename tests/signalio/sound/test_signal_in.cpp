@@ -1,5 +1,7 @@
 #include <numeric>
 
+#include "platform/rtl/ComponentStream.h"
+
 #include "tests/signalio/sound/SoundFixture.h"
 
 namespace kalvo::test {
@@ -301,6 +303,53 @@ TEST_F(SignalInTest, DeviceErrors) {
   EXPECT_FALSE(in.Active());
   ASSERT_EQ(sink.Values.size(), fed.size());
   for (size_t i = 0; i < fed.size(); ++i) ASSERT_EQ(sink.Values[i], fed[i]) << i;
+}
+
+// The published settings stream and read back; read-only values are not taken from a stream.
+TEST_F(SignalInTest, SettingsStreamRoundTrip) {
+  TSignalIn in(nullptr);
+  in.SetName("Rec");
+  in.SetNumBuffers(6);
+  in.SetQuantization(24);
+  in.SetChannelCount(2);
+  in.SetBufferSize(6000);
+  in.SetWaveDevice(2);
+  in.SetMonitorAggressiveness(-250);
+  in.SetTriggering(trAuto);
+  in.SetTriggerMode(trPeak);
+  in.SetTriggerChannel(chRight);
+  in.SetTriggerAbove(0.25f);
+  in.SetTriggerDelay(77);
+  TMemoryStream s;
+  WriteComponent(s, &in);
+  s.SetPosition(0);
+  TSignalIn back(nullptr);
+  ReadComponent(s, &back);
+  EXPECT_EQ(back.NumBuffers(), 6);
+  EXPECT_EQ(back.Quantization(), 24);
+  EXPECT_EQ(back.ChannelCount(), 2);
+  EXPECT_EQ(back.BufferSize(), 6000);
+  EXPECT_EQ(back.WaveFormat().FormatTag, WAVE_FORMAT_EXTENSIBLE);
+  EXPECT_EQ(back.WaveDevice(), 2);
+  EXPECT_EQ(back.MonitorAggressiveness(), -250);
+  EXPECT_EQ(back.Triggering(), trAuto);
+  EXPECT_EQ(back.TriggerMode(), trPeak);
+  EXPECT_EQ(back.TriggerChannel(), chRight);
+  EXPECT_EQ(back.TriggerAbove(), 0.25f);
+  EXPECT_EQ(back.TriggerDelay(), 77);
+  EXPECT_FALSE(back.Active());
+  EXPECT_FALSE(back.UsesInputs());
+
+  TSignalOut out(nullptr);
+  out.SetScaleFactor(32767);
+  out.SetRounding(rnRound);
+  TMemoryStream so;
+  WriteComponent(so, &out);
+  so.SetPosition(0);
+  TSignalOut outBack(nullptr);
+  ReadComponent(so, &outBack);
+  EXPECT_EQ(outBack.ScaleFactor(), 32767);
+  EXPECT_EQ(outBack.Rounding(), rnRound);
 }
 
 }  // namespace
