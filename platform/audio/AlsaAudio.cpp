@@ -282,7 +282,7 @@ private:
   QTimer FDrainTimer;
 };
 
-int ConfigureStream(snd_pcm_t* Pcm, const TWaveFormat& Format) {
+int ConfigureStream(snd_pcm_t* Pcm, const TWaveFormatExtensible& Format) {
   snd_pcm_format_t fmt;
   if (!SampleFormat(Format.BitsPerSample, fmt) || Format.Channels == 0 || Format.SamplesPerSec == 0 ||
       Format.BlockAlign != Format.Channels * (Format.BitsPerSample / 8))
@@ -473,7 +473,7 @@ std::string TAlsaBackend::WaveInDeviceName(int Device) {
   return s;
 }
 
-int TAlsaBackend::OpenWave(bool Capture, int Device, const TWaveFormat& Format, TMessageReceiver* Callback,
+int TAlsaBackend::OpenWave(bool Capture, int Device, const TWaveFormatExtensible& Format, TMessageReceiver* Callback,
                            uintptr_t Tag, std::unique_ptr<TWaveDevice>& Result) {
   std::string name = "default";
   if (Device >= 0) {

@@ -26,7 +26,7 @@ public:
 
   int WaveInDeviceCount() override;
   std::string WaveInDeviceName(int Device) override;
-  int OpenWave(bool Capture, int Device, const TWaveFormat& Format, TMessageReceiver* Callback, uintptr_t Tag,
+  int OpenWave(bool Capture, int Device, const TWaveFormatExtensible& Format, TMessageReceiver* Callback, uintptr_t Tag,
                std::unique_ptr<TWaveDevice>& Result) override;
   int MixerCount() override;
   int OpenMixer(int Index, TMessageReceiver* Callback, uintptr_t Tag, std::unique_ptr<TMixerDevice>& Result) override;

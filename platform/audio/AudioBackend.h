@@ -19,7 +19,7 @@ public:
   virtual std::string WaveInDeviceName(int Device) = 0;
   /// Opens device Device (−1: the default device) for capture or playback in Format; messages go
   /// to Callback with WParam Tag. Returns a TWaveResult; Result is set on success.
-  virtual int OpenWave(bool Capture, int Device, const TWaveFormat& Format, TMessageReceiver* Callback,
+  virtual int OpenWave(bool Capture, int Device, const TWaveFormatExtensible& Format, TMessageReceiver* Callback,
                        uintptr_t Tag, std::unique_ptr<TWaveDevice>& Result) = 0;
   /// Number of mixer devices (one per card).
   virtual int MixerCount() = 0;

@@ -10,7 +10,7 @@ namespace kalvo {
 
 class TFakeWaveDevice : public TWaveDevice {
 public:
-  TFakeWaveDevice(TFakeAudioBackend& Owner, bool Capture, int Device, const TWaveFormat& Format,
+  TFakeWaveDevice(TFakeAudioBackend& Owner, bool Capture, int Device, const TWaveFormatExtensible& Format,
                   TMessageReceiver* Callback, uintptr_t Tag)
       : TWaveDevice(Callback, Capture ? MM_WIM_DATA : MM_WOM_DONE, Tag),
         FOwner(Owner), FCapture(Capture), FDevice(Device), FBlockAlign(Format.BlockAlign) {
@@ -163,7 +163,7 @@ std::string TFakeAudioBackend::WaveInDeviceName(int Device) {
   return Devices[static_cast<size_t>(Device)];
 }
 
-int TFakeAudioBackend::OpenWave(bool Capture, int Device, const TWaveFormat& Format, TMessageReceiver* Callback,
+int TFakeAudioBackend::OpenWave(bool Capture, int Device, const TWaveFormatExtensible& Format, TMessageReceiver* Callback,
                                 uintptr_t Tag, std::unique_ptr<TWaveDevice>& Result) {
   if (Devices.empty()) return MMSYSERR_NODRIVER;
   if (Device == -1) Device = 0;

@@ -51,7 +51,7 @@ public:
 
   int WaveInDeviceCount() override { return static_cast<int>(Devices.size()); }
   std::string WaveInDeviceName(int Device) override;
-  int OpenWave(bool Capture, int Device, const TWaveFormat& Format, TMessageReceiver* Callback, uintptr_t Tag,
+  int OpenWave(bool Capture, int Device, const TWaveFormatExtensible& Format, TMessageReceiver* Callback, uintptr_t Tag,
                std::unique_ptr<TWaveDevice>& Result) override;
   int MixerCount() override { return static_cast<int>(Mixers.size()); }
   int OpenMixer(int Index, TMessageReceiver* Callback, uintptr_t Tag, std::unique_ptr<TMixerDevice>& Result) override;

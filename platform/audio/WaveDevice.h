@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/acm/AcmAdapter.h"
 #include "platform/rtl/MessageQueue.h"
 
 namespace kalvo {
@@ -18,10 +19,6 @@ constexpr uint32_t MM_WOM_DONE = 0x3BD;
 /// Message posted when a wave-in buffer is filled (or returned by a reset).
 constexpr uint32_t MM_WIM_DATA = 0x3C0;
 
-/// Plain PCM samples.
-constexpr uint16_t WAVE_FORMAT_PCM = 1;
-/// PCM with valid bits and a channel mask (more than 16 bits or more than 2 channels).
-constexpr uint16_t WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
 /// Front left and front right speakers.
 constexpr uint32_t SPEAKER_FRONT_LEFT_RIGHT = 3;
 
@@ -48,9 +45,9 @@ enum TWaveResult : int {
 /// The device's text for a result code.
 std::string WaveErrorText(int Code);
 
-/// Sample format of a device stream (the extensible record; extension fields are used when
-/// FormatTag is WAVE_FORMAT_EXTENSIBLE).
-struct TWaveFormat {
+/// Sample format of a device stream: the extensible record, whose extension fields count when
+/// FormatTag is WAVE_FORMAT_EXTENSIBLE (more than 16 bits or more than 2 channels).
+struct TWaveFormatExtensible {
   uint16_t FormatTag = WAVE_FORMAT_PCM;
   uint16_t Channels = 1;
   uint32_t SamplesPerSec = 22050;

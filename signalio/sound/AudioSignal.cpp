@@ -40,7 +40,7 @@ TAudioSignal::TAudioSignal(TComponent* AOwner)
         if (M.Msg == MM_WIM_DATA || M.Msg == MM_WOM_DONE) HandleWaveMessage(M);
       }) {
   SetRunning(false);
-  FFormat = TWaveFormat{};
+  FFormat = TWaveFormatExtensible{};
   SetQuantization(16);
   TAudioSignal::SetSamplingFrequency(22050);
   AllocateBuffers();

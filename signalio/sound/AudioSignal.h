@@ -78,7 +78,7 @@ class TAudioSignal : public TSignal {
   /// Half a second of interleaved samples rounded up to a power of two.
   int DefaultBufferSize() const;
   bool IsStereo() const { return FFormat.Channels == 2; }
-  const TWaveFormat& WaveFormat() const { return FFormat; }
+  const TWaveFormatExtensible& WaveFormat() const { return FFormat; }
 
   bool AutoPull() const { return FAutoPull; }
   void SetAutoPull(bool Value) { FAutoPull = Value; }
@@ -134,7 +134,7 @@ protected:
   /// Closes the device (the steps differ for recording and playback).
   virtual void CloseDevice() = 0;
 
-  TWaveFormat FFormat;
+  TWaveFormatExtensible FFormat;
   int FRequestedBufferSize = 8192;
   int FBufferSize = 0;
   int FNumBuffers = 4;

@@ -43,8 +43,8 @@ std::string FileConfig(const std::string& Out, const std::string& In) {
   return c + " }";
 }
 
-TWaveFormat Mono16(uint32_t Rate) {
-  TWaveFormat f;
+TWaveFormatExtensible Mono16(uint32_t Rate) {
+  TWaveFormatExtensible f;
   f.SamplesPerSec = Rate;
   f.AvgBytesPerSec = Rate * 2;
   return f;
@@ -137,7 +137,7 @@ TEST(AlsaAudio, OpenErrors) {
   std::unique_ptr<TWaveDevice> dev;
   EXPECT_NE(alsa.OpenWave(true, -1, Mono16(8000), nullptr, 1, dev), MMSYSERR_NOERROR);  // no "default"
   TAlsaBackend nul("pcm.default { type null }");
-  TWaveFormat odd = Mono16(8000);
+  TWaveFormatExtensible odd = Mono16(8000);
   odd.BitsPerSample = 12;
   EXPECT_EQ(nul.OpenWave(true, -1, odd, nullptr, 1, dev), WAVERR_BADFORMAT);
   EXPECT_EQ(dev, nullptr);
