@@ -352,5 +352,16 @@ TEST_F(SignalInTest, SettingsStreamRoundTrip) {
   EXPECT_EQ(outBack.Rounding(), rnRound);
 }
 
+// The device list names every capture device in order, cut to 31 characters.
+TEST_F(SignalInTest, ListsCaptureDevices) {
+  Fake.Devices = {"First card", std::string(40, 'x')};
+  TStringList names;
+  names.Add("stale");
+  GetWaveInDevices(names);
+  ASSERT_EQ(names.Count(), 2);
+  EXPECT_EQ(names.Strings(0), "First card");
+  EXPECT_EQ(names.Strings(1), std::string(31, 'x'));
+}
+
 }  // namespace
 }  // namespace kalvo::test
