@@ -81,6 +81,16 @@ private:
   size_t FLimit;
 };
 
+/// Call raises EKalvoException with exactly Message.
+template <class F> void ExpectKalvoError(F Call, const std::string& Message) {
+  try {
+    Call();
+    ADD_FAILURE() << "no error; expected \"" << Message << "\"";
+  } catch (const EKalvoException& e) {
+    EXPECT_EQ(e.Message(), Message);
+  }
+}
+
 /// Little-endian 16-bit PCM bytes of Values.
 inline std::vector<uint8_t> Pcm16(const std::vector<int16_t>& Values) {
   std::vector<uint8_t> b(Values.size() * 2);

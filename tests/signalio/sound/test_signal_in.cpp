@@ -253,23 +253,13 @@ TEST_F(SignalInTest, DeviceErrors) {
     none.Devices.clear();
     SetAudioBackend(&none);
     TSignalIn in(nullptr);
-    try {
-      in.Start();
-      FAIL();
-    } catch (const EKalvoException& e) {
-      EXPECT_EQ(e.Message(), "There is no sound card installed.");
-    }
+    ExpectKalvoError([&] { in.Start(); }, "There is no sound card installed.");
     EXPECT_FALSE(in.Active());
     SetAudioBackend(&Fake);
   }
   TSignalIn a(nullptr), b(nullptr);
   a.Start();
-  try {
-    b.Start();
-    FAIL();
-  } catch (const EKalvoException& e) {
-    EXPECT_EQ(e.Message(), "The specified device is already in use.");
-  }
+  ExpectKalvoError([&] { b.Start(); }, "The specified device is already in use.");
   a.Stop();
   TSignalIn bad(nullptr);
   bad.SetWaveDevice(3);
@@ -277,12 +267,7 @@ TEST_F(SignalInTest, DeviceErrors) {
   Fake.SupportedBits = {16};
   TSignalIn f(nullptr);
   f.SetQuantization(24);
-  try {
-    f.Start();
-    FAIL();
-  } catch (const EKalvoException& e) {
-    EXPECT_EQ(e.Message(), "The sound device does not support the requested wave format.");
-  }
+  ExpectKalvoError([&] { f.Start(); }, "The sound device does not support the requested wave format.");
   EXPECT_FALSE(f.Active());
   ProcessMessages();
 

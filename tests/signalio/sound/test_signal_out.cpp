@@ -141,24 +141,14 @@ TEST_F(SignalOutTest, DeviceErrors) {
   a.SetInput(&src);
   b.SetInput(&src);
   a.Start();
-  try {
-    b.Start();
-    FAIL();
-  } catch (const EKalvoException& e) {
-    EXPECT_EQ(e.Message(), "The specified device is already in use.");
-  }
+  ExpectKalvoError([&] { b.Start(); }, "The specified device is already in use.");
   EXPECT_FALSE(b.Active());
   int stops = 0;
   a.OnStop = [&](TObject*) { ++stops; };
   Run(1024);
   const size_t played = Fake.Played.size();
   Fake.Unplug();
-  try {
-    ProcessMessages();
-    FAIL();
-  } catch (const EKalvoException& e) {
-    EXPECT_EQ(e.Message(), "The sound device was removed while it was in use.");
-  }
+  ExpectKalvoError([&] { ProcessMessages(); }, "The sound device was removed while it was in use.");
   ProcessMessages();
   EXPECT_GE(stops, 1);
   EXPECT_FALSE(a.Active());
