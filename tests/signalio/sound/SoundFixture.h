@@ -36,9 +36,9 @@ private:
 };
 
 /// Delivers Values in blocks of BlockLength interleaved samples, the last one short; pipeEnd after.
-class TBlockSource : public TSignal {
+class TPlaybackSource : public TSignal {
 public:
-  TBlockSource(std::vector<TSample> Values, int BlockLength, int Channels, TSample Fs)
+  TPlaybackSource(std::vector<TSample> Values, int BlockLength, int Channels, TSample Fs)
       : TSignal(nullptr), FValues(std::move(Values)), FBlock(BlockLength) {
     SetChannelCount(Channels);
     SetSamplingFrequency(Fs);

@@ -81,7 +81,7 @@ TEST_F(AlsaFileTest, PlaybackWritesExpectedPcm) {
   for (size_t i = 0; i < v.size(); ++i) v[i] = TSample(int(i * 53 % 60000) - 30000);
   Use(out, "");
   {
-    TBlockSource src(v, 1024, 1, 8000);
+    TPlaybackSource src(v, 1024, 1, 8000);
     TSignalOut play(nullptr);
     play.SetInput(&src);
     int stops = 0;

@@ -54,7 +54,7 @@ TEST_F(SignalOutTest, EncodesWithScaleAndRounding) {
 // Start takes the input's format; an input block larger than the buffer is refused.
 TEST_F(SignalOutTest, StartTakesInputFormat) {
   std::vector<TSample> v(4096 * 3, 1);
-  TBlockSource src(v, 4096, 2, 11025);
+  TPlaybackSource src(v, 4096, 2, 11025);
   TSignalOut out(nullptr);
   out.SetInput(&src);
   out.Start();
@@ -88,7 +88,7 @@ TEST_F(SignalOutTest, StartTakesInputFormat) {
 TEST_F(SignalOutTest, PlaysBlocksInOrderAndStopsTwice) {
   std::vector<TSample> v(1024 * 6 + 300);
   for (size_t i = 0; i < v.size(); ++i) v[i] = TSample(int(i % 40000) - 20000);
-  TBlockSource src(v, 1024, 1, 8000);
+  TPlaybackSource src(v, 1024, 1, 8000);
   TSignalOut out(nullptr);
   out.SetInput(&src);
   int stops = 0, starts = 0;
@@ -110,7 +110,7 @@ TEST_F(SignalOutTest, PlaysBlocksInOrderAndStopsTwice) {
 // Pause holds the device; Reset gives back every queued buffer as a message.
 TEST_F(SignalOutTest, PauseAndReset) {
   std::vector<TSample> v(1024 * 20, 3);
-  TBlockSource src(v, 1024, 1, 8000);
+  TPlaybackSource src(v, 1024, 1, 8000);
   TSignalOut out(nullptr);
   out.SetInput(&src);
   out.SetPaused(true);  // not playing: only stored
@@ -136,7 +136,7 @@ TEST_F(SignalOutTest, PauseAndReset) {
 // the playback with its error.
 TEST_F(SignalOutTest, DeviceErrors) {
   std::vector<TSample> v(1024 * 20, 3);
-  TBlockSource src(v, 1024, 1, 8000);
+  TPlaybackSource src(v, 1024, 1, 8000);
   TSignalOut a(nullptr), b(nullptr);
   a.SetInput(&src);
   b.SetInput(&src);
@@ -160,7 +160,7 @@ TEST_F(SignalOutTest, DeviceErrors) {
 TEST_F(SignalOutTest, MonitorShowsPlayingFrames) {
   std::vector<TSample> v(1024 * 8);
   std::iota(v.begin(), v.end(), TSample(0));
-  TBlockSource src(v, 1024, 1, 8000);
+  TPlaybackSource src(v, 1024, 1, 8000);
   TSignalOut out(nullptr);
   out.SetInput(&src);
   out.SetMonitorAggressiveness(0);
