@@ -40,6 +40,14 @@ bool GThreadsReady = false;  // fftwf_init_threads done; under PlannerLock
 void EnsureThreads() {
   if (!GThreadsReady) GThreadsReady = fftwf_init_threads() != 0;
 }
+// A program that plans through FFTW itself, before any descriptor exists, would set the planner up
+// without the threaded solvers and sign its wisdom otherwise; so the threads are set up as the
+// program loads, ahead of main.
+const bool GThreadsAtLoad = [] {
+  std::lock_guard<std::mutex> guard(PlannerLock());
+  EnsureThreads();
+  return GThreadsReady;
+}();
 std::atomic<uint64_t> GPlanCount{0};
 std::atomic<int32_t> GDefaultThreads{1};
 // Shorter transforms run on one thread whatever the default: measured, FFTW's threads pay from

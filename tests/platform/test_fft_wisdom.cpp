@@ -123,40 +123,91 @@ TEST_F(FftWisdom, SavedWisdomServesTheNextProcessWithoutMeasuring) {
   EXPECT_TRUE(FNotices.empty());
 }
 
-// Wisdom is signed with the planner's solvers in registration order, so a file is accepted only
-// by a process that set FFTW up in the same order: threads first, whatever the first call. The
-// writer here starts with a wisdom file (no plan yet); the reader, a fresh process (the test
-// below), sets up threads and imports before anything else.
-TEST_F(FftWisdom, AFreshProcessReadsWisdomOfThreadedPlans) {
-  {
-    TFftDescriptor* h = nullptr;
-    ASSERT_EQ(FftCreateDescriptor(h, fdComplex, 2048), fstOK);
-    ASSERT_EQ(FftSetThreadCount(h, 2), fstOK);
-    ASSERT_EQ(FftCommitDescriptor(h), fstOK);
-    FftFreeDescriptor(h);
-  }
-  ASSERT_EQ(FftMeasurePendingPlans(60.0), 2);
+// Runs one of the disabled child tests below in a fresh process on the given wisdom file; with
+// DirectFirst the child plans through FFTW itself before it touches the descriptors.
+int RunChild(const std::string& Test, const std::string& File, bool DirectFirst) {
   const std::string self = fs::read_symlink("/proc/self/exe").string();
-  const std::string command = "KALVO_WISDOM_CHILD='" + FFile + "' '" + self +
-                              "' --gtest_filter=FftWisdomChild.DISABLED_ReadsThreadedWisdom"
-                              " --gtest_also_run_disabled_tests > /dev/null 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0);
+  const std::string command = "KALVO_WISDOM_CHILD='" + File + "' KALVO_WISDOM_DIRECT_FIRST=" +
+                              (DirectFirst ? "1" : "0") + " '" + self + "' --gtest_filter=FftWisdomChild.DISABLED_" +
+                              Test + " --gtest_also_run_disabled_tests > /dev/null 2>&1";
+  return std::system(command.c_str());
+}
+
+// A plan made through FFTW directly, as a program timing FFTW itself does before anything else.
+void PlanDirectly() {
+  std::vector<float> a(2 * 64);
+  auto* c = reinterpret_cast<fftwf_complex*>(a.data());
+  fftwf_plan plan = fftwf_plan_dft_1d(64, c, c, FFTW_FORWARD, FFTW_ESTIMATE);
+  ASSERT_NE(plan, nullptr);
+  fftwf_destroy_plan(plan);
+}
+
+void MakeThreaded(int32_t N) {
+  TFftDescriptor* h = nullptr;
+  ASSERT_EQ(FftCreateDescriptor(h, fdComplex, N), fstOK);
+  ASSERT_EQ(FftSetThreadCount(h, 2), fstOK);
+  ASSERT_EQ(FftCommitDescriptor(h), fstOK);
+  FftFreeDescriptor(h);
+}
+
+// Wisdom is signed with the planner's solvers in registration order, so a file is accepted only
+// by a process that set FFTW up in the same order: threads first, whatever the first call and
+// whoever makes it. Writer and reader are fresh processes, or this one (which has planned before).
+TEST_F(FftWisdom, AFreshProcessReadsWisdomOfThreadedPlans) {
+  struct TCase {
+    const char* Name;
+    bool WriteHere;          // else a child writes
+    bool WriterDirectFirst;  // the writing child planned through FFTW before anything else
+    bool ReaderDirectFirst;
+  };
+  const TCase cases[] = {
+      {"written here, read by a fresh process", true, false, false},
+      {"written here, read by a process that planned through FFTW first", true, false, true},
+      {"written by a process that planned through FFTW first", false, true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove(FFile);
+    if (c.WriteHere) {
+      FftSetWisdomFile(FFile);
+      MakeThreaded(256);
+      ASSERT_EQ(FftMeasurePendingPlans(60.0), 2);
+    } else {
+      ASSERT_EQ(RunChild("MeasuresThreadedPlans", FFile, c.WriterDirectFirst), 0);
+    }
+    ASSERT_TRUE(fs::exists(FFile));
+    EXPECT_EQ(RunChild("ReadsThreadedWisdom", FFile, c.ReaderDirectFirst), 0);
+  }
+}
+
+bool ChildPlansDirectlyFirst() {
+  const char* direct = std::getenv("KALVO_WISDOM_DIRECT_FIRST");
+  return direct && std::string(direct) == "1";
+}
+
+TEST(FftWisdomChild, DISABLED_MeasuresThreadedPlans) {
+  const char* file = std::getenv("KALVO_WISDOM_CHILD");
+  ASSERT_NE(file, nullptr);
+  if (ChildPlansDirectlyFirst()) PlanDirectly();
+  FftSetWisdomFile(file);
+  MakeThreaded(256);
+  EXPECT_EQ(FftMeasurePendingPlans(60.0), 2);
 }
 
 TEST(FftWisdomChild, DISABLED_ReadsThreadedWisdom) {
   const char* file = std::getenv("KALVO_WISDOM_CHILD");
   ASSERT_NE(file, nullptr);
-  ASSERT_NE(fftwf_init_threads(), 0);
-  EXPECT_NE(fftwf_import_wisdom_from_filename(file), 0);
+  if (ChildPlansDirectlyFirst()) {
+    PlanDirectly();
+  } else {
+    ASSERT_NE(fftwf_init_threads(), 0);
+    EXPECT_NE(fftwf_import_wisdom_from_filename(file), 0);
+  }
   // And through the descriptors: the same file gives measured plans with no notice.
   std::vector<std::string> notices;
   SetNoticeHandler([&](const std::string& Line) { notices.push_back(Line); });
   FftSetWisdomFile(file);
-  TFftDescriptor* h = nullptr;
-  ASSERT_EQ(FftCreateDescriptor(h, fdComplex, 2048), fstOK);
-  ASSERT_EQ(FftSetThreadCount(h, 2), fstOK);
-  ASSERT_EQ(FftCommitDescriptor(h), fstOK);
-  FftFreeDescriptor(h);
+  MakeThreaded(256);
   EXPECT_TRUE(notices.empty());
   EXPECT_EQ(FftMeasuredPlanCount(), 2u);
 }
