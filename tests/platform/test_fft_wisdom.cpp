@@ -2,10 +2,14 @@
 // wisdom file is written whole and read back, and a damaged file is ignored with one notice.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -123,14 +127,36 @@ TEST_F(FftWisdom, SavedWisdomServesTheNextProcessWithoutMeasuring) {
   EXPECT_TRUE(FNotices.empty());
 }
 
-// Runs one of the disabled child tests below in a fresh process on the given wisdom file; with
-// DirectFirst the child plans through FFTW itself before it touches the descriptors.
-int RunChild(const std::string& Test, const std::string& File, bool DirectFirst) {
+// Starts one of the disabled child tests below in a fresh process on the given wisdom file; with
+// DirectFirst the child plans through FFTW itself before it touches the descriptors. Children run
+// side by side; Finish waits for one and gives its exit status.
+pid_t StartChild(const std::string& Test, const std::string& File, bool DirectFirst) {
   const std::string self = fs::read_symlink("/proc/self/exe").string();
-  const std::string command = "KALVO_WISDOM_CHILD='" + File + "' KALVO_WISDOM_DIRECT_FIRST=" +
-                              (DirectFirst ? "1" : "0") + " '" + self + "' --gtest_filter=FftWisdomChild.DISABLED_" +
-                              Test + " --gtest_also_run_disabled_tests > /dev/null 2>&1";
-  return std::system(command.c_str());
+  std::vector<std::string> args = {self, "--gtest_filter=FftWisdomChild.DISABLED_" + Test,
+                                   "--gtest_also_run_disabled_tests"};
+  std::vector<std::string> env = {"KALVO_WISDOM_CHILD=" + File,
+                                  std::string("KALVO_WISDOM_DIRECT_FIRST=") + (DirectFirst ? "1" : "0")};
+  for (char** e = environ; *e; e++)
+    if (std::strncmp(*e, "KALVO_WISDOM_", 13) != 0) env.push_back(*e);
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  for (auto& e : env) envp.push_back(e.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&quiet, 1, 2);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, self.c_str(), &quiet, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&quiet);
+  return pid;
+}
+
+int Finish(pid_t Child) {
+  int status = -1;
+  if (Child <= 0 || waitpid(Child, &status, 0) != Child) return -1;
+  return status;
 }
 
 // A plan made through FFTW directly, as a program timing FFTW itself does before anything else.
@@ -152,32 +178,21 @@ void MakeThreaded(int32_t N) {
 
 // Wisdom is signed with the planner's solvers in registration order, so a file is accepted only
 // by a process that set FFTW up in the same order: threads first, whatever the first call and
-// whoever makes it. Writer and reader are fresh processes, or this one (which has planned before).
+// whoever makes it. Wisdom written here (a process that has planned before) is read by a fresh
+// process and by one that plans through FFTW first; wisdom written by a process that planned
+// through FFTW first is read by a fresh one.
 TEST_F(FftWisdom, AFreshProcessReadsWisdomOfThreadedPlans) {
-  struct TCase {
-    const char* Name;
-    bool WriteHere;          // else a child writes
-    bool WriterDirectFirst;  // the writing child planned through FFTW before anything else
-    bool ReaderDirectFirst;
-  };
-  const TCase cases[] = {
-      {"written here, read by a fresh process", true, false, false},
-      {"written here, read by a process that planned through FFTW first", true, false, true},
-      {"written by a process that planned through FFTW first", false, true, false},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    fs::remove(FFile);
-    if (c.WriteHere) {
-      FftSetWisdomFile(FFile);
-      MakeThreaded(256);
-      ASSERT_EQ(FftMeasurePendingPlans(60.0), 2);
-    } else {
-      ASSERT_EQ(RunChild("MeasuresThreadedPlans", FFile, c.WriterDirectFirst), 0);
-    }
-    ASSERT_TRUE(fs::exists(FFile));
-    EXPECT_EQ(RunChild("ReadsThreadedWisdom", FFile, c.ReaderDirectFirst), 0);
-  }
+  MakeThreaded(256);
+  ASSERT_EQ(FftMeasurePendingPlans(60.0), 2);
+  const std::string childFile = (FDir / "child.txt").string();
+  const pid_t plainReader = StartChild("ReadsThreadedWisdom", FFile, false);
+  const pid_t directReader = StartChild("ReadsThreadedWisdom", FFile, true);
+  const pid_t directWriter = StartChild("MeasuresThreadedPlans", childFile, true);
+  EXPECT_EQ(Finish(plainReader), 0) << "a fresh process";
+  EXPECT_EQ(Finish(directReader), 0) << "a process that planned through FFTW first";
+  ASSERT_EQ(Finish(directWriter), 0);
+  EXPECT_EQ(Finish(StartChild("ReadsThreadedWisdom", childFile, false)), 0)
+      << "wisdom of a process that planned through FFTW first";
 }
 
 bool ChildPlansDirectlyFirst() {
