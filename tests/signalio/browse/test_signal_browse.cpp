@@ -64,7 +64,7 @@ protected:
 TEST_F(SignalBrowseTest, OverviewsHoldTheBlockExtremesInBuildBlocksOf6400Values) {
   // 5 channels: blocks of 1280 frames, not a whole number of 400-sample groups, take the general
   // reduction path; its ".peakk" groups are not 400 samples long, so only ".peak" is checked.
-  for (int channels : {1, 2, 5}) {
+  for (int channels : {1, 2, 4, 5}) {
     SCOPED_TRACE(channels);
     const bool wholeGroups = channels != 5;
     const std::string path = PathOf("sig" + std::to_string(channels) + ".dat");
