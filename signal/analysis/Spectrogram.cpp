@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+#include <utility>
 
 #include "platform/prims/Stats.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace kalvo {
 
@@ -19,9 +23,9 @@ bool SameDescriptor(const TSpectrumDescriptor& A, const TSpectrumDescriptor& B) 
          A.PaddingRatio == B.PaddingRatio;
 }
 
-void CopyValues(const std::vector<TSample>& Src, TVec& Dst, bool Complex = false) {
-  Dst.Size(static_cast<int32_t>(Complex ? Src.size() / 2 : Src.size()), Complex);
-  std::copy(Src.begin(), Src.end(), Dst.Values());
+void CopyValues(const TSample* Src, int32_t N, TVec& Dst, bool Complex = false) {
+  Dst.Size(Complex ? N / 2 : N, Complex);
+  std::copy(Src, Src + N, Dst.Values());
 }
 
 /// M (Rows × Cols, row-major) := column k the Rows values from Column(k). Blocks of columns
@@ -85,6 +89,81 @@ void TTraceList::SetCount(int N) {
   N = std::max(N, 0);
   while (GetCount() > N) Delete(GetCount() - 1);
   while (GetCount() < N) AddEmpty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sample storage
+
+TSample* TSpectrogram::TSampleArena::Take(int32_t N) {
+  if (N <= 0) return nullptr;
+  for (auto& [size, runs] : FFree)
+    if (size == N && !runs.empty()) {
+      TSample* p = runs.back();
+      runs.pop_back();
+      return p;
+    }
+  const size_t n = static_cast<size_t>(N);
+  if (FChunks.empty() || FChunkUsed + n > FChunkSize) {
+    // Each chunk as large as all before it (64 runs at least, 8 MiB at most), so a long
+    // spectrogram takes few chunks and a short one little memory. Large chunks are backed by
+    // huge pages: their first writes fault far less often.
+    constexpr size_t maxBytes = size_t{8} << 20;
+    const size_t bytes = std::max(
+        std::clamp(FChunkSize * FChunks.size() * sizeof(TSample), n * 64 * sizeof(TSample), maxBytes),
+        n * sizeof(TSample));
+    auto* block = static_cast<TSample*>(std::malloc(bytes));
+    if (!block) throw std::bad_alloc();
+    FChunks.emplace_back(block);
+    AdviseLargeBlock(block, static_cast<int64_t>(bytes));
+    FChunkSize = bytes / sizeof(TSample);
+    FChunkUsed = 0;
+  }
+  TSample* p = FChunks.back().get() + FChunkUsed;
+  FChunkUsed += n;
+  return p;
+}
+
+void TSpectrogram::TSampleArena::Give(TSample* P, int32_t N) {
+  if (!P) return;
+  for (auto& [size, runs] : FFree)
+    if (size == N) {
+      runs.push_back(P);
+      return;
+    }
+  FFree.emplace_back(N, std::vector<TSample*>{P});
+}
+
+void TSpectrogram::TSampleArena::Clear() {
+  FChunks.clear();
+  FFree.clear();
+  FChunkUsed = FChunkSize = 0;
+}
+
+TSpectrogram::TSampleRun& TSpectrogram::TSampleRun::operator=(TSampleRun&& Other) noexcept {
+  if (this != &Other) {
+    Release();
+    FArena = std::exchange(Other.FArena, nullptr);
+    FData = std::exchange(Other.FData, nullptr);
+    FSize = std::exchange(Other.FSize, 0);
+  }
+  return *this;
+}
+
+void TSpectrogram::TSampleRun::Assign(TSampleArena& Arena, const TSample* Src, int32_t N) {
+  if (FArena != &Arena || FSize != N) {
+    Release();
+    FArena = &Arena;
+    FData = Arena.Take(N);
+    FSize = N;
+  }
+  if (N > 0) std::copy(Src, Src + N, FData);
+}
+
+void TSpectrogram::TSampleRun::Release() {
+  if (FArena) FArena->Give(FData, FSize);
+  FArena = nullptr;
+  FData = nullptr;
+  FSize = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -152,16 +231,16 @@ TStaticSpectrumAnalyzer& TSpectrogram::Materialize(TColumn& C) const {
   auto s = std::make_unique<TStaticSpectrumAnalyzer>(nullptr);
   // The steps of the spectrum copy in its order, so the bins come out the same.
   s->SetPhaseMode(C.PhaseMode);
-  CopyValues(C.Amplt, *s->Amplt());
+  CopyValues(C.Amplt.Data(), C.Amplt.Size(), *s->Amplt());
   s->SetZeroPadding(C.ZeroPadding);
   s->SetStartFrequency(C.StartFrequency);
   s->SetSamplingFrequency(C.SamplingFrequency);
-  if (C.PhaseMode != pmIgnore) CopyValues(C.Phase, *s->Phase());
+  if (C.PhaseMode != pmIgnore) CopyValues(C.Phase.Data(), C.Phase.Size(), *s->Phase());
   if (C.Descriptor) s->Descriptor()->Assign(const_cast<TSpectrumDescriptor*>(C.Descriptor.get()));
   if (C.LogFlag >= 0) s->Descriptor()->SetLogarithmic(C.LogFlag == 1);
   C.Full = std::move(s);
-  C.Amplt = {};
-  C.Phase = {};
+  C.Amplt.Release();
+  C.Phase.Release();
   C.Descriptor.reset();
   return *C.Full;
 }
@@ -171,13 +250,13 @@ bool TSpectrogram::StoreLean(TColumn& C, TSpectrum& In, bool Fresh) {
   if (C.Full || In.Amplt()->Complex() || (mode != pmIgnore && In.Phase()->Complex())) return false;
   C.PhaseMode = mode;
   const TVec& a = *In.Amplt();
-  C.Amplt.assign(a.Values(), a.Values() + a.Length());
+  C.Amplt.Assign(FArena, a.Values(), a.Length());
   C.ZeroPadding = In.ZeroPadding();
   C.StartFrequency = In.StartFrequency();
   C.SamplingFrequency = In.SamplingFrequency();
   if (mode != pmIgnore) {
     const TVec& p = *In.Phase();
-    C.Phase.assign(p.Values(), p.Values() + p.Length());
+    C.Phase.Assign(FArena, p.Values(), p.Length());
   }
   if (auto* an = dynamic_cast<TStaticSpectrumAnalyzer*>(&In)) {
     // Successive spectra of one analyzer share one copy of its settings.
@@ -230,6 +309,7 @@ void TSpectrogram::SetSpectrumCount(int N) {
 void TSpectrogram::Reset() {
   TStaticSpectrumAnalyzer::Reset();
   FSpectra.clear();
+  FArena.Clear();
   FLastDescriptor.reset();
   FCoveredTime = 0;
 }
@@ -379,8 +459,8 @@ void TSpectrogram::SetLogarithmic(bool Value) {
         c.Linear.emplace(a.Values(), a.Values() + (a.Complex() ? 2 : 1) * a.Length());
         if (a.Length() > 0) m = std::max(m, a.Max());
       } else {
-        c.Linear = c.Amplt;
-        if (!c.Amplt.empty()) m = std::max(m, prims::Max_32f(c.Amplt.data(), static_cast<int>(c.Amplt.size())));
+        c.Linear.emplace(c.Amplt.Data(), c.Amplt.Data() + c.Amplt.Size());
+        if (c.Amplt.Size() > 0) m = std::max(m, prims::Max_32f(c.Amplt.Data(), c.Amplt.Size()));
       }
     }
     for (auto& c : FSpectra) {
@@ -388,17 +468,18 @@ void TSpectrogram::SetLogarithmic(bool Value) {
         c.Full->AmpltToLog(false, 10, FLogSpanDb, m);
         c.Full->Peaks()->MarksToLog();
       } else {
-        AmpltToLogScale(c.Amplt.data(), static_cast<int32_t>(c.Amplt.size()), false, 10, FLogSpanDb, m);
+        AmpltToLogScale(c.Amplt.Data(), c.Amplt.Size(), false, 10, FLogSpanDb, m);
       }
     }
   } else {
     // Spectra inserted while in decibels have no linear amplitudes to restore.
     for (auto& c : FSpectra) {
       if (c.Full) {
-        if (c.Linear) CopyValues(*c.Linear, *c.Full->Amplt(), c.LinearComplex);
+        if (c.Linear)
+          CopyValues(c.Linear->data(), static_cast<int32_t>(c.Linear->size()), *c.Full->Amplt(), c.LinearComplex);
         c.Full->Peaks()->MarksToLog();
       } else if (c.Linear) {
-        c.Amplt = std::move(*c.Linear);
+        c.Amplt.Assign(FArena, c.Linear->data(), static_cast<int32_t>(c.Linear->size()));
       }
       c.Linear.reset();
     }
