@@ -1,6 +1,6 @@
 // The spectrogram beside SciPy (bench/peers/spectrogram.py, run once; its times, the best of
-// three, are the manual times of the Peer rows): 10 minutes of 48 kHz mono in 1024-point Hann spectra at hop 512, every
-// spectrum kept and copied into one bins × spectra matrix. The counters give the heap held per
+// three, are the manual times of the Peer rows): 10 minutes of 48 kHz mono in 1024-point Hann
+// spectra at hop 512, every spectrum kept and copied into one bins × spectra matrix. The counters give the heap held per
 // stored spectrum and the peak heap growth of the whole run beside SciPy's peak allocation, and
 // the process CPU time of each side (wall times stretch on a busy machine).
 #include <benchmark/benchmark.h>
