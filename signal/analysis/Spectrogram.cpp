@@ -104,12 +104,12 @@ TSample* TSpectrogram::TSampleArena::Take(int32_t N) {
     }
   const size_t n = static_cast<size_t>(N);
   if (FChunks.empty() || FChunkUsed + n > FChunkSize) {
-    // Each chunk as large as all before it (64 runs at least, 8 MiB at most), so a long
+    // Each chunk as large as all before it (4 runs at least, 8 MiB at most), so a long
     // spectrogram takes few chunks and a short one little memory. Large chunks are backed by
     // huge pages: their first writes fault far less often.
     constexpr size_t maxBytes = size_t{8} << 20;
     const size_t bytes = std::max(
-        std::clamp(FChunkSize * FChunks.size() * sizeof(TSample), n * 64 * sizeof(TSample), maxBytes),
+        std::clamp(FChunkSize * FChunks.size() * sizeof(TSample), n * 4 * sizeof(TSample), maxBytes),
         n * sizeof(TSample));
     auto* block = static_cast<TSample*>(std::malloc(bytes));
     if (!block) throw std::bad_alloc();
