@@ -1,16 +1,18 @@
-// The spectrogram beside SciPy (bench/peers/spectrogram.py, run once; its times are the manual
-// times of the Peer rows): 10 minutes of 48 kHz mono in 1024-point Hann spectra at hop 512, every
-// spectrum kept and copied into one bins × spectra matrix. The counters give the heap held per
+// The spectrogram beside SciPy (bench/peers/spectrogram.py, run once; its times, the best of
+// three, are the manual times of the Peer rows): 10 minutes of 48 kHz mono in 1024-point Hann
+// spectra at hop 512, every spectrum kept and copied into one bins × spectra matrix. The counters give the heap held per
 // stored spectrum and the peak heap growth of the whole run beside SciPy's peak allocation, and
 // the process CPU time of each side (wall times stretch on a busy machine).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <map>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "PeerTimes.h"
 #include "signal/SignalAnalysis.h"
@@ -35,7 +37,11 @@ const TVec& Recording() {
   return x;
 }
 
-size_t HeapInUse() { return mallinfo2().uordblks; }
+// Heap in use, with the blocks malloc maps apart (large ones).
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
 
 void BM_Spectrogram(benchmark::State& state) {
   const TVec& x = Recording();
@@ -76,8 +82,16 @@ void BM_Spectrogram(benchmark::State& state) {
   state.counters["peak_bytes"] = peak;
   state.SetItemsProcessed(state.iterations() * int64_t{kSamples});
 }
-// Every spectrum kept, and (for the cost of the analysis alone) only the newest.
-BENCHMARK(BM_Spectrogram)->Arg(kFrames)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Every spectrum kept, and (for the cost of the analysis alone) only the newest; the best of
+// three runs, as the peer reports (a first run in a fresh process also pays for the machine
+// backing its new memory, which stretches it by a varying amount on a virtual machine).
+BENCHMARK(BM_Spectrogram)
+    ->Arg(kFrames)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", [](const std::vector<double>& V) { return *std::min_element(V.begin(), V.end()); });
 
 void BM_Peer_scipy_spectrogram(benchmark::State& state) {
   static const std::map<std::string, double> times = bench::RunPeerScript("spectrogram.py");

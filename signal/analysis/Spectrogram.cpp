@@ -2,10 +2,49 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+#include "platform/prims/Stats.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace kalvo {
 
 TKalComponent* TStaticSpectrumAnalyzerList::CreateItem() { return new TStaticSpectrumAnalyzer(nullptr); }
+
+namespace {
+
+bool SameDescriptor(const TSpectrumDescriptor& A, const TSpectrumDescriptor& B) {
+  return A.Method == B.Method && A.Integration == B.Integration && A.Logarithmic == B.Logarithmic &&
+         A.AveragesMade == B.AveragesMade && A.Averaging == B.Averaging && A.SamplingTime == B.SamplingTime &&
+         A.SamplingFrequency == B.SamplingFrequency && A.AROrder == B.AROrder && A.Window == B.Window &&
+         A.ScaleFactor == B.ScaleFactor && A.SpectrumType == B.SpectrumType && A.SidelobeAtt == B.SidelobeAtt &&
+         A.PaddingRatio == B.PaddingRatio;
+}
+
+void CopyValues(const TSample* Src, int32_t N, TVec& Dst, bool Complex = false) {
+  Dst.Size(Complex ? N / 2 : N, Complex);
+  std::copy(Src, Src + N, Dst.Values());
+}
+
+/// M (Rows × Cols, row-major) := column k the Rows values from Column(k). Blocks of columns
+/// keep the writes to each row contiguous.
+template <class TColumnFn>
+void FillColumns(TSample* M, int Rows, int Cols, TColumnFn Column) {
+  constexpr int block = 16;
+  const TSample* src[block];
+  for (int k0 = 0; k0 < Cols; k0 += block) {
+    const int kn = std::min(block, Cols - k0);
+    for (int k = 0; k < kn; ++k) src[k] = Column(k0 + k);
+    for (int i = 0; i < Rows; ++i) {
+      TSample* row = M + static_cast<int64_t>(i) * Cols + k0;
+      for (int k = 0; k < kn; ++k) row[k] = src[k][i];
+    }
+  }
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Traces
@@ -50,6 +89,81 @@ void TTraceList::SetCount(int N) {
   N = std::max(N, 0);
   while (GetCount() > N) Delete(GetCount() - 1);
   while (GetCount() < N) AddEmpty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sample storage
+
+TSample* TSpectrogram::TSampleArena::Take(int32_t N) {
+  if (N <= 0) return nullptr;
+  for (auto& [size, runs] : FFree)
+    if (size == N && !runs.empty()) {
+      TSample* p = runs.back();
+      runs.pop_back();
+      return p;
+    }
+  const size_t n = static_cast<size_t>(N);
+  if (FChunks.empty() || FChunkUsed + n > FChunkSize) {
+    // Each chunk as large as all before it (4 runs at least, 8 MiB at most), so a long
+    // spectrogram takes few chunks and a short one little memory. Large chunks are backed by
+    // huge pages: their first writes fault far less often.
+    constexpr size_t maxBytes = size_t{8} << 20;
+    const size_t bytes = std::max(
+        std::clamp(FChunkSize * FChunks.size() * sizeof(TSample), n * 4 * sizeof(TSample), maxBytes),
+        n * sizeof(TSample));
+    auto* block = static_cast<TSample*>(std::malloc(bytes));
+    if (!block) throw std::bad_alloc();
+    FChunks.emplace_back(block);
+    AdviseLargeBlock(block, static_cast<int64_t>(bytes));
+    FChunkSize = bytes / sizeof(TSample);
+    FChunkUsed = 0;
+  }
+  TSample* p = FChunks.back().get() + FChunkUsed;
+  FChunkUsed += n;
+  return p;
+}
+
+void TSpectrogram::TSampleArena::Give(TSample* P, int32_t N) {
+  if (!P) return;
+  for (auto& [size, runs] : FFree)
+    if (size == N) {
+      runs.push_back(P);
+      return;
+    }
+  FFree.emplace_back(N, std::vector<TSample*>{P});
+}
+
+void TSpectrogram::TSampleArena::Clear() {
+  FChunks.clear();
+  FFree.clear();
+  FChunkUsed = FChunkSize = 0;
+}
+
+TSpectrogram::TSampleRun& TSpectrogram::TSampleRun::operator=(TSampleRun&& Other) noexcept {
+  if (this != &Other) {
+    Release();
+    FArena = std::exchange(Other.FArena, nullptr);
+    FData = std::exchange(Other.FData, nullptr);
+    FSize = std::exchange(Other.FSize, 0);
+  }
+  return *this;
+}
+
+void TSpectrogram::TSampleRun::Assign(TSampleArena& Arena, const TSample* Src, int32_t N) {
+  if (FArena != &Arena || FSize != N) {
+    Release();
+    FArena = &Arena;
+    FData = Arena.Take(N);
+    FSize = N;
+  }
+  if (N > 0) std::copy(Src, Src + N, FData);
+}
+
+void TSpectrogram::TSampleRun::Release() {
+  if (FArena) FArena->Give(FData, FSize);
+  FArena = nullptr;
+  FData = nullptr;
+  FSize = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -109,13 +223,60 @@ void TSpectrogram::SetLogSpan(TLogSpan Value) {
 TStaticSpectrumAnalyzer* TSpectrogram::GetSpectrums(int Index) const {
   if (Index < 0 || Index >= GetSpectrumCount())
     throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-  return FSpectra[static_cast<size_t>(Index)].get();
+  return &Materialize(FSpectra[static_cast<size_t>(Index)]);
+}
+
+TStaticSpectrumAnalyzer& TSpectrogram::Materialize(TColumn& C) const {
+  if (C.Full) return *C.Full;
+  auto s = std::make_unique<TStaticSpectrumAnalyzer>(nullptr);
+  // The steps of the spectrum copy in its order, so the bins come out the same.
+  s->SetPhaseMode(C.PhaseMode);
+  CopyValues(C.Amplt.Data(), C.Amplt.Size(), *s->Amplt());
+  s->SetZeroPadding(C.ZeroPadding);
+  s->SetStartFrequency(C.StartFrequency);
+  s->SetSamplingFrequency(C.SamplingFrequency);
+  if (C.PhaseMode != pmIgnore) CopyValues(C.Phase.Data(), C.Phase.Size(), *s->Phase());
+  if (C.Descriptor) s->Descriptor()->Assign(const_cast<TSpectrumDescriptor*>(C.Descriptor.get()));
+  if (C.LogFlag >= 0) s->Descriptor()->SetLogarithmic(C.LogFlag == 1);
+  C.Full = std::move(s);
+  C.Amplt.Release();
+  C.Phase.Release();
+  C.Descriptor.reset();
+  return *C.Full;
+}
+
+bool TSpectrogram::StoreLean(TColumn& C, TSpectrum& In, bool Fresh) {
+  const TPhaseMode mode = Fresh ? In.PhaseMode() : C.PhaseMode;
+  if (C.Full || In.Amplt()->Complex() || (mode != pmIgnore && In.Phase()->Complex())) return false;
+  C.PhaseMode = mode;
+  const TVec& a = *In.Amplt();
+  C.Amplt.Assign(FArena, a.Values(), a.Length());
+  C.ZeroPadding = In.ZeroPadding();
+  C.StartFrequency = In.StartFrequency();
+  C.SamplingFrequency = In.SamplingFrequency();
+  if (mode != pmIgnore) {
+    const TVec& p = *In.Phase();
+    C.Phase.Assign(FArena, p.Values(), p.Length());
+  }
+  if (auto* an = dynamic_cast<TStaticSpectrumAnalyzer*>(&In)) {
+    // Successive spectra of one analyzer share one copy of its settings.
+    if (!FLastDescriptor || !SameDescriptor(*FLastDescriptor, *an->Descriptor())) {
+      auto d = std::make_shared<TSpectrumDescriptor>();
+      d->Assign(an->Descriptor());
+      FLastDescriptor = std::move(d);
+    }
+    C.Descriptor = FLastDescriptor;
+    C.LogFlag = -1;
+  }
+  return true;
 }
 
 void TSpectrogram::InsertSpectrum(int Index) {
   if (Index < 0 || Index > GetSpectrumCount())
     throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-  FSpectra.insert(FSpectra.begin() + Index, std::make_unique<TStaticSpectrumAnalyzer>(nullptr));
+  TColumn c;
+  c.Full = std::make_unique<TStaticSpectrumAnalyzer>(nullptr);
+  FSpectra.insert(FSpectra.begin() + Index, std::move(c));
   UpdateCoveredTime();
 }
 
@@ -141,14 +302,15 @@ void TSpectrogram::SetSpectrumCount(int N) {
   N = std::max(N, 0);
   if (N == GetSpectrumCount()) return;
   while (GetSpectrumCount() > N) FSpectra.pop_back();
-  while (GetSpectrumCount() < N) FSpectra.push_back(std::make_unique<TStaticSpectrumAnalyzer>(nullptr));
+  while (GetSpectrumCount() < N) FSpectra.emplace_back().Full = std::make_unique<TStaticSpectrumAnalyzer>(nullptr);
   UpdateCoveredTime();
 }
 
 void TSpectrogram::Reset() {
   TStaticSpectrumAnalyzer::Reset();
   FSpectra.clear();
-  FBackup.clear();
+  FArena.Clear();
+  FLastDescriptor.reset();
   FCoveredTime = 0;
 }
 
@@ -159,19 +321,25 @@ TPipeState TSpectrogram::InternalUpdate() {
   if (FLogarithmic) throw EKalvoException("TSpectrogram.Logarithmic = True");
   TSpectrum* in = Input();
   if (!in) return pipeOK;
-  if (GetSpectrumCount() < FMaxSpectrumCount) {
-    FSpectra.push_front(std::make_unique<TStaticSpectrumAnalyzer>(nullptr));
-    // Stored spectra keep a phase only when the input has one.
-    FSpectra.front()->SetPhaseMode(in->PhaseMode());
-  } else {
+  // The oldest spectrum is reused once the limit is reached. Stored spectra keep a phase only
+  // when the input has one.
+  const bool fresh = GetSpectrumCount() < FMaxSpectrumCount;
+  if (fresh)
+    FSpectra.emplace_front();
+  else
     while (GetSpectrumCount() > FMaxSpectrumCount) FSpectra.pop_back();
+  TColumn& c = FSpectra.front();
+  auto* a = dynamic_cast<TStaticSpectrumAnalyzer*>(in);
+  if (!StoreLean(c, *in, fresh)) {
+    if (fresh) {
+      c.Full = std::make_unique<TStaticSpectrumAnalyzer>(nullptr);
+      c.Full->SetPhaseMode(in->PhaseMode());
+    }
+    TStaticSpectrumAnalyzer& s = Materialize(c);
+    s.CopyFrom(*in);
+    if (a) s.Descriptor()->Assign(a->Descriptor());
   }
-  TStaticSpectrumAnalyzer& s = *FSpectra.front();
-  s.CopyFrom(*in);
-  if (auto* a = dynamic_cast<TStaticSpectrumAnalyzer*>(in)) {
-    s.Descriptor()->Assign(a->Descriptor());
-    Descriptor()->Assign(a->Descriptor());
-  }
+  if (a) Descriptor()->Assign(a->Descriptor());
   RotateSpectra(-1);
   UpdateCoveredTime();
   return pipeOK;
@@ -181,9 +349,9 @@ TPipeState TSpectrogram::InternalUpdate() {
 // Matrices and traces
 
 int TSpectrogram::CheckLengths() const {
-  const int len = FSpectra.front()->Length();
+  const int len = FSpectra.front().Length();
   for (const auto& s : FSpectra)
-    if (s->Length() != len) throw EKalvoException("CopyAmplt: Spectrums[i].Length <> Len!");
+    if (s.Length() != len) throw EKalvoException("CopyAmplt: Spectrums[i].Length <> Len!");
   return len;
 }
 
@@ -194,11 +362,7 @@ void TSpectrogram::CopyAmplt(TKal& Matrix) const {
   }
   const int bins = CheckLengths(), cols = GetSpectrumCount();
   Matrix.Size(bins, cols, false);
-  TSample* m = Matrix.Values();
-  for (int j = 0; j < cols; ++j) {
-    const TSample* a = FSpectra[static_cast<size_t>(j)]->Amplt()->Values();
-    for (int i = 0; i < bins; ++i) m[static_cast<int64_t>(i) * cols + j] = a[i];
-  }
+  FillColumns(Matrix.Values(), bins, cols, [&](int j) { return FSpectra[static_cast<size_t>(j)].AmpltValues(); });
 }
 
 void TSpectrogram::CopyAmpltRange(TKal& Matrix, TSample T1, TSample T2, TSample F1, TSample F2) const {
@@ -209,8 +373,8 @@ void TSpectrogram::CopyAmpltRange(TKal& Matrix, TSample T1, TSample T2, TSample 
   if (T1 > T2) std::swap(T1, T2);
   if (F1 > F2) std::swap(F1, F2);
   const int count = GetSpectrumCount();
-  const int bins = FSpectra.front()->Length();
-  const double h = FSpectra.front()->HzRes();
+  const int bins = FSpectra.front().Length();
+  const double h = Materialize(FSpectra.front()).HzRes();
   // Truncation toward zero, clipped; a NaN or infinite quotient clips like any other.
   auto trunc = [](double X, int Lo, int Hi) {
     if (std::isnan(X)) return Lo;
@@ -222,17 +386,14 @@ void TSpectrogram::CopyAmpltRange(TKal& Matrix, TSample T1, TSample T2, TSample 
   const int d = h > 0 ? trunc((double{F2} - F1) / h, 0, bins - c) : 0;
   CheckLengths();
   Matrix.Size(d, n, false);
-  TSample* m = Matrix.Values();
-  for (int k = 0; k < n; ++k) {
-    const TSample* src = FSpectra[static_cast<size_t>(a + k)]->Amplt()->Values() + c;
-    for (int i = 0; i < d; ++i) m[static_cast<int64_t>(i) * n + k] = src[i];
-  }
+  FillColumns(Matrix.Values(), d, n, [&](int k) { return FSpectra[static_cast<size_t>(a + k)].AmpltValues() + c; });
 }
 
 void TSpectrogram::Trace(int MarkIndex, TVec& Vec, TSample TMarkRecord::*Field) const {
   const int n = GetSpectrumCount();
   Vec.Size(n, false);
-  for (int i = 0; i < n; ++i) Vec.Values()[i] = FSpectra[static_cast<size_t>(i)]->Marks().GetItems(MarkIndex)->*Field;
+  for (int i = 0; i < n; ++i)
+    Vec.Values()[i] = Materialize(FSpectra[static_cast<size_t>(i)]).Marks().GetItems(MarkIndex)->*Field;
 }
 
 void TSpectrogram::TraceAmplt(int MarkIndex, TVec& Vec) const { Trace(MarkIndex, Vec, &TMarkRecord::Amplt); }
@@ -241,15 +402,16 @@ void TSpectrogram::TracePhase(int MarkIndex, TVec& Vec) const { Trace(MarkIndex,
 void TSpectrogram::TraceTime(int MarkIndex, TVec& Vec) const { Trace(MarkIndex, Vec, &TMarkRecord::Time); }
 
 void TSpectrogram::ApplyPeaksSettings() {
-  for (auto& s : FSpectra) {
-    s->Peaks()->Assign(Peaks());
-    if (Peaks()->TraceMethod() != ptNone) s->Peaks()->SetTraceMethod(ptCurrent);
+  for (auto& c : FSpectra) {
+    TStaticSpectrumAnalyzer& s = Materialize(c);
+    s.Peaks()->Assign(Peaks());
+    if (Peaks()->TraceMethod() != ptNone) s.Peaks()->SetTraceMethod(ptCurrent);
   }
 }
 
 void TSpectrogram::TracePeaks() {
   if (FSpectra.empty()) return;
-  TStaticSpectrumAnalyzer& first = *FSpectra.front();
+  TStaticSpectrumAnalyzer& first = Materialize(FSpectra.front());
   TSpectrumPeaksAnalyzer& p = *first.Peaks();
   const TPeakTraceMethod method = Peaks()->TraceMethod();
   const TPeakTraceMethod kept = p.TraceMethod();
@@ -259,8 +421,9 @@ void TSpectrogram::TracePeaks() {
   p.Update();
   p.SetTraceMethod(kept);
   for (size_t i = 1; i < FSpectra.size(); ++i) {
-    FSpectra[i]->Marks().CopyFrom(FSpectra[i - 1]->Marks());
-    FSpectra[i]->Peaks()->Update();
+    TStaticSpectrumAnalyzer& s = Materialize(FSpectra[i]);
+    s.Marks().CopyFrom(FSpectra[i - 1].Full->Marks());
+    s.Peaks()->Update();
   }
   Marks().CopyFrom(first.Marks());
   FTraces->SetCount(Marks().Count());
@@ -287,25 +450,46 @@ void TSpectrogram::UpdateTraces() {
 void TSpectrogram::SetLogarithmic(bool Value) {
   if (Value == FLogarithmic) return;
   if (Value) {
-    FBackup.clear();
+    // Every spectrum keeps its linear amplitudes; the reference is the largest of them all.
     TSample m = 0;
-    for (size_t i = 0; i < FSpectra.size(); ++i) {
-      const TVec& a = *FSpectra[i]->Amplt();
-      FBackup.push_back(std::make_unique<TVec>());
-      FBackup.back()->Copy(a);
-      if (a.Length() > 0) m = std::max(m, a.Max());
+    for (auto& c : FSpectra) {
+      if (c.Full) {
+        const TVec& a = *c.Full->Amplt();
+        c.LinearComplex = a.Complex();
+        c.Linear.emplace(a.Values(), a.Values() + (a.Complex() ? 2 : 1) * a.Length());
+        if (a.Length() > 0) m = std::max(m, a.Max());
+      } else {
+        c.Linear.emplace(c.Amplt.Data(), c.Amplt.Data() + c.Amplt.Size());
+        if (c.Amplt.Size() > 0) m = std::max(m, prims::Max_32f(c.Amplt.Data(), c.Amplt.Size()));
+      }
     }
-    for (auto& s : FSpectra) {
-      s->AmpltToLog(false, 10, FLogSpanDb, m);
-      s->Peaks()->MarksToLog();
+    for (auto& c : FSpectra) {
+      if (c.Full) {
+        c.Full->AmpltToLog(false, 10, FLogSpanDb, m);
+        c.Full->Peaks()->MarksToLog();
+      } else {
+        AmpltToLogScale(c.Amplt.Data(), c.Amplt.Size(), false, 10, FLogSpanDb, m);
+      }
     }
   } else {
-    if (FBackup.size() == FSpectra.size())
-      for (size_t i = 0; i < FSpectra.size(); ++i) FSpectra[i]->Amplt()->Copy(*FBackup[i]);
-    FBackup.clear();
-    for (auto& s : FSpectra) s->Peaks()->MarksToLog();
+    // Spectra inserted while in decibels have no linear amplitudes to restore.
+    for (auto& c : FSpectra) {
+      if (c.Full) {
+        if (c.Linear)
+          CopyValues(c.Linear->data(), static_cast<int32_t>(c.Linear->size()), *c.Full->Amplt(), c.LinearComplex);
+        c.Full->Peaks()->MarksToLog();
+      } else if (c.Linear) {
+        c.Amplt.Assign(FArena, c.Linear->data(), static_cast<int32_t>(c.Linear->size()));
+      }
+      c.Linear.reset();
+    }
   }
-  for (auto& s : FSpectra) s->Descriptor()->SetLogarithmic(Value);
+  for (auto& c : FSpectra) {
+    if (c.Full)
+      c.Full->Descriptor()->SetLogarithmic(Value);
+    else
+      c.LogFlag = Value ? 1 : 0;
+  }
   Descriptor()->SetLogarithmic(Value);
   FLogarithmic = Value;
 }

@@ -3,8 +3,11 @@
 // stored spectra switched between linear and decibel amplitudes.
 #pragma once
 
+#include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "numeric/Kalvo.h"
@@ -137,16 +140,86 @@ class TSpectrogram : public TStaticSpectrumAnalyzer {
   TTraceList* Traces() const { return FTraces.get(); }
 
 private:
+  /// Equal-sized runs of samples cut from large chunks; a returned run is reused for the next run
+  /// of its size, so storing a spectrum costs no heap allocation once the chunks exist.
+  class TSampleArena {
+  public:
+    TSample* Take(int32_t N);
+    void Give(TSample* P, int32_t N);
+    /// Frees every chunk; only when no run is in use.
+    void Clear();
+
+  private:
+    struct TFree {
+      void operator()(TSample* P) const { std::free(P); }
+    };
+    std::vector<std::unique_ptr<TSample, TFree>> FChunks;
+    size_t FChunkUsed = 0;
+    size_t FChunkSize = 0;
+    /// Returned runs by size.
+    std::vector<std::pair<int32_t, std::vector<TSample*>>> FFree;
+  };
+
+  /// A run of samples from an arena, given back when released or destroyed.
+  class TSampleRun {
+  public:
+    TSampleRun() = default;
+    TSampleRun(TSampleRun&& Other) noexcept { *this = std::move(Other); }
+    TSampleRun& operator=(TSampleRun&& Other) noexcept;
+    ~TSampleRun() { Release(); }
+    /// The N values at Src, in a run of the arena (the own run when it has that size).
+    void Assign(TSampleArena& Arena, const TSample* Src, int32_t N);
+    void Release();
+    TSample* Data() const { return FData; }
+    int32_t Size() const { return FSize; }
+
+  private:
+    TSampleArena* FArena = nullptr;
+    TSample* FData = nullptr;
+    int32_t FSize = 0;
+  };
+
+  /// One stored spectrum: the amplitudes (and the phase, when the input has one) with the fields that
+  /// rebuild it as an analyzer, or that analyzer itself once a caller asked for it.
+  struct TColumn {
+    /// The analyzer; when set it alone holds the spectrum and the fields below are unused.
+    std::unique_ptr<TStaticSpectrumAnalyzer> Full;
+    TSampleRun Amplt;
+    /// Empty with PhaseMode pmIgnore.
+    TSampleRun Phase;
+    /// The linear amplitudes (complex pairs when LinearComplex) while in decibel mode.
+    std::optional<std::vector<TSample>> Linear;
+    bool LinearComplex = false;
+    /// Shared by the columns of one analyzer setting; null when the input is no analyzer.
+    std::shared_ptr<const TSpectrumDescriptor> Descriptor;
+    TSample StartFrequency = 0;
+    TSample SamplingFrequency = 0;
+    int ZeroPadding = 1;
+    TPhaseMode PhaseMode = pmIgnore;
+    /// The decibel flag set on this column after its descriptor was taken: -1 none, else 0 or 1.
+    int8_t LogFlag = -1;
+
+    int Length() const { return Full ? Full->Length() : Amplt.Size(); }
+    const TSample* AmpltValues() const { return Full ? Full->Amplt()->Values() : Amplt.Data(); }
+  };
+
   void UpdateCoveredTime();
   /// The common bin count; raises when the spectra differ.
   int CheckLengths() const;
   void Trace(int MarkIndex, TVec& Vec, TSample TMarkRecord::*Field) const;
+  /// The analyzer of column C, built from its stored fields on first use.
+  TStaticSpectrumAnalyzer& Materialize(TColumn& C) const;
+  /// Stores the input into column C without building an analyzer; false when C holds an
+  /// analyzer or the input has complex values, which take the analyzer's own copy.
+  bool StoreLean(TColumn& C, TSpectrum& In, bool Fresh);
 
+  /// The values of the stored spectra; declared before them, so it outlives them.
+  TSampleArena FArena;
   /// The stored spectra; a double-ended queue keeps the newest-in, oldest-out step constant in
-  /// time however many spectra are kept.
-  std::deque<std::unique_ptr<TStaticSpectrumAnalyzer>> FSpectra;
-  /// The linear amplitudes while in decibel mode.
-  std::vector<std::unique_ptr<TVec>> FBackup;
+  /// time however many spectra are kept. Mutable: asking for a column as an analyzer builds it.
+  mutable std::deque<TColumn> FSpectra;
+  /// The descriptor most recently stored, shared by the columns it matches.
+  std::shared_ptr<const TSpectrumDescriptor> FLastDescriptor;
   std::unique_ptr<TTraceList> FTraces;
   TSample FSpectralSamplingFrequency = 1;
   TSample FSpectralDt = 1;

@@ -57,8 +57,11 @@ std::string SpectrumTypeName(TSpectrumType SpectrumType) {
 }
 
 TSample AmpltToLogScale(TVec& Amplt, bool Normalize, TSample Base, TSample Span, TSample Reference) {
-  const int32_t n = Amplt.Complex() ? 2 * Amplt.Length() : Amplt.Length();
-  TSample* a = Amplt.Values();
+  return AmpltToLogScale(Amplt.Values(), Amplt.Complex() ? 2 * Amplt.Length() : Amplt.Length(), Normalize, Base,
+                         Span, Reference);
+}
+
+TSample AmpltToLogScale(TSample* a, int32_t n, bool Normalize, TSample Base, TSample Span, TSample Reference) {
   if (Reference <= 0) {
     std::fill(a, a + n, -Span);
     return -Span;

@@ -21,6 +21,8 @@ std::string SpectrumTypeName(TSpectrumType SpectrumType);
 /// 1/Reference first (floor -Span); otherwise the floor is log(Reference) - Span. A Reference
 /// of 0 or below fills Amplt with -Span.
 TSample AmpltToLogScale(TVec& Amplt, bool Normalize, TSample Base, TSample Span, TSample Reference);
+/// The same for the N values at A.
+TSample AmpltToLogScale(TSample* A, int32_t N, bool Normalize, TSample Base, TSample Span, TSample Reference);
 
 /// RMS figure of Amplt[Index .. Index+Len-1] (Len = -1: to the end) read as a spectrum of
 /// SpectrumType (spAmplt when not UseType), in signal units.

@@ -197,6 +197,69 @@ TEST(Spectrogram, TracesAPeakFromSpectrumToSpectrum) {
   EXPECT_FLOAT_EQ(g.Marks().GetItems(0)->Freq, 20);
 }
 
+TEST(Spectrogram, StoredSpectraMatchTheInputAsItWas) {
+  // Phase kept, a window change between spectra, and the oldest reused at the limit: each stored
+  // spectrum must read back as the analyzer's output at its own update.
+  TSpectrumAnalyzer a(nullptr);
+  a.SetPhaseMode(pm360);
+  TSpectrogram g(nullptr);
+  g.SetInput(&a);
+  g.SetMaxSpectrumCount(3);
+  struct TSeen {
+    std::vector<TSample> Amplt, Phase;
+    TSignalWindowType Window;
+    TSample HzRes, SamplingFrequency;
+  };
+  std::vector<TSeen> seen;
+  TVec block;
+  block.Size(256, false);
+  for (int k = 0; k < 5; ++k) {
+    if (k == 3) a.SetWindow(wtHanning);
+    for (int i = 0; i < 256; ++i) block.Values()[i] = static_cast<TSample>(std::sin(0.1 * (k + 1) * i) + 0.01 * k);
+    a.Process(&block, nullptr, static_cast<TSample>(1000 * (k + 1)));
+    g.Update();
+    const TVec &am = *a.Amplt(), &ph = *a.Phase();
+    seen.push_back({{am.Values(), am.Values() + am.Length()}, {ph.Values(), ph.Values() + ph.Length()},
+                    a.Window(), a.HzRes(), a.SamplingFrequency()});
+  }
+  ASSERT_EQ(g.GetSpectrumCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const TSeen& e = seen[static_cast<size_t>(i + 2)];
+    TStaticSpectrumAnalyzer& s = *g.GetSpectrums(i);
+    EXPECT_EQ(std::vector<TSample>(s.Amplt()->Values(), s.Amplt()->Values() + s.Length()), e.Amplt) << i;
+    EXPECT_EQ(std::vector<TSample>(s.Phase()->Values(), s.Phase()->Values() + s.Phase()->Length()), e.Phase) << i;
+    EXPECT_EQ(s.PhaseMode(), pm360);
+    EXPECT_EQ(s.Descriptor()->Window, e.Window) << i;
+    EXPECT_EQ(s.Descriptor()->SamplingFrequency, e.SamplingFrequency) << i;
+    EXPECT_EQ(s.HzRes(), e.HzRes) << i;
+  }
+  // A spectrum handed out stays the same object, also when the limit reuses it for the newest.
+  TStaticSpectrumAnalyzer* oldest = g.GetSpectrums(0);
+  EXPECT_EQ(g.GetSpectrums(0), oldest);
+  a.Process(&block, nullptr, 1000);
+  g.Update();
+  EXPECT_EQ(g.GetSpectrums(2), oldest);
+  EXPECT_EQ(oldest->SamplingFrequency(), a.SamplingFrequency());
+}
+
+TEST(Spectrogram, DecibelModeRestoresEachSpectrumAfterRotation) {
+  TSpectrum s(nullptr);
+  TSpectrogram g(nullptr);
+  g.SetInput(&s);
+  for (int k = 1; k <= 4; ++k) {
+    Flat(s, static_cast<TSample>(k));
+    g.Update();
+  }
+  g.GetSpectrums(1);  // one spectrum held as an analyzer, the others as stored values
+  g.SetLogarithmic(true);
+  EXPECT_NEAR(g.GetSpectrums(3)->Amplt()->Values()[0], 20 * std::log10(4.0), 1e-5);
+  EXPECT_TRUE(g.GetSpectrums(2)->Descriptor()->Logarithmic);
+  g.RotateSpectra(1);
+  g.SetLogarithmic(false);
+  EXPECT_EQ(Levels(g), (std::vector<TSample>{4, 1, 2, 3}));
+  EXPECT_FALSE(g.GetSpectrums(0)->Descriptor()->Logarithmic);
+}
+
 TEST(SpectrumDescriptor, RecordIsByteExactAndReadsBack) {
   TSpectrumDescriptor d;
   d.Method = smBurg;
