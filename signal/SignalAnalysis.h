@@ -10,4 +10,4 @@
 #include "signal/analysis/Oscilan.h"
 #include "signal/analysis/FrequencyAnalyzer.h"
 #include "signal/analysis/FrequencyAveraging.h"
-#include "signal/analysis/Spectrogram.h"
+#include "signal/analysis/TimeFrequency.h"

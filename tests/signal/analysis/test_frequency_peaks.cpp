@@ -204,7 +204,7 @@ void BandSpectrum(TStaticSpectrumAnalyzer& S) {
 }
 
 TEST(SpectrumBands, RmsByTheTrapezoidRule) {
-  const auto& ref = AnalysisRef("spectrogram.txt", "bands");
+  const auto& ref = AnalysisRef("time_frequency.txt", "bands");
   TStaticSpectrumAnalyzer s(nullptr);
   BandSpectrum(s);
   TSpectrumBands& t = *s.Bands()->Template();
@@ -230,7 +230,7 @@ TEST(SpectrumBands, RmsByTheTrapezoidRule) {
 }
 
 TEST(SpectrumBands, StreamIsByteExactAndDamageChangesNothing) {
-  const auto& bytes = FieldOf(AnalysisRef("spectrogram.txt", "bands"), "stream").Values;
+  const auto& bytes = FieldOf(AnalysisRef("time_frequency.txt", "bands"), "stream").Values;
   TSpectrumBands t;
   t.Add(TBandRecord{true, {40, 80, 200, 260}, 1.25f});
   auto* second = new TBandRecord{false, {300, 300, 400, 400}, 0.5f, 3, true, -2};

@@ -16,7 +16,7 @@ using testing::AnalysisRef;
 using testing::FieldOf;
 using testing::MessageOf;
 
-const char* kFile = "spectrogram.txt";
+const char* kFile = "time_frequency.txt";
 
 /// A 64-bin spectrum at 1 Hz per bin whose every amplitude is Level, with one peak of height
 /// Level + 1 at bin Peak (none when negative).

@@ -1,4 +1,4 @@
-// The spectrogram beside SciPy (bench/peers/spectrogram.py, run once; its times, the best of
+// The spectrogram beside SciPy (bench/peers/time_frequency.py, run once; its times, the best of
 // three, are the manual times of the Peer rows): 10 minutes of 48 kHz mono in 1024-point Hann
 // spectra at hop 512, every spectrum kept and copied into one bins × spectra matrix. The counters give the heap held per
 // stored spectrum and the peak heap growth of the whole run beside SciPy's peak allocation, and
@@ -94,7 +94,7 @@ BENCHMARK(BM_Spectrogram)
     ->ComputeStatistics("min", [](const std::vector<double>& V) { return *std::min_element(V.begin(), V.end()); });
 
 void BM_Peer_scipy_spectrogram(benchmark::State& state) {
-  static const std::map<std::string, double> times = bench::RunPeerScript("spectrogram.py");
+  static const std::map<std::string, double> times = bench::RunPeerScript("time_frequency.py");
   bench::ReportPeerRow(state, times, "spectrogram/1024");
   for (const auto& [name, counter] : {std::pair{"spectrogram_bytes/1024", "peak_bytes"},
                                       std::pair{"spectrogram_cpu/1024", "cpu_seconds"}})

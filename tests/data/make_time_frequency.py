@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Reference values of the spectrogram, spectrum descriptor and band tests, written to
-spectrogram.txt.
+time_frequency.txt.
 
-Run with Debian's interpreter: /usr/bin/python3 tests/data/make_spectrogram.py
+Run with Debian's interpreter: /usr/bin/python3 tests/data/make_time_frequency.py
 
 Case "chirp": a linear chirp from 0 to 20 kHz over N = 6144 samples at 48 kHz,
   x[n] = cos(2 pi (20000 / (2 T)) t^2), t = n / fs, T = N / fs (scipy.signal.chirp),
@@ -73,6 +73,6 @@ assert len(stream) == 3 * 47
 lines += case_lines("bands", {"rms": rms, "stream": np.frombuffer(stream, dtype=np.uint8).astype(np.int64)})
 
 here = os.path.dirname(os.path.abspath(__file__))
-with open(os.path.join(here, "spectrogram.txt"), "w") as f:
-    f.write("# Written by make_spectrogram.py\n")
+with open(os.path.join(here, "time_frequency.txt"), "w") as f:
+    f.write("# Written by make_time_frequency.py\n")
     f.write("\n".join(lines) + "\n")

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Peer timings for bench_spectrogram: the spectrogram in SciPy.
+"""Peer timings for bench_time_frequency: the spectrogram in SciPy.
 
 spectrogram/1024        scipy.signal.spectrogram of 10 minutes of 48 kHz float32 samples,
                         1024-point periodic Hann segments at hop 512, mean removed per segment,

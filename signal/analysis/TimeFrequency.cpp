@@ -1,4 +1,4 @@
-#include "signal/analysis/Spectrogram.h"
+#include "signal/analysis/TimeFrequency.h"
 
 #include <algorithm>
 #include <cmath>
