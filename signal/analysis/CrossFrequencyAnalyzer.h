@@ -77,19 +77,6 @@ class TCrossAnalyzer : public TPersistent {
 private:
   friend class TCrossSpectrumAnalyzer;
 
-/// Suspends a component's notification of its consumers while it lives (block-mode updates).
-class TQuietUpdate {
-public:
-  explicit TQuietUpdate(TAnalysis& A) : FA(A), FSaved(A.SuspendNotifyUpdate()) { A.SetSuspendNotifyUpdate(true); }
-  ~TQuietUpdate() { FA.SetSuspendNotifyUpdate(FSaved); }
-  TQuietUpdate(const TQuietUpdate&) = delete;
-  TQuietUpdate& operator=(const TQuietUpdate&) = delete;
-
-private:
-  TAnalysis& FA;
-  bool FSaved;
-};
-
   TCrossSpectrumAnalyzer* FOwner;
   std::unique_ptr<TCrossAnalysisSet> FAnalysis;
   TVec FCrossBlock;
