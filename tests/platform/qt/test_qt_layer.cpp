@@ -72,10 +72,12 @@ protected:
 };
 
 TEST_F(SettingsTest, KeyPathPicksFileAndGroupsAndValuesRoundTrip) {
+  // A value holding slashes and a space.
+  const std::string savePath = (Root.Path / "a b.sav").string();
   {
     TRegistryIniFile reg("\\Software\\Veltar Research\\Oscilan");
     EXPECT_EQ(reg.FileName(), (Root.Path / "Veltar Research" / "Oscilan.ini").string());
-    reg.WriteString("Config", "ConfigFileName", "/home/u/a b.sav");
+    reg.WriteString("Config", "ConfigFileName", savePath);
     reg.WriteInteger("Config", "Left", -12);
     reg.WriteFloat("Config", "Scale", 0.1);
     reg.WriteBool("Config", "Maximized", true);
@@ -83,7 +85,7 @@ TEST_F(SettingsTest, KeyPathPicksFileAndGroupsAndValuesRoundTrip) {
     edits.WriteString("KalFloatEdit1", "ReFormat", "0.00");
   }
   TRegistryIniFile reg("\\Software\\Veltar Research\\Oscilan");
-  EXPECT_EQ(reg.ReadString("Config", "ConfigFileName", ""), "/home/u/a b.sav");
+  EXPECT_EQ(reg.ReadString("Config", "ConfigFileName", ""), savePath);
   EXPECT_EQ(reg.ReadInteger("Config", "Left", 0), -12);
   EXPECT_EQ(reg.ReadFloat("Config", "Scale", 0), 0.1);
   EXPECT_TRUE(reg.ReadBool("Config", "Maximized", false));
