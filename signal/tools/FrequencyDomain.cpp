@@ -69,6 +69,9 @@ TSpectrum::TSpectrum(TComponent* AOwner)
   FPhase->SetOnSetSize([this](TObject* Sender) { UpdateHzRes(Sender); });
   FMarks.SetSortOrder(0);
   SetLength(64);
+  // Fresh storage holds whatever the heap left there: a new spectrum reads as silence.
+  FAmplt->SetZero();
+  FPhase->SetZero();
   SetSamplingFrequency(1);
 }
 

@@ -28,6 +28,10 @@ TEST(Spectrum, BinPlacement) {
   EXPECT_EQ(s.BandWidth(), 0.5f);
   EXPECT_EQ(s.HzRes(), 0.0078125f);
   EXPECT_EQ(s.Span(), 2);
+  for (int i = 0; i < 64; ++i) {
+    EXPECT_EQ(s.Amplt()->Values()[i], 0) << i;
+    EXPECT_EQ(s.Phase()->Values()[i], 0) << i;
+  }
 
   s.SetComplex(true);  // both sides: twice the band, same bins and sampling frequency
   EXPECT_EQ(s.Length(), 64);
