@@ -92,21 +92,41 @@ void TSignalWrite::CreateFile() {
     case ffSgl:
     case ffSfs: break;  // the lines are collected in memory and saved on close
     case ffWav: CreateWav(); break;
-    default:
-      try {
-        if (FAppendFile && std::filesystem::exists(FFileName)) {
-          FStream = std::make_unique<TFileStream>(FFileName, fmOpenReadWrite | fmShareDenyWrite);
-          FStreamPosition = FStream->Seek(0, soEnd);
-        } else {
-          FStream = std::make_unique<TFileStream>(FFileName, fmCreate);
-          FStreamPosition = 0;
-        }
-      } catch (const EStreamError& e) {
-        FStream.reset();
-        RaiseKalvoError(e.Message());
-      }
+    default: OpenStream(FAppendFile);
   }
   FOpen = true;
+}
+
+void TSignalWrite::OpenStream(bool Append) {
+  try {
+    if (Append && std::filesystem::exists(FFileName)) {
+      FStream = std::make_unique<TFileStream>(FFileName, fmOpenReadWrite | fmShareDenyWrite);
+      FStreamPosition = FStream->Seek(0, soEnd);
+    } else {
+      FStream = std::make_unique<TFileStream>(FFileName, fmCreate);
+      FStreamPosition = 0;
+    }
+  } catch (const EStreamError& e) {
+    FStream.reset();
+    RaiseKalvoError(e.Message());
+  }
+}
+
+void TSignalWrite::CloseAtEnd() {
+  const bool written = FOpen;
+  CloseFile();
+  if (written) FEndedFile = FFileName;
+}
+
+bool TSignalWrite::ReopenAfterEnd(const TSignal& In) {
+  if (FEndedFile.empty() || FEndedFile != FFileName || FOpen) return true;
+  if (In.PipeState() == pipeEnd) return false;
+  // The formats written whole cannot be continued: recreating the file would lose the recording.
+  if (!IsStreamFormat(FFileFormat))
+    RaiseKalvoError("File was closed at the end of the input: " + FFileName);
+  OpenStream(true);
+  FOpen = true;
+  return true;
 }
 
 void TSignalWrite::SaveLines() {
@@ -119,6 +139,7 @@ void TSignalWrite::SaveLines() {
 }
 
 void TSignalWrite::CloseFile() {
+  FEndedFile.clear();
   switch (FFileFormat) {
     case ffSgl: SaveLines(); break;
     case ffSfs:
@@ -408,17 +429,18 @@ void TSignalWrite::AppendLines(const TStringList& Lines) {
 
 TPipeState TSignalWrite::InternalUpdate() {
   if (TSignal* in = Input()) {
+    if (!ReopenAfterEnd(*in)) return pipeOK;
     SetChannelCount(in->ChannelCount());
     SetSamplingFrequency(in->SamplingFrequency());
     WriteBlock();
-    if (in->PipeState() == pipeEnd) CloseFile();
+    if (in->PipeState() == pipeEnd) CloseAtEnd();
   }
   return pipeOK;
 }
 
 TPipeState TSignalWrite::InternalPull() {
   const TPipeState r = inherited::InternalPull();
-  if (r == pipeEnd) CloseFile();
+  if (r == pipeEnd && FOpen) CloseAtEnd();
   return r;
 }
 

@@ -95,6 +95,12 @@ private:
   /// Rewrites bytes of an already written header (record finish).
   void PatchBytes(int64_t Offset, const void* Data, int64_t Count);
   [[noreturn]] void WriteFailed(const std::string& Reason);
+  /// Closes the file because the input ended, and remembers that it was written to the end.
+  void CloseAtEnd();
+  /// A block after the close at the end: false while the input still reports the end (nothing
+  /// new to write); else reopens the file at its end, so that what it holds is kept.
+  bool ReopenAfterEnd(const TSignal& In);
+  void OpenStream(bool Append);
   void TextLines(const TSignal& S, TStringList& Lines) const;
   void SaveLines();
 
@@ -112,6 +118,7 @@ private:
   std::string FAuthorInfo = "Unknown";
   std::string FReFormat;
   std::string FImFormat;
+  std::string FEndedFile;           // file closed at the end of the input (kept, never recreated)
   std::unique_ptr<TRiffWriter> FWav;
   std::vector<uint8_t> FBytes;      // converted values of one block
 };

@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include "WriterFixture.h"
+#include "tests/numeric/KalvoTestUtil.h"
 
 namespace kalvo::test {
 namespace {
@@ -368,6 +369,53 @@ TEST_F(SignalWriteTest, PullingToTheEndClosesTheFile) {
   const std::vector<float> ref = ReadRecord(in);
   ASSERT_GE(back.size(), ref.size());
   EXPECT_EQ(std::vector<float>(back.begin(), back.begin() + long(ref.size())), ref);
+}
+
+
+TEST_F(SignalWriteTest, BlocksAfterTheEndNeverRecreateTheFileWritten) {
+  // Pushed blocks: the end closes the file; a repeated end writes nothing, later live blocks go
+  // after what is there (a new ".dat" record), and a finished WAV is refused, not overwritten.
+  const std::vector<float> a = Pattern(256, -300, 300), b = Pattern(128, 0, 10), c = Pattern(64, 5, 9);
+  for (const char* ext : {".dat", ".wav"}) {
+    SCOPED_TRACE(ext);
+    const std::string path = PathOf(std::string("ended") + ext);
+    TBlockSource src(1, 1000);
+    TSignalWrite w(nullptr);
+    w.SetName("Writer");
+    w.SetFileName(path);
+    w.SetPrecision(prSmallInt);
+    w.SetInput(&src.Signal);
+    src.Set(a);
+    w.Update();
+    src.Set(b);
+    src.Signal.SetPipeState(pipeEnd);
+    w.Update();
+    EXPECT_FALSE(w.IsOpen());
+    std::vector<float> ab = a;
+    ab.insert(ab.end(), b.begin(), b.end());
+    ASSERT_EQ(ReadRecord(path), ab);
+
+    src.Set({});  // the end reported again, with an empty block
+    w.Update();
+    src.Set(b);   // ... or with the last block again
+    w.Update();
+    EXPECT_FALSE(w.IsOpen());
+    ASSERT_EQ(ReadRecord(path), ab);
+
+    src.Set(c);
+    src.Signal.SetPipeState(pipeOK);
+    if (std::string(ext) == ".wav") {
+      EXPECT_EQ(testing::MessageOf([&] { w.Update(); }), "Writer: File was closed at the end of the input: " + path);
+      EXPECT_EQ(ReadRecord(path), ab);
+      continue;
+    }
+    w.Update();
+    w.CloseFile();
+    EXPECT_EQ(ReadRecord(path, 0), ab);
+    TSignalRead r(nullptr);
+    EXPECT_EQ(ReadRecord(path, 1, &r), c);
+    EXPECT_EQ(r.NumberOfRecords(), 2);
+  }
 }
 
 }  // namespace
