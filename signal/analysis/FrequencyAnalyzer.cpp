@@ -520,7 +520,10 @@ TPipeState TSpectrumAnalyzer::InternalUpdate() {
     SpectrumOf(*in, length, nullptr);
     FCross.Copy(FWork);
     FCross.Mul(FResultScale);
+    // A two-sided spectrum doubles the sampling frequency once per transform: once is right.
+    const TSample fs = SamplingFrequency();
     SpectrumOf(*out, length, nullptr);
+    if (SamplingFrequency() != fs) SetSamplingFrequency(fs);
     FWork.Mul(FResultScale);
     FResultScale = 1;
     const int n = std::min(FWork.Length(), FCross.Length());

@@ -151,6 +151,22 @@ TEST(SpectrumAnalyzer, TransferOfASignalToItselfIsOne) {
   for (int i = 1; i < a.Length(); ++i) EXPECT_NEAR(a.Amplt()->Values()[i], 1, 1e-4) << i;
 }
 
+TEST(SpectrumAnalyzer, TwoSidedTransferKeepsTheBinsOfTheInput) {
+  // Both sides of the spectrum: N bins over the whole sampling frequency, with or without Output.
+  TSpectrumAnalyzer a(nullptr);
+  a.SetConjExtend(true);
+  TVec x;
+  Block(x, TestSignal(), 0, 1024);
+  for (bool transfer : {false, true}) {
+    SCOPED_TRACE(transfer);
+    a.Process(&x, transfer ? &x : nullptr, static_cast<TSample>(kFs));
+    EXPECT_EQ(a.Length(), 1024);
+    EXPECT_FLOAT_EQ(a.SamplingFrequency(), 2 * kFs);
+    EXPECT_FLOAT_EQ(a.HzRes(), kFs / 1024);
+  }
+  for (int i = 0; i < a.Length(); ++i) EXPECT_NEAR(a.Amplt()->Values()[i], 1, 1e-4) << i;
+}
+
 TEST(SpectrumAnalyzer, ErrorsInTheSystemsWords) {
   TSpectrumAnalyzer a(nullptr);
   EXPECT_EQ(MessageOf([&] { a.Process(nullptr, nullptr, 1); }), "Num = nil");
