@@ -224,6 +224,7 @@ void TSignalDecBuffer::Reset() {
 }
 
 TPipeState TSignalDecBuffer::InternalUpdate() {
+  FUpdated = true;
   TSignal* in = Input();
   if (!in) return pipeOK;
   const TVec& src = *in->Data();
@@ -234,10 +235,12 @@ TPipeState TSignalDecBuffer::InternalUpdate() {
 }
 
 TPipeState TSignalDecBuffer::InternalPull() {
+  // A pull that brought no block (input not ready, or at its end) leaves the counter where it is.
+  FUpdated = false;
   TPipeState result;
   if (FCounter == 0) result = TSignal::InternalPull();
   else result = Update();
-  FCounter = (FCounter + 1) % FFactor;
+  if (FUpdated) FCounter = (FCounter + 1) % FFactor;
   return result;
 }
 

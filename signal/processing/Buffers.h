@@ -103,6 +103,7 @@ class TSignalDecBuffer : public TSignal {
 private:
   int FFactor = 1;
   int FCounter = 0;
+  bool FUpdated = false;  // set by an update, so that a pull knows whether a block came
 };
 
 /// Growing record of the whole input, optionally bounded to the newest MaxBufferLength samples.

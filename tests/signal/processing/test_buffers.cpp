@@ -175,6 +175,25 @@ TEST(SignalDecBuffer, CutsEachInputIntoFactorPulls) {
   EXPECT_EQ(dec.Length(), 0);
 }
 
+TEST(SignalDecBuffer, APullWithoutANewInputBlockKeepsItsPlace) {
+  // The buffer before it needs two source blocks per frame, so every other fetch brings nothing:
+  // the sub-blocks still come out once each, in time order.
+  TTestSource src(nullptr, 20, 512);
+  TSignalBuffer buf(nullptr);
+  buf.SetInput(&src);
+  buf.SetLength(1024);
+  TSignalDecBuffer dec(nullptr);
+  dec.SetInput(&buf);
+  dec.SetFactor(2);
+  int next = 0;
+  for (int k = 0; k < 12; ++k) {
+    if (!Delivered(dec.Pull())) continue;
+    ExpectRamp(dec, next, 512);
+    next += 512;
+  }
+  EXPECT_EQ(next, 8 * 512);
+}
+
 TEST(SignalStoreBuffer, KeepsTheNewestWithinItsBound) {
   TTestSource src(nullptr, 10, 200);
   TSignalStoreBuffer store(nullptr);
