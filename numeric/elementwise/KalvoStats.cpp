@@ -277,13 +277,17 @@ TSample TKalvo::StdDev(TSample AMean, int32_t Index, int32_t Len) const {
   CheckRange(Index, Len);
   RefuseComplex(*this);
   if (Len <= 1) return nan;
-  // sqrt((n·Σx² − (n·m)²) / ((n − 1)·n)). Σx² is kept in double: in single it would cancel
-  // against (n·m)² whenever the mean is large next to the spread. Rounding can leave a tiny
-  // negative variance for constant data; it is zero.
+  // sqrt(Σ(x − m)² / (n − 1)), in double. For the exact mean this equals
+  // sqrt((n·Σx² − (n·m)²) / ((n − 1)·n)), but that form cancels: a mean given in single
+  // precision is off by up to half a unit in its last place, and with a large offset
+  // (1e4 ± 0.01) n·m² then misses Σx² by far more than the spread.
   const TSample* x = RealPtr(Index);
-  const double n = Len, sumSq = prims::detail::DotD(x, x, Len), nm = n * AMean;
-  const double var = (n * sumSq - nm * nm) / ((n - 1) * n);
-  return static_cast<TSample>(std::sqrt(std::max(var, 0.0)));
+  const double m = AMean;
+  const double sumSq = prims::detail::SumD(Len, [=](int i) {
+    const double d = x[i] - m;
+    return d * d;
+  });
+  return static_cast<TSample>(std::sqrt(sumSq / (Len - 1.0)));
 }
 
 namespace {

@@ -17,6 +17,7 @@ Complex arrays are interleaved (real, imaginary). Per real input <v> (r1, r2, r7
   <v>.dot             dot product with <v>b, the second input of that length
 Ranged values of r1000 over [100, 600): r1000.range.* with the index of extremes in the whole
 vector, and range.std_m: the standard deviation around the float32 mean of the range.
+offset: values 1e4 plus noise of deviation 0.01; offset.std (ddof 1) and offset.m, the float32 mean.
 Per complex input c5, c100: sum, mean, norm, rms, prod, argmax and argmin of the magnitude (the
 squared magnitudes rounded to float32), dot with <c>b, vdot (the second operand conjugated) and
 dot_real: dot with the real vector <c>r.
@@ -91,6 +92,12 @@ def main():
     r1000 = real_input("r1000", f32(3 * rng.standard_normal(1000) + 1), f32(rng.standard_normal(1000)))
     # Values near 1, so that the product of a thousand of them stays finite.
     real_input("ones", f32(1 + 0.05 * rng.standard_normal(1000)), f32(rng.standard_normal(1000)))
+    # A large offset next to a small spread: float32 holds the mean only to about 5e-4, which a
+    # deviation of 0.01 must not feel. A generator of its own keeps the other inputs as they were.
+    offset = f32(1e4 + 0.01 * np.random.default_rng(20261217).standard_normal(1000)).astype(np.float64)
+    put("offset", offset)
+    put("offset.std", offset.std(ddof=1))
+    put("offset.m", np.float32(offset.mean()))
 
     lo, hi = 100, 600
     part = r1000[lo:hi]
@@ -106,7 +113,7 @@ def main():
     m = np.float64(np.float32(part.mean()))
     n = len(part)
     put("r1000.range.m", m)
-    put("r1000.range.std_m", np.sqrt((n * (part ** 2).sum() - (n * m) ** 2) / ((n - 1) * n)))
+    put("r1000.range.std_m", np.sqrt(((part - m) ** 2).sum() / (n - 1)))
 
     for name, n in (("c5", 5), ("c100", 100)):
         scale = 0.1 if n > 5 else 1.0

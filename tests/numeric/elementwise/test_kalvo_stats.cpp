@@ -261,6 +261,17 @@ TEST_F(KalvoStats, EmptyData) {
   EXPECT_TRUE(std::isnan(x.StdDev(1.0f, 0, 1)));
 }
 
+TEST_F(KalvoStats, DeviationAroundAFloatMeanOfALargeOffset) {
+  // Mean 1e4, deviation 0.01: the float mean is off by about 1e-4, which must not matter.
+  const auto& ref = TReduceReference::Get();
+  TVec x;
+  Fill(x, ref.Values("offset"), false);
+  const float m = float(ref.Value("offset.m"));
+  EXPECT_TRUE(Near(x.StdDev(m), ref.Value("offset.std"), 1e-4));
+  EXPECT_TRUE(Near(x.StdDev(m, 0, x.Length()), ref.Value("offset.std"), 1e-4));
+  EXPECT_TRUE(Near(x.StdDev(), ref.Value("offset.std"), 1e-4));
+}
+
 TEST_F(KalvoStats, ClosedForms) {
   TVec x;
   EXPECT_FLOAT_EQ(Vec(x, {1, 2, 3, 4}).StdDev(), std::sqrt(5.0f / 3));
