@@ -219,9 +219,17 @@ void TSpectrumAnalyzer::SetWindow(TSignalWindowType Value) {
 }
 
 void TSpectrumAnalyzer::CheckWindow(const TSignal& Src) {
+  // Averaging restarts when the input's blocks change. An output block of another length takes
+  // a window of its own length, but is no new input: it leaves the average running.
+  bool restart = !FWindowValid;
+  if (&Src == Input()) {
+    restart = restart || FInputLength != Src.Length() || FInputComplex != Src.Complex();
+    FInputLength = Src.Length();
+    FInputComplex = Src.Complex();
+  }
+  if (restart) FStats->SetAveraged(0);
   if (FWindowValid && FWindowLength == Src.Length() && FWindowComplex == Src.Complex()) return;
   FWindowValid = true;
-  FStats->SetAveraged(0);
   BuildWindow(Src.Length(), Src.Complex());
 }
 

@@ -243,6 +243,8 @@ private:
   int FWindowLength = -1;
   bool FWindowComplex = false;
   TSample FWindowGain = 1;
+  int FInputLength = -1;  // block shape of the input at the last window check
+  bool FInputComplex = false;
   TSample FPaddingRatio = 1;
   TSample FResultScale = 1;
   TSample FLastMax = 0;

@@ -249,6 +249,32 @@ TEST(CrossSpectrumAnalyzer, CompletedLinearAverageIgnoresFurtherBlocks) {
   EXPECT_EQ(a.CrossAnalyzer()->Sxy().CValues()[40].Re, sxy);
 }
 
+TEST(CrossSpectrumAnalyzer, AShorterOutputBlockDoesNotRestartTheAverage) {
+  // The output's window has its own length; the input's blocks, and so their power, are the same
+  // as with an output of the input's length.
+  const TChannels ch = TestChannels();
+  TCrossSpectrumAnalyzer same(nullptr), shorter(nullptr);
+  TVec x, y, yShort;
+  for (TCrossSpectrumAnalyzer* a : {&same, &shorter}) a->SetWindow(wtHanning);
+  for (int k = 0; k < 5; ++k) {
+    Block(x, ch.X, static_cast<size_t>(kHop) * k, kSeg);
+    Block(y, ch.Y, static_cast<size_t>(kHop) * k, kSeg);
+    Block(yShort, ch.Y, static_cast<size_t>(kHop) * k, kSeg - 24);
+    same.Process(&y, &x, static_cast<TSample>(kFs));
+    shorter.Process(&yShort, &x, static_cast<TSample>(kFs));
+  }
+  EXPECT_EQ(shorter.Stats()->Averaged(), 5u);
+  const TVec& want = same.CrossAnalyzer()->Sxx();
+  const TVec& got = shorter.CrossAnalyzer()->Sxx();
+  ASSERT_EQ(got.Length(), want.Length());
+  for (int i = 0; i < want.Length(); ++i)
+    EXPECT_NEAR(got.Values()[i], want.Values()[i], 1e-5 * std::max(1.0f, want.Values()[i])) << i;
+  // A new input length restarts, even when the window cached last already has that length.
+  Block(x, ch.X, 0, kSeg - 24);
+  shorter.Process(&yShort, &x, static_cast<TSample>(kFs));
+  EXPECT_EQ(shorter.Stats()->Averaged(), 1u);
+}
+
 TEST(CrossSpectrumAnalyzer, RefusalsInTheSystemsWords) {
   TVec x, y;
   x.Size(256, false);
