@@ -374,8 +374,7 @@ void TSpectrumPeaksAnalyzer::PeakFilter(int Index) {
   if (FNormalizedFreq->Active()) f *= FNormalizedFreq->Normalizer();
   const TCplx z = a->ComplexAt(static_cast<TSample>(f));
   const double magnitude = std::hypot(double{z.Re}, double{z.Im}) * a->ResultScale();
-  // The phase of the line itself, for a sine from the block's start (the spectrum's phase
-  // lookup refers off-bin lines to the bin centre, which would misplace the tone).
+  // The phase of the line itself, for a sine from the block's start, whatever the phase mode.
   const double phase = std::atan2(double{z.Im}, double{z.Re}) + std::numbers::pi / 2;
   const double fs = FNormalizedFreq->DefaultFS();
   if (fs <= 0) return;

@@ -333,10 +333,10 @@ TSample TSpectrum::PhaseOf(const TCplx& Z, TSample Freq) {
     case pm360:
       break;
   }
-  // The bin's phase is referred back from the bin centre to the block start.
-  const double y = static_cast<double>(FZeroPadding) * FHzRes;
-  const double rem = Freq - y * std::trunc(Freq / y);
-  double phi = std::atan2(double{Z.Im}, double{Z.Re}) - 2 * M_PI * rem / FHzRes + M_PI / 2;
+  // Z is the line's value summed from the block start (the Goertzel lookups), so its angle is
+  // already that of the line at Freq; the quarter turn refers it to a sine. No correction for
+  // the distance to the nearest bin: that would turn an off-bin line by up to a full turn.
+  double phi = std::atan2(double{Z.Im}, double{Z.Re}) + M_PI / 2;
   while (phi < -M_PI) phi += 2 * M_PI;
   if (FPhaseUnits == puDeg) {
     phi *= 57.29578;

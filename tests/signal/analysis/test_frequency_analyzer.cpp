@@ -302,6 +302,21 @@ TEST(SpectrumAnalyzer, ComplexAveragingCancelsOppositePhases) {
   }
 }
 
+TEST(SpectrumAnalyzer, ExactPhaseLookupIsThePhaseOfTheSine) {
+  // sin(2π·f·t + 0.7) between bins (46.875 Hz apart) and on one: the looked-up phase is 0.7.
+  TSpectrumAnalyzer a(nullptr);
+  a.SetWindow(wtHanning);
+  a.SetPhaseUnits(puRad);
+  TVec x;
+  for (double f : {1500.0, 1510.0, 1520.0, 1535.0, 1546.0}) {
+    SCOPED_TRACE(f);
+    x.Size(1024, false);
+    for (int i = 0; i < 1024; ++i) x.Values()[i] = static_cast<float>(std::sin(2 * kPi * f * i / kFs + 0.7));
+    a.Process(&x, nullptr, static_cast<TSample>(kFs));
+    EXPECT_NEAR(a.PhaseAt(static_cast<TSample>(f)), 0.7, 2e-3);
+  }
+}
+
 TEST(SpectrumAnalyzer, ExactLookupBetweenBins) {
   TSpectrumAnalyzer a(nullptr);
   a.SetWindow(wtHanning);

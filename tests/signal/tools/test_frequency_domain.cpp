@@ -143,12 +143,11 @@ TEST(Spectrum, PhaseOfAValueIsReferredToTheBlockStart) {
   s.SetLength(64);
   s.SetSamplingFrequency(128);  // 1 Hz per bin
   s.SetPhaseUnits(puRad);
-  // On a bin, the fractional part is 0: only the quarter turn remains.
+  // The angle of the value plus a quarter turn (cosine to sine), on a bin or between bins.
   EXPECT_FLOAT_EQ(s.PhaseOf({1, 0}, 5), M_PI / 2);
-  // A quarter of a bin off turns the phase back by a quarter turn.
-  EXPECT_NEAR(s.PhaseOf({1, 0}, 5.25f), 0, 1e-6);
-  // Results below −π come back into range.
-  EXPECT_NEAR(s.PhaseOf({-1, -1e-6f}, 5.5f), M_PI / 2, 1e-5);
+  EXPECT_FLOAT_EQ(s.PhaseOf({1, 0}, 5.25f), M_PI / 2);
+  EXPECT_NEAR(s.PhaseOf({-1, -1e-6f}, 5.5f), -M_PI / 2, 1e-5);
+  EXPECT_NEAR(s.PhaseOf({0, -1}, 7.75f), 0, 1e-6);
   s.SetPhaseUnits(puDeg);
   s.SetPhaseRange(prZeroTwoPi);
   EXPECT_NEAR(s.PhaseOf({1, 0}, 5), 90 * 57.29578 / (180 / M_PI) + 180, 1e-3);
