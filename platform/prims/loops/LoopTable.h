@@ -5,6 +5,7 @@
 
 #include "platform/prims/Arith.h"
 #include "platform/prims/Convert.h"
+#include "platform/prims/Complex.h"
 #include "platform/prims/Threshold.h"
 
 // The routines with a loop of their own in every table (the other in-place forms call their
@@ -20,7 +21,7 @@
   X(Convert_8s32f) X(Convert_8u32f) X(Convert_24s32f) X(LinToMuLaw_32f8u) X(MuLawToLin_8u32f)         \
   X(LinToALaw_32f8u) X(ALawToLin_8u32f)                                                               \
   X(Threshold_LT_32f_I) X(Threshold_GT_32f_I) X(Threshold_LT_32fc_I) X(Threshold_GT_32fc_I)           \
-  X(Threshold_LTValGTVal_32f) X(Threshold_LTInv_32f) X(Threshold_LTInv_32fc)
+  X(Threshold_LTValGTVal_32f) X(Threshold_LTInv_32f) X(Threshold_LTInv_32fc) X(Magnitude_32fc)
 
 namespace kalvo::prims::detail {
 
