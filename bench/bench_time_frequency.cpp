@@ -1,13 +1,15 @@
 // The spectrogram beside SciPy (bench/peers/time_frequency.py, run once; its times, the best of
 // three, are the manual times of the Peer rows): 10 minutes of 48 kHz mono in 1024-point Hann
-// spectra at hop 512, every spectrum kept and copied into one bins × spectra matrix. The counters give the heap held per
-// stored spectrum and the peak heap growth of the whole run beside SciPy's peak allocation, and
-// the process CPU time of each side (wall times stretch on a busy machine).
+// spectra at hop 512, every spectrum kept and copied into one bins × spectra matrix. The counters
+// give the resident memory held per stored spectrum and the resident growth of the whole run
+// beside SciPy's peak allocation, and the process CPU time of each side (wall times stretch on a
+// busy machine).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <numbers>
@@ -37,10 +39,15 @@ const TVec& Recording() {
   return x;
 }
 
-// Heap in use, with the blocks malloc maps apart (large ones).
-size_t HeapInUse() {
-  const struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
+// Resident memory of the process: what the run really holds, huge pages included (a heap
+// count would also take in address space reserved and never touched).
+size_t Resident() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
 void BM_Spectrogram(benchmark::State& state) {
@@ -48,7 +55,7 @@ void BM_Spectrogram(benchmark::State& state) {
   double perColumn = 0, peak = 0, cpuSeconds = 0;
   for (auto _ : state) {
     const std::clock_t cpu0 = std::clock();
-    const size_t before = HeapInUse();
+    const size_t before = Resident();
     TSignal in(nullptr);
     in.SetSamplingFrequency(static_cast<TSample>(kFs));
     in.Data()->Size(kBlock, false);
@@ -66,11 +73,11 @@ void BM_Spectrogram(benchmark::State& state) {
       a.Update();
       g.Update();
     }
-    const size_t stored = HeapInUse();
+    const size_t stored = Resident();
     TKal m;
     g.CopyAmplt(m);
     benchmark::DoNotOptimize(m.Values());
-    peak = static_cast<double>(HeapInUse() - before);
+    peak = static_cast<double>(Resident() - before);
     perColumn = static_cast<double>(stored - before) / g.GetSpectrumCount();
     cpuSeconds = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
     if (g.GetSpectrumCount() != state.range(0)) state.SkipWithError("spectra were lost");

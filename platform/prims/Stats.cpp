@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/prims/Accumulate.h"
+#include "platform/prims/loops/LoopTable.h"
 
 namespace kalvo::prims {
 namespace {
@@ -62,60 +63,9 @@ float ExtremeIndx(const float* src, int len, int& index) {
   return m;
 }
 
-// Smallest and largest value with the first index of each in one pass, four lanes at a time. A
-// lane takes a value only when it is strictly better (minps/maxps return the old value on ties),
-// so it keeps the first of equal values; the lanes then combine by value and, among equal values,
-// by the smaller index. Returns false, leaving the outputs unset, when a NaN was seen.
-bool MinMaxIndxOnePass(const float* src, int len, float& min, int& minIndex, float& max, int& maxIndex) {
-  __m128 mn = _mm_loadu_ps(src), mx = mn;
-  __m128i idx = _mm_setr_epi32(0, 1, 2, 3);
-  __m128i mni = idx, mxi = idx;
-  __m128 nan = _mm_cmpunord_ps(mn, mn);
-  const __m128i four = _mm_set1_epi32(4);
-  int i = 4;
-  for (; i + 4 <= len; i += 4) {
-    const __m128 x = _mm_loadu_ps(src + i);
-    idx = _mm_add_epi32(idx, four);
-    const __m128i lt = _mm_castps_si128(_mm_cmplt_ps(x, mn));
-    const __m128i gt = _mm_castps_si128(_mm_cmpgt_ps(x, mx));
-    mn = _mm_min_ps(x, mn);
-    mx = _mm_max_ps(x, mx);
-    mni = _mm_or_si128(_mm_and_si128(lt, idx), _mm_andnot_si128(lt, mni));
-    mxi = _mm_or_si128(_mm_and_si128(gt, idx), _mm_andnot_si128(gt, mxi));
-    nan = _mm_or_ps(nan, _mm_cmpunord_ps(x, x));
-  }
-  if (_mm_movemask_ps(nan)) return false;
-  alignas(16) float vmn[4], vmx[4];
-  alignas(16) int imn[4], imx[4];
-  _mm_store_ps(vmn, mn);
-  _mm_store_ps(vmx, mx);
-  _mm_store_si128(reinterpret_cast<__m128i*>(imn), mni);
-  _mm_store_si128(reinterpret_cast<__m128i*>(imx), mxi);
-  float bmn = vmn[0], bmx = vmx[0];
-  int bmni = imn[0], bmxi = imx[0];
-  for (int k = 1; k < 4; ++k) {
-    if (vmn[k] < bmn || (vmn[k] == bmn && imn[k] < bmni)) bmn = vmn[k], bmni = imn[k];
-    if (vmx[k] > bmx || (vmx[k] == bmx && imx[k] < bmxi)) bmx = vmx[k], bmxi = imx[k];
-  }
-  for (; i < len; ++i) {
-    const float x = src[i];
-    if (x != x) return false;
-    if (x < bmn) bmn = x, bmni = i;
-    if (x > bmx) bmx = x, bmxi = i;
-  }
-  min = bmn;
-  minIndex = bmni;
-  max = bmx;
-  maxIndex = bmxi;
-  return true;
-}
-
 }  // namespace
 
-float Mean_32f(const float* src, int len) {
-  if (len <= 0) return kNaN;
-  return static_cast<float>(detail::SumD(len, [src](int i) { return double(src[i]); }) / len);
-}
+float Mean_32f(const float* src, int len) { return detail::Loops().Mean_32f(src, len); }
 
 Cplx Mean_32fc(const Cplx* src, int len) {
   if (len <= 0) return {kNaN, kNaN};
@@ -145,9 +95,7 @@ void MinMax_32f(const float* src, int len, float& min, float& max) {
 }
 
 void MinMaxIndx_32f(const float* src, int len, float& min, int& minIndex, float& max, int& maxIndex) {
-  if (len >= 4 && MinMaxIndxOnePass(src, len, min, minIndex, max, maxIndex)) return;
-  min = MinIndx_32f(src, len, minIndex);
-  max = MaxIndx_32f(src, len, maxIndex);
+  detail::Loops().MinMaxIndx_32f(src, len, min, minIndex, max, maxIndex);
 }
 
 float Norm_L2_32f(const float* src, int len) {

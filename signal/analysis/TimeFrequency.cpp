@@ -6,8 +6,9 @@
 #include <new>
 #include <utility>
 
+#include <sys/mman.h>
+
 #include "platform/prims/Stats.h"
-#include "platform/rtl/SysUtils.h"
 
 namespace kalvo {
 
@@ -28,18 +29,24 @@ void CopyValues(const TSample* Src, int32_t N, TVec& Dst, bool Complex = false) 
   std::copy(Src, Src + N, Dst.Values());
 }
 
-/// M (Rows × Cols, row-major) := column k the Rows values from Column(k). Blocks of columns
-/// keep the writes to each row contiguous.
+/// M (Rows × Cols, row-major) := column k the Rows values from Column(k). Bands of rows go to the
+/// kernel threads, each writing (and first touching) its own part of M; within a band, blocks of
+/// columns keep the writes to each row contiguous.
 template <class TColumnFn>
 void FillColumns(TSample* M, int Rows, int Cols, TColumnFn Column) {
-  constexpr int block = 16;
-  const TSample* src[block];
-  for (int k0 = 0; k0 < Cols; k0 += block) {
-    const int kn = std::min(block, Cols - k0);
-    for (int k = 0; k < kn; ++k) src[k] = Column(k0 + k);
-    for (int i = 0; i < Rows; ++i) {
-      TSample* row = M + static_cast<int64_t>(i) * Cols + k0;
-      for (int k = 0; k < kn; ++k) row[k] = src[k][i];
+  constexpr int block = 16, band = 32;
+  const int bands = (Rows + band - 1) / band;
+#pragma omp parallel for schedule(static) if (int64_t{Rows} * Cols >= (int64_t{1} << 20))
+  for (int b = 0; b < bands; ++b) {
+    const int i0 = b * band, i1 = std::min(Rows, i0 + band);
+    const TSample* src[block];
+    for (int k0 = 0; k0 < Cols; k0 += block) {
+      const int kn = std::min(block, Cols - k0);
+      for (int k = 0; k < kn; ++k) src[k] = Column(k0 + k);
+      for (int i = i0; i < i1; ++i) {
+        TSample* row = M + static_cast<int64_t>(i) * Cols + k0;
+        for (int k = 0; k < kn; ++k) row[k] = src[k][i];
+      }
     }
   }
 }
@@ -105,16 +112,23 @@ TSample* TSpectrogram::TSampleArena::Take(int32_t N) {
   const size_t n = static_cast<size_t>(N);
   if (FChunks.empty() || FChunkUsed + n > FChunkSize) {
     // Each chunk as large as all before it (4 runs at least, 8 MiB at most), so a long
-    // spectrogram takes few chunks and a short one little memory. Large chunks are backed by
-    // huge pages: their first writes fault far less often.
-    constexpr size_t maxBytes = size_t{8} << 20;
-    const size_t bytes = std::max(
+    // spectrogram takes few chunks and a short one little memory. Chunks of 2 MiB and more are
+    // whole huge pages: on first write they fault once per 2 MiB instead of once per 4 KiB,
+    // which is most of the cost of storing a spectrum on a virtual machine.
+    constexpr size_t maxBytes = size_t{8} << 20, hugePage = size_t{2} << 20;
+    size_t bytes = std::max(
         std::clamp(FChunkSize * FChunks.size() * sizeof(TSample), n * 4 * sizeof(TSample), maxBytes),
         n * sizeof(TSample));
-    auto* block = static_cast<TSample*>(std::malloc(bytes));
+    TSample* block;
+    if (bytes >= hugePage) {
+      bytes = (bytes + hugePage - 1) & ~(hugePage - 1);
+      block = static_cast<TSample*>(std::aligned_alloc(hugePage, bytes));
+      if (block) madvise(block, bytes, MADV_HUGEPAGE);
+    } else {
+      block = static_cast<TSample*>(std::malloc(bytes));
+    }
     if (!block) throw std::bad_alloc();
     FChunks.emplace_back(block);
-    AdviseLargeBlock(block, static_cast<int64_t>(bytes));
     FChunkSize = bytes / sizeof(TSample);
     FChunkUsed = 0;
   }

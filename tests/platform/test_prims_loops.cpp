@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/prims/Stats.h"
 #include "platform/prims/loops/LoopTable.h"
 
 namespace kalvo::prims::test {
@@ -168,6 +169,43 @@ TEST(PrimsLoops, WiderBuildsGiveTheBaselineResultsBitForBit) {
     KALVO_ELEMENT_LOOPS(KALVO_CHECK_LOOP)
 #undef KALVO_CHECK_LOOP
   }
+}
+
+// The reductions of every table: the mean bit for bit as the baseline's, the extremes with their
+// first indexes as the two-pass searches find them, over lengths on and off the lane counts, with
+// ties, infinities, signed zeros and NaNs placed early, late and in the tail.
+TEST(PrimsLoops, ReductionsAgreeInEveryBuild) {
+  std::vector<const LoopTable*> tables = WiderTables();
+  tables.insert(tables.begin(), &detail::LoopsBase());
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> small(-3, 3);
+  for (int len : {0, 1, 3, 15, 16, 17, 31, 32, 33, 203, 513})
+    for (int variant = 0; variant < 6; ++variant) {
+      std::vector<float> v(static_cast<size_t>(len));
+      for (float& x : v) x = static_cast<float>(small(rng));  // many ties
+      if (len > 0 && variant == 1) v[len / 2] = Bits(0x7F800000), v[len - 1] = Bits(0xFF800000);
+      if (len > 0 && variant == 2) v[len - 1] = Bits(0x7FC00000);
+      if (len > 0 && variant == 3) v[len / 3] = Bits(0xFFC00001), v[len - 1] = Bits(0x7FC00000);
+      if (variant == 4)
+        for (size_t i = 0; i < v.size(); ++i) v[i] = i % 2 ? 0.0f : -0.0f;
+      if (variant == 5)
+        for (size_t i = 0; i < v.size(); ++i) v[i] = kAwkward[kNaNs + (i * 7 + len) % (kAwkwardCount - kNaNs)];
+      int wantMin = -2, wantMax = -2;
+      const float mn = MinIndx_32f(v.data(), len, wantMin), mx = MaxIndx_32f(v.data(), len, wantMax);
+      const float mean = detail::LoopsBase().Mean_32f(v.data(), len);
+      for (const LoopTable* t : tables) {
+        const std::string where = std::string(t->Name) + " length " + std::to_string(len) + " variant " + std::to_string(variant);
+        float gmn = 0, gmx = 0;
+        int gotMin = -3, gotMax = -3;
+        t->MinMaxIndx_32f(v.data(), len, gmn, gotMin, gmx, gotMax);
+        EXPECT_TRUE(gmn == mn || (gmn != gmn && mn != mn)) << where;
+        EXPECT_TRUE(gmx == mx || (gmx != gmx && mx != mx)) << where;
+        EXPECT_EQ(gotMin, wantMin) << where;
+        EXPECT_EQ(gotMax, wantMax) << where;
+        const float m = t->Mean_32f(v.data(), len);
+        EXPECT_TRUE(std::memcmp(&m, &mean, 4) == 0 || (m != m && mean != mean)) << where;
+      }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "platform/prims/Arith.h"
 #include "platform/prims/Convert.h"
+#include "platform/prims/Complex.h"
+#include "platform/prims/Stats.h"
 #include "platform/prims/Threshold.h"
 
 // The routines with a loop of their own in every table (the other in-place forms call their
@@ -20,7 +22,10 @@
   X(Convert_8s32f) X(Convert_8u32f) X(Convert_24s32f) X(LinToMuLaw_32f8u) X(MuLawToLin_8u32f)         \
   X(LinToALaw_32f8u) X(ALawToLin_8u32f)                                                               \
   X(Threshold_LT_32f_I) X(Threshold_GT_32f_I) X(Threshold_LT_32fc_I) X(Threshold_GT_32fc_I)           \
-  X(Threshold_LTValGTVal_32f) X(Threshold_LTInv_32f) X(Threshold_LTInv_32fc)
+  X(Threshold_LTValGTVal_32f) X(Threshold_LTInv_32f) X(Threshold_LTInv_32fc) X(Magnitude_32fc)
+
+// The reductions with a loop of their own in every table.
+#define KALVO_REDUCTION_LOOPS(X) X(Mean_32f) X(MinMaxIndx_32f)
 
 namespace kalvo::prims::detail {
 
@@ -29,6 +34,7 @@ struct LoopTable {
   const char* Name;
 #define KALVO_LOOP_ENTRY(F) decltype(&kalvo::prims::F) F;
   KALVO_ELEMENT_LOOPS(KALVO_LOOP_ENTRY)
+  KALVO_REDUCTION_LOOPS(KALVO_LOOP_ENTRY)
 #undef KALVO_LOOP_ENTRY
 };
 
@@ -51,7 +57,8 @@ const LoopTable& Loops();
 #define KALVO_LOOP_TABLE(FunctionName, TableName)                                                       \
   const kalvo::prims::detail::LoopTable& FunctionName() {                                               \
     static constexpr kalvo::prims::detail::LoopTable t = {TableName,                                    \
-                                                          KALVO_ELEMENT_LOOPS(KALVO_LOOP_TABLE_ITEM)};  \
+                                                          KALVO_ELEMENT_LOOPS(KALVO_LOOP_TABLE_ITEM)  \
+                                                              KALVO_REDUCTION_LOOPS(KALVO_LOOP_TABLE_ITEM)};  \
     return t;                                                                                           \
   }
 #define KALVO_LOOP_TABLE_ITEM(F) loops::F,

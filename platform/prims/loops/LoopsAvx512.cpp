@@ -6,8 +6,10 @@
 // differently from the other builds.
 #define KALVO_COMPLEX_PRODUCTS_ELSEWHERE
 #include "platform/prims/loops/ArithLoops.h"
+#include "platform/prims/loops/ComplexLoops.h"
 #include "platform/prims/loops/ConvertLoops.h"
 #include "platform/prims/loops/LoopTable.h"
+#include "platform/prims/loops/StatsLoops.h"
 #include "platform/prims/loops/ThresholdLoops.h"
 
 namespace {

@@ -169,6 +169,36 @@ TEST(Spectrogram, CopiesRangesOfTimeAndFrequency) {
   EXPECT_EQ(MessageOf([&] { g.CopyAmpltRange(m, 0, 1, 0, 1); }), "CopyAmplt: Spectrums[i].Length <> Len!");
 }
 
+// Matrices of a million values and more are filled in bands of rows by several threads: every
+// value lands in its place, bin counts and spectrum counts off the band and block sizes included.
+TEST(Spectrogram, LargeMatricesHoldEverySpectrumInItsColumn) {
+  constexpr int bins = 515, count = 2047;
+  TSpectrum s(nullptr);
+  TSpectrogram g(nullptr);
+  g.SetMaxSpectrumCount(count);
+  g.SetInput(&s);
+  s.SetLength(bins);
+  s.SetSamplingFrequency(2 * bins);
+  for (int k = 0; k < count; ++k) {
+    for (int i = 0; i < bins; ++i) s.Amplt()->Values()[i] = static_cast<TSample>(k * bins + i);
+    g.Update();
+  }
+  TKal m;
+  g.CopyAmplt(m);
+  ASSERT_EQ(m.Rows(), bins);
+  ASSERT_EQ(m.Cols(), count);
+  int wrong = 0;
+  for (int i = 0; i < bins; ++i)
+    for (int k = 0; k < count; ++k) wrong += m.Values()[int64_t{i} * count + k] != static_cast<TSample>(k * bins + i);
+  EXPECT_EQ(wrong, 0);
+  g.CopyAmpltRange(m, 3, 2046, 7, 515);
+  ASSERT_EQ(m.Rows(), 508);
+  ASSERT_EQ(m.Cols(), 2043);
+  for (int i = 0; i < m.Rows(); ++i)
+    for (int k = 0; k < m.Cols(); ++k) wrong += m.Values()[int64_t{i} * m.Cols() + k] != static_cast<TSample>((k + 3) * bins + i + 7);
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(Spectrogram, TracesAPeakFromSpectrumToSpectrum) {
   TSpectrum s(nullptr);
   TSpectrogram g(nullptr);
