@@ -29,7 +29,7 @@ constexpr int32_t kBlock = 1024, kHop = 512;
 constexpr int32_t kFrames = (kSamples - kBlock) / kHop + 1;
 
 // A tone and a slow sweep; the peer script makes the same signal.
-const TVec& Recording() {
+TVec& Recording() {
   static TVec x;
   if (x.Length() == 0) {
     x.Size(kSamples);
@@ -51,14 +51,13 @@ size_t Resident() {
 }
 
 void BM_Spectrogram(benchmark::State& state) {
-  const TVec& x = Recording();
+  TVec& x = Recording();
   double perColumn = 0, peak = 0, cpuSeconds = 0;
   for (auto _ : state) {
     const std::clock_t cpu0 = std::clock();
     const size_t before = Resident();
     TSignal in(nullptr);
     in.SetSamplingFrequency(static_cast<TSample>(kFs));
-    in.Data()->Size(kBlock, false);
     TSpectrumAnalyzer a(nullptr);
     a.SetWindow(wtHanning);
     // Amplitudes only, as the peer computes: no phase, no block kept for exact lookups.
@@ -69,10 +68,12 @@ void BM_Spectrogram(benchmark::State& state) {
     g.SetMaxSpectrumCount(static_cast<int>(state.range(0)));
     g.SetInput(&a);
     for (int32_t start = 0; start + kBlock <= kSamples; start += kHop) {
-      in.Data()->Copy(x, start, 0, kBlock);
+      // Each block a view of the recording, as the peer's frames are views of its array.
+      in.Data()->SetSubRange(x, start, kBlock);
       a.Update();
       g.Update();
     }
+    in.Data()->SetFullRange();
     const size_t stored = Resident();
     TKal m;
     g.CopyAmplt(m);
