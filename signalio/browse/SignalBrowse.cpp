@@ -284,16 +284,32 @@ void TSignalBrowse::OverviewProgress(TObject* Sender, TKalProgressEvent Event) {
 
 namespace {
 
-/// Appends Src's floats to Dst.
-void AppendValues(std::vector<TSample>& Dst, const TVec& Src) {
-  Dst.insert(Dst.end(), Src.Values(), Src.Values() + int64_t(Src.Length()) * (Src.Complex() ? 2 : 1));
+/// Makes room for Need more elements after the Fill elements V holds, keeping those; V's values
+/// are complex when Complex (it is made so while it holds none).
+void MakeRoom(TVec& V, int32_t Fill, int32_t Need, bool Complex) {
+  if (V.Complex() != Complex && Fill == 0) V.Size(std::max(V.Length(), Need), Complex);
+  if (V.Length() - Fill < Need) V.Resize(Fill + Need);
 }
 
-/// Dst := the values collected in Src.
-void SetValues(TVec& Dst, const std::vector<TSample>& Src, bool Complex) {
-  Dst.Size(int32_t(Src.size() / (Complex ? 2 : 1)), Complex);
-  std::copy(Src.begin(), Src.end(), Dst.Values());
+/// Appends Src's values to the Fill elements of Dst.
+void AppendValues(TVec& Dst, int32_t& Fill, const TVec& Src) {
+  MakeRoom(Dst, Fill, Src.Length(), Src.Complex());
+  std::copy_n(Src.Values(), int64_t(Src.Length()) * (Src.Complex() ? 2 : 1),
+              Dst.Values() + int64_t(Fill) * (Dst.Complex() ? 2 : 1));
+  Fill += Src.Length();
 }
+
+/// While it lives, V is a view of its first Len elements.
+class TFilledView {
+public:
+  TFilledView(TVec& V, int32_t Len) : FV(V) { FV.SetSubRange(0, Len); }
+  ~TFilledView() { FV.SetFullRange(); }
+  TFilledView(const TFilledView&) = delete;
+  TFilledView& operator=(const TFilledView&) = delete;
+
+private:
+  TVec& FV;
+};
 
 /// Lanes of one channel folded together (C = 1 folds all four, C = 2 lanes 2, 3 onto 0, 1); a
 /// channel that met a NaN gets NaN for both; channel k's results go to Max[k] and Min[k].
@@ -393,24 +409,29 @@ void TSignalBrowse::BuildOverview(TObject* Sender) {
       w->SetSamplingFrequency(r.SamplingFrequency() / TSample(k++ == 0 ? I : I * I));
     }
     // The values of several blocks go to the files in one write each: the files are the same,
-    // with far fewer (small, slow) writes.
+    // with far fewer (small, slow) writes. The blocks' values are computed straight into the
+    // writers' Data, which a write sees as a view of the values filled so far.
     constexpr int kBlocksPerWrite = 32;
-    std::vector<TSample> peak, peakk;
+    TVec& peak = *FPeakWriter->Data();
+    TVec& peakk = *FPeakPeakWriter->Data();
+    const int32_t blockPeakValues = 2 * r.Length() / I;
+    peak.Size(kBlocksPerWrite * blockPeakValues, r.Complex());
+    peakk.Size(kBlocksPerWrite * std::max(blockPeakValues / I, 1), r.Complex());
+    int32_t fill[2] = {0, 0};
     bool first = true;
     int pending = 0;
     auto flush = [&] {
-      SetValues(*FPeakWriter->Data(), peak, FWork[4]->Complex());
-      SetValues(*FPeakPeakWriter->Data(), peakk, FWork[5]->Complex());
-      for (TSignalWrite* w : {FPeakWriter.get(), FPeakPeakWriter.get()}) first ? w->WriteRecord() : w->WriteBlock();
+      int i = 0;
+      for (TSignalWrite* w : {FPeakWriter.get(), FPeakPeakWriter.get()}) {
+        TFilledView filled(*w->Data(), fill[i++]);
+        first ? w->WriteRecord() : w->WriteBlock();
+      }
       first = false;
       pending = 0;
-      peak.clear();
-      peakk.clear();
+      fill[0] = fill[1] = 0;
     };
     auto add = [&] {
-      ComputeOverviewBlock();
-      AppendValues(peak, *FWork[4]);
-      AppendValues(peakk, *FWork[5]);
+      ComputeOverviewBlock(peak, fill[0], peakk, fill[1]);
       ++pending;
     };
     try {
@@ -436,26 +457,28 @@ void TSignalBrowse::BuildOverview(TObject* Sender) {
   }
 }
 
-void TSignalBrowse::ComputeOverviewBlock() {
+void TSignalBrowse::ComputeOverviewBlock(TVec& Peak, int32_t& PeakFill, TVec& PeakPeak, int32_t& PeakPeakFill) {
   const TVec& block = *FDataReader->Data();
   const int C = std::max(FDataReader->ChannelCount(), 1);
   const int32_t I = FIncrement;
-  TVec& peak = *FWork[4];
-  TVec& peakk = *FWork[5];
   const int32_t frames = block.Length() / C;
   if (!block.Complex() && I > 2 && block.Length() == frames * C && frames % (I * I) == 0) {
     // Real samples in whole blocks: one pass over the interleaved block gives what extracting,
     // reducing and interleaving each channel gives, without the copies.
     const int32_t pairs = frames / I, groups = pairs / I;
-    peak.Size(2 * pairs * C);
-    peakk.Size(2 * groups * C);
-    TSample* p = peak.Values();
-    TSample* pp = peakk.Values();
+    MakeRoom(Peak, PeakFill, 2 * pairs * C, false);
+    MakeRoom(PeakPeak, PeakPeakFill, 2 * groups * C, false);
+    TSample* p = Peak.Values() + PeakFill;
+    TSample* pp = PeakPeak.Values() + PeakPeakFill;
     SegmentExtremes(block.Values(), C, I, pairs, p, p + C, 2 * C);
     // Over the 2·I values of I pairs, as the peak values of each channel lie in the ".peak" block.
     SegmentExtremes(p, C, 2 * I, groups, pp, pp + C, 2 * C);
+    PeakFill += 2 * pairs * C;
+    PeakPeakFill += 2 * groups * C;
     return;
   }
+  TVec& peak = *FWork[4];
+  TVec& peakk = *FWork[5];
   TVec& channel = *FWork[0];
   TVec& pairs = *FWork[1];
   TVec& maxima = *FWork[2];
@@ -475,6 +498,8 @@ void TSignalBrowse::ComputeOverviewBlock() {
     InterleaveChannel(minima, both, 2, 1);
     InterleaveChannel(both, peakk, C, k);
   }
+  AppendValues(Peak, PeakFill, peak);
+  AppendValues(PeakPeak, PeakPeakFill, peakk);
 }
 
 void TSignalBrowse::OpenOverviewFiles() {
