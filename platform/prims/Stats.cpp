@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/prims/Accumulate.h"
+#include "platform/prims/loops/LoopTable.h"
 
 namespace kalvo::prims {
 namespace {
@@ -142,6 +143,11 @@ float MinIndx_32f(const float* src, int len, int& index) { return ExtremeIndx<fa
 void MinMax_32f(const float* src, int len, float& min, float& max) {
   min = Min_32f(src, len);
   max = Max_32f(src, len);
+}
+
+// The loop of the widest instruction set this processor has (loops/).
+void SegmentMinMax_32f(const float* src, int channels, int rows, int count, float* max, float* min, int64_t step) {
+  detail::Loops().SegmentMinMax_32f(src, channels, rows, count, max, min, step);
 }
 
 void MinMaxIndx_32f(const float* src, int len, float& min, int& minIndex, float& max, int& maxIndex) {

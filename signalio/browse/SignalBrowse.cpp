@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <immintrin.h>
 
+#include "platform/prims/Stats.h"
 #include "platform/qt/WaitEvents.h"
 #include "signal/utils/FilterStates.h"
 
@@ -311,85 +311,6 @@ private:
   TVec& FV;
 };
 
-/// Lanes of one channel folded together (C = 1 folds all four, C = 2 lanes 2, 3 onto 0, 1); a
-/// channel that met a NaN gets NaN for both; channel k's results go to Max[k] and Min[k].
-inline void FoldAndStore(__m128 mx, __m128 mn, __m128 nan, int C, TSample* Max, TSample* Min) {
-  if (C <= 2) {
-    mx = _mm_max_ps(_mm_movehl_ps(mx, mx), mx);
-    mn = _mm_min_ps(_mm_movehl_ps(mn, mn), mn);
-    nan = _mm_or_ps(_mm_movehl_ps(nan, nan), nan);
-  }
-  if (C == 1) {
-    mx = _mm_max_ps(_mm_shuffle_ps(mx, mx, 1), mx);
-    mn = _mm_min_ps(_mm_shuffle_ps(mn, mn, 1), mn);
-    nan = _mm_or_ps(_mm_shuffle_ps(nan, nan, 1), nan);
-  }
-  const __m128 qnan = _mm_set1_ps(NAN);
-  mx = _mm_or_ps(_mm_andnot_ps(nan, mx), _mm_and_ps(nan, qnan));
-  mn = _mm_or_ps(_mm_andnot_ps(nan, mn), _mm_and_ps(nan, qnan));
-  if (C == 4) {
-    _mm_storeu_ps(Max, mx);
-    _mm_storeu_ps(Min, mn);
-  } else if (C == 2) {
-    _mm_storel_pi(reinterpret_cast<__m64*>(Max), mx);
-    _mm_storel_pi(reinterpret_cast<__m64*>(Min), mn);
-  } else {
-    _mm_store_ss(Max, mx);
-    _mm_store_ss(Min, mn);
-  }
-}
-
-/// The extremes of B segments of n values each (n a multiple of 4, C dividing 4), segment q at
-/// S + q·n, its results at Max + q·Step and Min + q·Step. The segments run side by side, each
-/// through its values in order, so that the latency of one segment's chains hides behind the
-/// others' while the results stay those of one segment at a time.
-template <int B>
-inline void SegmentBatch(const TSample* S, int n, int C, TSample* Max, TSample* Min, int64_t Step) {
-  // Lane l always holds channel l mod C.
-  __m128 mx[B], mn[B], nan[B];
-  for (int q = 0; q < B; ++q) {
-    mx[q] = mn[q] = _mm_loadu_ps(S + q * n);
-    nan[q] = _mm_cmpunord_ps(mx[q], mx[q]);
-  }
-  for (int i = 4; i < n; i += 4)
-    for (int q = 0; q < B; ++q) {
-      const __m128 x = _mm_loadu_ps(S + q * n + i);
-      mx[q] = _mm_max_ps(x, mx[q]);
-      mn[q] = _mm_min_ps(x, mn[q]);
-      nan[q] = _mm_or_ps(nan[q], _mm_cmpunord_ps(x, x));
-    }
-  for (int q = 0; q < B; ++q) FoldAndStore(mx[q], mn[q], nan[q], C, Max + q * Step, Min + q * Step);
-}
-
-/// Per channel, the maximum into Max[k] and the minimum into Min[k] of Rows rows of C interleaved
-/// values; NaN for both when the channel's values hold a NaN (as the vector reductions give it).
-/// Count such segments lie one after the other from S; segment j's results go to Max + j·Step and
-/// Min + j·Step.
-void SegmentExtremes(const TSample* S, int C, int Rows, int32_t Count, TSample* Max, TSample* Min, int64_t Step) {
-  const int n = Rows * C;
-  if (4 % C == 0 && n % 4 == 0) {
-    int32_t j = 0;
-    for (; j + 4 <= Count; j += 4) SegmentBatch<4>(S + int64_t(j) * n, n, C, Max + j * Step, Min + j * Step, Step);
-    for (; j < Count; ++j) SegmentBatch<1>(S + int64_t(j) * n, n, C, Max + j * Step, Min + j * Step, Step);
-    return;
-  }
-  for (int32_t j = 0; j < Count; ++j) {
-    const TSample* s = S + int64_t(j) * n;
-    for (int k = 0; k < C; ++k) {
-      TSample hi = s[k], lo = s[k];
-      bool isNaN = false;
-      for (int r = 0; r < Rows; ++r) {
-        const TSample x = s[r * C + k];
-        hi = x > hi ? x : hi;
-        lo = x < lo ? x : lo;
-        isNaN |= x != x;
-      }
-      Max[j * Step + k] = isNaN ? NAN : hi;
-      Min[j * Step + k] = isNaN ? NAN : lo;
-    }
-  }
-}
-
 }  // namespace
 
 void TSignalBrowse::BuildOverview(TObject* Sender) {
@@ -470,9 +391,9 @@ void TSignalBrowse::ComputeOverviewBlock(TVec& Peak, int32_t& PeakFill, TVec& Pe
     MakeRoom(PeakPeak, PeakPeakFill, 2 * groups * C, false);
     TSample* p = Peak.Values() + PeakFill;
     TSample* pp = PeakPeak.Values() + PeakPeakFill;
-    SegmentExtremes(block.Values(), C, I, pairs, p, p + C, 2 * C);
+    prims::SegmentMinMax_32f(block.Values(), C, I, pairs, p, p + C, 2 * C);
     // Over the 2·I values of I pairs, as the peak values of each channel lie in the ".peak" block.
-    SegmentExtremes(p, C, 2 * I, groups, pp, pp + C, 2 * C);
+    prims::SegmentMinMax_32f(p, C, 2 * I, groups, pp, pp + C, 2 * C);
     PeakFill += 2 * pairs * C;
     PeakPeakFill += 2 * groups * C;
     return;

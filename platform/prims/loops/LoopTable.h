@@ -5,6 +5,7 @@
 
 #include "platform/prims/Arith.h"
 #include "platform/prims/Convert.h"
+#include "platform/prims/Stats.h"
 #include "platform/prims/Threshold.h"
 
 // The routines with a loop of their own in every table (the other in-place forms call their
@@ -30,6 +31,8 @@ struct LoopTable {
 #define KALVO_LOOP_ENTRY(F) decltype(&kalvo::prims::F) F;
   KALVO_ELEMENT_LOOPS(KALVO_LOOP_ENTRY)
 #undef KALVO_LOOP_ENTRY
+  // Not element-wise: outside the list, with tests of its own.
+  decltype(&kalvo::prims::SegmentMinMax_32f) SegmentMinMax_32f;
 };
 
 /// The baseline build (SSE2), which every x86-64 processor runs.
@@ -50,8 +53,8 @@ const LoopTable& Loops();
 // Defines FunctionName() returning the table of the loops in this unit's anonymous namespace.
 #define KALVO_LOOP_TABLE(FunctionName, TableName)                                                       \
   const kalvo::prims::detail::LoopTable& FunctionName() {                                               \
-    static constexpr kalvo::prims::detail::LoopTable t = {TableName,                                    \
-                                                          KALVO_ELEMENT_LOOPS(KALVO_LOOP_TABLE_ITEM)};  \
+    static constexpr kalvo::prims::detail::LoopTable t = {                                              \
+        TableName, KALVO_ELEMENT_LOOPS(KALVO_LOOP_TABLE_ITEM) loops::SegmentMinMax_32f};                 \
     return t;                                                                                           \
   }
 #define KALVO_LOOP_TABLE_ITEM(F) loops::F,

@@ -7,6 +7,7 @@
 #define KALVO_COMPLEX_PRODUCTS_ELSEWHERE
 #include "platform/prims/loops/ArithLoops.h"
 #include "platform/prims/loops/ConvertLoops.h"
+#include "platform/prims/loops/ExtremeLoops.h"
 #include "platform/prims/loops/LoopTable.h"
 #include "platform/prims/loops/ThresholdLoops.h"
 

@@ -1,6 +1,7 @@
 // Element-wise loops built for the baseline instruction set (SSE2), run on every x86-64 processor.
 #include "platform/prims/loops/ArithLoops.h"
 #include "platform/prims/loops/ConvertLoops.h"
+#include "platform/prims/loops/ExtremeLoops.h"
 #include "platform/prims/loops/LoopTable.h"
 #include "platform/prims/loops/ThresholdLoops.h"
 
