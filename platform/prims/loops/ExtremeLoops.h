@@ -111,11 +111,11 @@ inline void ChannelExtremes(const float* S, int C, int Rows, float* Hi, float* L
   }
 }
 
-/// ChannelExtremes of a segment of N = Rows·C values, N >= V::W, C dividing V::W. Pairs of
-/// vectors share one NaN test; a tail shorter than a vector is read as the segment's last
-/// V::W values, which overlap ones already taken (the same channel in the same lane).
+/// The lanes' extremes of a segment of N values, N >= V::W, and its NaN lanes. Pairs of vectors
+/// share one NaN test; a tail shorter than a vector is read as the segment's last V::W values,
+/// which overlap ones already taken (with C dividing V::W, in the same lanes).
 template <class V>
-inline void SegmentExtremes(const float* S, int C, int N, float* Hi, float* Lo) {
+inline void Accumulate(const float* S, int N, typename V::T& Mx, typename V::T& Mn, typename V::T& NaN) {
   using T = typename V::T;
   constexpr int W = V::W;
   const T first = V::Load(S);
@@ -138,6 +138,14 @@ inline void SegmentExtremes(const float* S, int C, int N, float* Hi, float* Lo) 
     mn = V::Min(a, mn);
     nan = V::Or(nan, V::Unord(a, a));
   }
+  Mx = mx, Mn = mn, NaN = nan;
+}
+
+/// ChannelExtremes of a segment of N = Rows·C values, N >= V::W, C dividing V::W.
+template <class V>
+inline void SegmentExtremes(const float* S, int C, int N, float* Hi, float* Lo) {
+  typename V::T mx, mn, nan;
+  Accumulate<V>(S, N, mx, mn, nan);
   const int zeros = V::Store(mx, mn, C, Hi, Lo), nanLanes = V::Mask(nan);
   if (zeros | nanLanes) FixExtremes(S, C, nanLanes, Hi, Lo);
 }
@@ -149,12 +157,106 @@ void SegmentsOf(const float* src, int channels, int rows, int count, float* max,
     SegmentExtremes<V>(src + int64_t{j} * n, channels, n, max + j * step, min + j * step);
 }
 
+#ifdef __AVX2__
+/// The extremes of four segments' eight lanes folded to their C channels together (fewer
+/// shuffles than one segment at a time); segment q's to Hi[q] and Lo[q]. Returns whether a
+/// result is zero.
+template <int C>
+inline bool Store4(const __m256* Mx, const __m256* Mn, float* const* Hi, float* const* Lo) {
+  const __m256 zero = _mm256_setzero_ps();
+  const auto zeros = [&](__m256 a, __m256 b) {
+    return _mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(a, zero, _CMP_EQ_OQ), _mm256_cmp_ps(b, zero, _CMP_EQ_OQ)));
+  };
+  int z = 0;
+  if constexpr (C == 8) {
+    for (int q = 0; q < 4; ++q) {
+      _mm256_storeu_ps(Hi[q], Mx[q]);
+      _mm256_storeu_ps(Lo[q], Mn[q]);
+      z |= zeros(Mx[q], Mn[q]);
+    }
+  } else if constexpr (C == 4) {
+    // [q.lo | r.lo] against [q.hi | r.hi]: segment q's channels in the low half, r's in the high.
+    for (int q = 0; q < 4; q += 2) {
+      const __m256 mx = _mm256_max_ps(_mm256_permute2f128_ps(Mx[q], Mx[q + 1], 0x20),
+                                      _mm256_permute2f128_ps(Mx[q], Mx[q + 1], 0x31));
+      const __m256 mn = _mm256_min_ps(_mm256_permute2f128_ps(Mn[q], Mn[q + 1], 0x20),
+                                      _mm256_permute2f128_ps(Mn[q], Mn[q + 1], 0x31));
+      _mm_storeu_ps(Hi[q], _mm256_castps256_ps128(mx));
+      _mm_storeu_ps(Hi[q + 1], _mm256_extractf128_ps(mx, 1));
+      _mm_storeu_ps(Lo[q], _mm256_castps256_ps128(mn));
+      _mm_storeu_ps(Lo[q + 1], _mm256_extractf128_ps(mn, 1));
+      z |= zeros(mx, mn);
+    }
+  } else {
+    static_assert(C == 1 || C == 2);
+    // Pairs of lanes: segments 0 and 1 side by side in each half, then the halves of 0, 1 against
+    // those of 2, 3, which leaves one pair per segment: [0 1 | 2 3].
+    const auto fold = [](const __m256* X, auto Pick) {
+      const auto pairs = [&](__m256 a, __m256 b) {
+        const __m256d da = _mm256_castps_pd(a), db = _mm256_castps_pd(b);
+        return Pick(_mm256_castpd_ps(_mm256_unpacklo_pd(da, db)), _mm256_castpd_ps(_mm256_unpackhi_pd(da, db)));
+      };
+      const __m256 ab = pairs(X[0], X[1]), cd = pairs(X[2], X[3]);
+      __m256 r = Pick(_mm256_permute2f128_ps(ab, cd, 0x20), _mm256_permute2f128_ps(ab, cd, 0x31));
+      if constexpr (C == 1) r = Pick(r, _mm256_permute_ps(r, 0xB1));  // both lanes of a pair
+      return r;
+    };
+    const __m256 mx = fold(Mx, [](__m256 a, __m256 b) { return _mm256_max_ps(a, b); });
+    const __m256 mn = fold(Mn, [](__m256 a, __m256 b) { return _mm256_min_ps(a, b); });
+    const __m128 x[2] = {_mm256_castps256_ps128(mx), _mm256_extractf128_ps(mx, 1)};
+    const __m128 n[2] = {_mm256_castps256_ps128(mn), _mm256_extractf128_ps(mn, 1)};
+    for (int h = 0; h < 2; ++h) {
+      if constexpr (C == 2) {
+        _mm_storel_pi(reinterpret_cast<__m64*>(Hi[2 * h]), x[h]);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(Hi[2 * h + 1]), x[h]);
+        _mm_storel_pi(reinterpret_cast<__m64*>(Lo[2 * h]), n[h]);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(Lo[2 * h + 1]), n[h]);
+      } else {
+        _mm_store_ss(Hi[2 * h], x[h]);
+        _mm_store_ss(Hi[2 * h + 1], _mm_movehl_ps(x[h], x[h]));
+        _mm_store_ss(Lo[2 * h], n[h]);
+        _mm_store_ss(Lo[2 * h + 1], _mm_movehl_ps(n[h], n[h]));
+      }
+    }
+    z = zeros(mx, mn);
+  }
+  return z != 0;
+}
+
+/// SegmentsOf eight lanes, four segments at a time.
+template <int C>
+void SegmentsOf8(const float* src, int rows, int count, float* max, float* min, int64_t step) {
+  const int n = rows * C;
+  int j = 0;
+  for (; j + 4 <= count; j += 4) {
+    __m256 mx[4], mn[4], nan[4];
+    float* hi[4];
+    float* lo[4];
+    for (int q = 0; q < 4; ++q) {
+      Accumulate<V8>(src + int64_t{j + q} * n, n, mx[q], mn[q], nan[q]);
+      hi[q] = max + (j + q) * step;
+      lo[q] = min + (j + q) * step;
+    }
+    const bool zeros = Store4<C>(mx, mn, hi, lo);
+    if (zeros || V8::Mask(V8::Or(V8::Or(nan[0], nan[1]), V8::Or(nan[2], nan[3]))))
+      for (int q = 0; q < 4; ++q) FixExtremes(src + int64_t{j + q} * n, C, V8::Mask(nan[q]), hi[q], lo[q]);
+  }
+  for (; j < count; ++j) SegmentExtremes<V8>(src + int64_t{j} * n, C, n, max + j * step, min + j * step);
+}
+#endif
+
 void SegmentMinMax_32f(const float* src, int channels, int rows, int count, float* max, float* min,
                        int64_t step) {
   if (channels < 1 || rows < 1) return;
   const int n = rows * channels;
 #ifdef __AVX2__
-  if (V8::W % channels == 0 && n >= V8::W) return SegmentsOf<V8>(src, channels, rows, count, max, min, step);
+  if (n >= V8::W) switch (channels) {
+      case 1: return SegmentsOf8<1>(src, rows, count, max, min, step);
+      case 2: return SegmentsOf8<2>(src, rows, count, max, min, step);
+      case 4: return SegmentsOf8<4>(src, rows, count, max, min, step);
+      case 8: return SegmentsOf8<8>(src, rows, count, max, min, step);
+      default: break;
+    }
 #endif
   if (V4::W % channels == 0 && n >= V4::W) return SegmentsOf<V4>(src, channels, rows, count, max, min, step);
   for (int j = 0; j < count; ++j) ChannelExtremes(src + int64_t{j} * n, channels, rows, max + j * step, min + j * step);
