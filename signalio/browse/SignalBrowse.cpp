@@ -329,10 +329,11 @@ void TSignalBrowse::BuildOverview(TObject* Sender) {
       w->SetComplex(r.Complex());
       w->SetSamplingFrequency(r.SamplingFrequency() / TSample(k++ == 0 ? I : I * I));
     }
-    // The values of several blocks go to the files in one write each: the files are the same,
-    // with far fewer (small, slow) writes. The blocks' values are computed straight into the
-    // writers' Data, which a write sees as a view of the values filled so far.
-    constexpr int kBlocksPerWrite = 32;
+    // The values of many blocks (about a megabyte of ".peak" values) go to the files in one
+    // write each: the files are the same, and the system's cost of a write mostly goes with the
+    // number of writes. The blocks' values are computed straight into the writers' Data, which
+    // a write sees as a view of the values filled so far.
+    constexpr int kBlocksPerWrite = 512;
     TVec& peak = *FPeakWriter->Data();
     TVec& peakk = *FPeakPeakWriter->Data();
     const int32_t blockPeakValues = 2 * r.Length() / I;
