@@ -329,16 +329,17 @@ void TSignalBrowse::BuildOverview(TObject* Sender) {
       w->SetComplex(r.Complex());
       w->SetSamplingFrequency(r.SamplingFrequency() / TSample(k++ == 0 ? I : I * I));
     }
-    // The values of many blocks (about a megabyte of ".peak" values) go to the files in one
-    // write each: the files are the same, and the system's cost of a write mostly goes with the
-    // number of writes. The blocks' values are computed straight into the writers' Data, which
-    // a write sees as a view of the values filled so far.
-    constexpr int kBlocksPerWrite = 512;
+    // The values of many blocks (some 500000 ".peak" values) go to the files in one write each:
+    // the files are the same, and the system's cost of a write mostly goes with the number of
+    // writes. The blocks' values are computed straight into the writers' Data, which a write
+    // sees as a view of the values filled so far.
+    constexpr int32_t kValuesPerWrite = 1 << 19;
     TVec& peak = *FPeakWriter->Data();
     TVec& peakk = *FPeakPeakWriter->Data();
-    const int32_t blockPeakValues = 2 * r.Length() / I;
-    peak.Size(kBlocksPerWrite * blockPeakValues, r.Complex());
-    peakk.Size(kBlocksPerWrite * std::max(blockPeakValues / I, 1), r.Complex());
+    const int32_t blockPeakValues = std::max(2 * r.Length() / I, 1);
+    const int32_t blocksPerWrite = std::max(kValuesPerWrite / blockPeakValues, 1);
+    peak.Size(blocksPerWrite * blockPeakValues, r.Complex());
+    peakk.Size(blocksPerWrite * std::max(blockPeakValues / I, 1), r.Complex());
     int32_t fill[2] = {0, 0};
     bool first = true;
     int pending = 0;
@@ -361,7 +362,7 @@ void TSignalBrowse::BuildOverview(TObject* Sender) {
       while (r.Pull() != pipeEnd) {
         add();
         d.SetCounter(d.Counter() + 1);
-        if (pending == kBlocksPerWrite) flush();
+        if (pending == blocksPerWrite) flush();
         if (FThreaded && d.Stopped()) break;
       }
     } catch (...) {

@@ -129,10 +129,10 @@ TEST_F(SignalBrowseTest, OverviewsHoldTheBlockExtremesInBuildBlocksOf6400Values)
 }
 
 TEST_F(SignalBrowseTest, ABuildOfManyBlocksWritesThemAllInOrder) {
-  // Increment 3, stereo: blocks of 144 values, so that 100000 frames take many of the build's
-  // writes (hundreds of blocks each), the last one short.
+  // Increment 3, stereo: blocks of 144 values, so that 600000 frames take more than one of the
+  // build's writes (thousands of blocks each), the last one short.
   const std::string path = PathOf("many.dat");
-  const int64_t frames = 100000;
+  const int64_t frames = 600000;
   WriteSignal(path, frames, 2, 8000);
   TSignalBrowse b(nullptr);
   b.SetThreaded(false);
