@@ -1,6 +1,7 @@
 // Every wider build of the element-wise loops this processor runs gives the baseline build's
 // results bit for bit, on awkward data (NaN with payloads, infinities, signed zeros, denormals,
-// extremes), odd lengths and starts off the vector boundaries, in place and out of place.
+// extremes), odd lengths and starts off the vector boundaries, in place and out of place; the
+// segment extremes of every build are those of a one-by-one model.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -178,8 +179,8 @@ std::pair<float, float> ChannelModel(const std::vector<float>& V, size_t Start, 
   for (int r = 0; r < Rows; ++r) {
     const float x = V[Start + size_t(r) * C + K];
     if (x != x) return {NAN, NAN};
-    if (x > hi || hi != hi) hi = x;
-    if (x < lo || lo != lo) lo = x;
+    if (x > hi) hi = x;
+    if (x < lo) lo = x;
   }
   return {hi, lo};
 }
