@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HourWav.h"
+#include "platform/prims/loops/LoopTable.h"
 #include "signalio/browse/SignalBrowse.h"
 
 namespace kalvo {
@@ -105,6 +106,24 @@ void BM_OverviewHour_ReadOnce(benchmark::State& State) {
   State.SetBytesProcessed(State.iterations() * int64_t(std::filesystem::file_size(bench::HourWav())));
 }
 
+/// The extremes pass of the build by itself on one block of the hour (3200 stereo frames: 160
+/// segments of 20 frames, then 16 of 20 pairs), with the loops of table T.
+void OverviewExtremes(benchmark::State& State, const prims::detail::LoopTable& T) {
+  std::vector<float> block(6400), peak(640), peakk(64);
+  for (int i = 0; i < 3200; ++i) block[2 * i] = bench::HourSample(uint32_t(i)), block[2 * i + 1] = -block[2 * i];
+  for (auto _ : State) {
+    T.SegmentMinMax_32f(block.data(), 2, 20, 160, peak.data(), peak.data() + 2, 4);
+    T.SegmentMinMax_32f(peak.data(), 2, 40, 16, peakk.data(), peakk.data() + 2, 4);
+    benchmark::DoNotOptimize(peakk.data());
+  }
+  State.SetBytesProcessed(State.iterations() * int64_t(block.size()) * 4);
+}
+
+void BM_OverviewExtremes_Baseline(benchmark::State& State) { OverviewExtremes(State, prims::detail::LoopsBase()); }
+void BM_OverviewExtremes_Widest(benchmark::State& State) { OverviewExtremes(State, prims::detail::Loops()); }
+
+BENCHMARK(BM_OverviewExtremes_Baseline);
+BENCHMARK(BM_OverviewExtremes_Widest);
 BENCHMARK(BM_WriteHourWav_Writer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_WriteHourWav_Sndfile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_OverviewHour_Build)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -94,6 +94,11 @@ void MinMax_32f(const float* src, int len, float& min, float& max) {
   max = Max_32f(src, len);
 }
 
+// The loop of the widest instruction set this processor has (loops/).
+void SegmentMinMax_32f(const float* src, int channels, int rows, int count, float* max, float* min, int64_t step) {
+  detail::Loops().SegmentMinMax_32f(src, channels, rows, count, max, min, step);
+}
+
 void MinMaxIndx_32f(const float* src, int len, float& min, int& minIndex, float& max, int& maxIndex) {
   detail::Loops().MinMaxIndx_32f(src, len, min, minIndex, max, maxIndex);
 }

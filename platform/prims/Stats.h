@@ -21,6 +21,11 @@ float MinIndx_32f(const float* src, int len, int& index);
 void MinMax_32f(const float* src, int len, float& min, float& max);
 void MinMaxIndx_32f(const float* src, int len, float& min, int& minIndex, float& max, int& maxIndex);
 
+/// Extremes of count segments of rows rows of channels interleaved values, lying one after the
+/// other from src: channel k of segment j gets its largest value at max[j·step + k] and its
+/// smallest at min[j·step + k]. Nothing for rows or channels < 1.
+void SegmentMinMax_32f(const float* src, int channels, int rows, int count, float* max, float* min, int64_t step);
+
 /// Euclidean norm sqrt(sum x^2); 0 for len <= 0.
 float Norm_L2_32f(const float* src, int len);
 /// Euclidean norm sqrt(sum |z|^2) of complex values, as a double.

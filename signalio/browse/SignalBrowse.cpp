@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <immintrin.h>
 
+#include "platform/prims/Stats.h"
 #include "platform/qt/WaitEvents.h"
 #include "signal/utils/FilterStates.h"
 
@@ -284,95 +284,32 @@ void TSignalBrowse::OverviewProgress(TObject* Sender, TKalProgressEvent Event) {
 
 namespace {
 
-/// Appends Src's floats to Dst.
-void AppendValues(std::vector<TSample>& Dst, const TVec& Src) {
-  Dst.insert(Dst.end(), Src.Values(), Src.Values() + int64_t(Src.Length()) * (Src.Complex() ? 2 : 1));
+/// Makes room for Need more elements after the Fill elements V holds, keeping those; V's values
+/// are complex when Complex (it is made so while it holds none).
+void MakeRoom(TVec& V, int32_t Fill, int32_t Need, bool Complex) {
+  if (V.Complex() != Complex && Fill == 0) V.Size(std::max(V.Length(), Need), Complex);
+  if (V.Length() - Fill < Need) V.Resize(Fill + Need);
 }
 
-/// Dst := the values collected in Src.
-void SetValues(TVec& Dst, const std::vector<TSample>& Src, bool Complex) {
-  Dst.Size(int32_t(Src.size() / (Complex ? 2 : 1)), Complex);
-  std::copy(Src.begin(), Src.end(), Dst.Values());
+/// Appends Src's values to the Fill elements of Dst.
+void AppendValues(TVec& Dst, int32_t& Fill, const TVec& Src) {
+  MakeRoom(Dst, Fill, Src.Length(), Src.Complex());
+  std::copy_n(Src.Values(), int64_t(Src.Length()) * (Src.Complex() ? 2 : 1),
+              Dst.Values() + int64_t(Fill) * (Dst.Complex() ? 2 : 1));
+  Fill += Src.Length();
 }
 
-/// Lanes of one channel folded together (C = 1 folds all four, C = 2 lanes 2, 3 onto 0, 1); a
-/// channel that met a NaN gets NaN for both; channel k's results go to Max[k] and Min[k].
-inline void FoldAndStore(__m128 mx, __m128 mn, __m128 nan, int C, TSample* Max, TSample* Min) {
-  if (C <= 2) {
-    mx = _mm_max_ps(_mm_movehl_ps(mx, mx), mx);
-    mn = _mm_min_ps(_mm_movehl_ps(mn, mn), mn);
-    nan = _mm_or_ps(_mm_movehl_ps(nan, nan), nan);
-  }
-  if (C == 1) {
-    mx = _mm_max_ps(_mm_shuffle_ps(mx, mx, 1), mx);
-    mn = _mm_min_ps(_mm_shuffle_ps(mn, mn, 1), mn);
-    nan = _mm_or_ps(_mm_shuffle_ps(nan, nan, 1), nan);
-  }
-  const __m128 qnan = _mm_set1_ps(NAN);
-  mx = _mm_or_ps(_mm_andnot_ps(nan, mx), _mm_and_ps(nan, qnan));
-  mn = _mm_or_ps(_mm_andnot_ps(nan, mn), _mm_and_ps(nan, qnan));
-  if (C == 4) {
-    _mm_storeu_ps(Max, mx);
-    _mm_storeu_ps(Min, mn);
-  } else if (C == 2) {
-    _mm_storel_pi(reinterpret_cast<__m64*>(Max), mx);
-    _mm_storel_pi(reinterpret_cast<__m64*>(Min), mn);
-  } else {
-    _mm_store_ss(Max, mx);
-    _mm_store_ss(Min, mn);
-  }
-}
+/// While it lives, V is a view of its first Len elements.
+class TFilledView {
+public:
+  TFilledView(TVec& V, int32_t Len) : FV(V) { FV.SetSubRange(0, Len); }
+  ~TFilledView() { FV.SetFullRange(); }
+  TFilledView(const TFilledView&) = delete;
+  TFilledView& operator=(const TFilledView&) = delete;
 
-/// The extremes of B segments of n values each (n a multiple of 4, C dividing 4), segment q at
-/// S + q·n, its results at Max + q·Step and Min + q·Step. The segments run side by side, each
-/// through its values in order, so that the latency of one segment's chains hides behind the
-/// others' while the results stay those of one segment at a time.
-template <int B>
-inline void SegmentBatch(const TSample* S, int n, int C, TSample* Max, TSample* Min, int64_t Step) {
-  // Lane l always holds channel l mod C.
-  __m128 mx[B], mn[B], nan[B];
-  for (int q = 0; q < B; ++q) {
-    mx[q] = mn[q] = _mm_loadu_ps(S + q * n);
-    nan[q] = _mm_cmpunord_ps(mx[q], mx[q]);
-  }
-  for (int i = 4; i < n; i += 4)
-    for (int q = 0; q < B; ++q) {
-      const __m128 x = _mm_loadu_ps(S + q * n + i);
-      mx[q] = _mm_max_ps(x, mx[q]);
-      mn[q] = _mm_min_ps(x, mn[q]);
-      nan[q] = _mm_or_ps(nan[q], _mm_cmpunord_ps(x, x));
-    }
-  for (int q = 0; q < B; ++q) FoldAndStore(mx[q], mn[q], nan[q], C, Max + q * Step, Min + q * Step);
-}
-
-/// Per channel, the maximum into Max[k] and the minimum into Min[k] of Rows rows of C interleaved
-/// values; NaN for both when the channel's values hold a NaN (as the vector reductions give it).
-/// Count such segments lie one after the other from S; segment j's results go to Max + j·Step and
-/// Min + j·Step.
-void SegmentExtremes(const TSample* S, int C, int Rows, int32_t Count, TSample* Max, TSample* Min, int64_t Step) {
-  const int n = Rows * C;
-  if (4 % C == 0 && n % 4 == 0) {
-    int32_t j = 0;
-    for (; j + 4 <= Count; j += 4) SegmentBatch<4>(S + int64_t(j) * n, n, C, Max + j * Step, Min + j * Step, Step);
-    for (; j < Count; ++j) SegmentBatch<1>(S + int64_t(j) * n, n, C, Max + j * Step, Min + j * Step, Step);
-    return;
-  }
-  for (int32_t j = 0; j < Count; ++j) {
-    const TSample* s = S + int64_t(j) * n;
-    for (int k = 0; k < C; ++k) {
-      TSample hi = s[k], lo = s[k];
-      bool isNaN = false;
-      for (int r = 0; r < Rows; ++r) {
-        const TSample x = s[r * C + k];
-        hi = x > hi ? x : hi;
-        lo = x < lo ? x : lo;
-        isNaN |= x != x;
-      }
-      Max[j * Step + k] = isNaN ? NAN : hi;
-      Min[j * Step + k] = isNaN ? NAN : lo;
-    }
-  }
-}
+private:
+  TVec& FV;
+};
 
 }  // namespace
 
@@ -392,25 +329,32 @@ void TSignalBrowse::BuildOverview(TObject* Sender) {
       w->SetComplex(r.Complex());
       w->SetSamplingFrequency(r.SamplingFrequency() / TSample(k++ == 0 ? I : I * I));
     }
-    // The values of several blocks go to the files in one write each: the files are the same,
-    // with far fewer (small, slow) writes.
-    constexpr int kBlocksPerWrite = 32;
-    std::vector<TSample> peak, peakk;
+    // The values of many blocks (some 500000 ".peak" values) go to the files in one write each:
+    // the files are the same, and the system's cost of a write mostly goes with the number of
+    // writes. The blocks' values are computed straight into the writers' Data, which a write
+    // sees as a view of the values filled so far.
+    constexpr int32_t kValuesPerWrite = 1 << 19;
+    TVec& peak = *FPeakWriter->Data();
+    TVec& peakk = *FPeakPeakWriter->Data();
+    const int32_t blockPeakValues = std::max(2 * r.Length() / I, 1);
+    const int32_t blocksPerWrite = std::max(kValuesPerWrite / blockPeakValues, 1);
+    peak.Size(blocksPerWrite * blockPeakValues, r.Complex());
+    peakk.Size(blocksPerWrite * std::max(blockPeakValues / I, 1), r.Complex());
+    int32_t fill[2] = {0, 0};
     bool first = true;
     int pending = 0;
     auto flush = [&] {
-      SetValues(*FPeakWriter->Data(), peak, FWork[4]->Complex());
-      SetValues(*FPeakPeakWriter->Data(), peakk, FWork[5]->Complex());
-      for (TSignalWrite* w : {FPeakWriter.get(), FPeakPeakWriter.get()}) first ? w->WriteRecord() : w->WriteBlock();
+      int i = 0;
+      for (TSignalWrite* w : {FPeakWriter.get(), FPeakPeakWriter.get()}) {
+        TFilledView filled(*w->Data(), fill[i++]);
+        first ? w->WriteRecord() : w->WriteBlock();
+      }
       first = false;
       pending = 0;
-      peak.clear();
-      peakk.clear();
+      fill[0] = fill[1] = 0;
     };
     auto add = [&] {
-      ComputeOverviewBlock();
-      AppendValues(peak, *FWork[4]);
-      AppendValues(peakk, *FWork[5]);
+      ComputeOverviewBlock(peak, fill[0], peakk, fill[1]);
       ++pending;
     };
     try {
@@ -418,7 +362,7 @@ void TSignalBrowse::BuildOverview(TObject* Sender) {
       while (r.Pull() != pipeEnd) {
         add();
         d.SetCounter(d.Counter() + 1);
-        if (pending == kBlocksPerWrite) flush();
+        if (pending == blocksPerWrite) flush();
         if (FThreaded && d.Stopped()) break;
       }
     } catch (...) {
@@ -436,26 +380,28 @@ void TSignalBrowse::BuildOverview(TObject* Sender) {
   }
 }
 
-void TSignalBrowse::ComputeOverviewBlock() {
+void TSignalBrowse::ComputeOverviewBlock(TVec& Peak, int32_t& PeakFill, TVec& PeakPeak, int32_t& PeakPeakFill) {
   const TVec& block = *FDataReader->Data();
   const int C = std::max(FDataReader->ChannelCount(), 1);
   const int32_t I = FIncrement;
-  TVec& peak = *FWork[4];
-  TVec& peakk = *FWork[5];
   const int32_t frames = block.Length() / C;
   if (!block.Complex() && I > 2 && block.Length() == frames * C && frames % (I * I) == 0) {
     // Real samples in whole blocks: one pass over the interleaved block gives what extracting,
     // reducing and interleaving each channel gives, without the copies.
     const int32_t pairs = frames / I, groups = pairs / I;
-    peak.Size(2 * pairs * C);
-    peakk.Size(2 * groups * C);
-    TSample* p = peak.Values();
-    TSample* pp = peakk.Values();
-    SegmentExtremes(block.Values(), C, I, pairs, p, p + C, 2 * C);
+    MakeRoom(Peak, PeakFill, 2 * pairs * C, false);
+    MakeRoom(PeakPeak, PeakPeakFill, 2 * groups * C, false);
+    TSample* p = Peak.Values() + PeakFill;
+    TSample* pp = PeakPeak.Values() + PeakPeakFill;
+    prims::SegmentMinMax_32f(block.Values(), C, I, pairs, p, p + C, 2 * C);
     // Over the 2·I values of I pairs, as the peak values of each channel lie in the ".peak" block.
-    SegmentExtremes(p, C, 2 * I, groups, pp, pp + C, 2 * C);
+    prims::SegmentMinMax_32f(p, C, 2 * I, groups, pp, pp + C, 2 * C);
+    PeakFill += 2 * pairs * C;
+    PeakPeakFill += 2 * groups * C;
     return;
   }
+  TVec& peak = *FWork[4];
+  TVec& peakk = *FWork[5];
   TVec& channel = *FWork[0];
   TVec& pairs = *FWork[1];
   TVec& maxima = *FWork[2];
@@ -475,6 +421,8 @@ void TSignalBrowse::ComputeOverviewBlock() {
     InterleaveChannel(minima, both, 2, 1);
     InterleaveChannel(both, peakk, C, k);
   }
+  AppendValues(Peak, PeakFill, peak);
+  AppendValues(PeakPeak, PeakPeakFill, peakk);
 }
 
 void TSignalBrowse::OpenOverviewFiles() {

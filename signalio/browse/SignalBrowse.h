@@ -98,8 +98,9 @@ private:
   void OverviewProgress(TObject* Sender, TKalProgressEvent Event);
   /// The build itself (the worker's OnCompute).
   void BuildOverview(TObject* Sender);
-  /// The overview values of the data reader's block into the work vectors 4 (".peak") and 5.
-  void ComputeOverviewBlock();
+  /// Appends the overview values of the data reader's block to the PeakFill elements of Peak
+  /// (".peak") and the PeakPeakFill ones of PeakPeak, growing them where needed.
+  void ComputeOverviewBlock(TVec& Peak, int32_t& PeakFill, TVec& PeakPeak, int32_t& PeakPeakFill);
   void FreeBuildObjects();
 
   int32_t FIncrement = 20;
@@ -119,7 +120,7 @@ private:
   // During a build only: the two writers and the work vectors.
   std::unique_ptr<TSignalWrite> FPeakWriter;
   std::unique_ptr<TSignalWrite> FPeakPeakWriter;
-  std::unique_ptr<TVec> FWork[6];  // 0-3: one channel's reductions; 4, 5: one block's overview values
+  std::unique_ptr<TVec> FWork[6];  // 0-3: one channel's reductions; 4, 5: one block's overview values (generic path)
   std::unique_ptr<TKalProgressDialog> FProgressDialog;  // last: destroyed first
 };
 

@@ -1,8 +1,10 @@
 // Every wider build of the element-wise loops this processor runs gives the baseline build's
 // results bit for bit, on awkward data (NaN with payloads, infinities, signed zeros, denormals,
-// extremes), odd lengths and starts off the vector boundaries, in place and out of place.
+// extremes), odd lengths and starts off the vector boundaries, in place and out of place; the
+// segment extremes of every build are those of a one-by-one model.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -206,6 +208,55 @@ TEST(PrimsLoops, ReductionsAgreeInEveryBuild) {
         EXPECT_TRUE(std::memcmp(&m, &mean, 4) == 0 || (m != m && mean != mean)) << where;
       }
     }
+}
+
+/// The extremes of one channel of a segment taken one value after another: the quiet NaN when a
+/// NaN is among them, otherwise the first of the largest (smallest) values, which tells -0 from +0.
+std::pair<float, float> ChannelModel(const std::vector<float>& V, size_t Start, int C, int Rows, int K) {
+  float hi = V[Start + K], lo = hi;
+  for (int r = 0; r < Rows; ++r) {
+    const float x = V[Start + size_t(r) * C + K];
+    if (x != x) return {NAN, NAN};
+    if (x > hi) hi = x;
+    if (x < lo) lo = x;
+  }
+  return {hi, lo};
+}
+
+TEST(PrimsLoops, SegmentExtremesOfEveryBuildFollowTheOneByOneModel) {
+  std::vector<const LoopTable*> tables = WiderTables();
+  tables.insert(tables.begin(), &detail::LoopsBase());
+  const float inf = INFINITY;
+  // Segments of few awkward values each (drawn from a short list so that ties between -0 and
+  // +0, infinities and NaN fall in every lane), for channel counts that do and do not divide
+  // the vector widths, and row counts below, at and between them.
+  const float pool[] = {NAN, inf, -inf, 0.0f, -0.0f, 0.0f, -0.0f, -1.0f, 3.0f, -7.5f, 2.0f, -2.0f};
+  std::mt19937 rng(7);
+  for (int C : {1, 2, 3, 4, 5, 8})
+    for (int rows : {1, 2, 3, 4, 5, 7, 8, 9, 16, 20, 33, 40})
+      for (int nanEvery : {0, 3}) {
+        const int count = 9;
+        const int64_t step = 2 * C + 1;
+        std::vector<float> src(size_t(count) * rows * C);
+        for (size_t i = 0; i < src.size(); ++i) {
+          float x = pool[1 + rng() % (std::size(pool) - 1)];
+          if (nanEvery && i % (nanEvery * 17) == 5) x = pool[0];
+          src[i] = x;
+        }
+        for (const LoopTable* t : tables) {
+          std::vector<float> max(size_t(count * step), 99.0f), min(max);
+          t->SegmentMinMax_32f(src.data(), C, rows, count, max.data(), min.data(), step);
+          for (int j = 0; j < count; ++j)
+            for (int k = 0; k < step; ++k) {
+              const size_t at = size_t(j * step + k);
+              std::pair<float, float> want{99.0f, 99.0f};
+              if (k < C) want = ChannelModel(src, size_t(j) * rows * C, C, rows, k);
+              const bool same = std::memcmp(&max[at], &want.first, 4) == 0 && std::memcmp(&min[at], &want.second, 4) == 0;
+              ASSERT_TRUE(same) << t->Name << ": " << C << " channels, " << rows << " rows, segment " << j << ", slot " << k
+                                << ": got " << max[at] << ", " << min[at] << " want " << want.first << ", " << want.second;
+            }
+        }
+      }
 }
 
 }  // namespace

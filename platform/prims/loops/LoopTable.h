@@ -25,7 +25,7 @@
   X(Threshold_LTValGTVal_32f) X(Threshold_LTInv_32f) X(Threshold_LTInv_32fc) X(Magnitude_32fc)
 
 // The reductions with a loop of their own in every table.
-#define KALVO_REDUCTION_LOOPS(X) X(Mean_32f) X(MinMaxIndx_32f)
+#define KALVO_REDUCTION_LOOPS(X) X(Mean_32f) X(MinMaxIndx_32f) X(SegmentMinMax_32f)
 
 namespace kalvo::prims::detail {
 
@@ -56,9 +56,8 @@ const LoopTable& Loops();
 // Defines FunctionName() returning the table of the loops in this unit's anonymous namespace.
 #define KALVO_LOOP_TABLE(FunctionName, TableName)                                                       \
   const kalvo::prims::detail::LoopTable& FunctionName() {                                               \
-    static constexpr kalvo::prims::detail::LoopTable t = {TableName,                                    \
-                                                          KALVO_ELEMENT_LOOPS(KALVO_LOOP_TABLE_ITEM)  \
-                                                              KALVO_REDUCTION_LOOPS(KALVO_LOOP_TABLE_ITEM)};  \
+    static constexpr kalvo::prims::detail::LoopTable t = {                                              \
+        TableName, KALVO_ELEMENT_LOOPS(KALVO_LOOP_TABLE_ITEM) KALVO_REDUCTION_LOOPS(KALVO_LOOP_TABLE_ITEM)};  \
     return t;                                                                                           \
   }
 #define KALVO_LOOP_TABLE_ITEM(F) loops::F,

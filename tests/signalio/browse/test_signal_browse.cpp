@@ -61,12 +61,41 @@ protected:
   }
 };
 
+/// Checks the overview files "<Stem>.peak" and "<Stem>.peakk" of a signal of Frames frames of
+/// Channels channels built with Increment I (blocks of I²·max(Channels, 16) values) against the
+/// extremes of the samples; only ".peak" when the blocks are not whole groups of I² samples.
+void ExpectOverviews(const std::string& Stem, int Channels, int64_t Frames, int I, bool WholeGroups) {
+  const int64_t blockFrames = int64_t(I) * I * std::max(Channels, 16) / Channels;
+  const int64_t blocks = (Frames + blockFrames - 1) / blockFrames;
+  TSignalRead peak(nullptr), peakk(nullptr);
+  for (TSignalRead* r : {&peak, &peakk}) {
+    r->SetAutoFileFormat(false);
+    r->SetFileFormat(ffDat);
+  }
+  const std::vector<float> p = ReadRecord(Stem + ".peak", 0, &peak);
+  const std::vector<float> pp = ReadRecord(Stem + ".peakk", 0, &peakk);
+  EXPECT_EQ(int64_t(p.size()), blocks * blockFrames / I * 2 * Channels);
+  if (WholeGroups) EXPECT_EQ(int64_t(pp.size()), blocks * blockFrames / (I * I) * 2 * Channels);
+  EXPECT_EQ(peak.ChannelCount(), Channels);
+  for (int c = 0; c < Channels; ++c) {
+    for (int64_t j = 0; j < int64_t(p.size()) / (2 * Channels); ++j) {
+      const auto [mx, mn] = Extremes(I * j, I, c, Frames);
+      ASSERT_EQ(p[size_t((2 * j) * Channels + c)], mx) << c << " " << j;
+      ASSERT_EQ(p[size_t((2 * j + 1) * Channels + c)], mn) << c << " " << j;
+    }
+    for (int64_t j = 0; WholeGroups && j < int64_t(pp.size()) / (2 * Channels); ++j) {
+      const auto [mx, mn] = Extremes(I * I * j, I * I, c, Frames);
+      ASSERT_EQ(pp[size_t((2 * j) * Channels + c)], mx) << c << " " << j;
+      ASSERT_EQ(pp[size_t((2 * j + 1) * Channels + c)], mn) << c << " " << j;
+    }
+  }
+}
+
 TEST_F(SignalBrowseTest, OverviewsHoldTheBlockExtremesInBuildBlocksOf6400Values) {
   // 5 channels: blocks of 1280 frames, not a whole number of 400-sample groups, take the general
   // reduction path; its ".peakk" groups are not 400 samples long, so only ".peak" is checked.
   for (int channels : {1, 2, 4, 5}) {
     SCOPED_TRACE(channels);
-    const bool wholeGroups = channels != 5;
     const std::string path = PathOf("sig" + std::to_string(channels) + ".dat");
     const int64_t frames = 3 * 6400 + 100;  // the last build block is mostly padding
     WriteSignal(path, frames, channels, 48000);
@@ -80,37 +109,36 @@ TEST_F(SignalBrowseTest, OverviewsHoldTheBlockExtremesInBuildBlocksOf6400Values)
     b.OpenFile(path);
     EXPECT_EQ(phases, (std::vector<TKalProgressEvent>{peInit, peCleanUp}));
     // Blocks of 6400 values: 6400 frames of a mono signal, 3200 of a stereo one.
-    const int64_t blockFrames = 6400 / channels;
-    const int64_t blocks = (frames + blockFrames - 1) / blockFrames;
+    ExpectOverviews(PathOf("sig" + std::to_string(channels)), channels, frames, 20, channels != 5);
     TSignalRead peak(nullptr), peakk(nullptr);
     for (TSignalRead* r : {&peak, &peakk}) {
       r->SetAutoFileFormat(false);
       r->SetFileFormat(ffDat);
     }
-    const std::vector<float> p = ReadRecord(PathOf("sig" + std::to_string(channels) + ".peak"), 0, &peak);
-    const std::vector<float> pp = ReadRecord(PathOf("sig" + std::to_string(channels) + ".peakk"), 0, &peakk);
-    EXPECT_EQ(int64_t(p.size()), blocks * 640);   // 2 values per 20 samples
-    if (wholeGroups) EXPECT_EQ(int64_t(pp.size()), blocks * 32);   // 2 values per 400 samples
-    EXPECT_EQ(peak.ChannelCount(), channels);
+    ReadRecord(PathOf("sig" + std::to_string(channels) + ".peak"), 0, &peak);
+    ReadRecord(PathOf("sig" + std::to_string(channels) + ".peakk"), 0, &peakk);
     // The reader derives the rate from the record's time in single precision: a few ulps off.
     EXPECT_FLOAT_EQ(peak.SamplingFrequency(), 48000.f / 20);
     EXPECT_FLOAT_EQ(peakk.SamplingFrequency(), 48000.f / 400);
     for (int c = 0; c < channels; ++c) {
-      for (int64_t j = 0; j < int64_t(p.size()) / (2 * channels); ++j) {
-        const auto [mx, mn] = Extremes(20 * j, 20, c, frames);
-        ASSERT_EQ(p[size_t((2 * j) * channels + c)], mx) << c << " " << j;
-        ASSERT_EQ(p[size_t((2 * j + 1) * channels + c)], mn) << c << " " << j;
-      }
-      for (int64_t j = 0; wholeGroups && j < int64_t(pp.size()) / (2 * channels); ++j) {
-        const auto [mx, mn] = Extremes(400 * j, 400, c, frames);
-        ASSERT_EQ(pp[size_t((2 * j) * channels + c)], mx) << c << " " << j;
-        ASSERT_EQ(pp[size_t((2 * j + 1) * channels + c)], mn) << c << " " << j;
-      }
       const auto [mx, mn] = Extremes(0, frames, c, frames);
       EXPECT_EQ(b.MaxValues().Values()[c], mx);
       EXPECT_EQ(b.MinValues().Values()[c], std::min(mn, 0.f));  // the padding counts
     }
   }
+}
+
+TEST_F(SignalBrowseTest, ABuildOfManyBlocksWritesThemAllInOrder) {
+  // Increment 3, stereo: blocks of 144 values, so that 600000 frames take more than one of the
+  // build's writes (thousands of blocks each), the last one short.
+  const std::string path = PathOf("many.dat");
+  const int64_t frames = 600000;
+  WriteSignal(path, frames, 2, 8000);
+  TSignalBrowse b(nullptr);
+  b.SetThreaded(false);
+  b.SetIncrement(3);
+  b.OpenFile(path);
+  ExpectOverviews(PathOf("many"), 2, frames, 3, true);
 }
 
 TEST_F(SignalBrowseTest, ANaNSampleMakesItsOverviewPairsNaN) {
