@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <vector>
 
@@ -39,6 +41,15 @@ const TBlocks& Blocks() {
   return b;
 }
 
+/// Removes Path and flushes the page cache outside the timing, so that each written hour starts
+/// from the same state: no earlier file to truncate, no earlier data being written back.
+void StartClean(benchmark::State& State, const std::string& Path) {
+  State.PauseTiming();
+  std::filesystem::remove(Path);
+  ::sync();
+  State.ResumeTiming();
+}
+
 void BM_WriteHourWav_Writer(benchmark::State& State) {
   const std::string path = (bench::Scratch() / "written.wav").string();
   TSignal src(nullptr);
@@ -46,6 +57,7 @@ void BM_WriteHourWav_Writer(benchmark::State& State) {
   src.SetSamplingFrequency(bench::kHourRate);
   src.SetLength(2 * kBlockFrames);
   for (auto _ : State) {
+    StartClean(State, path);
     TSignalWrite w(nullptr);
     w.SetFileName(path);
     w.SetPrecision(prSmallInt);
@@ -63,6 +75,7 @@ void BM_WriteHourWav_Writer(benchmark::State& State) {
 void BM_WriteHourWav_Sndfile(benchmark::State& State) {
   const std::string path = (bench::Scratch() / "written_sndfile.wav").string();
   for (auto _ : State) {
+    StartClean(State, path);
     SF_INFO info{};
     info.samplerate = bench::kHourRate;
     info.channels = 2;

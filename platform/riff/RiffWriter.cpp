@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kalvo {
@@ -15,8 +16,11 @@ bool TRiffWriter::Create(const std::string& FileName, std::string& Error) {
     Error = std::strerror(errno);
     return false;
   }
-  // Exclusive access: a second writer on the same file is refused before anything changes.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+  // Exclusive access: a second writer on the same file is refused before anything changes. Only
+  // a file that holds something is cut: on some file systems cutting a file to nothing makes its
+  // close wait for all data written since to reach the disk.
+  struct stat st {};
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || (st.st_size > 0 && ::ftruncate(fd, 0) != 0)) {
     Error = errno == EWOULDBLOCK ? "the file is in use by another writer" : std::strerror(errno);
     ::close(fd);
     return false;
