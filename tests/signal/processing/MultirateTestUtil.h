@@ -20,7 +20,8 @@ inline std::vector<float> Sine(int N, double F, double A = 1, double Phase = 0) 
   return x;
 }
 
-/// Runs C over X in blocks of Sizes (from a source signal at Fs); returns the concatenated output.
+/// Runs C over X in blocks of Sizes (from a source signal at Fs); returns the concatenated output
+/// (complex values as pairs of floats).
 inline std::vector<float> RunBlocks(TSignal& C, const std::vector<float>& X, const std::vector<int32_t>& Sizes,
                                     double Fs = 1000) {
   TSignal src(nullptr);
@@ -34,7 +35,7 @@ inline std::vector<float> RunBlocks(TSignal& C, const std::vector<float>& X, con
     pos += static_cast<size_t>(n);
     EXPECT_EQ(C.Update(), pipeOK);
     const TVec& y = *C.Data();
-    out.insert(out.end(), y.Values(), y.Values() + y.Length());
+    out.insert(out.end(), y.Values(), y.Values() + int64_t{y.Length()} * (y.Complex() ? 2 : 1));
   }
   C.SetInput(nullptr);
   return out;

@@ -16,6 +16,7 @@
 #include "signal/SignalProcessing.h"
 #include "tests/numeric/ConvertFixture.h"
 #include "tests/numeric/KalvoTestUtil.h"
+#include "tests/signal/processing/MultirateTestUtil.h"
 #include "tests/signal/utils/FilterTestUtil.h"
 #include "tests/support/ReferenceCases.h"
 
@@ -54,26 +55,6 @@ std::vector<float> TestSignal(int N) {
   return x;
 }
 
-/// Runs F over X in blocks of Sizes through a source signal; returns the concatenated output.
-std::vector<float> RunFilter(TSignalFilter& F, const std::vector<float>& X, const std::vector<int32_t>& Sizes,
-                       double Fs = 1000) {
-  TSignal src(nullptr);
-  src.SetSamplingFrequency(Fs);
-  F.SetInput(&src);
-  std::vector<float> out;
-  size_t pos = 0;
-  for (int32_t n : Sizes) {
-    src.SetLength(n);
-    std::copy_n(X.begin() + static_cast<std::ptrdiff_t>(pos), n, src.Data()->Values());
-    pos += static_cast<size_t>(n);
-    EXPECT_EQ(F.Update(), pipeOK);
-    const auto y = ValuesOf(*F.Data());
-    out.insert(out.end(), y.begin(), y.end());
-  }
-  F.SetInput(nullptr);
-  return out;
-}
-
 /// H(e^jw) of FIR taps at w = 2·pi·f/Fs.
 double FirGainDb(const TVec& Taps, double F, double Fs) {
   Cx h = 0;
@@ -89,7 +70,7 @@ TEST(SignalFilter, NewFilterPassesItsInputThrough) {
   EXPECT_EQ(f.Response(), rstUnit);
   EXPECT_EQ(f.GetEditorFormClassName(), "TFIRDesignForm");
   const auto x = TestSignal(64);
-  EXPECT_EQ(RunFilter(f, x, {64}, 8000), x);
+  EXPECT_EQ(RunBlocks(f, x, {64}, 8000), x);
   EXPECT_EQ(f.SamplingFrequency(), 8000);
   EXPECT_TRUE(f.Prepared());
 }
@@ -100,7 +81,7 @@ TEST(SignalFilter, WaveletLeavesDataAsItWas) {
   f.SetResponse(rstWavelet);
   f.SetLength(3);
   f.Data()->SetIt(false, {7, 8, 9});
-  RunFilter(f, TestSignal(64), {64});
+  RunBlocks(f, TestSignal(64), {64});
   EXPECT_TRUE(f.Prepared());
   EXPECT_EQ(ValuesOf(*f.Data()), (std::vector<float>{7, 8, 9}));
 }
@@ -160,7 +141,7 @@ TEST(SignalFilter, ScaleFactorAndUpSampling) {
   f.SetTaps(&taps);
   f.SetScaleFactor(2);
   const auto x = TestSignal(32);
-  const auto y = RunFilter(f, x, {32});
+  const auto y = RunBlocks(f, x, {32});
   ASSERT_EQ(y.size(), x.size());
   for (size_t i = 1; i < x.size(); ++i) ASSERT_NEAR(y[i], x[i] + 0.5f * x[i - 1], 1e-6) << i;
   // The published taps stay as given.
@@ -169,7 +150,7 @@ TEST(SignalFilter, ScaleFactorAndUpSampling) {
   f.SetScaleFactor(1);
   f.SetUpSample(2);
   f.Reset();
-  EXPECT_EQ(RunFilter(f, x, {32}, 500).size(), 64u);
+  EXPECT_EQ(RunBlocks(f, x, {32}, 500).size(), 64u);
   EXPECT_EQ(f.SamplingFrequency(), 1000);
   EXPECT_EQ(f.Length(), 64);
 }
@@ -179,7 +160,7 @@ TEST(SignalFilter, MovingAverageRunsAcrossBlocks) {
   f.SetResponse(rstMovingAverage);
   f.SetFirLength(4);
   const auto x = TestSignal(40);
-  const auto y = RunFilter(f, x, {7, 13, 20});
+  const auto y = RunBlocks(f, x, {7, 13, 20});
   ASSERT_EQ(y.size(), x.size());
   for (size_t i = 3; i < x.size(); ++i) ASSERT_NEAR(y[i], (x[i] + x[i - 1] + x[i - 2] + x[i - 3]) / 4, 1e-6) << i;
 }
@@ -210,7 +191,7 @@ TEST(SignalFilter, DesignErrorsPassTheInputThrough) {
     TSignalFilter f(nullptr);
     if (std::string(c.Name).rfind("windowed", 0) == 0) f.SetResponse(rstFIR);
     c.Setup(f);
-    EXPECT_EQ(RunFilter(f, x, {50}), x);
+    EXPECT_EQ(RunBlocks(f, x, {50}), x);
     EXPECT_FALSE(f.Prepared());
   }
 }
@@ -234,7 +215,7 @@ TEST(SignalFilter, StalledExchangeLeavesTheFilterUnprepared) {
   RemezOrder(bands, gains, devs, 1, w);
   const bool converged = Remez(h, bands, true, 1, rtMultiband, {w.Values(), 2}, gains) <= RemezIterLimit;
   const auto x = TestSignal(64);
-  const auto y = RunFilter(f, x, {64});
+  const auto y = RunBlocks(f, x, {64});
   EXPECT_EQ(f.Prepared(), converged);
   if (!converged) {
     EXPECT_EQ(y, x);
@@ -323,7 +304,7 @@ TEST(SignalFilter, StreamingEqualsWholeForEveryKind) {
     TSignalFilter f(nullptr);
     f.SetName("F");
     k.Setup(f);
-    const auto whole = RunFilter(f, x, {n});
+    const auto whole = RunBlocks(f, x, {n});
     ASSERT_TRUE(f.Prepared());
     ASSERT_FALSE(whole.empty());
     double scale = 0, diff = 0;
@@ -332,7 +313,7 @@ TEST(SignalFilter, StreamingEqualsWholeForEveryKind) {
     EXPECT_TRUE(whole.size() != x.size() || diff > 1e-3) << "the filter changed nothing";
     for (int kind : {1, 2}) {
       f.Reset();
-      const auto blocks = RunFilter(f, x, BlockSizes(n, kind, k.Step));
+      const auto blocks = RunBlocks(f, x, BlockSizes(n, kind, k.Step));
       ASSERT_EQ(blocks.size(), whole.size()) << kind;
       for (size_t i = 0; i < whole.size(); ++i) ASSERT_NEAR(blocks[i], whole[i], 1e-5 * std::max(scale, 1.0)) << kind << " " << i;
     }
@@ -524,7 +505,7 @@ void DesignFir(TSignalFilter& F, TFirFilterMethod Method, int Length) {
   F.SetAutoFilterOrder(Length == 0);
   if (Length) F.SetFirLength(Length);
   AcceptanceTemplate(F);
-  RunFilter(F, TestSignal(64), {64}, 48000);
+  RunBlocks(F, TestSignal(64), {64}, 48000);
   ASSERT_TRUE(F.Prepared());
   EXPECT_EQ(F.FirLength(), F.Taps()->Length());
 }
@@ -562,7 +543,7 @@ TEST(SignalFilter, AcceptanceTemplateEllipticOrder) {
   ellip.SetResponse(rstIIR);
   ellip.SetIirMethod(fimElliptic);
   AcceptanceTemplate(ellip);
-  RunFilter(ellip, TestSignal(64), {64}, 48000);
+  RunBlocks(ellip, TestSignal(64), {64}, 48000);
   ASSERT_TRUE(ellip.Prepared());
   const auto cases = testing::LoadReferenceCases<testing::TRefField>("iir.txt");
   EXPECT_EQ(ellip.Order(), cases.at("accept/ellip").at("order").Int(0));
@@ -578,7 +559,7 @@ TEST(SignalFilter, AcceptanceTemplateEllipticResponse) {
   AcceptanceTemplate(ellip);
   std::vector<float> impulse(32768, 0.0f);
   impulse[0] = 1;
-  const auto h = RunFilter(ellip, impulse, {32768}, 48000);
+  const auto h = RunBlocks(ellip, impulse, {32768}, 48000);
   ASSERT_TRUE(ellip.Prepared());
   // The response has died out long before the end.
   EXPECT_LT(std::fabs(h.back()), 1e-6);
