@@ -136,8 +136,6 @@ private:
   /// Offers a mouse event to the active tools; true when one took it.
   bool ToolsMouse(TChartMouseEvent Kind, QMouseEvent* Event);
   void SaveZoomUndo();
-  void DrawAxis(QPainter& Canvas, TChartAxis& Axis, const QFontMetrics& Metrics) const;
-  void DrawGrid(QPainter& Canvas, const TChartAxis& Axis) const;
   void DrawLegend(QPainter& Canvas, const QFontMetrics& Metrics) const;
 
   std::string FTitle;

@@ -8,6 +8,10 @@
 
 #include "platform/rtl/Classes.h"
 
+class QFontMetrics;
+class QPainter;
+class QRect;
+
 namespace kalvo {
 
 class TChart;
@@ -58,9 +62,19 @@ class TChartAxis : public TPersistent {
   void SetGridVisible(bool Value);
   const std::string& Title() const { return FTitle; }
   void SetTitle(const std::string& Value);
-  /// Format mask of the tick labels (FormatFloat masks such as "0.00" or "#,##0.###").
+  /// Format mask of the tick labels (FormatFloat masks such as "0.00" or "#,##0.###"). A mask
+  /// with fewer decimals than the tick step needs gets more, so that no two labels are equal.
   const std::string& ValueFormat() const { return FValueFormat; }
   void SetValueFormat(const std::string& Value);
+  /// Short unlabelled ticks between the labelled ones.
+  bool MinorTickVisible() const { return FMinorTickVisible; }
+  void SetMinorTickVisible(bool Value);
+  /// Room between the data and an automatic end, in percent of the data span (of its decades on
+  /// a logarithmic axis); fixed ends take none.
+  double MinimumMargin() const { return FMinimumMargin; }
+  void SetMinimumMargin(double Value);
+  double MaximumMargin() const { return FMaximumMargin; }
+  void SetMaximumMargin(double Value);
 
   // ---- Mapping (valid after the chart laid itself out for painting or for the mouse) ----
 
@@ -73,10 +87,24 @@ class TChartAxis : public TPersistent {
   double CalcPosValueF(double Value) const;
   /// Value at a pixel.
   double CalcPosPoint(int Pixel) const;
-  /// Values of the labelled ticks within the current range.
+  /// Values of the labelled ticks within the current range, ascending. On a logarithmic axis:
+  /// every n-th decade, or 1-2-5 or 1..9 times the decades when few decades are shown, or
+  /// evenly spaced values when the range lies inside one decade step.
   std::vector<double> TickValues() const;
-  /// Label text of a tick value.
+  /// Values of the minor ticks between the labelled ones, ascending (none when they would be
+  /// closer than a few pixels).
+  std::vector<double> MinorTickValues() const;
+  /// Label text of a tick value: as many decimals as the step between the ticks needs,
+  /// scientific notation for very large or very small values.
   std::string LabelText(double Value) const;
+
+  // ---- Drawing (after the chart laid itself out; Plot is the plot rectangle) ----
+
+  /// Grid lines across the plot at the labelled ticks.
+  void DrawGrid(QPainter& Canvas, const QRect& Plot) const;
+  /// Axis ticks, labels (a label that would overlap the one before is left out) and title
+  /// outside the plot.
+  void Draw(QPainter& Canvas, const QRect& Plot, const QFontMetrics& Metrics) const;
 
   /// Range the chart found from its series for this axis; the automatic ends take it.
   void ApplyDataRange(bool HasData, double DataMin, double DataMax);
@@ -84,6 +112,21 @@ class TChartAxis : public TPersistent {
   void SetPixels(int Start, int End);
 
 private:
+  struct TTicks {
+    // What the ticks were computed from.
+    double Minimum = 0, Maximum = 0, Increment = 0;
+    int StartPos = 0, EndPos = 0;
+    bool Logarithmic = false;
+    std::vector<double> Major, Minor;
+    // Labels: each by its own decade (logarithmic ticks at decade multiples), else by Step
+    // (scientific, or fixed with Mask).
+    bool PerValue = false;
+    bool Scientific = false;
+    double Step = 1;
+    std::string Mask;
+  };
+  /// The ticks of the current range and pixels (computed once per change).
+  const TTicks& Ticks() const;
   void Changed();
   /// The range made drawable: finite, non-empty, positive on a log axis.
   void Sanitize();
@@ -101,8 +144,13 @@ private:
   bool FGridVisible = true;
   std::string FTitle;
   std::string FValueFormat = "0.###";
+  bool FMinorTickVisible = true;
+  double FMinimumMargin = 0;
+  double FMaximumMargin = 0;
   int FStartPos = 0;
   int FEndPos = 1;
+  mutable TTicks FTicks;
+  mutable bool FTicksValid = false;
 };
 
 }  // namespace kalvo

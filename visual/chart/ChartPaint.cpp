@@ -13,7 +13,7 @@ namespace {
 
 // Space between the parts of the layout, in pixels.
 constexpr int kGap = 4;
-// Length of the tick marks outside the plot.
+// Length of the tick marks outside the plot (as the axes draw them).
 constexpr int kTick = 4;
 // Width of the line sample in the legend.
 constexpr int kLegendSymbol = 20;
@@ -115,12 +115,12 @@ void TChart::paint(QPainter& Canvas, const QRect& Rect) {
                     Text(FTitle));
   }
   for (auto& axis : FAxes)
-    if (axis->Visible() && axis->GridVisible()) DrawGrid(Canvas, *axis);
+    if (axis->Visible() && axis->GridVisible()) axis->DrawGrid(Canvas, FChartRect);
   Canvas.setPen(Qt::black);
   Canvas.setBrush(Qt::NoBrush);
   Canvas.drawRect(FChartRect.adjusted(0, 0, -1, -1));
   for (auto& axis : FAxes)
-    if (axis->Visible()) DrawAxis(Canvas, *axis, metrics);
+    if (axis->Visible()) axis->Draw(Canvas, FChartRect, metrics);
 
   for (TChartTool* t : FTools)
     if (t->Active()) t->ChartBeforeDrawSeries(Canvas);
@@ -138,73 +138,6 @@ void TChart::paint(QPainter& Canvas, const QRect& Rect) {
   for (TChartTool* t : FTools)
     if (t->Active()) t->ChartAfterDraw(Canvas);
   Canvas.restore();
-}
-
-void TChart::DrawGrid(QPainter& Canvas, const TChartAxis& Axis) const {
-  Canvas.setPen(QPen(QColor(Qt::lightGray), 0, Qt::DotLine));
-  for (double v : Axis.TickValues()) {
-    const int p = Axis.CalcPosValue(v);
-    if (Axis.Horizontal())
-      Canvas.drawLine(p, FChartRect.top(), p, FChartRect.bottom());
-    else
-      Canvas.drawLine(FChartRect.left(), p, FChartRect.right(), p);
-  }
-}
-
-void TChart::DrawAxis(QPainter& Canvas, TChartAxis& Axis, const QFontMetrics& Metrics) const {
-  Canvas.setPen(Qt::black);
-  const QRect& c = FChartRect;
-  const int h = Metrics.height();
-  int extent = 0;  // how far the labels reach from the plot
-  for (double v : Axis.TickValues()) {
-    const int p = Axis.CalcPosValue(v);
-    const QString label = Text(Axis.LabelText(v));
-    const int w = Metrics.horizontalAdvance(label);
-    switch (Axis.Side()) {
-      case asLeft:
-        Canvas.drawLine(c.left() - kTick, p, c.left(), p);
-        Canvas.drawText(QRect(c.left() - kTick - kGap - w, p - h / 2, w, h), Qt::AlignRight, label);
-        extent = std::max(extent, w);
-        break;
-      case asRight:
-        Canvas.drawLine(c.right(), p, c.right() + kTick, p);
-        Canvas.drawText(QRect(c.right() + kTick + kGap, p - h / 2, w, h), Qt::AlignLeft, label);
-        extent = std::max(extent, w);
-        break;
-      case asBottom:
-        Canvas.drawLine(p, c.bottom(), p, c.bottom() + kTick);
-        Canvas.drawText(QRect(p - w / 2, c.bottom() + kTick + 1, w, h), Qt::AlignHCenter, label);
-        extent = h;
-        break;
-      case asTop:
-        Canvas.drawLine(p, c.top() - kTick, p, c.top());
-        Canvas.drawText(QRect(p - w / 2, c.top() - kTick - h - 1, w, h), Qt::AlignHCenter, label);
-        extent = h;
-        break;
-    }
-  }
-  if (Axis.Title().empty()) return;
-  const QString title = Text(Axis.Title());
-  const int off = kTick + kGap + extent + kGap;
-  switch (Axis.Side()) {
-    case asBottom:
-      Canvas.drawText(QRect(c.left(), c.bottom() + off, c.width(), h), Qt::AlignHCenter, title);
-      break;
-    case asTop:
-      Canvas.drawText(QRect(c.left(), c.top() - off - h, c.width(), h), Qt::AlignHCenter, title);
-      break;
-    case asLeft:
-    case asRight: {
-      // Vertical titles read bottom-up on the left, top-down on the right.
-      Canvas.save();
-      const int x = Axis.Side() == asLeft ? c.left() - off - h : c.right() + off + h;
-      Canvas.translate(x, c.center().y());
-      Canvas.rotate(Axis.Side() == asLeft ? -90 : 90);
-      Canvas.drawText(QRect(-c.height() / 2, 0, c.height(), h), Qt::AlignHCenter, title);
-      Canvas.restore();
-      break;
-    }
-  }
 }
 
 void TChart::DrawLegend(QPainter& Canvas, const QFontMetrics& Metrics) const {
