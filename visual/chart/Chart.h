@@ -117,6 +117,14 @@ class TChart : public QWidget, public TComponent {
   /// A zoom or pan is in effect.
   bool Zoomed() const { return FZoomUndo != nullptr; }
 
+  // ---- Mouse ----
+  /// The topmost active series with a point or line within a few pixels of X, Y (nil when
+  /// none), and in Index the point nearest to it.
+  TChartSeries* SeriesAt(int X, int Y, int* Index = nullptr) const;
+  /// Called by a tool while it handles a mouse movement: the mouse cursor over the chart until
+  /// the next movement.
+  void SetToolCursor(Qt::CursorShape Shape);
+
   /// After ZoomRect, PanBy (per mouse move) and UndoZoom.
   TNotifyEvent OnZoom;
   TNotifyEvent OnScroll;
@@ -127,6 +135,8 @@ protected:
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
 
 private:
   struct TAxisState {
@@ -134,7 +144,9 @@ private:
     bool AutomaticMinimum, AutomaticMaximum;
   };
   /// Offers a mouse event to the active tools; true when one took it.
-  bool ToolsMouse(TChartMouseEvent Kind, QMouseEvent* Event);
+  bool ToolsMouse(const TChartMouse& Mouse);
+  /// A press (or the second press of a double click): the tools, else zoom or pan starts.
+  void Press(QMouseEvent* Event, bool DoubleClick);
   void SaveZoomUndo();
   void DrawLegend(QPainter& Canvas, const QFontMetrics& Metrics) const;
 
@@ -155,6 +167,10 @@ private:
   int FDrag = 0;
   QPoint FDragStart;
   QPoint FDragLast;
+  // The last press was the second of a double click (its release says so too).
+  bool FDoubleClickPress = false;
+  // A tool set the cursor during the movement being handled.
+  bool FToolCursorSet = false;
 };
 
 }  // namespace kalvo

@@ -93,6 +93,8 @@ void TChart::Layout(const QRect& Rect, const QFontMetrics& Metrics) {
 }
 
 void TChart::paint(QPainter& Canvas, const QRect& Rect) {
+  for (TChartTool* t : FTools)
+    if (t->Active()) t->ChartBeforeLayout();
   Canvas.save();
   Canvas.setFont(font());
   const QFontMetrics metrics(Canvas.font(), Canvas.device());
@@ -114,6 +116,8 @@ void TChart::paint(QPainter& Canvas, const QRect& Rect) {
     Canvas.drawText(QRect(Rect.left(), Rect.top() + kGap, Rect.width(), metrics.height()), Qt::AlignHCenter,
                     Text(FTitle));
   }
+  for (TChartTool* t : FTools)
+    if (t->Active()) t->ChartBeforeDrawAxes(Canvas);
   for (auto& axis : FAxes)
     if (axis->Visible() && axis->GridVisible()) axis->DrawGrid(Canvas, FChartRect);
   Canvas.setPen(Qt::black);

@@ -147,6 +147,68 @@ void TChartSeries::DrawLegendSymbol(QPainter& Canvas, const QRect& Rect) const {
   Canvas.drawLine(Rect.left(), Rect.center().y(), Rect.right(), Rect.center().y());
 }
 
+namespace {
+
+// Pixels within which a point or a line counts as hit.
+constexpr double kHitDistance = 3;
+
+// Squared distance of P from the segment A-B.
+double SegmentDistance2(QPointF P, QPointF A, QPointF B) {
+  const QPointF ab = B - A;
+  const double len2 = QPointF::dotProduct(ab, ab);
+  const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(P - A, ab) / len2, 0.0, 1.0) : 0.0;
+  const QPointF d = P - (A + t * ab);
+  return QPointF::dotProduct(d, d);
+}
+
+}  // namespace
+
+int TChartSeries::Clicked(int X, int Y) const {
+  if (!FParentChart) return -1;
+  int best = -1;
+  double bestD2 = kHitDistance * kHitDistance;
+  const int n = std::min(Count(), XValues().Count);
+  for (int i = 0; i < n; ++i) {
+    QPoint p;
+    if (PointColor(i) == clNone || !PointPixel(i, p)) continue;
+    const double d2 = SegmentDistance2(QPointF(X, Y), p, p);
+    if (d2 <= bestD2) {
+      bestD2 = d2;
+      best = i;
+    }
+  }
+  return best;
+}
+
+int TLineSeries::Clicked(int X, int Y) const {
+  const int onPoint = TChartSeries::Clicked(X, Y);
+  if (onPoint >= 0 || !ParentChart()) return onPoint;
+  int best = -1;
+  double bestD2 = kHitDistance * kHitDistance;
+  const int n = std::min(Count(), XValues().Count);
+  const QPointF m(X, Y);
+  QPoint prev;
+  bool hasPrev = false;
+  for (int i = 0; i < n; ++i) {
+    QPoint p;
+    if (PointColor(i) == clNone || !PointPixel(i, p)) {
+      hasPrev = false;
+      continue;
+    }
+    if (hasPrev) {
+      const double d2 = SegmentDistance2(m, prev, p);
+      if (d2 <= bestD2) {
+        bestD2 = d2;
+        const QPointF a = m - QPointF(prev), b = m - QPointF(p);
+        best = QPointF::dotProduct(a, a) <= QPointF::dotProduct(b, b) ? i - 1 : i;
+      }
+    }
+    prev = p;
+    hasPrev = true;
+  }
+  return best;
+}
+
 void TLineSeries::DrawValues(QPainter& Canvas) const {
   if (!ParentChart()) return;
   const int n = std::min({Count(), XValues().Count, static_cast<int>(XValues().Value.size()),
