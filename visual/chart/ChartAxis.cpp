@@ -123,35 +123,42 @@ void TChartAxis::SetValueFormat(const std::string& Value) {
   Changed();
 }
 
-void TChartAxis::ApplyDataRange(bool HasData, double DataMin, double DataMax) {
-  if (HasData) {
-    if (FAutomaticMinimum) FMinimum = DataMin;
-    if (FAutomaticMaximum) FMaximum = DataMax;
-  }
-  Sanitize();
-}
+namespace {
 
-void TChartAxis::Sanitize() {
+// The range made drawable: finite, non-empty, positive on a log axis.
+void Sanitize(bool Logarithmic, double& Min, double& Max) {
   // Whatever the series or the application gave, the mapping needs a finite range of non-zero
   // width (one sample or all-equal samples give a zero-width data range).
-  if (!std::isfinite(FMinimum)) FMinimum = std::isfinite(FMaximum) ? FMaximum - 1 : 0;
-  if (!std::isfinite(FMaximum)) FMaximum = FMinimum + 1;
-  if (FLogarithmic) {
-    if (FMaximum <= 0) FMaximum = 10;
-    if (FMinimum <= 0 || FMinimum >= FMaximum) FMinimum = FMaximum / 1000;
-    if (FMinimum == FMaximum) {
-      FMinimum /= 10;
-      FMaximum *= 10;
+  if (!std::isfinite(Min)) Min = std::isfinite(Max) ? Max - 1 : 0;
+  if (!std::isfinite(Max)) Max = Min + 1;
+  if (Logarithmic) {
+    if (Max <= 0) Max = 10;
+    if (Min <= 0 || Min >= Max) Min = Max / 1000;
+    if (Min == Max) {
+      Min /= 10;
+      Max *= 10;
     }
     return;
   }
-  if (FMinimum > FMaximum) std::swap(FMinimum, FMaximum);
-  if (FMaximum - FMinimum <= std::abs(FMaximum) * 1e-12 || FMaximum == FMinimum) {
-    const double mid = FMinimum / 2 + FMaximum / 2;
+  if (Min > Max) std::swap(Min, Max);
+  if (Max - Min <= std::abs(Max) * 1e-12 || Max == Min) {
+    const double mid = Min / 2 + Max / 2;
     const double half = std::abs(mid) < 1 ? 1 : std::abs(mid) * 0.1;
-    FMinimum = mid - half;
-    FMaximum = mid + half;
+    Min = mid - half;
+    Max = mid + half;
   }
+}
+
+}  // namespace
+
+void TChartAxis::ResolveRange(bool HasData, double DataMin, double DataMax, double& Min, double& Max) const {
+  Min = HasData && FAutomaticMinimum ? DataMin : FMinimum;
+  Max = HasData && FAutomaticMaximum ? DataMax : FMaximum;
+  Sanitize(FLogarithmic, Min, Max);
+}
+
+void TChartAxis::ApplyDataRange(bool HasData, double DataMin, double DataMax) {
+  ResolveRange(HasData, DataMin, DataMax, FMinimum, FMaximum);
 }
 
 void TChartAxis::SetPixels(int Start, int End) {
@@ -159,21 +166,13 @@ void TChartAxis::SetPixels(int Start, int End) {
   FEndPos = std::max(End, Start + 1);
 }
 
-double TChartAxis::CalcPosValueF(double Value) const {
-  // Long double: ranges of nearly the whole double span keep a finite width.
-  long double frac;
-  if (FLogarithmic) {
-    if (!(Value > 0)) return std::nan("");
-    frac = (std::log10((long double)Value) - std::log10((long double)FMinimum)) /
-           (std::log10((long double)FMaximum) - std::log10((long double)FMinimum));
-  } else {
-    frac = ((long double)Value - FMinimum) / ((long double)FMaximum - FMinimum);
-  }
+TAxisMap TChartAxis::MakeMap(double Min, double Max, double Start, double End) const {
   // Pixels grow rightwards and downwards; values grow rightwards and upwards unless inverted.
   const bool fromEnd = Horizontal() ? FInverted : !FInverted;
-  if (fromEnd) frac = 1 - frac;
-  return static_cast<double>(FStartPos + frac * (FEndPos - FStartPos));
+  return fromEnd ? TAxisMap(Min, Max, FLogarithmic, End, Start) : TAxisMap(Min, Max, FLogarithmic, Start, End);
 }
+
+double TChartAxis::CalcPosValueF(double Value) const { return Map().ToPixel(Value); }
 
 int TChartAxis::CalcPosValue(double Value) const {
   const double p = CalcPosValueF(Value);
@@ -184,39 +183,38 @@ int TChartAxis::CalcPosValue(double Value) const {
   return static_cast<int>(std::lround(std::clamp(p, lo, hi)));
 }
 
-double TChartAxis::CalcPosPoint(int Pixel) const {
-  double frac = double(Pixel - FStartPos) / double(FEndPos - FStartPos);
-  const bool fromEnd = Horizontal() ? FInverted : !FInverted;
-  if (fromEnd) frac = 1 - frac;
-  if (FLogarithmic) {
-    const double l0 = std::log10(FMinimum), l1 = std::log10(FMaximum);
-    return std::pow(10.0, l0 + frac * (l1 - l0));
-  }
-  return FMinimum + frac * (FMaximum - FMinimum);
-}
+double TChartAxis::CalcPosPoint(int Pixel) const { return Map().ToValue(Pixel); }
 
 std::vector<double> TChartAxis::TickValues() const {
-  std::vector<double> ticks;
-  const int len = std::max(1, std::abs(FEndPos - FStartPos));
+  std::vector<double> values;
+  for (const TAxisTick& t : Ticks(Map())) values.push_back(t.Value);
+  return values;
+}
+
+std::vector<TAxisTick> TChartAxis::Ticks(const TAxisMap& Map) const {
+  std::vector<TAxisTick> ticks;
+  const double min = Map.Minimum(), max = Map.Maximum();
+  const int len = std::max(1, static_cast<int>(std::lround(Map.Length())));
   const int wanted = std::clamp(len / kTickSpacing, 2, kMaxTicks);
+  auto add = [&](double V) { ticks.push_back({V, LabelText(V), false}); };
   if (FLogarithmic) {
-    const double l0 = std::log10(FMinimum), l1 = std::log10(FMaximum);
+    const double l0 = std::log10(min), l1 = std::log10(max);
     // Decades, or every n-th decade when the increment (a factor) or the length asks for it.
     double step = FIncrement > 1 ? std::max(1.0, std::round(std::log10(FIncrement))) : 1.0;
     step = std::max(step, std::ceil((l1 - l0) / wanted));
-    for (double e = std::ceil(l0 / step) * step; e <= l1 + 1e-9; e += step) ticks.push_back(std::pow(10.0, e));
+    for (double e = std::ceil(l0 / step) * step; e <= l1 + 1e-9; e += step) add(std::pow(10.0, e));
     return ticks;
   }
-  const double span = FMaximum - FMinimum;
+  const double span = max - min;
   if (!std::isfinite(span)) return ticks;  // a range wider than the doubles: no ticks
   double step = FIncrement > 0 ? FIncrement : NiceStep(span / wanted);
   if (!(span / step <= kMaxTicks)) step = NiceStep(span / kMaxTicks);
-  const double first = std::ceil(FMinimum / step);
+  const double first = std::ceil(min / step);
   for (int i = 0; i <= kMaxTicks + 1; ++i) {
     double v = (first + i) * step;
-    if (v > FMaximum + step * 1e-9) break;
+    if (v > max + step * 1e-9) break;
     if (std::abs(v) < step * 1e-9) v = 0;  // no "-0" or 1e-17 at the origin
-    ticks.push_back(v);
+    add(v);
   }
   return ticks;
 }

@@ -7,13 +7,11 @@
 #include <vector>
 
 #include "platform/rtl/Classes.h"
+#include "visual/chart/ChartGeometry.h"
 
 namespace kalvo {
 
 class TChart;
-
-/// Which side of the plot rectangle an axis stands on.
-enum TAxisSide { asLeft, asBottom, asRight, asTop };
 
 /// Range, scale and look of one axis, and its value↔pixel mapping. Saved with its chart.
 class TChartAxis : public TPersistent {
@@ -83,10 +81,21 @@ class TChartAxis : public TPersistent {
   /// Places the axis along pixels Start .. End.
   void SetPixels(int Start, int End);
 
+  // ---- For the layout (change nothing) ----
+
+  /// The range the axis shows when its series span DataMin .. DataMax (HasData false: no data):
+  /// the automatic ends take the data, and the range is made drawable.
+  void ResolveRange(bool HasData, double DataMin, double DataMax, double& Min, double& Max) const;
+  /// The map of the range Min .. Max along pixels Start .. End (left/top end first), for the
+  /// axis' side, scale and direction.
+  TAxisMap MakeMap(double Min, double Max, double Start, double End) const;
+  /// The ticks of the axis laid out as Map, with their labels.
+  std::vector<TAxisTick> Ticks(const TAxisMap& Map) const;
+  /// The map of the last layout for the screen.
+  TAxisMap Map() const { return MakeMap(FMinimum, FMaximum, FStartPos, FEndPos); }
+
 private:
   void Changed();
-  /// The range made drawable: finite, non-empty, positive on a log axis.
-  void Sanitize();
 
   TChart* FChart;
   TAxisSide FSide;

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "visual/chart/Chart.h"
+#include "visual/chart/ChartPlot.h"
 
 namespace kalvo {
 
@@ -51,7 +52,12 @@ TColor TChartSeries::PointColor(int Index) const {
   return c == clDefault ? FSeriesColor : c;
 }
 
+int TChartSeries::Count() const {
+  return FHasView ? static_cast<int>(std::min<int64_t>(FView.Count, INT32_MAX)) : YValues().Count;
+}
+
 void TChartSeries::Clear() {
+  FHasView = false;
   for (auto& list : FValueLists) list->Clear();
   FValueColor.clear();
   FLabels.clear();
@@ -59,7 +65,60 @@ void TChartSeries::Clear() {
 }
 
 void TChartSeries::DataChanged() {
+  FExtent.reset();
   if (FParentChart) FParentChart->SeriesChanged(this);
+}
+
+void TChartSeries::SetView(const TChartDataView& View) {
+  FView = View;
+  FHasView = true;
+  DataChanged();
+}
+
+void TChartSeries::ClearView() {
+  if (!FHasView) return;
+  FHasView = false;
+  DataChanged();
+}
+
+namespace {
+
+// Points of a value list that can be read: its count, within its array.
+int64_t Readable(const TChartValueList& List) {
+  return std::clamp<int64_t>(List.Count, 0, static_cast<int64_t>(List.Value.size()));
+}
+
+}  // namespace
+
+TChartDataView TChartSeries::View() const {
+  if (FHasView) return FView;
+  TChartDataView v;
+  v.XD = XValues().Value.data();
+  v.YD = YValues().Value.data();
+  v.Count = std::min(Readable(XValues()), Readable(YValues()));
+  return v;
+}
+
+const TDataExtent& TChartSeries::Extent() const {
+  if (FExtent) return *FExtent;
+  if (FHasView) {
+    FExtent = ScanView(FView);
+    return *FExtent;
+  }
+  // The lists: X from list 0, Y from every further list, each over its own count.
+  TDataExtent e;
+  const TChartValueList& x = XValues();
+  TChartDataView xs;
+  xs.XD = x.Value.data();
+  xs.Count = Readable(x);
+  e = ScanView(xs);
+  for (size_t k = 1; k < FValueLists.size(); ++k) {
+    const TChartValueList& list = *FValueLists[k];
+    const auto values = std::span<const double>(list.Value.data(), static_cast<size_t>(Readable(list)));
+    e.Y.Merge(ScanView(TChartDataView::Equidistant(values, 0, 1)).Y);
+  }
+  FExtent = e;
+  return *FExtent;
 }
 
 void TChartSeries::Repaint() const {
@@ -107,38 +166,34 @@ TChartAxis* TChartSeries::GetVertAxis() const {
 }
 
 bool TChartSeries::CalcDataRange(bool Horizontal, bool PositiveOnly, double& Min, double& Max) const {
-  bool any = false;
-  for (size_t k = Horizontal ? 0 : 1; k < (Horizontal ? 1 : FValueLists.size()); ++k) {
-    const TChartValueList& list = *FValueLists[k];
-    const int n = std::min(list.Count, static_cast<int>(list.Value.size()));
-    for (int i = 0; i < n; ++i) {
-      const double v = list.Value[static_cast<size_t>(i)];
-      if (!std::isfinite(v) || (PositiveOnly && v <= 0)) continue;
-      if (!any || v < Min) Min = v;
-      if (!any || v > Max) Max = v;
-      any = true;
-    }
-  }
-  return any;
+  return (Horizontal ? Extent().X : Extent().Y).Get(PositiveOnly, Min, Max);
 }
 
-bool TChartSeries::PointPixel(int Index, QPoint& P) const {
-  const double x = XValues()[Index], y = YValues()[Index];
-  if (!std::isfinite(x) || !std::isfinite(y)) return false;
-  const TChartAxis* h = GetHorizAxis();
-  const TChartAxis* v = GetVertAxis();
-  if ((h->Logarithmic() && x <= 0) || (v->Logarithmic() && y <= 0)) return false;
-  P = QPoint(h->CalcPosValue(x), v->CalcPosValue(y));
-  return true;
+const TAxisMap& TChartSeries::HorizMap(const TChartGeometry& Geometry) const {
+  return Geometry.Map(FHorizAxis == aBottomAxis ? asBottom : asTop);
 }
 
-void TChartSeries::DrawLabels(QPainter& Canvas) const {
+const TAxisMap& TChartSeries::VertMap(const TChartGeometry& Geometry) const {
+  return Geometry.Map(FVertAxis == aLeftAxis ? asLeft : asRight);
+}
+
+bool TChartSeries::PointPixel(int Index, const TChartGeometry& Geometry, QPointF& P) const {
+  const TChartDataView v = View();
+  if (Index < 0 || Index >= v.Count) return false;
+  P = QPointF(HorizMap(Geometry).ToPixel(v.X(Index)), VertMap(Geometry).ToPixel(v.Y(Index)));
+  return std::isfinite(P.x()) && std::isfinite(P.y());
+}
+
+void TChartSeries::DrawLabels(QPainter& Canvas, const TChartGeometry& Geometry) const {
   const int n = std::min(Count(), static_cast<int>(FLabels.size()));
+  const QRectF clip = Geometry.ClipRect();
   for (int i = 0; i < n; ++i) {
-    QPoint p;
-    if (FLabels[static_cast<size_t>(i)].empty() || PointColor(i) == clNone || !PointPixel(i, p)) continue;
+    QPointF p;
+    if (FLabels[static_cast<size_t>(i)].empty() || PointColor(i) == clNone || !PointPixel(i, Geometry, p) ||
+        !clip.contains(p))
+      continue;
     Canvas.setPen(Qt::black);
-    Canvas.drawText(p + QPoint(3, -3), QString::fromStdString(FLabels[static_cast<size_t>(i)]));
+    Canvas.drawText(p + QPointF(3, -3), QString::fromStdString(FLabels[static_cast<size_t>(i)]));
   }
 }
 
@@ -147,41 +202,34 @@ void TChartSeries::DrawLegendSymbol(QPainter& Canvas, const QRect& Rect) const {
   Canvas.drawLine(Rect.left(), Rect.center().y(), Rect.right(), Rect.center().y());
 }
 
-void TLineSeries::DrawValues(QPainter& Canvas) const {
+void TLineSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry) const {
   if (!ParentChart()) return;
-  const int n = std::min({Count(), XValues().Count, static_cast<int>(XValues().Value.size()),
-                          static_cast<int>(YValues().Value.size())});
-  std::vector<QPoint> run;
-  run.reserve(static_cast<size_t>(n));
-  TColor runColor = SeriesColor();
-  auto flush = [&] {
-    if (run.size() >= 2) {
-      Canvas.setPen(QPen(ToQColor(runColor), 0));
-      DrawPolyline(run, 0, -1, Canvas);
-    } else if (run.size() == 1) {
-      Canvas.setPen(QPen(ToQColor(runColor), 0));
-      Canvas.drawPoint(run[0]);
+  const TChartDataView view = View();
+  const TAxisMap& h = HorizMap(Geometry);
+  const TAxisMap& v = VertMap(Geometry);
+  TClippedLine line(Canvas, Geometry.ClipRect());
+  if (ValueColor().empty()) {
+    Canvas.setPen(QPen(ToQColor(SeriesColor()), 0));
+    DrawViewLine(view, Extent().Sorted, h, v, line);
+  } else {
+    // Point by point: a colour change ends the run drawn so far and goes on from its last point.
+    TColor runColor = clNone;
+    for (int64_t i = 0; i < view.Count; ++i) {
+      const TColor c = PointColor(static_cast<int>(i));
+      if (c == clNone) {
+        line.Break();
+        continue;
+      }
+      if (c != runColor) {
+        line.Flush();
+        Canvas.setPen(QPen(ToQColor(c), 0));
+        runColor = c;
+      }
+      line.Add(QPointF(h.ToPixel(view.X(i)), v.ToPixel(view.Y(i))));
     }
-    run.clear();
-  };
-  for (int i = 0; i < n; ++i) {
-    const TColor c = PointColor(i);
-    QPoint p;
-    if (c == clNone || !PointPixel(i, p)) {
-      flush();
-      continue;
-    }
-    if (c != runColor && !run.empty()) {
-      // A colour change starts a new line at the last point, so that the line stays unbroken.
-      const QPoint last = run.back();
-      flush();
-      run.push_back(last);
-    }
-    runColor = c;
-    run.push_back(p);
   }
-  flush();
-  DrawLabels(Canvas);
+  line.Flush();
+  DrawLabels(Canvas, Geometry);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <Qt>
 
 #include "platform/rtl/Components.h"
+#include "visual/chart/ChartGeometry.h"
 
 class QPainter;
 
@@ -34,10 +35,16 @@ class TChartTool : public TComponent {
   bool Active() const { return FActive; }
   void SetActive(bool Value);
 
-  /// Before the series are drawn (after the background, grid and axes). Painting only draws.
-  virtual void ChartBeforeDrawSeries(QPainter& Canvas) {}
-  /// After everything else was drawn.
-  virtual void ChartAfterDraw(QPainter& Canvas) {}
+  /// Before the series are drawn (after the background, grid and axes), in the layout of the
+  /// target being painted. Painting only draws.
+  virtual void ChartBeforeDrawSeries(QPainter& Canvas, const TChartGeometry& Geometry) {}
+  /// After the series and the legend were drawn. What the tool draws here is kept with the
+  /// content and in exports.
+  virtual void ChartAfterDraw(QPainter& Canvas, const TChartGeometry& Geometry) {}
+  /// Previews on the screen only (a cursor following the mouse, a band being dragged), drawn
+  /// over the cached content on every repaint. A tool whose preview changes calls
+  /// ParentChart()->InvalidateOverlay with the rectangle of the old and the new preview.
+  virtual void ChartDrawOverlay(QPainter& Canvas, const TChartGeometry& Geometry) {}
   /// A mouse event over the chart at pixel X, Y; returns true when the tool took it (the chart
   /// then does not zoom or pan with it).
   virtual bool ChartMouseEvent(TChartMouseEvent Event, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,

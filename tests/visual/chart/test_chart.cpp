@@ -174,12 +174,12 @@ TEST_F(Chart, LegendShowsTheSeriesColour) {
 class TProbeTool : public TChartTool {
 public:
   TProbeTool() : TChartTool(nullptr) {}
-  void ChartBeforeDrawSeries(QPainter& Canvas) override {
+  void ChartBeforeDrawSeries(QPainter& Canvas, const TChartGeometry& G) override {
     Calls += "before;";
     // Fills the plot: the series must come out on top of it.
-    Canvas.fillRect(ParentChart()->ChartRect(), Qt::yellow);
+    Canvas.fillRect(G.Plot, Qt::yellow);
   }
-  void ChartAfterDraw(QPainter&) override { Calls += "after;"; }
+  void ChartAfterDraw(QPainter&, const TChartGeometry&) override { Calls += "after;"; }
   bool ChartMouseEvent(TChartMouseEvent E, Qt::MouseButton B, Qt::KeyboardModifiers, int X, int Y) override {
     Calls += "mouse" + std::to_string(E) + ";";
     return Take;
