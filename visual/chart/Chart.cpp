@@ -115,10 +115,6 @@ void TChart::RemoveTool(TChartTool* ATool) {
   Invalidate();
 }
 
-void TChart::SeriesChanged(TChartSeries*) { Invalidate(); }
-
-void TChart::Invalidate() { update(); }
-
 // ---------------------------------------------------------------------------------------------
 // Zoom and pan
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QPainter>
-
 #include "platform/rtl/FloatFormat.h"
 #include "visual/chart/Chart.h"
 
@@ -19,9 +17,6 @@ constexpr int kTickSpacing = 60;
 
 // Minor ticks closer than this many pixels are left out.
 constexpr int kMinorSpacing = 5;
-// Length of the tick marks outside the plot (minor ticks: half of it) and the gap to the labels.
-constexpr int kTick = 4;
-constexpr int kGap = 4;
 // Labels of values at least this large, or when all are below kSmall, are scientific.
 constexpr double kLarge = 1e9;
 constexpr double kSmall = 1e-3;
@@ -104,6 +99,7 @@ void LinearTicks(double Min, double Max, double Increment, int Wanted, int Lengt
     if (std::fmod(std::abs(k), parts) != 0) Minor.push_back(v);
   }
 }
+
 
 }  // namespace
 
@@ -223,44 +219,55 @@ void TChartAxis::SetMaximumMargin(double Value) {
   Changed();
 }
 
-void TChartAxis::ApplyDataRange(bool HasData, double DataMin, double DataMax) {
+namespace {
+
+// The range made drawable: finite, non-empty, positive on a log axis.
+void Sanitize(bool Logarithmic, double& Min, double& Max) {
+  // Whatever the series or the application gave, the mapping needs a finite range of non-zero
+  // width (one sample or all-equal samples give a zero-width data range).
+  if (!std::isfinite(Min)) Min = std::isfinite(Max) ? Max - 1 : 0;
+  if (!std::isfinite(Max)) Max = Min + 1;
+  if (Logarithmic) {
+    if (Max <= 0) Max = 10;
+    if (Min <= 0 || Min >= Max) Min = Max / 1000;
+    if (Min == Max) {
+      Min /= 10;
+      Max *= 10;
+    }
+    return;
+  }
+  if (Min > Max) std::swap(Min, Max);
+  if (Max - Min <= std::abs(Max) * 1e-12 || Max == Min) {
+    const double mid = Min / 2 + Max / 2;
+    const double half = std::abs(mid) < 1 ? 1 : std::abs(mid) * 0.1;
+    Min = mid - half;
+    Max = mid + half;
+  }
+}
+
+}  // namespace
+
+void TChartAxis::ResolveRange(bool HasData, double DataMin, double DataMax, double& Min, double& Max) const {
+  Min = FMinimum;
+  Max = FMaximum;
   if (HasData) {
     // The margins widen the data range, on a log axis in decades.
     const bool log = FLogarithmic && DataMin > 0;
     const double lo = log ? std::log10(DataMin) : DataMin;
     const double hi = log ? std::log10(DataMax) : DataMax;
     const double span = hi - lo;
-    const double a = lo - span * FMinimumMargin / 100;
-    const double b = hi + span * FMaximumMargin / 100;
-    if (FAutomaticMinimum) FMinimum = log ? std::pow(10.0, a) : a;
-    if (FAutomaticMaximum) FMaximum = log ? std::pow(10.0, b) : b;
-    if (FAutomaticMinimum && FMinimumMargin == 0) FMinimum = DataMin;  // exactly the data
-    if (FAutomaticMaximum && FMaximumMargin == 0) FMaximum = DataMax;
+    const auto end = [&](double Margin, double Data, double Widened) {
+      if (Margin == 0) return Data;  // exactly the data
+      return log ? std::pow(10.0, Widened) : Widened;
+    };
+    if (FAutomaticMinimum) Min = end(FMinimumMargin, DataMin, lo - span * FMinimumMargin / 100);
+    if (FAutomaticMaximum) Max = end(FMaximumMargin, DataMax, hi + span * FMaximumMargin / 100);
   }
-  Sanitize();
+  Sanitize(FLogarithmic, Min, Max);
 }
 
-void TChartAxis::Sanitize() {
-  // Whatever the series or the application gave, the mapping needs a finite range of non-zero
-  // width (one sample or all-equal samples give a zero-width data range).
-  if (!std::isfinite(FMinimum)) FMinimum = std::isfinite(FMaximum) ? FMaximum - 1 : 0;
-  if (!std::isfinite(FMaximum)) FMaximum = FMinimum + 1;
-  if (FLogarithmic) {
-    if (FMaximum <= 0) FMaximum = 10;
-    if (FMinimum <= 0 || FMinimum >= FMaximum) FMinimum = FMaximum / 1000;
-    if (FMinimum == FMaximum) {
-      FMinimum /= 10;
-      FMaximum *= 10;
-    }
-    return;
-  }
-  if (FMinimum > FMaximum) std::swap(FMinimum, FMaximum);
-  if (FMaximum - FMinimum <= std::abs(FMaximum) * 1e-12 || FMaximum == FMinimum) {
-    const double mid = FMinimum / 2 + FMaximum / 2;
-    const double half = std::abs(mid) < 1 ? 1 : std::abs(mid) * 0.1;
-    FMinimum = mid - half;
-    FMaximum = mid + half;
-  }
+void TChartAxis::ApplyDataRange(bool HasData, double DataMin, double DataMax) {
+  ResolveRange(HasData, DataMin, DataMax, FMinimum, FMaximum);
 }
 
 void TChartAxis::SetPixels(int Start, int End) {
@@ -268,21 +275,13 @@ void TChartAxis::SetPixels(int Start, int End) {
   FEndPos = std::max(End, Start + 1);
 }
 
-double TChartAxis::CalcPosValueF(double Value) const {
-  // Long double: ranges of nearly the whole double span keep a finite width.
-  long double frac;
-  if (FLogarithmic) {
-    if (!(Value > 0)) return std::nan("");
-    frac = (std::log10((long double)Value) - std::log10((long double)FMinimum)) /
-           (std::log10((long double)FMaximum) - std::log10((long double)FMinimum));
-  } else {
-    frac = ((long double)Value - FMinimum) / ((long double)FMaximum - FMinimum);
-  }
+TAxisMap TChartAxis::MakeMap(double Min, double Max, double Start, double End) const {
   // Pixels grow rightwards and downwards; values grow rightwards and upwards unless inverted.
   const bool fromEnd = Horizontal() ? FInverted : !FInverted;
-  if (fromEnd) frac = 1 - frac;
-  return static_cast<double>(FStartPos + frac * (FEndPos - FStartPos));
+  return fromEnd ? TAxisMap(Min, Max, FLogarithmic, End, Start) : TAxisMap(Min, Max, FLogarithmic, Start, End);
 }
+
+double TChartAxis::CalcPosValueF(double Value) const { return Map().ToPixel(Value); }
 
 int TChartAxis::CalcPosValue(double Value) const {
   const double p = CalcPosValueF(Value);
@@ -293,36 +292,28 @@ int TChartAxis::CalcPosValue(double Value) const {
   return static_cast<int>(std::lround(std::clamp(p, lo, hi)));
 }
 
-double TChartAxis::CalcPosPoint(int Pixel) const {
-  double frac = double(Pixel - FStartPos) / double(FEndPos - FStartPos);
-  const bool fromEnd = Horizontal() ? FInverted : !FInverted;
-  if (fromEnd) frac = 1 - frac;
-  if (FLogarithmic) {
-    const double l0 = std::log10(FMinimum), l1 = std::log10(FMaximum);
-    return std::pow(10.0, l0 + frac * (l1 - l0));
-  }
-  return FMinimum + frac * (FMaximum - FMinimum);
-}
+double TChartAxis::CalcPosPoint(int Pixel) const { return Map().ToValue(Pixel); }
 
-const TChartAxis::TTicks& TChartAxis::Ticks() const {
-  TTicks& t = FTicks;
-  if (FTicksValid && t.Minimum == FMinimum && t.Maximum == FMaximum && t.Increment == FIncrement &&
-      t.StartPos == FStartPos && t.EndPos == FEndPos && t.Logarithmic == FLogarithmic)
+const TChartAxis::TTickSet& TChartAxis::TickSet(const TAxisMap& Map) const {
+  TTickSet& t = FTickSet;
+  const double min = Map.Minimum(), max = Map.Maximum();
+  const int len = std::max(1, static_cast<int>(std::lround(Map.Length())));
+  if (FTickSetValid && t.Minimum == min && t.Maximum == max && t.Increment == FIncrement && t.Length == len &&
+      t.Logarithmic == FLogarithmic && t.Format == FValueFormat)
     return t;
-  t = TTicks();
-  t.Minimum = FMinimum;
-  t.Maximum = FMaximum;
+  t = TTickSet();
+  t.Minimum = min;
+  t.Maximum = max;
   t.Increment = FIncrement;
-  t.StartPos = FStartPos;
-  t.EndPos = FEndPos;
+  t.Length = len;
   t.Logarithmic = FLogarithmic;
-  FTicksValid = true;
-  const int len = std::max(1, std::abs(FEndPos - FStartPos));
+  t.Format = FValueFormat;
+  FTickSetValid = true;
   const int wanted = std::clamp(len / kTickSpacing, 2, kMaxTicks);
-  if (FLogarithmic && FMinimum > 0 && FMaximum > FMinimum) {
-    const double l0 = std::log10(FMinimum), l1 = std::log10(FMaximum);
+  if (FLogarithmic && min > 0 && max > min) {
+    const double l0 = std::log10(min), l1 = std::log10(max);
     const double perDecade = len / (l1 - l0);  // pixels
-    const auto in = [&](double v) { return v >= FMinimum * (1 - 1e-12) && v <= FMaximum * (1 + 1e-12); };
+    const auto in = [&](double v) { return v >= min * (1 - 1e-12) && v <= max * (1 + 1e-12); };
     const int e0 = static_cast<int>(std::floor(l0)), e1 = static_cast<int>(std::floor(l1));
     // Mantissa m times every decade in range.
     const auto multiples = [&](std::initializer_list<int> Ms, std::vector<double>& Out) {
@@ -367,9 +358,9 @@ const TChartAxis::TTicks& TChartAxis::Ticks() const {
     }
     // Inside one step of the 1..9 series (200-290): evenly spaced values, labelled by the step.
     t.PerValue = false;
-    LinearTicks(FMinimum, FMaximum, 0, wanted, len, t.Major, t.Minor, t.Step);
+    LinearTicks(min, max, 0, wanted, len, t.Major, t.Minor, t.Step);
   } else if (!FLogarithmic) {
-    LinearTicks(FMinimum, FMaximum, FIncrement, wanted, len, t.Major, t.Minor, t.Step);
+    LinearTicks(min, max, FIncrement, wanted, len, t.Major, t.Minor, t.Step);
   }
   // One format for all labels of a linear scale, from the step.
   double largest = 0;
@@ -384,12 +375,25 @@ const TChartAxis::TTicks& TChartAxis::Ticks() const {
   return t;
 }
 
-std::vector<double> TChartAxis::TickValues() const { return Ticks().Major; }
+std::vector<TAxisTick> TChartAxis::Ticks(const TAxisMap& Map) const {
+  const TTickSet& set = TickSet(Map);
+  std::vector<TAxisTick> ticks;
+  ticks.reserve(set.Major.size() + set.Minor.size());
+  for (double v : set.Major) ticks.push_back({v, Label(set, v), false});
+  if (FMinorTickVisible) {
+    for (double v : set.Minor) ticks.push_back({v, std::string(), true});
+    std::sort(ticks.begin(), ticks.end(), [](const TAxisTick& A, const TAxisTick& B) { return A.Value < B.Value; });
+  }
+  return ticks;
+}
 
-std::vector<double> TChartAxis::MinorTickValues() const { return Ticks().Minor; }
+std::vector<double> TChartAxis::TickValues() const { return TickSet(Map()).Major; }
 
-std::string TChartAxis::LabelText(double Value) const {
-  const TTicks& t = Ticks();
+std::vector<double> TChartAxis::MinorTickValues() const { return TickSet(Map()).Minor; }
+
+std::string TChartAxis::LabelText(double Value) const { return Label(TickSet(Map()), Value); }
+
+std::string TChartAxis::Label(const TTickSet& t, double Value) const {
   if (!std::isfinite(Value)) return FormatFloat("0", Value);
   if (t.PerValue) {
     // m × 10^e: fixed with the decimals of its decade, scientific beyond.
@@ -405,75 +409,6 @@ std::string TChartAxis::LabelText(double Value) const {
     return Scientific(Value, std::max(0, digits));
   }
   return FormatFloat(t.Mask, Value);
-}
-
-void TChartAxis::DrawGrid(QPainter& Canvas, const QRect& Plot) const {
-  Canvas.setPen(QPen(QColor(Qt::lightGray), 0, Qt::DotLine));
-  for (double v : TickValues()) {
-    const int p = CalcPosValue(v);
-    if (Horizontal())
-      Canvas.drawLine(p, Plot.top(), p, Plot.bottom());
-    else
-      Canvas.drawLine(Plot.left(), p, Plot.right(), p);
-  }
-}
-
-void TChartAxis::Draw(QPainter& Canvas, const QRect& Plot, const QFontMetrics& Metrics) const {
-  Canvas.setPen(Qt::black);
-  const QRect& c = Plot;
-  const int h = Metrics.height();
-  // A tick mark of length L outside the plot at pixel P.
-  const auto mark = [&](int P, int L) {
-    switch (FSide) {
-      case asLeft: Canvas.drawLine(c.left() - L, P, c.left(), P); break;
-      case asRight: Canvas.drawLine(c.right(), P, c.right() + L, P); break;
-      case asBottom: Canvas.drawLine(P, c.bottom(), P, c.bottom() + L); break;
-      case asTop: Canvas.drawLine(P, c.top() - L, P, c.top()); break;
-    }
-  };
-  if (FMinorTickVisible)
-    for (double v : MinorTickValues()) mark(CalcPosValue(v), kTick / 2);
-  int extent = 0;  // how far the labels reach from the plot
-  QRect last;      // the label drawn before
-  for (double v : TickValues()) {
-    const int p = CalcPosValue(v);
-    mark(p, kTick);
-    const QString label = QString::fromStdString(LabelText(v));
-    const int w = Metrics.horizontalAdvance(label);
-    QRect r;
-    switch (FSide) {
-      case asLeft: r = QRect(c.left() - kTick - kGap - w, p - h / 2, w, h); break;
-      case asRight: r = QRect(c.right() + kTick + kGap, p - h / 2, w, h); break;
-      case asBottom: r = QRect(p - w / 2, c.bottom() + kTick + 1, w, h); break;
-      case asTop: r = QRect(p - w / 2, c.top() - kTick - h - 1, w, h); break;
-    }
-    if (!last.isNull() && r.intersects(Horizontal() ? last.adjusted(-kGap, 0, kGap, 0) : last)) continue;
-    Canvas.drawText(r, Horizontal() ? Qt::AlignHCenter : (FSide == asLeft ? Qt::AlignRight : Qt::AlignLeft), label);
-    last = r;
-    extent = Horizontal() ? h : std::max(extent, w);
-  }
-  if (FTitle.empty()) return;
-  const QString title = QString::fromStdString(FTitle);
-  const int off = kTick + kGap + extent + kGap;
-  switch (FSide) {
-    case asBottom:
-      Canvas.drawText(QRect(c.left(), c.bottom() + off, c.width(), h), Qt::AlignHCenter, title);
-      break;
-    case asTop:
-      Canvas.drawText(QRect(c.left(), c.top() - off - h, c.width(), h), Qt::AlignHCenter, title);
-      break;
-    case asLeft:
-    case asRight: {
-      // Vertical titles read bottom-up on the left, top-down on the right.
-      Canvas.save();
-      const int x = FSide == asLeft ? c.left() - off - h : c.right() + off + h;
-      Canvas.translate(x, c.center().y());
-      Canvas.rotate(FSide == asLeft ? -90 : 90);
-      Canvas.drawText(QRect(-c.height() / 2, 0, c.height(), h), Qt::AlignHCenter, title);
-      Canvas.restore();
-      break;
-    }
-  }
 }
 
 }  // namespace kalvo

@@ -7,17 +7,11 @@
 #include <vector>
 
 #include "platform/rtl/Classes.h"
-
-class QFontMetrics;
-class QPainter;
-class QRect;
+#include "visual/chart/ChartGeometry.h"
 
 namespace kalvo {
 
 class TChart;
-
-/// Which side of the plot rectangle an axis stands on.
-enum TAxisSide { asLeft, asBottom, asRight, asTop };
 
 /// Range, scale and look of one axis, and its value↔pixel mapping. Saved with its chart.
 class TChartAxis : public TPersistent {
@@ -98,25 +92,32 @@ class TChartAxis : public TPersistent {
   /// scientific notation for very large or very small values.
   std::string LabelText(double Value) const;
 
-  // ---- Drawing (after the chart laid itself out; Plot is the plot rectangle) ----
-
-  /// Grid lines across the plot at the labelled ticks.
-  void DrawGrid(QPainter& Canvas, const QRect& Plot) const;
-  /// Axis ticks, labels (a label that would overlap the one before is left out) and title
-  /// outside the plot.
-  void Draw(QPainter& Canvas, const QRect& Plot, const QFontMetrics& Metrics) const;
-
   /// Range the chart found from its series for this axis; the automatic ends take it.
   void ApplyDataRange(bool HasData, double DataMin, double DataMax);
   /// Places the axis along pixels Start .. End.
   void SetPixels(int Start, int End);
 
+  // ---- For the layout (change nothing) ----
+
+  /// The range the axis shows when its series span DataMin .. DataMax (HasData false: no data):
+  /// the automatic ends take the data, and the range is made drawable.
+  void ResolveRange(bool HasData, double DataMin, double DataMax, double& Min, double& Max) const;
+  /// The map of the range Min .. Max along pixels Start .. End (left/top end first), for the
+  /// axis' side, scale and direction.
+  TAxisMap MakeMap(double Min, double Max, double Start, double End) const;
+  /// The ticks of the axis laid out as Map, with their labels, and the minor ticks between them
+  /// when MinorTickVisible; in increasing value.
+  std::vector<TAxisTick> Ticks(const TAxisMap& Map) const;
+  /// The map of the last layout for the screen.
+  TAxisMap Map() const { return MakeMap(FMinimum, FMaximum, FStartPos, FEndPos); }
+
 private:
-  struct TTicks {
+  struct TTickSet {
     // What the ticks were computed from.
     double Minimum = 0, Maximum = 0, Increment = 0;
-    int StartPos = 0, EndPos = 0;
+    int Length = 0;
     bool Logarithmic = false;
+    std::string Format;
     std::vector<double> Major, Minor;
     // Labels: each by its own decade (logarithmic ticks at decade multiples), else by Step
     // (scientific, or fixed with Mask).
@@ -125,11 +126,11 @@ private:
     double Step = 1;
     std::string Mask;
   };
-  /// The ticks of the current range and pixels (computed once per change).
-  const TTicks& Ticks() const;
+  /// The ticks of a map (the last one is kept: layout and painting ask again and again).
+  const TTickSet& TickSet(const TAxisMap& Map) const;
+  /// Label of Value among the ticks of Set.
+  std::string Label(const TTickSet& Set, double Value) const;
   void Changed();
-  /// The range made drawable: finite, non-empty, positive on a log axis.
-  void Sanitize();
 
   TChart* FChart;
   TAxisSide FSide;
@@ -149,8 +150,8 @@ private:
   double FMaximumMargin = 0;
   int FStartPos = 0;
   int FEndPos = 1;
-  mutable TTicks FTicks;
-  mutable bool FTicksValid = false;
+  mutable TTickSet FTickSet;
+  mutable bool FTickSetValid = false;
 };
 
 }  // namespace kalvo

@@ -67,7 +67,8 @@ void TChart::mouseMoveEvent(QMouseEvent* Event) {
   const QPoint p = Pos(Event);
   if (FDrag == 2) PanBy(p.x() - FDragLast.x(), p.y() - FDragLast.y());
   FDragLast = p;
-  Invalidate();
+  // The zoom rectangle is an overlay; a pan changed the axes, which repaint everything.
+  if (FDrag == 1) InvalidateOverlay(FGeometry.Plot);
 }
 
 void TChart::mouseReleaseEvent(QMouseEvent* Event) {

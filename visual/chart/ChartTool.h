@@ -4,6 +4,7 @@
 #include <Qt>
 
 #include "platform/rtl/Components.h"
+#include "visual/chart/ChartGeometry.h"
 
 class QPainter;
 
@@ -61,14 +62,21 @@ class TChartTool : public TComponent {
   bool Active() const { return FActive; }
   void SetActive(bool Value);
 
-  /// Before the chart lays itself out for painting: the place to set axis ranges.
+  /// Before the chart lays itself out for painting (or for the mouse): the place to set axis
+  /// ranges. Nothing is drawn.
   virtual void ChartBeforeLayout() {}
-  /// After the background, before the grid and the axes.
-  virtual void ChartBeforeDrawAxes(QPainter& Canvas) {}
+  /// After the background, before the grid and the axes, in the layout of the target being
+  /// painted ("draw behind the axes"). On the screen this is kept with the background.
+  virtual void ChartBeforeDrawAxes(QPainter& Canvas, const TChartGeometry& Geometry) {}
   /// Before the series are drawn (after the background, grid and axes).
-  virtual void ChartBeforeDrawSeries(QPainter& Canvas) {}
-  /// After everything else was drawn.
-  virtual void ChartAfterDraw(QPainter& Canvas) {}
+  virtual void ChartBeforeDrawSeries(QPainter& Canvas, const TChartGeometry& Geometry) {}
+  /// After the series and the legend were drawn. What the tool draws here is kept with the
+  /// content and in exports.
+  virtual void ChartAfterDraw(QPainter& Canvas, const TChartGeometry& Geometry) {}
+  /// Previews on the screen only (a cursor following the mouse, a band being dragged), drawn
+  /// over the cached content on every repaint. A tool whose preview changes calls
+  /// ParentChart()->InvalidateOverlay with the rectangle of the old and the new preview.
+  virtual void ChartDrawOverlay(QPainter& Canvas, const TChartGeometry& Geometry) {}
   /// A mouse event over the chart; true when the tool took it.
   virtual bool ChartMouse(const TChartMouse& Mouse) { return false; }
 

@@ -174,12 +174,12 @@ TEST_F(Chart, LegendShowsTheSeriesColour) {
 class TProbeTool : public TChartTool {
 public:
   TProbeTool() : TChartTool(nullptr) {}
-  void ChartBeforeDrawSeries(QPainter& Canvas) override {
+  void ChartBeforeDrawSeries(QPainter& Canvas, const TChartGeometry& G) override {
     Calls += "before;";
     // Fills the plot: the series must come out on top of it.
-    Canvas.fillRect(ParentChart()->ChartRect(), Qt::yellow);
+    Canvas.fillRect(G.Plot, Qt::yellow);
   }
-  void ChartAfterDraw(QPainter&) override { Calls += "after;"; }
+  void ChartAfterDraw(QPainter&, const TChartGeometry&) override { Calls += "after;"; }
   bool ChartMouse(const TChartMouse& M) override {
     Calls += "mouse" + std::to_string(M.Event) + ";";
     return Take;

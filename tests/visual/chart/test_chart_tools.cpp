@@ -128,12 +128,16 @@ public:
     Calls += "layout;";
     ParentChart()->BottomAxis().SetMinMax(10, 20);
   }
-  void ChartBeforeDrawAxes(QPainter& Canvas) override { Hook(Canvas, "axes;", FillBehindAxes); }
-  void ChartBeforeDrawSeries(QPainter& Canvas) override { Hook(Canvas, "series;", !FillBehindAxes); }
-  void ChartAfterDraw(QPainter&) override { Calls += "after;"; }
-  void Hook(QPainter& Canvas, const char* Name, bool Fill) {
+  void ChartBeforeDrawAxes(QPainter& Canvas, const TChartGeometry& G) override {
+    Hook(Canvas, G, "axes;", FillBehindAxes);
+  }
+  void ChartBeforeDrawSeries(QPainter& Canvas, const TChartGeometry& G) override {
+    Hook(Canvas, G, "series;", !FillBehindAxes);
+  }
+  void ChartAfterDraw(QPainter&, const TChartGeometry&) override { Calls += "after;"; }
+  void Hook(QPainter& Canvas, const TChartGeometry& G, const char* Name, bool Fill) {
     Calls += Name;
-    if (Fill) Canvas.fillRect(ParentChart()->ChartRect(), Qt::yellow);
+    if (Fill) Canvas.fillRect(G.Plot, Qt::yellow);
   }
   std::string Calls;
   bool FillBehindAxes = true;
@@ -145,8 +149,13 @@ TEST_F(ChartTools, PaintingHooksRunInOrderAndDrawBehindTheAxes) {
   chart.LeftAxis().SetMinMax(0, 1);
   THookTool tool;
   chart.AddTool(&tool);
-  QImage img = Grab(chart);
+  QImage img(chart.size(), QImage::Format_RGB32);
+  {
+    QPainter p(&img);
+    chart.paint(p, chart.rect());
+  }
   EXPECT_EQ(tool.Calls, "layout;axes;series;after;");
+  img = Grab(chart);
   // The range set before the layout is the one painted.
   EXPECT_EQ(chart.BottomAxis().TickValues().front(), 10);
   // Behind the axes, the grid line of a tick stays on top of the fill; before the series it
