@@ -209,7 +209,7 @@ void TChart::DrawGrid(QPainter& Canvas, const TChartGeometry& G, const TChartAxi
   const QRect& c = G.Plot;
   for (const TAxisTick& t : G.Ticks[Axis.Side()]) {
     if (t.Minor) continue;
-    const int p = static_cast<int>(std::lround(map.ToPixel(t.Value)));
+    const int p = map.ToPixelIndex(t.Value);
     if (Axis.Horizontal())
       Canvas.drawLine(p, c.top(), p, c.bottom());
     else
@@ -227,7 +227,7 @@ void TChart::DrawAxis(QPainter& Canvas, const TChartGeometry& G, const TChartAxi
   const int tick = Scaled(kTick, G.Scale);
   int extent = 0;  // how far the labels reach from the plot
   for (const TAxisTick& t : G.Ticks[Axis.Side()]) {
-    const int p = static_cast<int>(std::lround(map.ToPixel(t.Value)));
+    const int p = map.ToPixelIndex(t.Value);
     const int len = t.Minor ? tick / 2 : tick;
     const QString label = Text(t.Label);
     const int w = metrics.horizontalAdvance(label);
