@@ -278,21 +278,15 @@ void TChartAxis::SetPixels(int Start, int End) {
 TAxisMap TChartAxis::MakeMap(double Min, double Max, double Start, double End) const {
   // Pixels grow rightwards and downwards; values grow rightwards and upwards unless inverted.
   const bool fromEnd = Horizontal() ? FInverted : !FInverted;
-  return fromEnd ? TAxisMap(Min, Max, FLogarithmic, End, Start) : TAxisMap(Min, Max, FLogarithmic, Start, End);
+  const double a = Start + 0.5, b = End + 0.5;
+  return fromEnd ? TAxisMap(Min, Max, FLogarithmic, b, a) : TAxisMap(Min, Max, FLogarithmic, a, b);
 }
 
 double TChartAxis::CalcPosValueF(double Value) const { return Map().ToPixel(Value); }
 
-int TChartAxis::CalcPosValue(double Value) const {
-  const double p = CalcPosValueF(Value);
-  const double len = FEndPos - FStartPos;
-  const double lo = FStartPos - 4 * len - 16;
-  const double hi = FEndPos + 4 * len + 16;
-  if (std::isnan(p)) return static_cast<int>(hi);
-  return static_cast<int>(std::lround(std::clamp(p, lo, hi)));
-}
+int TChartAxis::CalcPosValue(double Value) const { return Map().ToPixelIndex(Value); }
 
-double TChartAxis::CalcPosPoint(int Pixel) const { return Map().ToValue(Pixel); }
+double TChartAxis::CalcPosPoint(int Pixel) const { return Map().ToValue(Pixel + 0.5); }
 
 const TChartAxis::TTickSet& TChartAxis::TickSet(const TAxisMap& Map) const {
   TTickSet& t = FTickSet;

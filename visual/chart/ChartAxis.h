@@ -77,9 +77,10 @@ class TChartAxis : public TPersistent {
   int IEndPos() const { return FEndPos; }
   /// Pixel of Value; values far outside the axis are clamped to a few axis lengths beyond it.
   int CalcPosValue(double Value) const;
-  /// Pixel of Value without rounding or clamping (NaN for values a log axis cannot show).
+  /// Pixel coordinate of Value without rounding or clamping (NaN for values a log axis cannot
+  /// show); pixel i covers [i, i+1).
   double CalcPosValueF(double Value) const;
-  /// Value at a pixel.
+  /// Value at the centre of a pixel.
   double CalcPosPoint(int Pixel) const;
   /// Values of the labelled ticks within the current range, ascending. On a logarithmic axis:
   /// every n-th decade, or 1-2-5 or 1..9 times the decades when few decades are shown, or
@@ -102,8 +103,8 @@ class TChartAxis : public TPersistent {
   /// The range the axis shows when its series span DataMin .. DataMax (HasData false: no data):
   /// the automatic ends take the data, and the range is made drawable.
   void ResolveRange(bool HasData, double DataMin, double DataMax, double& Min, double& Max) const;
-  /// The map of the range Min .. Max along pixels Start .. End (left/top end first), for the
-  /// axis' side, scale and direction.
+  /// The map of the range Min .. Max along pixels Start .. End (left/top end first; the ends
+  /// on their centres), for the axis' side, scale and direction.
   TAxisMap MakeMap(double Min, double Max, double Start, double End) const;
   /// The ticks of the axis laid out as Map, with their labels, and the minor ticks between them
   /// when MinorTickVisible; in increasing value.

@@ -18,9 +18,11 @@ namespace kalvo {
 /// Which side of the plot rectangle an axis stands on.
 enum TAxisSide { asLeft, asBottom, asRight, asTop };
 
-/// Map between the values of one axis and pixel positions along it. Minimum maps to
+/// Map between the values of one axis and pixel coordinates along it. Minimum maps to
 /// MinimumPixel and Maximum to MaximumPixel (for a normal vertical axis MinimumPixel is the
-/// bottom, the larger pixel; an inverted axis swaps them).
+/// bottom, the larger coordinate; an inverted axis swaps them). Pixel i covers the coordinates
+/// [i, i+1), as the raster painter draws them: the layout puts the ends on the centres of the
+/// plot's first and last pixel, so that lines along them stay sharp when anti-aliased.
 class TAxisMap {
 public:
   TAxisMap() { Set(0, 1, false, 0, 1); }
@@ -44,6 +46,14 @@ public:
     if (FLog) return Value > 0 ? FMinPixel + (std::log10(Value) - FT0) * FScale : std::nan("");
     // Halves: the difference of two values near the ends of the doubles stays finite.
     return FMinPixel + (0.5 * Value - FT0) * FScale;
+  }
+  /// The pixel (column or row) Value falls in; values far outside lie a few axis lengths beyond
+  /// the ends, values a log axis cannot show beyond its maximum end.
+  int ToPixelIndex(double Value) const {
+    const double p = ToPixel(Value), len = Length();
+    const double lo = LowPixel() - 4 * len - 16, hi = HighPixel() + 4 * len + 16;
+    if (std::isnan(p)) return static_cast<int>(std::floor(FMaxPixel >= FMinPixel ? hi : lo));
+    return static_cast<int>(std::floor(std::clamp(p, lo, hi)));
   }
   /// Value at Pixel (the inverse of ToPixel).
   double ToValue(double Pixel) const {
@@ -102,9 +112,10 @@ struct TChartGeometry {
   std::array<std::vector<TAxisTick>, 4> Ticks;
 
   const TAxisMap& Map(TAxisSide Side) const { return Maps[Side]; }
-  /// The area series are clipped to, in floating point: the plot's pixel centres widened by
-  /// half a pixel, so that points on the plot's edges stay inside.
-  QRectF ClipRect() const { return QRectF(Plot).adjusted(-0.5, -0.5, -0.5, -0.5); }
+  /// The area series are clipped to, in floating point: the plot's pixels, the right and bottom
+  /// edge a sixty-fourth inside (the painter's resolution), so that nothing reaches the pixel
+  /// beyond.
+  QRectF ClipRect() const { return QRectF(Plot).adjusted(0, 0, -1.0 / 64, -1.0 / 64); }
 
   bool operator==(const TChartGeometry& O) const = default;
 };

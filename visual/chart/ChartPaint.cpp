@@ -219,7 +219,7 @@ void TChart::DrawGrid(QPainter& Canvas, const TChartGeometry& G, const TChartAxi
   const QRect& c = G.Plot;
   for (const TAxisTick& t : G.Ticks[Axis.Side()]) {
     if (t.Minor) continue;
-    const int p = static_cast<int>(std::lround(map.ToPixel(t.Value)));
+    const int p = map.ToPixelIndex(t.Value);
     if (Axis.Horizontal())
       Canvas.drawLine(p, c.top(), p, c.bottom());
     else
@@ -238,7 +238,7 @@ void TChart::DrawAxis(QPainter& Canvas, const TChartGeometry& G, const TChartAxi
   int extent = 0;  // how far the labels reach from the plot
   QRect last;      // the label drawn before: a label that would overlap it is left out
   for (const TAxisTick& t : G.Ticks[Axis.Side()]) {
-    const int p = static_cast<int>(std::lround(map.ToPixel(t.Value)));
+    const int p = map.ToPixelIndex(t.Value);
     const int len = t.Minor ? tick / 2 : tick;
     switch (Axis.Side()) {
       case asLeft: Canvas.drawLine(c.left() - len, p, c.left(), p); break;

@@ -53,6 +53,12 @@ void TClippedLine::Add(const QPointF& P) {
     if (Inside(FClip, P)) FRun.push_back(P);
     return;
   }
+  if (!FRun.empty() && Inside(FClip, P)) {
+    // Both ends inside (the run ends at the last point): nothing to cut.
+    FRun.push_back(P);
+    FLast = P;
+    return;
+  }
   QPointF a = FLast, b = P;
   FLast = P;
   if (!ClipSegment(FClip, a, b)) {
@@ -106,8 +112,8 @@ int64_t UpperBound(const TChartDataView& View, int64_t Lo, int64_t Hi, double Va
   return Lo;
 }
 
-// The pixel column a horizontal position falls in: the one whose centre is nearest.
-double Column(double Pixel) { return std::floor(Pixel + 0.5); }
+// The pixel column a horizontal position falls in.
+double Column(double Pixel) { return std::floor(Pixel); }
 
 // Points First .. End-1 all fall in one column: its first, lowest, highest and last point.
 void ReduceColumn(const TChartDataView& View, int64_t First, int64_t End, const TAxisMap& H, const TAxisMap& V,
@@ -147,7 +153,7 @@ void DrawViewLine(const TChartDataView& View, bool Sorted, const TAxisMap& H, co
     return;
   }
   // The visible points and one neighbour on either side.
-  double xa = H.ToValue(H.LowPixel() - 0.5), xb = H.ToValue(H.HighPixel() + 0.5);
+  double xa = H.ToValue(H.LowPixel() - 0.5), xb = H.ToValue(H.HighPixel() + 0.5);  // the plot's pixels
   if (xa > xb) std::swap(xa, xb);
   int64_t first, last;
   if (View.ImplicitX()) {
