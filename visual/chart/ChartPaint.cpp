@@ -47,7 +47,6 @@ int LabelWidth(const std::vector<TAxisTick>& Ticks, const QFontMetrics& Metrics)
 
 bool InLegend(const TChartSeries* S) { return S->Active() && S->ShowInLegend(); }
 
-QString LegendText(const TChartSeries* S) { return Text(S->Title().empty() ? S->Name() : S->Title()); }
 
 int Scaled(int Pixels, double Scale) { return static_cast<int>(std::lround(Pixels * Scale)); }
 
@@ -72,10 +71,11 @@ TChartGeometry TChart::ComputeLayout(const QRect& Rect, const QFontMetrics& Metr
   if (FLegendVisible) {
     int w = 0, n = 0;
     for (const TChartSeries* s : FSeries)
-      if (InLegend(s)) {
-        w = std::max(w, Metrics.horizontalAdvance(LegendText(s)));
-        ++n;
-      }
+      if (InLegend(s))
+        for (int i = 0; i < s->LegendCount(); ++i) {
+          w = std::max(w, Metrics.horizontalAdvance(Text(s->LegendText(i))));
+          ++n;
+        }
     if (n > 0) {
       const int lw = w + Scaled(kLegendSymbol, Scale) + 3 * gap;
       g.Legend = QRect(r.right() - lw + 1, r.top(), lw, n * lineH + 2 * gap);
@@ -135,13 +135,14 @@ void TChart::Layout(const QRect& Rect, const QFontMetrics& Metrics) {
   FAxes[asTop]->SetPixels(plot.left(), plot.right());
 }
 
-void TChart::paint(QPainter& Canvas, const QRect& Rect) {
+TChartGeometry TChart::LayoutFor(QPainter& Canvas, const QRect& Rect, double Scale) {
   BeforeLayout();
-  Canvas.save();
-  Canvas.setFont(font());
-  const TChartGeometry g = ComputeLayout(Rect, QFontMetrics(Canvas.font(), Canvas.device()));
+  return ComputeLayout(Rect, QFontMetrics(font(), Canvas.device()), Scale);
+}
+
+void TChart::paint(QPainter& Canvas, const QRect& Rect, double Scale) {
+  const TChartGeometry g = LayoutFor(Canvas, Rect, Scale);
   Draw(Canvas, g);
-  Canvas.restore();
 }
 
 void TChart::Draw(QPainter& Canvas, const TChartGeometry& Geometry) {
@@ -157,10 +158,10 @@ void TChart::DrawBackground(QPainter& Canvas, const TChartGeometry& G) const {
   if (FBevelOuter != bvNone && FBevelOuter != bvSpace) {
     const bool lowered = FBevelOuter == bvLowered;
     const QRect b = rect.adjusted(0, 0, -1, -1);
-    Canvas.setPen(lowered ? QColor(Qt::gray) : QColor(Qt::white));
+    Canvas.setPen(QPen(lowered ? QColor(Qt::gray) : QColor(Qt::white), G.PenWidth()));
     Canvas.drawLine(b.topLeft(), b.topRight());
     Canvas.drawLine(b.topLeft(), b.bottomLeft());
-    Canvas.setPen(lowered ? QColor(Qt::white) : QColor(Qt::gray));
+    Canvas.setPen(QPen(lowered ? QColor(Qt::white) : QColor(Qt::gray), G.PenWidth()));
     Canvas.drawLine(b.bottomLeft(), b.bottomRight());
     Canvas.drawLine(b.topRight(), b.bottomRight());
   }
@@ -174,7 +175,7 @@ void TChart::DrawBackground(QPainter& Canvas, const TChartGeometry& G) const {
     if (t->Active()) t->ChartBeforeDrawAxes(Canvas, G);
   for (const auto& axis : FAxes)
     if (axis->Visible() && axis->GridVisible()) DrawGrid(Canvas, G, *axis);
-  Canvas.setPen(Qt::black);
+  Canvas.setPen(QPen(Qt::black, G.PenWidth()));
   Canvas.setBrush(Qt::NoBrush);
   Canvas.drawRect(G.Plot.adjusted(0, 0, -1, -1));
   for (const auto& axis : FAxes)
@@ -182,22 +183,32 @@ void TChart::DrawBackground(QPainter& Canvas, const TChartGeometry& G) const {
   Canvas.restore();
 }
 
-void TChart::DrawContent(QPainter& Canvas, const TChartGeometry& G) const {
-  Canvas.save();
-  Canvas.setFont(font());
+void TChart::DrawContent(QPainter& Canvas, const TChartGeometry& G) const { DrawContent(Canvas, Canvas, Canvas, G); }
+
+void TChart::DrawParts(QPainter& Behind, QPainter& Series, QPainter& Front, const TChartGeometry& G) {
+  DrawBackground(Behind, G);
+  DrawContent(Behind, Series, Front, G);
+}
+
+void TChart::DrawContent(QPainter& Behind, QPainter& Series, QPainter& Front, const TChartGeometry& G) const {
+  for (QPainter* p : {&Behind, &Series, &Front}) {
+    p->save();
+    p->setFont(font());
+  }
   for (TChartTool* t : FTools)
-    if (t->Active()) t->ChartBeforeDrawSeries(Canvas, G);
+    if (t->Active()) t->ChartBeforeDrawSeries(Behind, G);
   // The series clip themselves in floating point; the painter's clip keeps wide pens and
   // labels inside too (on devices that honour it).
-  Canvas.save();
-  Canvas.setClipRect(G.Plot, Qt::IntersectClip);
+  Series.save();
+  Series.setClipRect(G.Plot, Qt::IntersectClip);
   for (const TChartSeries* s : FSeries)
-    if (s->Active()) s->DrawValues(Canvas, G);
-  Canvas.restore();
-  if (!G.Legend.isNull()) DrawLegend(Canvas, G);
+    if (s->Active()) s->DrawValues(Series, G);
+  Series.restore();
+  if (!G.Legend.isNull()) DrawLegend(Front, G);
   for (TChartTool* t : FTools)
-    if (t->Active()) t->ChartAfterDraw(Canvas, G);
-  Canvas.restore();
+    if (t->Active()) t->ChartAfterDraw(Front, G);
+  // Restored in the reverse order, as one painter may stand for all three.
+  for (QPainter* p : {&Front, &Series, &Behind}) p->restore();
 }
 
 void TChart::DrawOverlay(QPainter& Canvas, const TChartGeometry& G) const {
@@ -214,7 +225,7 @@ void TChart::DrawOverlay(QPainter& Canvas, const TChartGeometry& G) const {
 }
 
 void TChart::DrawGrid(QPainter& Canvas, const TChartGeometry& G, const TChartAxis& Axis) const {
-  Canvas.setPen(QPen(QColor(Qt::lightGray), 0, Qt::DotLine));
+  Canvas.setPen(QPen(QColor(Qt::lightGray), G.PenWidth(), Qt::DotLine));
   const TAxisMap& map = G.Map(Axis.Side());
   const QRect& c = G.Plot;
   for (const TAxisTick& t : G.Ticks[Axis.Side()]) {
@@ -228,7 +239,7 @@ void TChart::DrawGrid(QPainter& Canvas, const TChartGeometry& G, const TChartAxi
 }
 
 void TChart::DrawAxis(QPainter& Canvas, const TChartGeometry& G, const TChartAxis& Axis) const {
-  Canvas.setPen(Qt::black);
+  Canvas.setPen(QPen(Qt::black, G.PenWidth()));
   const QFontMetrics metrics(Canvas.font(), Canvas.device());
   const TAxisMap& map = G.Map(Axis.Side());
   const QRect& c = G.Plot;
@@ -288,7 +299,7 @@ void TChart::DrawAxis(QPainter& Canvas, const TChartGeometry& G, const TChartAxi
 
 void TChart::DrawLegend(QPainter& Canvas, const TChartGeometry& G) const {
   const QRect& legend = G.Legend;
-  Canvas.setPen(Qt::black);
+  Canvas.setPen(QPen(Qt::black, G.PenWidth()));
   Canvas.setBrush(Qt::white);
   Canvas.drawRect(legend.adjusted(0, 0, -1, -1));
   const QFontMetrics metrics(Canvas.font(), Canvas.device());
@@ -297,12 +308,14 @@ void TChart::DrawLegend(QPainter& Canvas, const TChartGeometry& G) const {
   int y = legend.top() + gap;
   for (const TChartSeries* s : FSeries) {
     if (!InLegend(s)) continue;
-    const QRect symbol(legend.left() + gap, y, Scaled(kLegendSymbol, G.Scale), h);
-    s->DrawLegendSymbol(Canvas, symbol);
-    Canvas.setPen(Qt::black);
-    Canvas.drawText(QRect(symbol.right() + gap, y, legend.right() - symbol.right() - gap, h), Qt::AlignLeft,
-                    LegendText(s));
-    y += h;
+    for (int i = 0; i < s->LegendCount(); ++i) {
+      const QRect symbol(legend.left() + gap, y, Scaled(kLegendSymbol, G.Scale), h);
+      s->DrawLegendSymbol(Canvas, symbol, i, G.Scale);
+      Canvas.setPen(Qt::black);
+      Canvas.drawText(QRect(symbol.right() + gap, y, legend.right() - symbol.right() - gap, h), Qt::AlignLeft,
+                      Text(s->LegendText(i)));
+      y += h;
+    }
   }
 }
 
@@ -340,6 +353,7 @@ void TChart::UpdateLayers() {
     fresh(FContent);
     {
       QPainter p(&FBackground);
+      p.setRenderHint(QPainter::Antialiasing, FAntiAlias);
       DrawBackground(p, FGeometry);
     }
     FLayerGeometry = FGeometry;
@@ -348,6 +362,7 @@ void TChart::UpdateLayers() {
   }
   if (FContentDirty.isEmpty()) return;
   QPainter p(&FContent);
+  p.setRenderHint(QPainter::Antialiasing, FAntiAlias);
   p.setCompositionMode(QPainter::CompositionMode_Source);
   const QRectF source(QPointF(FContentDirty.topLeft()) * dpr, QSizeF(FContentDirty.size()) * dpr);
   p.drawImage(QRectF(FContentDirty), FBackground, source);
@@ -361,6 +376,7 @@ void TChart::paintEvent(QPaintEvent* Event) {
   Layout(rect(), fontMetrics());
   UpdateLayers();
   QPainter canvas(this);
+  canvas.setRenderHint(QPainter::Antialiasing, FAntiAlias);
   const qreal dpr = FContent.devicePixelRatio();
   for (const QRect& r : Event->region())
     canvas.drawImage(QRectF(r), FContent, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));

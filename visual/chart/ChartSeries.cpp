@@ -197,8 +197,10 @@ void TChartSeries::DrawLabels(QPainter& Canvas, const TChartGeometry& Geometry) 
   }
 }
 
-void TChartSeries::DrawLegendSymbol(QPainter& Canvas, const QRect& Rect) const {
-  Canvas.setPen(QPen(ToQColor(FSeriesColor), 2));
+std::string TChartSeries::LegendText(int) const { return FTitle.empty() ? Name() : FTitle; }
+
+void TChartSeries::DrawLegendSymbol(QPainter& Canvas, const QRect& Rect, int, double Scale) const {
+  Canvas.setPen(QPen(ToQColor(FSeriesColor), 2 * Scale));
   Canvas.drawLine(Rect.left(), Rect.center().y(), Rect.right(), Rect.center().y());
 }
 
@@ -285,7 +287,7 @@ void TLineSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry) c
   const TAxisMap& v = VertMap(Geometry);
   TClippedLine line(Canvas, Geometry.ClipRect());
   if (ValueColor().empty()) {
-    Canvas.setPen(QPen(ToQColor(SeriesColor()), 0));
+    Canvas.setPen(QPen(ToQColor(SeriesColor()), Geometry.PenWidth()));
     DrawViewLine(view, Extent().Sorted, h, v, line);
   } else {
     // Point by point: a colour change ends the run drawn so far and goes on from its last point.
@@ -298,7 +300,7 @@ void TLineSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry) c
       }
       if (c != runColor) {
         line.Flush();
-        Canvas.setPen(QPen(ToQColor(c), 0));
+        Canvas.setPen(QPen(ToQColor(c), Geometry.PenWidth()));
         runColor = c;
       }
       line.Add(QPointF(h.ToPixel(view.X(i)), v.ToPixel(view.Y(i))));

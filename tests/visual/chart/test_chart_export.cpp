@@ -20,8 +20,9 @@ QByteArray ReadFile(const std::string& Name) {
   return f.readAll();
 }
 
-// Points of the polylines and paths drawn in Stroke, with the clip rectangle in force around
-// each (null when none): a clip-path to a rectangle, or a nested <svg> viewport.
+// Points of the polylines and paths of more than two points drawn in Stroke (lines of series,
+// not the legend's symbol), with the clip rectangle in force around each (null when none): a
+// clip-path to a rectangle, or a nested <svg> viewport.
 struct TSvgStroke {
   QPointF Point;
   QRectF Clip;
@@ -63,7 +64,8 @@ std::vector<TSvgStroke> StrokedPoints(const QByteArray& Svg, const QString& Stro
         QString pts = name == "polyline" ? at.value("points").toString() : at.value("d").toString();
         pts.replace(QRegularExpression("[A-Za-z,]"), " ");
         const QStringList nums = pts.split(' ', Qt::SkipEmptyParts);
-        for (qsizetype i = 0; i + 1 < nums.size(); i += 2)
+        if (nums.size() > 4)
+          for (qsizetype i = 0; i + 1 < nums.size(); i += 2)
           out.push_back({QPointF(nums[i].toDouble(), nums[i + 1].toDouble()), l.Clip});
       }
       levels.push_back(l);
@@ -91,6 +93,7 @@ TEST_F(ChartExport, SvgIsClippedToThePlotAndDeclaresTheScreenResolution) {
   chart.BottomAxis().SetMinMax(0, 1);
   chart.LeftAxis().SetMinMax(0, 1);
 
+  chart.Layout(chart.rect(), chart.fontMetrics());  // the plot as on the screen
   QTemporaryDir dir;
   const std::string name = dir.path().toStdString() + "/zoomed.svg";
   SaveChartToSvg(chart, name);
