@@ -288,10 +288,10 @@ int TChartAxis::CalcPosValue(double Value) const { return Map().ToPixelIndex(Val
 
 double TChartAxis::CalcPosPoint(int Pixel) const { return Map().ToValue(Pixel + 0.5); }
 
-const TChartAxis::TTickSet& TChartAxis::TickSet(const TAxisMap& Map) const {
+const TChartAxis::TTickSet& TChartAxis::TickSet(const TAxisMap& Map, double Scale) const {
   TTickSet& t = FTickSet;
   const double min = Map.Minimum(), max = Map.Maximum();
-  const int len = std::max(1, static_cast<int>(std::lround(Map.Length())));
+  const int len = std::max(1, static_cast<int>(std::lround(Map.Length() / (Scale > 0 ? Scale : 1))));
   if (FTickSetValid && t.Minimum == min && t.Maximum == max && t.Increment == FIncrement && t.Length == len &&
       t.Logarithmic == FLogarithmic && t.Format == FValueFormat)
     return t;
@@ -369,8 +369,8 @@ const TChartAxis::TTickSet& TChartAxis::TickSet(const TAxisMap& Map) const {
   return t;
 }
 
-std::vector<TAxisTick> TChartAxis::Ticks(const TAxisMap& Map) const {
-  const TTickSet& set = TickSet(Map);
+std::vector<TAxisTick> TChartAxis::Ticks(const TAxisMap& Map, double Scale) const {
+  const TTickSet& set = TickSet(Map, Scale);
   std::vector<TAxisTick> ticks;
   ticks.reserve(set.Major.size() + set.Minor.size());
   for (double v : set.Major) ticks.push_back({v, Label(set, v), false});

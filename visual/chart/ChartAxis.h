@@ -107,8 +107,9 @@ class TChartAxis : public TPersistent {
   /// on their centres), for the axis' side, scale and direction.
   TAxisMap MakeMap(double Min, double Max, double Start, double End) const;
   /// The ticks of the axis laid out as Map, with their labels, and the minor ticks between them
-  /// when MinorTickVisible; in increasing value.
-  std::vector<TAxisTick> Ticks(const TAxisMap& Map) const;
+  /// when MinorTickVisible; in increasing value. Scale: device pixels per screen pixel of the
+  /// target (ticks are spaced in screen pixels).
+  std::vector<TAxisTick> Ticks(const TAxisMap& Map, double Scale = 1) const;
   /// The map of the last layout for the screen.
   TAxisMap Map() const { return MakeMap(FMinimum, FMaximum, FStartPos, FEndPos); }
 
@@ -128,7 +129,7 @@ private:
     std::string Mask;
   };
   /// The ticks of a map (the last one is kept: layout and painting ask again and again).
-  const TTickSet& TickSet(const TAxisMap& Map) const;
+  const TTickSet& TickSet(const TAxisMap& Map, double Scale = 1) const;
   /// Label of Value among the ticks of Set.
   std::string Label(const TTickSet& Set, double Value) const;
   void Changed();

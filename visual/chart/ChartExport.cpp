@@ -122,9 +122,13 @@ void SaveChartToPng(TChart& Chart, const std::string& FileName, const TChartExpo
   const int dotsPerMeter = static_cast<int>(std::lround(t.Dpi / 0.0254));
   image.setDotsPerMeterX(dotsPerMeter);
   image.setDotsPerMeterY(dotsPerMeter);
+  image.fill(ToQColor(Chart.Color()));
   {
     QPainter canvas(&image);
     Smooth(canvas);
+    // Lines of an odd number of pixels on the pixel centres, as without anti-aliasing.
+    const double offset = std::lround(t.Scale()) % 2 == 1 ? 0.5 : 0;
+    canvas.translate(offset, offset);
     Chart.paint(canvas, image.rect(), t.Scale());
   }
   QBuffer buffer;

@@ -48,6 +48,14 @@ int LabelWidth(const std::vector<TAxisTick>& Ticks, const QFontMetrics& Metrics)
 bool InLegend(const TChartSeries* S) { return S->Active() && S->ShowInLegend(); }
 
 
+// Anti-aliasing on or off; on, one-pixel lines at whole coordinates are moved onto the pixel
+// centres, where they are crisp as without it.
+void SmoothLines(QPainter& Canvas, bool On) {
+  Canvas.setRenderHint(QPainter::Antialiasing, On);
+  Canvas.setRenderHint(QPainter::TextAntialiasing, On);
+  if (On) Canvas.translate(0.5, 0.5);
+}
+
 int Scaled(int Pixels, double Scale) { return static_cast<int>(std::lround(Pixels * Scale)); }
 
 }  // namespace
@@ -105,7 +113,7 @@ TChartGeometry TChart::ComputeLayout(const QRect& Rect, const QFontMetrics& Metr
       const TChartAxis& a = *FAxes[i];
       g.Maps[i] = a.Horizontal() ? a.MakeMap(min[i], max[i], plot.left(), plot.right())
                                  : a.MakeMap(min[i], max[i], plot.top(), plot.bottom());
-      if (a.Visible()) ticks[i] = a.Ticks(g.Maps[i]);
+      if (a.Visible()) ticks[i] = a.Ticks(g.Maps[i], Scale);
     }
     const bool settled = ticks == g.Ticks;
     g.Ticks = std::move(ticks);
@@ -352,8 +360,9 @@ void TChart::UpdateLayers() {
     fresh(FBackground);
     fresh(FContent);
     {
+      FBackground.fill(ToQColor(FColor));
       QPainter p(&FBackground);
-      p.setRenderHint(QPainter::Antialiasing, FAntiAlias);
+      SmoothLines(p, FAntiAlias);
       DrawBackground(p, FGeometry);
     }
     FLayerGeometry = FGeometry;
@@ -362,12 +371,12 @@ void TChart::UpdateLayers() {
   }
   if (FContentDirty.isEmpty()) return;
   QPainter p(&FContent);
-  p.setRenderHint(QPainter::Antialiasing, FAntiAlias);
   p.setCompositionMode(QPainter::CompositionMode_Source);
   const QRectF source(QPointF(FContentDirty.topLeft()) * dpr, QSizeF(FContentDirty.size()) * dpr);
   p.drawImage(QRectF(FContentDirty), FBackground, source);
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   p.setClipRect(FContentDirty);
+  SmoothLines(p, FAntiAlias);
   DrawContent(p, FGeometry);
   FContentDirty = QRect();
 }
@@ -376,11 +385,11 @@ void TChart::paintEvent(QPaintEvent* Event) {
   Layout(rect(), fontMetrics());
   UpdateLayers();
   QPainter canvas(this);
-  canvas.setRenderHint(QPainter::Antialiasing, FAntiAlias);
   const qreal dpr = FContent.devicePixelRatio();
   for (const QRect& r : Event->region())
     canvas.drawImage(QRectF(r), FContent, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
   canvas.setClipRegion(Event->region());
+  SmoothLines(canvas, FAntiAlias);
   DrawOverlay(canvas, FGeometry);
 }
 

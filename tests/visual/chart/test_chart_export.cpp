@@ -1,4 +1,6 @@
-// Exports: SVG documents clipped to the plot and declared at the screen's resolution.
+// Exports: laid out for their target size and resolution, strokes that keep their width on
+// paper, SVG documents clipped to the plot and declared at the screen's resolution,
+// anti-aliasing.
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -116,6 +118,117 @@ TEST_F(ChartExport, SvgIsClippedToThePlotAndDeclaresTheScreenResolution) {
   ASSERT_TRUE(width.endsWith("mm")) << width.toStdString();
   const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
   EXPECT_NEAR(width.chopped(2).toDouble(), chart.width() * 25.4 / dpi, 0.5);
+}
+
+// A chart with a rising line in red, its frame and labels as usual.
+void Diagonal(TChart& Chart, TLineSeries& S) {
+  S.SetSeriesColor(clRed);
+  Chart.AddSeries(&S);
+  S.XValues().Value = {0, 1};
+  S.YValues().Value = {0, 1};
+  S.XValues().Count = S.YValues().Count = 2;
+  S.DataChanged();
+}
+
+// Rows from the top of column X down to the first dark pixel, and how many dark pixels follow.
+std::pair<int, int> DarkRun(const QImage& Image, int X, int FromY) {
+  int y = FromY;
+  while (y < Image.height() && qGray(Image.pixel(X, y)) > 100) ++y;
+  int n = 0;
+  while (y + n < Image.height() && qGray(Image.pixel(X, y + n)) <= 100) ++n;
+  return {y, n};
+}
+
+TEST_F(ChartExport, PngAtTwiceTheResolutionDoublesTextAndStrokes) {
+  TCountingChart chart(400, 300);
+  chart.SetLegendVisible(false);
+  chart.BottomAxis().SetTitle("Time");
+  TLineSeries s(nullptr);
+  Diagonal(chart, s);
+  QTemporaryDir dir;
+  const double dpi = chart.logicalDpiX();
+  const std::string single = dir.path().toStdString() + "/1.png", twice = dir.path().toStdString() + "/2.png";
+  SaveChartToPng(chart, single);
+  SaveChartToPng(chart, twice, {0, 0, 2 * dpi});
+  const QImage a(QString::fromStdString(single)), b(QString::fromStdString(twice));
+  ASSERT_EQ(a.size(), chart.size());
+  ASSERT_EQ(b.size(), 2 * chart.size());
+  EXPECT_NEAR(b.dotsPerMeterX() * 0.0254, 2 * dpi, 0.1);
+  // The plot frame's top line, looked for down the middle column: twice as thick.
+  const auto thin = DarkRun(a, a.width() / 3, 0), thick = DarkRun(b, b.width() / 3, 0);
+  EXPECT_GE(thin.second, 1);
+  EXPECT_GE(thick.second, 2 * thin.second);
+  // The layout keeps its proportions: the plot starts at about twice the offset.
+  EXPECT_NEAR(thick.first, 2 * thin.first, 3);
+  // The same ticks and labels as on the screen: ticks are spaced in screen pixels.
+  QImage device(2 * chart.size(), QImage::Format_RGB32);
+  device.setDotsPerMeterX(b.dotsPerMeterX());
+  device.setDotsPerMeterY(b.dotsPerMeterY());
+  const TChartGeometry screen = chart.ComputeLayout(chart.rect(), QFontMetrics(chart.font(), &chart));
+  const TChartGeometry print = chart.ComputeLayout(device.rect(), QFontMetrics(chart.font(), &device), 2);
+  EXPECT_EQ(print.Ticks, screen.Ticks);
+  // Written at a chosen size, the chart fills it.
+  SaveChartToPng(chart, twice, {900, 200, 0});
+  EXPECT_EQ(QImage(QString::fromStdString(twice)).size(), QSize(900, 200));
+}
+
+TEST_F(ChartExport, SvgStrokesScaleWithTheResolution) {
+  TCountingChart chart(400, 300);
+  TLineSeries s(nullptr);
+  Diagonal(chart, s);
+  QTemporaryDir dir;
+  const std::string name = dir.path().toStdString() + "/hi.svg";
+  const double dpi = chart.logicalDpiX();
+  SaveChartToSvg(chart, name, {0, 0, 3 * dpi});
+  const QByteArray doc = ReadFile(name);
+  // The series' line is three user units wide, in a document three times the chart's pixels.
+  QXmlStreamReader xml(doc);
+  QString width, strokeWidth;
+  std::vector<QString> widths{QString()}, strokes{QString()};
+  while (!xml.atEnd()) {
+    const auto token = xml.readNext();
+    if (token == QXmlStreamReader::StartElement) {
+      const auto at = xml.attributes();
+      if (xml.name() == QStringLiteral("svg") && width.isEmpty()) width = at.value("viewBox").toString();
+      widths.push_back(at.value("stroke-width").isEmpty() ? widths.back() : at.value("stroke-width").toString());
+      strokes.push_back(at.value("stroke").isEmpty() ? strokes.back() : at.value("stroke").toString());
+      // The series' line comes first, the legend's symbol after it.
+      if (xml.name() == QStringLiteral("polyline") && strokes.back() == "#ff0000" && strokeWidth.isEmpty())
+        strokeWidth = widths.back();
+    } else if (token == QXmlStreamReader::EndElement) {
+      widths.pop_back();
+      strokes.pop_back();
+    }
+  }
+  EXPECT_EQ(width.toStdString(), "0 0 1200 900");
+  EXPECT_EQ(strokeWidth.toStdString(), "3");
+}
+
+TEST_F(ChartExport, AntiAliasingOnTheScreenFollowsTheSettingAndExportsHaveIt) {
+  TCountingChart chart(300, 200);
+  chart.SetLegendVisible(false);
+  TLineSeries s(nullptr);
+  Diagonal(chart, s);
+  chart.show();
+  // Shades between red and white appear only where edges are smoothed.
+  const auto shaded = [&](const QImage& Image) {
+    int n = 0;
+    const QRect plot = chart.ChartRect().adjusted(2, 2, -2, -2);
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+      for (int x = plot.left(); x <= plot.right(); ++x) {
+        const QColor c = Image.pixelColor(x, y);
+        n += c.red() > 200 && c.green() > 20 && c.green() < 235 && c.green() == c.blue();
+      }
+    return n;
+  };
+  EXPECT_EQ(shaded(chart.grab().toImage()), 0);
+  chart.SetAntiAlias(true);
+  EXPECT_GT(shaded(chart.grab().toImage()), 20);
+  chart.SetAntiAlias(false);
+  QTemporaryDir dir;
+  const std::string name = dir.path().toStdString() + "/aa.png";
+  SaveChartToPng(chart, name);
+  EXPECT_GT(shaded(QImage(QString::fromStdString(name))), 20);
 }
 
 }  // namespace
