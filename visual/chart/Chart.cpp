@@ -8,7 +8,8 @@ namespace kalvo {
 
 TChart::TChart(TComponent* AOwner, QWidget* Parent) : QWidget(Parent), TComponent(AOwner) {
   for (TAxisSide side : {asLeft, asBottom, asRight, asTop}) FAxes[side] = std::make_unique<TChartAxis>(this, side);
-  setMouseTracking(false);
+  // Tools see the mouse also without a button held (cursor previews).
+  setMouseTracking(true);
 }
 
 TChart::~TChart() {

@@ -116,8 +116,9 @@ class TChart : public QWidget, public TComponent {
   /// rectangle are found for this target alone (repeated until the ticks stop changing, so that
   /// the room for the labels fits the labels drawn).
   TChartGeometry ComputeLayout(const QRect& Rect, const QFontMetrics& Metrics, double Scale = 1) const;
-  /// Lays the chart out for the screen: the axes take the ranges and pixels of this layout (their
-  /// CalcPos functions and the mouse work on it) and Geometry returns it.
+  /// Lays the chart out for the screen (after the tools' before-layout hooks): the axes take the
+  /// ranges and pixels of this layout (their CalcPos functions and the mouse work on it) and
+  /// Geometry returns it.
   void Layout(const QRect& Rect, const QFontMetrics& Metrics);
   /// The geometry of the last screen layout.
   const TChartGeometry& Geometry() const { return FGeometry; }
@@ -141,6 +142,14 @@ class TChart : public QWidget, public TComponent {
   /// A zoom or pan is in effect.
   bool Zoomed() const { return FZoomUndo != nullptr; }
 
+  // ---- Mouse ----
+  /// The topmost active series with a point or line within a few pixels of X, Y (nil when
+  /// none), and in Index the point nearest to it.
+  TChartSeries* SeriesAt(int X, int Y, int* Index = nullptr) const;
+  /// Called by a tool while it handles a mouse movement: the mouse cursor over the chart until
+  /// the next movement.
+  void SetToolCursor(Qt::CursorShape Shape);
+
   /// After ZoomRect, PanBy (per mouse move) and UndoZoom.
   TNotifyEvent OnZoom;
   TNotifyEvent OnScroll;
@@ -151,6 +160,8 @@ protected:
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
 
 private:
   struct TAxisState {
@@ -158,16 +169,18 @@ private:
     bool AutomaticMinimum, AutomaticMaximum;
   };
   /// Offers a mouse event to the active tools; true when one took it.
-  bool ToolsMouse(TChartMouseEvent Kind, QMouseEvent* Event);
+  bool ToolsMouse(const TChartMouse& Mouse);
+  /// A press (or the second press of a double click): the tools, else zoom or pan starts.
+  void Press(QMouseEvent* Event, bool DoubleClick);
   void SaveZoomUndo();
-  /// Frame, title, grid, plot frame, axes and labels.
+  /// The tools' before-layout hooks.
+  void BeforeLayout();
+  /// Frame, title, the tools' before-axes hooks, grid, plot frame, axes and labels.
   void DrawBackground(QPainter& Canvas, const TChartGeometry& G) const;
   /// The tools' before-series hooks, the series, the legend and the tools' after-draw hooks.
   void DrawContent(QPainter& Canvas, const TChartGeometry& G) const;
   /// The tools' previews and the zoom rectangle.
   void DrawOverlay(QPainter& Canvas, const TChartGeometry& G) const;
-  void DrawAxis(QPainter& Canvas, const TChartGeometry& G, const TChartAxis& Axis) const;
-  void DrawGrid(QPainter& Canvas, const TChartGeometry& G, const TChartAxis& Axis) const;
   void DrawLegend(QPainter& Canvas, const TChartGeometry& G) const;
   /// Brings the cached layers up to date with the screen layout.
   void UpdateLayers();
@@ -188,6 +201,8 @@ private:
   TChartGeometry FLayerGeometry;
   bool FLayersValid = false;
   QRect FContentDirty;
+  // Inside paintEvent: what the before-layout hooks change is drawn by this paint, not another.
+  bool FPainting = false;
   bool FAllowZoom = true;
   bool FAllowPanning = true;
   std::unique_ptr<std::array<TAxisState, 4>> FZoomUndo;
@@ -195,6 +210,10 @@ private:
   int FDrag = 0;
   QPoint FDragStart;
   QPoint FDragLast;
+  // The last press was the second of a double click (its release says so too).
+  bool FDoubleClickPress = false;
+  // A tool set the cursor during the movement being handled.
+  bool FToolCursorSet = false;
 };
 
 }  // namespace kalvo

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QPainter>
+
 #include "platform/rtl/FloatFormat.h"
 #include "visual/chart/Chart.h"
 
@@ -15,12 +17,92 @@ constexpr int kMaxTicks = 200;
 // Pixels wanted between labelled ticks when the increment is chosen automatically.
 constexpr int kTickSpacing = 60;
 
+// Minor ticks closer than this many pixels are left out.
+constexpr int kMinorSpacing = 5;
+// Length of the tick marks outside the plot (minor ticks: half of it) and the gap to the labels.
+constexpr int kTick = 4;
+constexpr int kGap = 4;
+// Labels of values at least this large, or when all are below kSmall, are scientific.
+constexpr double kLarge = 1e9;
+constexpr double kSmall = 1e-3;
+
 // 1, 2 or 5 times a power of ten, the smallest not below Raw.
 double NiceStep(double Raw) {
   const double p = std::pow(10.0, std::floor(std::log10(Raw)));
   for (double m : {1.0, 2.0, 5.0, 10.0})
     if (m * p >= Raw) return m * p;
   return 10 * p;
+}
+
+// Decimal exponent of V (> 0), robust against values such as 0.001 stored just below 10^-3.
+int Exponent(double V) { return static_cast<int>(std::floor(std::log10(V) * (1 + 1e-14) + 1e-12)); }
+
+// Decimals that write Step exactly (0.0005: 4, 2.5: 1), at most three beyond its leading digit.
+int DecimalsOf(double Step) {
+  const int most = std::max(0, -Exponent(Step)) + 3;
+  for (int d = 0; d < most; ++d) {
+    const double s = Step * std::pow(10.0, d);
+    if (std::abs(s - std::round(s)) <= 1e-6 * s) return d;
+  }
+  return most;
+}
+
+// Decimals of the mask's first section, -1 when it writes scientific notation.
+int MaskDecimals(const std::string& Mask) {
+  const std::string first = Mask.substr(0, Mask.find(';'));
+  if (first.find_first_of("Ee") != std::string::npos) return -1;
+  const size_t dot = first.find('.');
+  if (dot == std::string::npos) return 0;
+  int n = 0;
+  for (size_t i = dot + 1; i < first.size() && (first[i] == '0' || first[i] == '#'); ++i) ++n;
+  return n;
+}
+
+// Mask with exactly Decimals fixed decimals in place of those of Mask (whose integer part, with
+// its thousands grouping, stays).
+std::string WithDecimals(const std::string& Mask, int Decimals) {
+  std::string first = Mask.substr(0, Mask.find(';'));
+  const size_t dot = first.find('.');
+  size_t end = dot == std::string::npos ? first.find_last_of("0#") + 1 : dot + 1;
+  while (end < first.size() && (first[end] == '0' || first[end] == '#')) ++end;
+  const std::string head = first.substr(0, dot == std::string::npos ? end : dot);
+  const std::string tail = end < first.size() ? first.substr(end) : std::string();
+  return head + (Decimals > 0 ? "." + std::string(static_cast<size_t>(Decimals), '0') : "") + tail;
+}
+
+// Scientific text of V with Decimals in the mantissa ("2E-5", "1.05E+12"); zero is "0".
+std::string Scientific(double V, int Decimals) {
+  if (V == 0) return "0";
+  return FormatFloat((Decimals > 0 ? "0." + std::string(static_cast<size_t>(Decimals), '0') : "0") + "E+0", V);
+}
+
+// Evenly spaced ticks at multiples of a step over [Min, Max], and minor ticks between them.
+void LinearTicks(double Min, double Max, double Increment, int Wanted, int Length, std::vector<double>& Major,
+                 std::vector<double>& Minor, double& Step) {
+  const double span = Max - Min;
+  if (!std::isfinite(span) || span <= 0) return;  // a range wider than the doubles: no ticks
+  double step = Increment > 0 ? Increment : NiceStep(span / Wanted);
+  if (!(span / step <= kMaxTicks)) step = NiceStep(span / kMaxTicks);
+  Step = step;
+  const double first = std::ceil(Min / step);
+  for (int i = 0; i <= kMaxTicks + 1; ++i) {
+    double v = (first + i) * step;
+    if (v > Max + step * 1e-9) break;
+    if (std::abs(v) < step * 1e-9) v = 0;  // no "-0" or 1e-17 at the origin
+    Major.push_back(v);
+  }
+  // Fifths of a step of 1 or 5 (times a power of ten), quarters of a step of 2.
+  const double mantissa = step / std::pow(10.0, Exponent(step));
+  const int parts = std::abs(mantissa - 2) < 1e-9 ? 4 : 5;
+  const double minor = step / parts;
+  if (Length * minor / span < kMinorSpacing) return;
+  const double firstMinor = std::ceil(Min / minor);
+  for (int i = 0; i <= parts * (kMaxTicks + 2); ++i) {
+    const double k = firstMinor + i;
+    const double v = k * minor;
+    if (v > Max + minor * 1e-9) break;
+    if (std::fmod(std::abs(k), parts) != 0) Minor.push_back(v);
+  }
 }
 
 }  // namespace
@@ -45,6 +127,9 @@ void TChartAxis::DeclareProperties(TPropertyBuilder<TChartAxis>& P) {
   P.Bool("GridVisible", &TChartAxis::GridVisible, &TChartAxis::SetGridVisible);
   P.String("Title", &TChartAxis::Title, &TChartAxis::SetTitle);
   P.String("ValueFormat", &TChartAxis::ValueFormat, &TChartAxis::SetValueFormat);
+  P.Bool("MinorTickVisible", &TChartAxis::MinorTickVisible, &TChartAxis::SetMinorTickVisible, true);
+  P.Double("MinimumMargin", &TChartAxis::MinimumMargin, &TChartAxis::SetMinimumMargin);
+  P.Double("MaximumMargin", &TChartAxis::MaximumMargin, &TChartAxis::SetMaximumMargin);
 }
 
 void TChartAxis::Changed() {
@@ -123,6 +208,21 @@ void TChartAxis::SetValueFormat(const std::string& Value) {
   Changed();
 }
 
+void TChartAxis::SetMinorTickVisible(bool Value) {
+  FMinorTickVisible = Value;
+  Changed();
+}
+
+void TChartAxis::SetMinimumMargin(double Value) {
+  FMinimumMargin = std::isfinite(Value) && Value > 0 ? Value : 0;
+  Changed();
+}
+
+void TChartAxis::SetMaximumMargin(double Value) {
+  FMaximumMargin = std::isfinite(Value) && Value > 0 ? Value : 0;
+  Changed();
+}
+
 namespace {
 
 // The range made drawable: finite, non-empty, positive on a log axis.
@@ -152,8 +252,19 @@ void Sanitize(bool Logarithmic, double& Min, double& Max) {
 }  // namespace
 
 void TChartAxis::ResolveRange(bool HasData, double DataMin, double DataMax, double& Min, double& Max) const {
-  Min = HasData && FAutomaticMinimum ? DataMin : FMinimum;
-  Max = HasData && FAutomaticMaximum ? DataMax : FMaximum;
+  Min = FMinimum;
+  Max = FMaximum;
+  if (HasData) {
+    // The margins widen the data range, on a log axis in decades.
+    const bool log = FLogarithmic && DataMin > 0;
+    const double lo = log ? std::log10(DataMin) : DataMin;
+    const double hi = log ? std::log10(DataMax) : DataMax;
+    const double span = hi - lo;
+    const double a = lo - span * FMinimumMargin / 100;
+    const double b = hi + span * FMaximumMargin / 100;
+    if (FAutomaticMinimum) Min = FMinimumMargin == 0 ? DataMin : log ? std::pow(10.0, a) : a;  // exactly the data
+    if (FAutomaticMaximum) Max = FMaximumMargin == 0 ? DataMax : log ? std::pow(10.0, b) : b;
+  }
   Sanitize(FLogarithmic, Min, Max);
 }
 
@@ -179,45 +290,200 @@ int TChartAxis::CalcPosValue(double Value) const { return Map().ToPixelIndex(Val
 
 double TChartAxis::CalcPosPoint(int Pixel) const { return Map().ToValue(Pixel + 0.5); }
 
-std::vector<double> TChartAxis::TickValues() const {
-  std::vector<double> values;
-  for (const TAxisTick& t : Ticks(Map())) values.push_back(t.Value);
-  return values;
+const TChartAxis::TTicks& TChartAxis::ScreenTicks() const {
+  const TTicks& t = FTicks;
+  if (FTicksValid && t.Minimum == FMinimum && t.Maximum == FMaximum && t.Increment == FIncrement &&
+      t.StartPos == FStartPos && t.EndPos == FEndPos && t.Logarithmic == FLogarithmic)
+    return t;
+  FTicks = ComputeTicks(FMinimum, FMaximum, std::abs(FEndPos - FStartPos));
+  FTicks.StartPos = FStartPos;
+  FTicks.EndPos = FEndPos;
+  FTicksValid = true;
+  return FTicks;
 }
 
 std::vector<TAxisTick> TChartAxis::Ticks(const TAxisMap& Map) const {
+  const TTicks t = ComputeTicks(Map.Minimum(), Map.Maximum(), static_cast<int>(std::lround(Map.Length())));
   std::vector<TAxisTick> ticks;
-  const double min = Map.Minimum(), max = Map.Maximum();
-  const int len = std::max(1, static_cast<int>(std::lround(Map.Length())));
-  const int wanted = std::clamp(len / kTickSpacing, 2, kMaxTicks);
-  auto add = [&](double V) { ticks.push_back({V, LabelText(V), false}); };
-  if (FLogarithmic) {
-    const double l0 = std::log10(min), l1 = std::log10(max);
-    // Decades, or every n-th decade when the increment (a factor) or the length asks for it.
-    double step = FIncrement > 1 ? std::max(1.0, std::round(std::log10(FIncrement))) : 1.0;
-    step = std::max(step, std::ceil((l1 - l0) / wanted));
-    for (double e = std::ceil(l0 / step) * step; e <= l1 + 1e-9; e += step) add(std::pow(10.0, e));
-    return ticks;
-  }
-  const double span = max - min;
-  if (!std::isfinite(span)) return ticks;  // a range wider than the doubles: no ticks
-  double step = FIncrement > 0 ? FIncrement : NiceStep(span / wanted);
-  if (!(span / step <= kMaxTicks)) step = NiceStep(span / kMaxTicks);
-  const double first = std::ceil(min / step);
-  for (int i = 0; i <= kMaxTicks + 1; ++i) {
-    double v = (first + i) * step;
-    if (v > max + step * 1e-9) break;
-    if (std::abs(v) < step * 1e-9) v = 0;  // no "-0" or 1e-17 at the origin
-    add(v);
-  }
+  for (double v : t.Major) ticks.push_back({v, LabelText(t, v), false});
+  if (FMinorTickVisible)
+    for (double v : t.Minor) ticks.push_back({v, std::string(), true});
   return ticks;
 }
 
-std::string TChartAxis::LabelText(double Value) const {
-  const double a = std::abs(Value);
-  // Values the mask would write as long digit strings or as zero go to scientific notation.
-  if (a != 0 && (a >= 1e9 || a < 1e-4)) return FormatFloat("0.###E+0", Value);
-  return FormatFloat(FValueFormat, Value);
+TChartAxis::TTicks TChartAxis::ComputeTicks(double Min, double Max, int Length) const {
+  TTicks t;
+  t.Minimum = Min;
+  t.Maximum = Max;
+  t.Increment = FIncrement;
+  t.Logarithmic = FLogarithmic;
+  const int len = std::max(1, Length);
+  const int wanted = std::clamp(len / kTickSpacing, 2, kMaxTicks);
+  if (FLogarithmic && Min > 0 && Max > Min) {
+    const double l0 = std::log10(Min), l1 = std::log10(Max);
+    const double perDecade = len / (l1 - l0);  // pixels
+    const auto in = [&](double v) { return v >= Min * (1 - 1e-12) && v <= Max * (1 + 1e-12); };
+    const int e0 = static_cast<int>(std::floor(l0)), e1 = static_cast<int>(std::floor(l1));
+    // Mantissa m times every decade in range.
+    const auto multiples = [&](std::initializer_list<int> Ms, std::vector<double>& Out) {
+      for (int e = e0; e <= e1; ++e)
+        for (int m : Ms) {
+          const double v = m * std::pow(10.0, e);
+          if (in(v)) Out.push_back(v);
+        }
+    };
+    t.PerValue = true;
+    std::vector<double> decades, oneTwoFive, all;
+    multiples({1}, decades);
+    int every = FIncrement > 1 ? std::max(1, static_cast<int>(std::lround(std::log10(FIncrement)))) : 1;
+    if (every > 1 || static_cast<int>(decades.size()) > wanted) {
+      // Every n-th decade; the decades between are minor ticks.
+      every = std::max(every, static_cast<int>(std::ceil((l1 - l0) / wanted)));
+      for (double v : decades) {
+        const int e = Exponent(v);
+        ((e % every == 0) ? t.Major : t.Minor).push_back(v);
+      }
+      if (perDecade < kMinorSpacing) t.Minor.clear();
+      if (t.Major.size() >= 2 || every == 1) return t;
+      t.Major.clear();
+      t.Minor.clear();
+    }
+    multiples({1, 2, 5}, oneTwoFive);
+    multiples({1, 2, 3, 4, 5, 6, 7, 8, 9}, all);
+    // The densest set that fits; its finer neighbour gives the minor ticks.
+    if (decades.size() >= 2 && oneTwoFive.size() > static_cast<size_t>(wanted)) {
+      t.Major = decades;
+      if (perDecade * std::log10(10.0 / 9) >= kMinorSpacing) multiples({2, 3, 4, 5, 6, 7, 8, 9}, t.Minor);
+      return t;
+    }
+    if (oneTwoFive.size() >= 2 && all.size() > static_cast<size_t>(wanted)) {
+      t.Major = oneTwoFive;
+      if (perDecade * std::log10(10.0 / 9) >= kMinorSpacing) multiples({3, 4, 6, 7, 8, 9}, t.Minor);
+      return t;
+    }
+    if (all.size() >= 2) {
+      t.Major = all;
+      return t;
+    }
+    // Inside one step of the 1..9 series (200-290): evenly spaced values, labelled by the step.
+    t.PerValue = false;
+    LinearTicks(Min, Max, 0, wanted, len, t.Major, t.Minor, t.Step);
+  } else if (!FLogarithmic) {
+    LinearTicks(Min, Max, FIncrement, wanted, len, t.Major, t.Minor, t.Step);
+  }
+  // One format for all labels of a linear scale, from the step.
+  double largest = 0;
+  for (double v : t.Major) largest = std::max(largest, std::abs(v));
+  t.Scientific = largest >= kLarge || (largest > 0 && largest < kSmall);
+  const int decimals = DecimalsOf(t.Step);
+  const int own = MaskDecimals(FValueFormat);
+  if (FValueFormat.empty() || FValueFormat == "0.###")
+    t.Mask = WithDecimals("0", decimals);
+  else
+    t.Mask = own >= 0 && own < decimals ? WithDecimals(FValueFormat, decimals) : FValueFormat;
+  return t;
+}
+
+std::vector<double> TChartAxis::TickValues() const { return ScreenTicks().Major; }
+
+std::vector<double> TChartAxis::MinorTickValues() const { return ScreenTicks().Minor; }
+
+std::string TChartAxis::LabelText(double Value) const { return LabelText(ScreenTicks(), Value); }
+
+std::string TChartAxis::LabelText(const TTicks& Ticks, double Value) const {
+  const TTicks& t = Ticks;
+  if (!std::isfinite(Value)) return FormatFloat("0", Value);
+  if (t.PerValue) {
+    // m × 10^e: fixed with the decimals of its decade, scientific beyond.
+    if (!(Value > 0)) return FormatFloat("0", Value);
+    const int e = Exponent(Value);
+    if (Value >= kLarge || Value < kSmall) return Scientific(Value, DecimalsOf(Value / std::pow(10.0, e)));
+    return FormatFloat(WithDecimals("0", DecimalsOf(Value)), Value);
+  }
+  if (t.Scientific) {
+    // The mantissa carries the digits down to the step's.
+    if (std::abs(Value) < t.Step * 1e-9) return "0";
+    const int digits = Exponent(std::abs(Value)) - Exponent(t.Step) + DecimalsOf(t.Step / std::pow(10.0, Exponent(t.Step)));
+    return Scientific(Value, std::max(0, digits));
+  }
+  return FormatFloat(t.Mask, Value);
+}
+
+void TChartAxis::DrawGrid(QPainter& Canvas, const TChartGeometry& Geometry) const {
+  Canvas.setPen(QPen(QColor(Qt::lightGray), 0, Qt::DotLine));
+  const TAxisMap& map = Geometry.Map(FSide);
+  const QRect& plot = Geometry.Plot;
+  for (const TAxisTick& t : Geometry.Ticks[FSide]) {
+    if (t.Minor) continue;
+    const int p = map.ToPixelIndex(t.Value);
+    if (Horizontal())
+      Canvas.drawLine(p, plot.top(), p, plot.bottom());
+    else
+      Canvas.drawLine(plot.left(), p, plot.right(), p);
+  }
+}
+
+void TChartAxis::Draw(QPainter& Canvas, const TChartGeometry& Geometry, const QFontMetrics& Metrics) const {
+  Canvas.setPen(Qt::black);
+  const QRect& c = Geometry.Plot;
+  const TAxisMap& map = Geometry.Map(FSide);
+  const int h = Metrics.height();
+  const int tick = static_cast<int>(std::lround(kTick * Geometry.Scale));
+  const int gap = static_cast<int>(std::lround(kGap * Geometry.Scale));
+  // A tick mark of length L outside the plot at pixel P.
+  const auto mark = [&](int P, int L) {
+    switch (FSide) {
+      case asLeft: Canvas.drawLine(c.left() - L, P, c.left(), P); break;
+      case asRight: Canvas.drawLine(c.right(), P, c.right() + L, P); break;
+      case asBottom: Canvas.drawLine(P, c.bottom(), P, c.bottom() + L); break;
+      case asTop: Canvas.drawLine(P, c.top() - L, P, c.top()); break;
+    }
+  };
+  const std::vector<TAxisTick>& ticks = Geometry.Ticks[FSide];
+  for (const TAxisTick& t : ticks)
+    if (t.Minor) mark(map.ToPixelIndex(t.Value), tick / 2);
+  int extent = 0;  // how far the labels reach from the plot
+  QRect last;      // the label drawn before
+  for (const TAxisTick& t : ticks) {
+    if (t.Minor) continue;
+    const int p = map.ToPixelIndex(t.Value);
+    mark(p, tick);
+    const QString label = QString::fromStdString(t.Label);
+    const int w = Metrics.horizontalAdvance(label);
+    QRect r;
+    switch (FSide) {
+      case asLeft: r = QRect(c.left() - tick - gap - w, p - h / 2, w, h); break;
+      case asRight: r = QRect(c.right() + tick + gap, p - h / 2, w, h); break;
+      case asBottom: r = QRect(p - w / 2, c.bottom() + tick + 1, w, h); break;
+      case asTop: r = QRect(p - w / 2, c.top() - tick - h - 1, w, h); break;
+    }
+    if (!last.isNull() && r.intersects(Horizontal() ? last.adjusted(-gap, 0, gap, 0) : last)) continue;
+    Canvas.drawText(r, Horizontal() ? Qt::AlignHCenter : (FSide == asLeft ? Qt::AlignRight : Qt::AlignLeft), label);
+    last = r;
+    extent = Horizontal() ? h : std::max(extent, w);
+  }
+  if (FTitle.empty()) return;
+  const QString title = QString::fromStdString(FTitle);
+  const int off = tick + gap + extent + gap;
+  switch (FSide) {
+    case asBottom:
+      Canvas.drawText(QRect(c.left(), c.bottom() + off, c.width(), h), Qt::AlignHCenter, title);
+      break;
+    case asTop:
+      Canvas.drawText(QRect(c.left(), c.top() - off - h, c.width(), h), Qt::AlignHCenter, title);
+      break;
+    case asLeft:
+    case asRight: {
+      // Vertical titles read bottom-up on the left, top-down on the right.
+      Canvas.save();
+      const int x = FSide == asLeft ? c.left() - off - h : c.right() + off + h;
+      Canvas.translate(x, c.center().y());
+      Canvas.rotate(FSide == asLeft ? -90 : 90);
+      Canvas.drawText(QRect(-c.height() / 2, 0, c.height(), h), Qt::AlignHCenter, title);
+      Canvas.restore();
+      break;
+    }
+  }
 }
 
 }  // namespace kalvo

@@ -9,6 +9,9 @@
 #include "platform/rtl/Classes.h"
 #include "visual/chart/ChartGeometry.h"
 
+class QFontMetrics;
+class QPainter;
+
 namespace kalvo {
 
 class TChart;
@@ -56,9 +59,19 @@ class TChartAxis : public TPersistent {
   void SetGridVisible(bool Value);
   const std::string& Title() const { return FTitle; }
   void SetTitle(const std::string& Value);
-  /// Format mask of the tick labels (FormatFloat masks such as "0.00" or "#,##0.###").
+  /// Format mask of the tick labels (FormatFloat masks such as "0.00" or "#,##0.###"). A mask
+  /// with fewer decimals than the tick step needs gets more, so that no two labels are equal.
   const std::string& ValueFormat() const { return FValueFormat; }
   void SetValueFormat(const std::string& Value);
+  /// Short unlabelled ticks between the labelled ones.
+  bool MinorTickVisible() const { return FMinorTickVisible; }
+  void SetMinorTickVisible(bool Value);
+  /// Room between the data and an automatic end, in percent of the data span (of its decades on
+  /// a logarithmic axis); fixed ends take none.
+  double MinimumMargin() const { return FMinimumMargin; }
+  void SetMinimumMargin(double Value);
+  double MaximumMargin() const { return FMaximumMargin; }
+  void SetMaximumMargin(double Value);
 
   // ---- Mapping (valid after the chart laid itself out for painting or for the mouse) ----
 
@@ -72,10 +85,24 @@ class TChartAxis : public TPersistent {
   double CalcPosValueF(double Value) const;
   /// Value at the centre of a pixel.
   double CalcPosPoint(int Pixel) const;
-  /// Values of the labelled ticks within the current range.
+  /// Values of the labelled ticks within the current range, ascending. On a logarithmic axis:
+  /// every n-th decade, or 1-2-5 or 1..9 times the decades when few decades are shown, or
+  /// evenly spaced values when the range lies inside one decade step.
   std::vector<double> TickValues() const;
-  /// Label text of a tick value.
+  /// Values of the minor ticks between the labelled ones, ascending (none when they would be
+  /// closer than a few pixels).
+  std::vector<double> MinorTickValues() const;
+  /// Label text of a tick value: as many decimals as the step between the ticks needs,
+  /// scientific notation for very large or very small values.
   std::string LabelText(double Value) const;
+
+  // ---- Drawing, in the layout of the target (Geometry holds the plot, map and ticks) ----
+
+  /// Grid lines across the plot at the labelled ticks.
+  void DrawGrid(QPainter& Canvas, const TChartGeometry& Geometry) const;
+  /// Axis ticks, labels (a label that would overlap the one before is left out) and title
+  /// outside the plot.
+  void Draw(QPainter& Canvas, const TChartGeometry& Geometry, const QFontMetrics& Metrics) const;
 
   /// Range the chart found from its series for this axis; the automatic ends take it.
   void ApplyDataRange(bool HasData, double DataMin, double DataMax);
@@ -85,17 +112,37 @@ class TChartAxis : public TPersistent {
   // ---- For the layout (change nothing) ----
 
   /// The range the axis shows when its series span DataMin .. DataMax (HasData false: no data):
-  /// the automatic ends take the data, and the range is made drawable.
+  /// the automatic ends take the data and the margins, and the range is made drawable.
   void ResolveRange(bool HasData, double DataMin, double DataMax, double& Min, double& Max) const;
   /// The map of the range Min .. Max along pixels Start .. End (left/top end first; the ends
   /// on their centres), for the axis' side, scale and direction.
   TAxisMap MakeMap(double Min, double Max, double Start, double End) const;
-  /// The ticks of the axis laid out as Map, with their labels.
+  /// The ticks of the axis laid out as Map: the labelled ones with their labels, then the minor
+  /// ones (when shown).
   std::vector<TAxisTick> Ticks(const TAxisMap& Map) const;
   /// The map of the last layout for the screen.
   TAxisMap Map() const { return MakeMap(FMinimum, FMaximum, FStartPos, FEndPos); }
 
 private:
+  struct TTicks {
+    // What the ticks were computed from.
+    double Minimum = 0, Maximum = 0, Increment = 0;
+    int StartPos = 0, EndPos = 0;
+    bool Logarithmic = false;
+    std::vector<double> Major, Minor;
+    // Labels: each by its own decade (logarithmic ticks at decade multiples), else by Step
+    // (scientific, or fixed with Mask).
+    bool PerValue = false;
+    bool Scientific = false;
+    double Step = 1;
+    std::string Mask;
+  };
+  /// The ticks of Min .. Max over Length pixels.
+  TTicks ComputeTicks(double Min, double Max, int Length) const;
+  /// The ticks of the screen layout (computed once per change).
+  const TTicks& ScreenTicks() const;
+  /// Label text of Value among the ticks T.
+  std::string LabelText(const TTicks& T, double Value) const;
   void Changed();
 
   TChart* FChart;
@@ -111,8 +158,13 @@ private:
   bool FGridVisible = true;
   std::string FTitle;
   std::string FValueFormat = "0.###";
+  bool FMinorTickVisible = true;
+  double FMinimumMargin = 0;
+  double FMaximumMargin = 0;
   int FStartPos = 0;
   int FEndPos = 1;
+  mutable TTicks FTicks;
+  mutable bool FTicksValid = false;
 };
 
 }  // namespace kalvo

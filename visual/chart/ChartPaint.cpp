@@ -13,7 +13,7 @@ namespace {
 
 // Space between the parts of the layout, in screen pixels.
 constexpr int kGap = 4;
-// Length of the tick marks outside the plot.
+// Length of the tick marks outside the plot (as the axes draw them).
 constexpr int kTick = 4;
 // Width of the line sample in the legend.
 constexpr int kLegendSymbol = 20;
@@ -115,6 +115,7 @@ TChartGeometry TChart::ComputeLayout(const QRect& Rect, const QFontMetrics& Metr
 }
 
 void TChart::Layout(const QRect& Rect, const QFontMetrics& Metrics) {
+  BeforeLayout();
   for (auto& axis : FAxes) {
     double lo = 0, hi = 0;
     const bool has = DataRange(*this, *axis, lo, hi);
@@ -128,7 +129,13 @@ void TChart::Layout(const QRect& Rect, const QFontMetrics& Metrics) {
   FAxes[asTop]->SetPixels(plot.left(), plot.right());
 }
 
+void TChart::BeforeLayout() {
+  for (TChartTool* t : FTools)
+    if (t->Active()) t->ChartBeforeLayout();
+}
+
 void TChart::paint(QPainter& Canvas, const QRect& Rect) {
+  BeforeLayout();
   Canvas.save();
   Canvas.setFont(font());
   const TChartGeometry g = ComputeLayout(Rect, QFontMetrics(Canvas.font(), Canvas.device()));
@@ -162,13 +169,15 @@ void TChart::DrawBackground(QPainter& Canvas, const TChartGeometry& G) const {
     Canvas.drawText(QRect(rect.left(), rect.top() + Scaled(kGap, G.Scale), rect.width(), metrics.height()),
                     Qt::AlignHCenter, Text(FTitle));
   }
+  for (TChartTool* t : FTools)
+    if (t->Active()) t->ChartBeforeDrawAxes(Canvas, G);
   for (const auto& axis : FAxes)
-    if (axis->Visible() && axis->GridVisible()) DrawGrid(Canvas, G, *axis);
+    if (axis->Visible() && axis->GridVisible()) axis->DrawGrid(Canvas, G);
   Canvas.setPen(Qt::black);
   Canvas.setBrush(Qt::NoBrush);
   Canvas.drawRect(G.Plot.adjusted(0, 0, -1, -1));
   for (const auto& axis : FAxes)
-    if (axis->Visible()) DrawAxis(Canvas, G, *axis);
+    if (axis->Visible()) axis->Draw(Canvas, G, metrics);
   Canvas.restore();
 }
 
@@ -203,81 +212,6 @@ void TChart::DrawOverlay(QPainter& Canvas, const TChartGeometry& G) const {
   }
 }
 
-void TChart::DrawGrid(QPainter& Canvas, const TChartGeometry& G, const TChartAxis& Axis) const {
-  Canvas.setPen(QPen(QColor(Qt::lightGray), 0, Qt::DotLine));
-  const TAxisMap& map = G.Map(Axis.Side());
-  const QRect& c = G.Plot;
-  for (const TAxisTick& t : G.Ticks[Axis.Side()]) {
-    if (t.Minor) continue;
-    const int p = map.ToPixelIndex(t.Value);
-    if (Axis.Horizontal())
-      Canvas.drawLine(p, c.top(), p, c.bottom());
-    else
-      Canvas.drawLine(c.left(), p, c.right(), p);
-  }
-}
-
-void TChart::DrawAxis(QPainter& Canvas, const TChartGeometry& G, const TChartAxis& Axis) const {
-  Canvas.setPen(Qt::black);
-  const QFontMetrics metrics(Canvas.font(), Canvas.device());
-  const TAxisMap& map = G.Map(Axis.Side());
-  const QRect& c = G.Plot;
-  const int h = metrics.height();
-  const int gap = Scaled(kGap, G.Scale);
-  const int tick = Scaled(kTick, G.Scale);
-  int extent = 0;  // how far the labels reach from the plot
-  for (const TAxisTick& t : G.Ticks[Axis.Side()]) {
-    const int p = map.ToPixelIndex(t.Value);
-    const int len = t.Minor ? tick / 2 : tick;
-    const QString label = Text(t.Label);
-    const int w = metrics.horizontalAdvance(label);
-    switch (Axis.Side()) {
-      case asLeft:
-        Canvas.drawLine(c.left() - len, p, c.left(), p);
-        if (!label.isEmpty()) Canvas.drawText(QRect(c.left() - tick - gap - w, p - h / 2, w, h), Qt::AlignRight, label);
-        extent = std::max(extent, w);
-        break;
-      case asRight:
-        Canvas.drawLine(c.right(), p, c.right() + len, p);
-        if (!label.isEmpty()) Canvas.drawText(QRect(c.right() + tick + gap, p - h / 2, w, h), Qt::AlignLeft, label);
-        extent = std::max(extent, w);
-        break;
-      case asBottom:
-        Canvas.drawLine(p, c.bottom(), p, c.bottom() + len);
-        if (!label.isEmpty()) Canvas.drawText(QRect(p - w / 2, c.bottom() + tick + 1, w, h), Qt::AlignHCenter, label);
-        extent = h;
-        break;
-      case asTop:
-        Canvas.drawLine(p, c.top() - len, p, c.top());
-        if (!label.isEmpty()) Canvas.drawText(QRect(p - w / 2, c.top() - tick - h - 1, w, h), Qt::AlignHCenter, label);
-        extent = h;
-        break;
-    }
-  }
-  if (Axis.Title().empty()) return;
-  const QString title = Text(Axis.Title());
-  const int off = tick + gap + extent + gap;
-  switch (Axis.Side()) {
-    case asBottom:
-      Canvas.drawText(QRect(c.left(), c.bottom() + off, c.width(), h), Qt::AlignHCenter, title);
-      break;
-    case asTop:
-      Canvas.drawText(QRect(c.left(), c.top() - off - h, c.width(), h), Qt::AlignHCenter, title);
-      break;
-    case asLeft:
-    case asRight: {
-      // Vertical titles read bottom-up on the left, top-down on the right.
-      Canvas.save();
-      const int x = Axis.Side() == asLeft ? c.left() - off - h : c.right() + off + h;
-      Canvas.translate(x, c.center().y());
-      Canvas.rotate(Axis.Side() == asLeft ? -90 : 90);
-      Canvas.drawText(QRect(-c.height() / 2, 0, c.height(), h), Qt::AlignHCenter, title);
-      Canvas.restore();
-      break;
-    }
-  }
-}
-
 void TChart::DrawLegend(QPainter& Canvas, const TChartGeometry& G) const {
   const QRect& legend = G.Legend;
   Canvas.setPen(Qt::black);
@@ -303,7 +237,7 @@ void TChart::DrawLegend(QPainter& Canvas, const TChartGeometry& G) const {
 
 void TChart::Invalidate() {
   FLayersValid = false;
-  update();
+  if (!FPainting) update();
 }
 
 void TChart::SeriesChanged(TChartSeries*) {
@@ -350,7 +284,9 @@ void TChart::UpdateLayers() {
 }
 
 void TChart::paintEvent(QPaintEvent* Event) {
+  FPainting = true;
   Layout(rect(), fontMetrics());
+  FPainting = false;
   UpdateLayers();
   QPainter canvas(this);
   const qreal dpr = FContent.devicePixelRatio();

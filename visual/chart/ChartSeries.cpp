@@ -202,6 +202,91 @@ void TChartSeries::DrawLegendSymbol(QPainter& Canvas, const QRect& Rect) const {
   Canvas.drawLine(Rect.left(), Rect.center().y(), Rect.right(), Rect.center().y());
 }
 
+namespace {
+
+// Pixels within which a point or a line counts as hit.
+constexpr double kHitDistance = 3;
+
+// Squared distance of P from the segment A-B.
+double SegmentDistance2(QPointF P, QPointF A, QPointF B) {
+  const QPointF ab = B - A;
+  const double len2 = QPointF::dotProduct(ab, ab);
+  const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(P - A, ab) / len2, 0.0, 1.0) : 0.0;
+  const QPointF d = P - (A + t * ab);
+  return QPointF::dotProduct(d, d);
+}
+
+// The points a hit at pixel column X can concern: for sorted data those within the hit distance
+// of X and one neighbour on either side (whose segments pass by), otherwise all.
+void HitRange(const TChartSeries& S, const TChartDataView& V, const TAxisMap& H, double X, int64_t& First,
+              int64_t& Last) {
+  First = 0;
+  Last = V.Count - 1;
+  if (V.Count <= 0 || !S.Extent().Sorted) return;
+  double a = H.ToValue(X - kHitDistance), b = H.ToValue(X + kHitDistance);
+  if (a > b) std::swap(a, b);
+  VisibleRange(V, a, b, First, Last);
+}
+
+}  // namespace
+
+int TChartSeries::Clicked(int X, int Y) const {
+  if (!FParentChart) return -1;
+  const TChartGeometry& g = FParentChart->Geometry();
+  const TAxisMap& h = HorizMap(g);
+  const TAxisMap& v = VertMap(g);
+  const TChartDataView view = View();
+  const QPointF m(X + 0.5, Y + 0.5);  // the centre of the pixel
+  int64_t first, last;
+  HitRange(*this, view, h, m.x(), first, last);
+  int64_t best = -1;
+  double bestD2 = kHitDistance * kHitDistance;
+  for (int64_t i = first; i <= last; ++i) {
+    const QPointF p(h.ToPixel(view.X(i)), v.ToPixel(view.Y(i)));
+    if (PointColor(static_cast<int>(i)) == clNone || !std::isfinite(p.x()) || !std::isfinite(p.y())) continue;
+    const double d2 = SegmentDistance2(m, p, p);
+    if (d2 <= bestD2) {
+      bestD2 = d2;
+      best = i;
+    }
+  }
+  return static_cast<int>(best);
+}
+
+int TLineSeries::Clicked(int X, int Y) const {
+  const int onPoint = TChartSeries::Clicked(X, Y);
+  if (onPoint >= 0 || !ParentChart()) return onPoint;
+  const TChartGeometry& g = ParentChart()->Geometry();
+  const TAxisMap& h = HorizMap(g);
+  const TAxisMap& v = VertMap(g);
+  const TChartDataView view = View();
+  const QPointF m(X + 0.5, Y + 0.5);
+  int64_t first, last;
+  HitRange(*this, view, h, m.x(), first, last);
+  int64_t best = -1;
+  double bestD2 = kHitDistance * kHitDistance;
+  QPointF prev;
+  bool hasPrev = false;
+  for (int64_t i = first; i <= last; ++i) {
+    const QPointF p(h.ToPixel(view.X(i)), v.ToPixel(view.Y(i)));
+    if (PointColor(static_cast<int>(i)) == clNone || !std::isfinite(p.x()) || !std::isfinite(p.y())) {
+      hasPrev = false;
+      continue;
+    }
+    if (hasPrev) {
+      const double d2 = SegmentDistance2(m, prev, p);
+      if (d2 <= bestD2) {
+        bestD2 = d2;
+        const QPointF a = m - prev, b = m - p;
+        best = QPointF::dotProduct(a, a) <= QPointF::dotProduct(b, b) ? i - 1 : i;
+      }
+    }
+    prev = p;
+    hasPrev = true;
+  }
+  return static_cast<int>(best);
+}
+
 void TLineSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry) const {
   if (!ParentChart()) return;
   const TChartDataView view = View();

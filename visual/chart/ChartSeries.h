@@ -131,6 +131,9 @@ class TChartSeries : public TComponent {
   const TAxisMap& VertMap(const TChartGeometry& Geometry) const;
   /// The small sample of the series drawn in the legend.
   virtual void DrawLegendSymbol(QPainter& Canvas, const QRect& Rect) const;
+  /// Hit test at pixel X, Y of the last layout: the index of the drawn point nearest to it
+  /// within a few pixels, -1 when there is none.
+  virtual int Clicked(int X, int Y) const;
 
 protected:
   /// A further value list after X and Y (multi-value series add theirs in their constructor).
@@ -169,6 +172,8 @@ class TLineSeries : public TChartSeries {
 
   explicit TLineSeries(TComponent* AOwner) : TChartSeries(AOwner) {}
   void DrawValues(QPainter& Canvas, const TChartGeometry& Geometry) const override;
+  /// Also the lines between drawn points: the nearer end of a segment passing close by.
+  int Clicked(int X, int Y) const override;
 };
 
 /// One polyline through Points[Index .. Index+Count-1] (Count −1: to the last point); Exception

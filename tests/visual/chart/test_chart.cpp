@@ -180,8 +180,8 @@ public:
     Canvas.fillRect(G.Plot, Qt::yellow);
   }
   void ChartAfterDraw(QPainter&, const TChartGeometry&) override { Calls += "after;"; }
-  bool ChartMouseEvent(TChartMouseEvent E, Qt::MouseButton B, Qt::KeyboardModifiers, int X, int Y) override {
-    Calls += "mouse" + std::to_string(E) + ";";
+  bool ChartMouse(const TChartMouse& M) override {
+    Calls += "mouse" + std::to_string(M.Event) + ";";
     return Take;
   }
   std::string Calls;
