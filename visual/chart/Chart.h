@@ -9,9 +9,10 @@
 // dialogs or changes data.
 //
 // On the screen the chart keeps two layers: the background (frame, title, grid, axes, labels) and
-// the content (background plus series, legend and the tools' hooks). A data change redraws the
-// content inside the plot only, and only when the layout stays the same; a tool's preview (a
-// cursor, a rubber band) is drawn in the overlay pass over the content and repaints nothing else.
+// the content (background plus series, legend and the tools' hooks). A data change that leaves
+// the layout as it was draws the content inside the plot only, straight over the background; a
+// tool's preview (a cursor, a rubber band) is drawn in the overlay pass over the content layer
+// (made again from the content the first time it is needed) and draws no series.
 //
 // The parts: an axis (TChartAxis) owns a range, a scale and the ticks along one side of the plot;
 // a series (TChartSeries) owns value lists or a view of data held elsewhere and draws them through
@@ -182,8 +183,6 @@ private:
   /// The tools' previews and the zoom rectangle.
   void DrawOverlay(QPainter& Canvas, const TChartGeometry& G) const;
   void DrawLegend(QPainter& Canvas, const TChartGeometry& G) const;
-  /// Brings the cached layers up to date with the screen layout.
-  void UpdateLayers();
 
   std::string FTitle;
   TColor FColor = clWhite;
@@ -194,13 +193,17 @@ private:
   std::vector<TChartSeries*> FSeries;
   std::vector<TChartTool*> FTools;
   TChartGeometry FGeometry;
+  // The screen layout holds (nothing changed since it was made).
+  bool FLayoutValid = false;
   // Cached layers of the screen: the background, and the background with the content. Valid for
-  // FLayerGeometry; FContentDirty is the part of the content that must be drawn again.
+  // FLayerGeometry. FContentDirty: content to draw anew (straight onto the screen, after which
+  // the content layer is stale until an overlay repaint makes it again).
   QImage FBackground;
   QImage FContent;
   TChartGeometry FLayerGeometry;
   bool FLayersValid = false;
   QRect FContentDirty;
+  bool FContentStale = true;
   // Inside paintEvent: what the before-layout hooks change is drawn by this paint, not another.
   bool FPainting = false;
   bool FAllowZoom = true;

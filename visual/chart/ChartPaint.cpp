@@ -116,6 +116,7 @@ TChartGeometry TChart::ComputeLayout(const QRect& Rect, const QFontMetrics& Metr
 
 void TChart::Layout(const QRect& Rect, const QFontMetrics& Metrics) {
   BeforeLayout();
+  FLayoutValid = true;
   for (auto& axis : FAxes) {
     double lo = 0, hi = 0;
     const bool has = DataRange(*this, *axis, lo, hi);
@@ -237,6 +238,7 @@ void TChart::DrawLegend(QPainter& Canvas, const TChartGeometry& G) const {
 
 void TChart::Invalidate() {
   FLayersValid = false;
+  FLayoutValid = false;
   if (!FPainting) update();
 }
 
@@ -254,7 +256,10 @@ void TChart::SeriesChanged(TChartSeries*) {
 
 void TChart::InvalidateOverlay(const QRect& Region) { update(Region.isNull() ? rect() : Region); }
 
-void TChart::UpdateLayers() {
+void TChart::paintEvent(QPaintEvent* Event) {
+  FPainting = true;
+  if (!FLayoutValid || FGeometry.Bounds != rect()) Layout(rect(), fontMetrics());
+  FPainting = false;
   const qreal dpr = devicePixelRatioF();
   const QSize pixels = (QSizeF(size()) * dpr).toSize();
   auto fresh = [&](QImage& Image) {
@@ -263,7 +268,6 @@ void TChart::UpdateLayers() {
   };
   if (!FLayersValid || !(FGeometry == FLayerGeometry) || FBackground.size() != pixels) {
     fresh(FBackground);
-    fresh(FContent);
     {
       QPainter p(&FBackground);
       DrawBackground(p, FGeometry);
@@ -272,26 +276,31 @@ void TChart::UpdateLayers() {
     FLayersValid = true;
     FContentDirty = rect();
   }
-  if (FContentDirty.isEmpty()) return;
-  QPainter p(&FContent);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  const QRectF source(QPointF(FContentDirty.topLeft()) * dpr, QSizeF(FContentDirty.size()) * dpr);
-  p.drawImage(QRectF(FContentDirty), FBackground, source);
-  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  p.setClipRect(FContentDirty);
-  DrawContent(p, FGeometry);
-  FContentDirty = QRect();
-}
-
-void TChart::paintEvent(QPaintEvent* Event) {
-  FPainting = true;
-  Layout(rect(), fontMetrics());
-  FPainting = false;
-  UpdateLayers();
   QPainter canvas(this);
-  const qreal dpr = FContent.devicePixelRatio();
-  for (const QRect& r : Event->region())
-    canvas.drawImage(QRectF(r), FContent, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+  auto blit = [&](const QImage& Layer) {
+    for (const QRect& r : Event->region())
+      canvas.drawImage(QRectF(r), Layer, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+  };
+  if (!FContentDirty.isEmpty()) {
+    // New content (data or layout): drawn straight over the background, once. The content
+    // layer is made from it only when an overlay repaint needs it.
+    blit(FBackground);
+    canvas.save();
+    canvas.setClipRegion(Event->region());
+    DrawContent(canvas, FGeometry);
+    canvas.restore();
+    FContentDirty = QRect();
+    FContentStale = true;
+  } else {
+    if (FContentStale) {
+      fresh(FContent);
+      QPainter p(&FContent);
+      p.drawImage(0, 0, FBackground);
+      DrawContent(p, FGeometry);
+      FContentStale = false;
+    }
+    blit(FContent);
+  }
   canvas.setClipRegion(Event->region());
   DrawOverlay(canvas, FGeometry);
 }
