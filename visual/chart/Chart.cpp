@@ -10,6 +10,8 @@ TChart::TChart(TComponent* AOwner, QWidget* Parent) : QWidget(Parent), TComponen
   for (TAxisSide side : {asLeft, asBottom, asRight, asTop}) FAxes[side] = std::make_unique<TChartAxis>(this, side);
   // Tools see the mouse also without a button held (cursor previews).
   setMouseTracking(true);
+  // Every paint covers its whole region: Qt need not clear it first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 TChart::~TChart() {

@@ -9,9 +9,10 @@
 // dialogs or changes data.
 //
 // On the screen the chart keeps two layers: the background (frame, title, grid, axes, labels) and
-// the content (background plus series, legend and the tools' hooks). A data change redraws the
-// content inside the plot only, and only when the layout stays the same; a tool's preview (a
-// cursor, a rubber band) is drawn in the overlay pass over the content and repaints nothing else.
+// the content (background plus series, legend and the tools' hooks). A data change that leaves
+// the layout as it was draws the content inside the plot only, straight over the background; a
+// tool's preview (a cursor, a rubber band) is drawn in the overlay pass over the content layer
+// (made again from the content the first time it is needed) and draws no series.
 //
 // The parts: an axis (TChartAxis) owns a range, a scale and the ticks along one side of the plot;
 // a series (TChartSeries) owns value lists or a view of data held elsewhere and draws them through
@@ -128,8 +129,9 @@ class TChart : public QWidget, public TComponent {
   /// rectangle are found for this target alone (repeated until the ticks stop changing, so that
   /// the room for the labels fits the labels drawn).
   TChartGeometry ComputeLayout(const QRect& Rect, const QFontMetrics& Metrics, double Scale = 1) const;
-  /// Lays the chart out for the screen: the axes take the ranges and pixels of this layout (their
-  /// CalcPos functions and the mouse work on it) and Geometry returns it.
+  /// Lays the chart out for the screen (after the tools' before-layout hooks): the axes take the
+  /// ranges and pixels of this layout (their CalcPos functions and the mouse work on it) and
+  /// Geometry returns it.
   void Layout(const QRect& Rect, const QFontMetrics& Metrics);
   /// The geometry of the last screen layout.
   const TChartGeometry& Geometry() const { return FGeometry; }
@@ -184,20 +186,16 @@ private:
   /// A press (or the second press of a double click): the tools, else zoom or pan starts.
   void Press(QMouseEvent* Event, bool DoubleClick);
   void SaveZoomUndo();
-  /// Frame, title, grid, plot frame, axes and labels.
+  /// The tools' before-layout hooks.
+  void BeforeLayout();
+  /// Frame, title, the tools' before-axes hooks, grid, plot frame, axes and labels.
   void DrawBackground(QPainter& Canvas, const TChartGeometry& G) const;
   /// The tools' before-series hooks, the series, the legend and the tools' after-draw hooks.
   void DrawContent(QPainter& Canvas, const TChartGeometry& G) const;
   void DrawContent(QPainter& Behind, QPainter& Series, QPainter& Front, const TChartGeometry& G) const;
   /// The tools' previews and the zoom rectangle.
   void DrawOverlay(QPainter& Canvas, const TChartGeometry& G) const;
-  void DrawAxis(QPainter& Canvas, const TChartGeometry& G, const TChartAxis& Axis) const;
-  void DrawGrid(QPainter& Canvas, const TChartGeometry& G, const TChartAxis& Axis) const;
   void DrawLegend(QPainter& Canvas, const TChartGeometry& G) const;
-  /// Brings the cached layers up to date with the screen layout.
-  void UpdateLayers();
-  /// The tools' before-layout hooks.
-  void BeforeLayout();
 
   std::string FTitle;
   TColor FColor = clWhite;
@@ -209,13 +207,19 @@ private:
   std::vector<TChartSeries*> FSeries;
   std::vector<TChartTool*> FTools;
   TChartGeometry FGeometry;
+  // The screen layout holds (nothing changed since it was made).
+  bool FLayoutValid = false;
   // Cached layers of the screen: the background, and the background with the content. Valid for
-  // FLayerGeometry; FContentDirty is the part of the content that must be drawn again.
+  // FLayerGeometry. FContentDirty: content to draw anew (straight onto the screen, after which
+  // the content layer is stale until an overlay repaint makes it again).
   QImage FBackground;
   QImage FContent;
   TChartGeometry FLayerGeometry;
   bool FLayersValid = false;
   QRect FContentDirty;
+  bool FContentStale = true;
+  // Inside paintEvent: what the before-layout hooks change is drawn by this paint, not another.
+  bool FPainting = false;
   bool FAllowZoom = true;
   bool FAllowPanning = true;
   std::unique_ptr<std::array<TAxisState, 4>> FZoomUndo;

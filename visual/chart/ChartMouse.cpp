@@ -83,7 +83,7 @@ void TChart::mouseReleaseEvent(QMouseEvent* Event) {
     ZoomRect(QRect(FDragStart, end));
   else if (d.x() < -kMinDrag && d.y() < -kMinDrag)
     UndoZoom();
-  Invalidate();
+  InvalidateOverlay(FGeometry.Plot);  // the zoom rectangle goes
 }
 
 void TChart::wheelEvent(QWheelEvent* Event) {

@@ -144,6 +144,23 @@ void ReduceColumn(const TChartDataView& View, int64_t First, int64_t End, const 
 
 }  // namespace
 
+void VisibleRange(const TChartDataView& View, double XLo, double XHi, int64_t& First, int64_t& Last) {
+  const int64_t n = View.Count;
+  if (n <= 0) {
+    First = 0;
+    Last = -1;
+    return;
+  }
+  if (View.ImplicitX()) {
+    const double a = std::floor((XLo - View.X0) / View.Dx) - 1, b = std::ceil((XHi - View.X0) / View.Dx) + 1;
+    First = static_cast<int64_t>(std::clamp(a, 0.0, double(n - 1)));
+    Last = static_cast<int64_t>(std::clamp(b, 0.0, double(n - 1)));
+  } else {
+    First = std::max<int64_t>(LowerBound(View, 0, n, XLo) - 1, 0);
+    Last = std::min<int64_t>(UpperBound(View, First, n, XHi), n - 1);
+  }
+}
+
 void DrawViewLine(const TChartDataView& View, bool Sorted, const TAxisMap& H, const TAxisMap& V, TClippedLine& Line) {
   const int64_t n = View.Count;
   if (n <= 0) return;
@@ -152,18 +169,11 @@ void DrawViewLine(const TChartDataView& View, bool Sorted, const TAxisMap& H, co
     for (int64_t i = 0; i < n; ++i) Line.Add(point(i));
     return;
   }
-  // The visible points and one neighbour on either side.
-  double xa = H.ToValue(H.LowPixel() - 0.5), xb = H.ToValue(H.HighPixel() + 0.5);  // the plot's pixels
+  // The visible points and one neighbour on either side: the plot's pixels.
+  double xa = H.ToValue(H.LowPixel() - 0.5), xb = H.ToValue(H.HighPixel() + 0.5);
   if (xa > xb) std::swap(xa, xb);
   int64_t first, last;
-  if (View.ImplicitX()) {
-    const double a = std::floor((xa - View.X0) / View.Dx) - 1, b = std::ceil((xb - View.X0) / View.Dx) + 1;
-    first = static_cast<int64_t>(std::clamp(a, 0.0, double(n - 1)));
-    last = static_cast<int64_t>(std::clamp(b, 0.0, double(n - 1)));
-  } else {
-    first = std::max<int64_t>(LowerBound(View, 0, n, xa) - 1, 0);
-    last = std::min<int64_t>(UpperBound(View, first, n, xb), n - 1);
-  }
+  VisibleRange(View, xa, xb, first, last);
   for (int64_t i = first; i <= last;) {
     const double px = H.ToPixel(View.X(i));
     if (!std::isfinite(px)) {

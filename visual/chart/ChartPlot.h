@@ -42,6 +42,11 @@ private:
   bool FHasLast = false;
 };
 
+/// The points of View (X never decreasing) with X in XLo .. XHi, and one neighbour on either
+/// side: First .. Last (Last < First when View is empty). By binary search, or by arithmetic for
+/// implicit X.
+void VisibleRange(const TChartDataView& View, double XLo, double XHi, int64_t& First, int64_t& Last);
+
 /// Pixel columns holding more points than this are reduced to their first, lowest, highest and
 /// last point. Above what the fill-time rules of DrawVector leave per column, so that data
 /// reduced when filled is drawn point for point.

@@ -286,11 +286,13 @@ TEST_F(ChartGeometry, OverlayAndDataChangesRepaintOnlyTheirLayer) {
   c.Chart.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&c.Chart));
   c.Chart.repaint();
+  tool.At = c.Chart.ChartRect().left() + 10;
+  tool.MoveTo(c.Chart.ChartRect().left() + 20);
+  c.Chart.repaint(c.Chart.ChartRect());
   const int content = tool.Content;
   EXPECT_GE(content, 1);
   // Moving the cursor draws the overlay over the cached content: the series are not drawn.
   const int overlay = tool.Overlay;
-  tool.At = c.Chart.ChartRect().left() + 10;
   tool.MoveTo(c.Chart.ChartRect().center().x());
   c.Chart.repaint(c.Chart.ChartRect());
   EXPECT_EQ(tool.Content, content);
