@@ -76,5 +76,83 @@ TEST_F(ChartAxisTicks, LabelsReadBackAsTheirTicksAndNeverRepeat) {
   }
 }
 
+TEST_F(ChartAxisTicks, MinorTicksFallBetweenTheLabelledOnes) {
+  struct TCase {
+    const char* What;
+    bool Log;
+    double Min, Max;
+    int Width;
+    std::vector<double> Major;   // expected labelled ticks (empty: not checked)
+    int MinorPerInterval;        // minor ticks between two labelled ones (-1: not checked)
+  } cases[] = {
+      {"step 1: fifths", false, 0, 5, 400, {0, 1, 2, 3, 4, 5}, 4},
+      {"step 2: quarters", false, 0, 10, 400, {0, 2, 4, 6, 8, 10}, 3},
+      {"log decades: 2..9", true, 1, 1000, 500, {1, 10, 100, 1000}, 8},
+      {"log 1-2-5: 3, 4, 6..9 between", true, 10, 100, 300, {10, 20, 50, 100}, -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TCountingChart chart(c.Width, 300);
+    chart.SetLegendVisible(false);
+    TChartAxis& a = chart.BottomAxis();
+    a.SetLogarithmic(c.Log);
+    a.SetMinMax(c.Min, c.Max);
+    chart.Layout(chart.rect(), chart.fontMetrics());
+    const std::vector<double> major = a.TickValues(), minor = a.MinorTickValues();
+    ASSERT_FALSE(minor.empty());
+    if (!c.Major.empty()) {
+      ASSERT_EQ(major.size(), c.Major.size());
+      for (size_t i = 0; i < major.size(); ++i) EXPECT_NEAR(major[i], c.Major[i], 1e-9 * c.Major[i] + 1e-12);
+    }
+    for (double m : minor) {
+      EXPECT_GT(m, c.Min);
+      EXPECT_LT(m, c.Max);
+      for (double t : major) EXPECT_GT(std::abs(m - t), 1e-9 * std::abs(t) + 1e-12) << "minor on a labelled tick";
+    }
+    if (c.MinorPerInterval >= 0)
+      EXPECT_EQ(minor.size(), static_cast<size_t>(c.MinorPerInterval) * (major.size() - 1));
+    if (c.Log) {
+      // Logarithmic minor ticks are whole multiples of their decade.
+      for (double m : minor) {
+        const double mantissa = m / std::pow(10.0, std::floor(std::log10(m) + 1e-12));
+        EXPECT_NEAR(mantissa, std::round(mantissa), 1e-9) << m;
+      }
+    }
+  }
+  // Hidden minor ticks leave the geometry; the labelled ones stay.
+  TCountingChart chart(400, 300);
+  chart.BottomAxis().SetMinMax(0, 5);
+  chart.BottomAxis().SetMinorTickVisible(false);
+  chart.Layout(chart.rect(), chart.fontMetrics());
+  for (const TAxisTick& t : chart.Geometry().Ticks[asBottom]) EXPECT_FALSE(t.Minor);
+  EXPECT_EQ(chart.Geometry().Ticks[asBottom].size(), 6u);
+}
+
+TEST_F(ChartAxisTicks, MarginsWidenOnlyTheAutomaticEnds) {
+  TCountingChart chart(400, 300);
+  TLineSeries s(nullptr);
+  chart.AddSeries(&s);
+  s.XValues().Value = {10, 100, 1000};
+  s.YValues().Value = {2, 12, 7};
+  s.XValues().Count = s.YValues().Count = 3;
+  s.DataChanged();
+  TChartAxis& v = chart.LeftAxis();
+  TChartAxis& h = chart.BottomAxis();
+  v.SetMinimumMargin(5);
+  v.SetMaximumMargin(10);
+  h.SetLogarithmic(true);
+  h.SetMaximumMargin(50);  // half of the two decades: one decade more
+  chart.Layout(chart.rect(), chart.fontMetrics());
+  EXPECT_DOUBLE_EQ(v.Minimum(), 2 - 0.5);
+  EXPECT_DOUBLE_EQ(v.Maximum(), 12 + 1);
+  EXPECT_DOUBLE_EQ(h.Minimum(), 10);
+  EXPECT_NEAR(h.Maximum(), 10000, 1e-9);
+  // A fixed end takes no margin.
+  v.SetMaximum(20);
+  chart.Layout(chart.rect(), chart.fontMetrics());
+  EXPECT_DOUBLE_EQ(v.Minimum(), 1.5);
+  EXPECT_EQ(v.Maximum(), 20);
+}
+
 }  // namespace
 }  // namespace kalvo::testing
