@@ -30,6 +30,7 @@ void TChart::DeclareProperties(TPropertyBuilder<TChart>& P) {
   P.Int("Color", &TChart::Color, &TChart::SetColor, clWhite);
   P.Bool("View3D", &TChart::View3D, &TChart::SetView3D, false);
   P.Bool("LegendVisible", &TChart::LegendVisible, &TChart::SetLegendVisible, true);
+  P.Bool("AntiAlias", &TChart::AntiAlias, &TChart::SetAntiAlias, false);
   P.Object("LeftAxis", &TChart::GetLeftAxis);
   P.Object("BottomAxis", &TChart::GetBottomAxis);
   P.Object("RightAxis", &TChart::GetRightAxis);
@@ -72,6 +73,11 @@ void TChart::SetBevelOuter(TBevelCut Value) {
 
 void TChart::SetLegendVisible(bool Value) {
   FLegendVisible = Value;
+  Invalidate();
+}
+
+void TChart::SetAntiAlias(bool Value) {
+  FAntiAlias = Value;
   Invalidate();
 }
 

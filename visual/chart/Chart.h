@@ -66,6 +66,9 @@ class TChart : public QWidget, public TComponent {
   void SetView3D(bool Value) { FView3D = Value; }
   bool LegendVisible() const { return FLegendVisible; }
   void SetLegendVisible(bool Value);
+  /// Smooth (anti-aliased) lines and text on the screen; exports and printing always are.
+  bool AntiAlias() const { return FAntiAlias; }
+  void SetAntiAlias(bool Value);
 
   TChartAxis& LeftAxis() { return *FAxes[asLeft]; }
   TChartAxis& BottomAxis() { return *FAxes[asBottom]; }
@@ -108,18 +111,26 @@ class TChart : public QWidget, public TComponent {
 
   // ---- Painting and geometry ----
   /// Lays the chart out in Rect for Canvas's device and draws it there (printer, PDF, SVG or
-  /// image); the screen layout and the cached layers stay as they are. No overlay.
-  void paint(QPainter& Canvas, const QRect& Rect);
+  /// image); pens and gaps are scaled by Scale (device pixels per screen pixel). The screen
+  /// layout and the cached layers stay as they are. No overlay.
+  void paint(QPainter& Canvas, const QRect& Rect, double Scale = 1);
+  /// The tools' before-layout hooks, then the layout of the chart in Rect for Canvas's device
+  /// (ComputeLayout with the device's font metrics).
+  TChartGeometry LayoutFor(QPainter& Canvas, const QRect& Rect, double Scale = 1);
   /// Draws the chart laid out as Geometry (from ComputeLayout for this canvas). No overlay.
   void Draw(QPainter& Canvas, const TChartGeometry& Geometry);
+  /// As Draw, in three parts on three canvases (or one canvas three times): everything behind
+  /// the series, the series (clipped to the plot), and the legend and the tools' after-draw
+  /// hooks in front of them. Exports to devices that drop the painter's clip nest the middle
+  /// part in a clip of their own.
+  void DrawParts(QPainter& Behind, QPainter& Series, QPainter& Front, const TChartGeometry& Geometry);
   /// The layout of the chart in Rect, text measured with Metrics, pens and gaps scaled by Scale
   /// (device pixels per screen pixel). Changes nothing: axis ranges, ticks and the plot
   /// rectangle are found for this target alone (repeated until the ticks stop changing, so that
   /// the room for the labels fits the labels drawn).
   TChartGeometry ComputeLayout(const QRect& Rect, const QFontMetrics& Metrics, double Scale = 1) const;
-  /// Lays the chart out for the screen (after the tools' before-layout hooks): the axes take the
-  /// ranges and pixels of this layout (their CalcPos functions and the mouse work on it) and
-  /// Geometry returns it.
+  /// Lays the chart out for the screen: the axes take the ranges and pixels of this layout (their
+  /// CalcPos functions and the mouse work on it) and Geometry returns it.
   void Layout(const QRect& Rect, const QFontMetrics& Metrics);
   /// The geometry of the last screen layout.
   const TChartGeometry& Geometry() const { return FGeometry; }
@@ -174,21 +185,25 @@ private:
   /// A press (or the second press of a double click): the tools, else zoom or pan starts.
   void Press(QMouseEvent* Event, bool DoubleClick);
   void SaveZoomUndo();
-  /// The tools' before-layout hooks.
-  void BeforeLayout();
-  /// Frame, title, the tools' before-axes hooks, grid, plot frame, axes and labels.
+  /// Frame, title, grid, plot frame, axes and labels.
   void DrawBackground(QPainter& Canvas, const TChartGeometry& G) const;
   /// The tools' before-series hooks, the series, the legend and the tools' after-draw hooks.
   void DrawContent(QPainter& Canvas, const TChartGeometry& G) const;
+  void DrawContent(QPainter& Behind, QPainter& Series, QPainter& Front, const TChartGeometry& G) const;
   /// The tools' previews and the zoom rectangle.
   void DrawOverlay(QPainter& Canvas, const TChartGeometry& G) const;
+  void DrawAxis(QPainter& Canvas, const TChartGeometry& G, const TChartAxis& Axis) const;
+  void DrawGrid(QPainter& Canvas, const TChartGeometry& G, const TChartAxis& Axis) const;
   void DrawLegend(QPainter& Canvas, const TChartGeometry& G) const;
+  /// The tools' before-layout hooks.
+  void BeforeLayout();
 
   std::string FTitle;
   TColor FColor = clWhite;
   TBevelCut FBevelOuter = bvLowered;
   bool FView3D = false;
   bool FLegendVisible = true;
+  bool FAntiAlias = false;
   std::array<std::unique_ptr<TChartAxis>, 4> FAxes;
   std::vector<TChartSeries*> FSeries;
   std::vector<TChartTool*> FTools;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QPainter>
-
 #include "platform/rtl/FloatFormat.h"
 #include "visual/chart/Chart.h"
 
@@ -19,9 +17,6 @@ constexpr int kTickSpacing = 60;
 
 // Minor ticks closer than this many pixels are left out.
 constexpr int kMinorSpacing = 5;
-// Length of the tick marks outside the plot (minor ticks: half of it) and the gap to the labels.
-constexpr int kTick = 4;
-constexpr int kGap = 4;
 // Labels of values at least this large, or when all are below kSmall, are scientific.
 constexpr double kLarge = 1e9;
 constexpr double kSmall = 1e-3;
@@ -104,6 +99,7 @@ void LinearTicks(double Min, double Max, double Increment, int Wanted, int Lengt
     if (std::fmod(std::abs(k), parts) != 0) Minor.push_back(v);
   }
 }
+
 
 }  // namespace
 
@@ -260,10 +256,12 @@ void TChartAxis::ResolveRange(bool HasData, double DataMin, double DataMax, doub
     const double lo = log ? std::log10(DataMin) : DataMin;
     const double hi = log ? std::log10(DataMax) : DataMax;
     const double span = hi - lo;
-    const double a = lo - span * FMinimumMargin / 100;
-    const double b = hi + span * FMaximumMargin / 100;
-    if (FAutomaticMinimum) Min = FMinimumMargin == 0 ? DataMin : log ? std::pow(10.0, a) : a;  // exactly the data
-    if (FAutomaticMaximum) Max = FMaximumMargin == 0 ? DataMax : log ? std::pow(10.0, b) : b;
+    const auto end = [&](double Margin, double Data, double Widened) {
+      if (Margin == 0) return Data;  // exactly the data
+      return log ? std::pow(10.0, Widened) : Widened;
+    };
+    if (FAutomaticMinimum) Min = end(FMinimumMargin, DataMin, lo - span * FMinimumMargin / 100);
+    if (FAutomaticMaximum) Max = end(FMaximumMargin, DataMax, hi + span * FMaximumMargin / 100);
   }
   Sanitize(FLogarithmic, Min, Max);
 }
@@ -290,39 +288,26 @@ int TChartAxis::CalcPosValue(double Value) const { return Map().ToPixelIndex(Val
 
 double TChartAxis::CalcPosPoint(int Pixel) const { return Map().ToValue(Pixel + 0.5); }
 
-const TChartAxis::TTicks& TChartAxis::ScreenTicks() const {
-  const TTicks& t = FTicks;
-  if (FTicksValid && t.Minimum == FMinimum && t.Maximum == FMaximum && t.Increment == FIncrement &&
-      t.StartPos == FStartPos && t.EndPos == FEndPos && t.Logarithmic == FLogarithmic)
+const TChartAxis::TTickSet& TChartAxis::TickSet(const TAxisMap& Map, double Scale) const {
+  TTickSet& t = FTickSet;
+  const double min = Map.Minimum(), max = Map.Maximum();
+  const int len = std::max(1, static_cast<int>(std::lround(Map.Length() / (Scale > 0 ? Scale : 1))));
+  if (FTickSetValid && t.Minimum == min && t.Maximum == max && t.Increment == FIncrement && t.Length == len &&
+      t.Logarithmic == FLogarithmic && t.Format == FValueFormat)
     return t;
-  FTicks = ComputeTicks(FMinimum, FMaximum, std::abs(FEndPos - FStartPos));
-  FTicks.StartPos = FStartPos;
-  FTicks.EndPos = FEndPos;
-  FTicksValid = true;
-  return FTicks;
-}
-
-std::vector<TAxisTick> TChartAxis::Ticks(const TAxisMap& Map) const {
-  const TTicks t = ComputeTicks(Map.Minimum(), Map.Maximum(), static_cast<int>(std::lround(Map.Length())));
-  std::vector<TAxisTick> ticks;
-  for (double v : t.Major) ticks.push_back({v, LabelText(t, v), false});
-  if (FMinorTickVisible)
-    for (double v : t.Minor) ticks.push_back({v, std::string(), true});
-  return ticks;
-}
-
-TChartAxis::TTicks TChartAxis::ComputeTicks(double Min, double Max, int Length) const {
-  TTicks t;
-  t.Minimum = Min;
-  t.Maximum = Max;
+  t = TTickSet();
+  t.Minimum = min;
+  t.Maximum = max;
   t.Increment = FIncrement;
+  t.Length = len;
   t.Logarithmic = FLogarithmic;
-  const int len = std::max(1, Length);
+  t.Format = FValueFormat;
+  FTickSetValid = true;
   const int wanted = std::clamp(len / kTickSpacing, 2, kMaxTicks);
-  if (FLogarithmic && Min > 0 && Max > Min) {
-    const double l0 = std::log10(Min), l1 = std::log10(Max);
+  if (FLogarithmic && min > 0 && max > min) {
+    const double l0 = std::log10(min), l1 = std::log10(max);
     const double perDecade = len / (l1 - l0);  // pixels
-    const auto in = [&](double v) { return v >= Min * (1 - 1e-12) && v <= Max * (1 + 1e-12); };
+    const auto in = [&](double v) { return v >= min * (1 - 1e-12) && v <= max * (1 + 1e-12); };
     const int e0 = static_cast<int>(std::floor(l0)), e1 = static_cast<int>(std::floor(l1));
     // Mantissa m times every decade in range.
     const auto multiples = [&](std::initializer_list<int> Ms, std::vector<double>& Out) {
@@ -367,9 +352,9 @@ TChartAxis::TTicks TChartAxis::ComputeTicks(double Min, double Max, int Length) 
     }
     // Inside one step of the 1..9 series (200-290): evenly spaced values, labelled by the step.
     t.PerValue = false;
-    LinearTicks(Min, Max, 0, wanted, len, t.Major, t.Minor, t.Step);
+    LinearTicks(min, max, 0, wanted, len, t.Major, t.Minor, t.Step);
   } else if (!FLogarithmic) {
-    LinearTicks(Min, Max, FIncrement, wanted, len, t.Major, t.Minor, t.Step);
+    LinearTicks(min, max, FIncrement, wanted, len, t.Major, t.Minor, t.Step);
   }
   // One format for all labels of a linear scale, from the step.
   double largest = 0;
@@ -384,14 +369,25 @@ TChartAxis::TTicks TChartAxis::ComputeTicks(double Min, double Max, int Length) 
   return t;
 }
 
-std::vector<double> TChartAxis::TickValues() const { return ScreenTicks().Major; }
+std::vector<TAxisTick> TChartAxis::Ticks(const TAxisMap& Map, double Scale) const {
+  const TTickSet& set = TickSet(Map, Scale);
+  std::vector<TAxisTick> ticks;
+  ticks.reserve(set.Major.size() + set.Minor.size());
+  for (double v : set.Major) ticks.push_back({v, Label(set, v), false});
+  if (FMinorTickVisible) {
+    for (double v : set.Minor) ticks.push_back({v, std::string(), true});
+    std::sort(ticks.begin(), ticks.end(), [](const TAxisTick& A, const TAxisTick& B) { return A.Value < B.Value; });
+  }
+  return ticks;
+}
 
-std::vector<double> TChartAxis::MinorTickValues() const { return ScreenTicks().Minor; }
+std::vector<double> TChartAxis::TickValues() const { return TickSet(Map()).Major; }
 
-std::string TChartAxis::LabelText(double Value) const { return LabelText(ScreenTicks(), Value); }
+std::vector<double> TChartAxis::MinorTickValues() const { return TickSet(Map()).Minor; }
 
-std::string TChartAxis::LabelText(const TTicks& Ticks, double Value) const {
-  const TTicks& t = Ticks;
+std::string TChartAxis::LabelText(double Value) const { return Label(TickSet(Map()), Value); }
+
+std::string TChartAxis::Label(const TTickSet& t, double Value) const {
   if (!std::isfinite(Value)) return FormatFloat("0", Value);
   if (t.PerValue) {
     // m × 10^e: fixed with the decimals of its decade, scientific beyond.
@@ -407,83 +403,6 @@ std::string TChartAxis::LabelText(const TTicks& Ticks, double Value) const {
     return Scientific(Value, std::max(0, digits));
   }
   return FormatFloat(t.Mask, Value);
-}
-
-void TChartAxis::DrawGrid(QPainter& Canvas, const TChartGeometry& Geometry) const {
-  Canvas.setPen(QPen(QColor(Qt::lightGray), 0, Qt::DotLine));
-  const TAxisMap& map = Geometry.Map(FSide);
-  const QRect& plot = Geometry.Plot;
-  for (const TAxisTick& t : Geometry.Ticks[FSide]) {
-    if (t.Minor) continue;
-    const int p = map.ToPixelIndex(t.Value);
-    if (Horizontal())
-      Canvas.drawLine(p, plot.top(), p, plot.bottom());
-    else
-      Canvas.drawLine(plot.left(), p, plot.right(), p);
-  }
-}
-
-void TChartAxis::Draw(QPainter& Canvas, const TChartGeometry& Geometry, const QFontMetrics& Metrics) const {
-  Canvas.setPen(Qt::black);
-  const QRect& c = Geometry.Plot;
-  const TAxisMap& map = Geometry.Map(FSide);
-  const int h = Metrics.height();
-  const int tick = static_cast<int>(std::lround(kTick * Geometry.Scale));
-  const int gap = static_cast<int>(std::lround(kGap * Geometry.Scale));
-  // A tick mark of length L outside the plot at pixel P.
-  const auto mark = [&](int P, int L) {
-    switch (FSide) {
-      case asLeft: Canvas.drawLine(c.left() - L, P, c.left(), P); break;
-      case asRight: Canvas.drawLine(c.right(), P, c.right() + L, P); break;
-      case asBottom: Canvas.drawLine(P, c.bottom(), P, c.bottom() + L); break;
-      case asTop: Canvas.drawLine(P, c.top() - L, P, c.top()); break;
-    }
-  };
-  const std::vector<TAxisTick>& ticks = Geometry.Ticks[FSide];
-  for (const TAxisTick& t : ticks)
-    if (t.Minor) mark(map.ToPixelIndex(t.Value), tick / 2);
-  int extent = 0;  // how far the labels reach from the plot
-  QRect last;      // the label drawn before
-  for (const TAxisTick& t : ticks) {
-    if (t.Minor) continue;
-    const int p = map.ToPixelIndex(t.Value);
-    mark(p, tick);
-    const QString label = QString::fromStdString(t.Label);
-    const int w = Metrics.horizontalAdvance(label);
-    QRect r;
-    switch (FSide) {
-      case asLeft: r = QRect(c.left() - tick - gap - w, p - h / 2, w, h); break;
-      case asRight: r = QRect(c.right() + tick + gap, p - h / 2, w, h); break;
-      case asBottom: r = QRect(p - w / 2, c.bottom() + tick + 1, w, h); break;
-      case asTop: r = QRect(p - w / 2, c.top() - tick - h - 1, w, h); break;
-    }
-    if (!last.isNull() && r.intersects(Horizontal() ? last.adjusted(-gap, 0, gap, 0) : last)) continue;
-    Canvas.drawText(r, Horizontal() ? Qt::AlignHCenter : (FSide == asLeft ? Qt::AlignRight : Qt::AlignLeft), label);
-    last = r;
-    extent = Horizontal() ? h : std::max(extent, w);
-  }
-  if (FTitle.empty()) return;
-  const QString title = QString::fromStdString(FTitle);
-  const int off = tick + gap + extent + gap;
-  switch (FSide) {
-    case asBottom:
-      Canvas.drawText(QRect(c.left(), c.bottom() + off, c.width(), h), Qt::AlignHCenter, title);
-      break;
-    case asTop:
-      Canvas.drawText(QRect(c.left(), c.top() - off - h, c.width(), h), Qt::AlignHCenter, title);
-      break;
-    case asLeft:
-    case asRight: {
-      // Vertical titles read bottom-up on the left, top-down on the right.
-      Canvas.save();
-      const int x = FSide == asLeft ? c.left() - off - h : c.right() + off + h;
-      Canvas.translate(x, c.center().y());
-      Canvas.rotate(FSide == asLeft ? -90 : 90);
-      Canvas.drawText(QRect(-c.height() / 2, 0, c.height(), h), Qt::AlignHCenter, title);
-      Canvas.restore();
-      break;
-    }
-  }
 }
 
 }  // namespace kalvo

@@ -9,9 +9,6 @@
 #include "platform/rtl/Classes.h"
 #include "visual/chart/ChartGeometry.h"
 
-class QFontMetrics;
-class QPainter;
-
 namespace kalvo {
 
 class TChart;
@@ -96,14 +93,6 @@ class TChartAxis : public TPersistent {
   /// scientific notation for very large or very small values.
   std::string LabelText(double Value) const;
 
-  // ---- Drawing, in the layout of the target (Geometry holds the plot, map and ticks) ----
-
-  /// Grid lines across the plot at the labelled ticks.
-  void DrawGrid(QPainter& Canvas, const TChartGeometry& Geometry) const;
-  /// Axis ticks, labels (a label that would overlap the one before is left out) and title
-  /// outside the plot.
-  void Draw(QPainter& Canvas, const TChartGeometry& Geometry, const QFontMetrics& Metrics) const;
-
   /// Range the chart found from its series for this axis; the automatic ends take it.
   void ApplyDataRange(bool HasData, double DataMin, double DataMax);
   /// Places the axis along pixels Start .. End.
@@ -112,23 +101,25 @@ class TChartAxis : public TPersistent {
   // ---- For the layout (change nothing) ----
 
   /// The range the axis shows when its series span DataMin .. DataMax (HasData false: no data):
-  /// the automatic ends take the data and the margins, and the range is made drawable.
+  /// the automatic ends take the data, and the range is made drawable.
   void ResolveRange(bool HasData, double DataMin, double DataMax, double& Min, double& Max) const;
   /// The map of the range Min .. Max along pixels Start .. End (left/top end first; the ends
   /// on their centres), for the axis' side, scale and direction.
   TAxisMap MakeMap(double Min, double Max, double Start, double End) const;
-  /// The ticks of the axis laid out as Map: the labelled ones with their labels, then the minor
-  /// ones (when shown).
-  std::vector<TAxisTick> Ticks(const TAxisMap& Map) const;
+  /// The ticks of the axis laid out as Map, with their labels, and the minor ticks between them
+  /// when MinorTickVisible; in increasing value. Scale: device pixels per screen pixel of the
+  /// target (ticks are spaced in screen pixels).
+  std::vector<TAxisTick> Ticks(const TAxisMap& Map, double Scale = 1) const;
   /// The map of the last layout for the screen.
   TAxisMap Map() const { return MakeMap(FMinimum, FMaximum, FStartPos, FEndPos); }
 
 private:
-  struct TTicks {
+  struct TTickSet {
     // What the ticks were computed from.
     double Minimum = 0, Maximum = 0, Increment = 0;
-    int StartPos = 0, EndPos = 0;
+    int Length = 0;
     bool Logarithmic = false;
+    std::string Format;
     std::vector<double> Major, Minor;
     // Labels: each by its own decade (logarithmic ticks at decade multiples), else by Step
     // (scientific, or fixed with Mask).
@@ -137,12 +128,10 @@ private:
     double Step = 1;
     std::string Mask;
   };
-  /// The ticks of Min .. Max over Length pixels.
-  TTicks ComputeTicks(double Min, double Max, int Length) const;
-  /// The ticks of the screen layout (computed once per change).
-  const TTicks& ScreenTicks() const;
-  /// Label text of Value among the ticks T.
-  std::string LabelText(const TTicks& T, double Value) const;
+  /// The ticks of a map (the last one is kept: layout and painting ask again and again).
+  const TTickSet& TickSet(const TAxisMap& Map, double Scale = 1) const;
+  /// Label of Value among the ticks of Set.
+  std::string Label(const TTickSet& Set, double Value) const;
   void Changed();
 
   TChart* FChart;
@@ -163,8 +152,8 @@ private:
   double FMaximumMargin = 0;
   int FStartPos = 0;
   int FEndPos = 1;
-  mutable TTicks FTicks;
-  mutable bool FTicksValid = false;
+  mutable TTickSet FTickSet;
+  mutable bool FTickSetValid = false;
 };
 
 }  // namespace kalvo

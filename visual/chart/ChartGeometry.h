@@ -112,6 +112,9 @@ struct TChartGeometry {
   std::array<std::vector<TAxisTick>, 4> Ticks;
 
   const TAxisMap& Map(TAxisSide Side) const { return Maps[Side]; }
+  /// Pen width of a line Pixels screen pixels wide on the target (on the screen a one-pixel
+  /// line is cosmetic, so that it stays one pixel under any transformation).
+  double PenWidth(double Pixels = 1) const { return Scale == 1 && Pixels <= 1 ? 0 : Pixels * Scale; }
   /// The area series are clipped to, in floating point: the plot's pixels, the right and bottom
   /// edge a sixty-fourth inside (the painter's resolution), so that nothing reaches the pixel
   /// beyond.

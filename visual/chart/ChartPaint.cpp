@@ -13,7 +13,7 @@ namespace {
 
 // Space between the parts of the layout, in screen pixels.
 constexpr int kGap = 4;
-// Length of the tick marks outside the plot (as the axes draw them).
+// Length of the tick marks outside the plot.
 constexpr int kTick = 4;
 // Width of the line sample in the legend.
 constexpr int kLegendSymbol = 20;
@@ -47,7 +47,14 @@ int LabelWidth(const std::vector<TAxisTick>& Ticks, const QFontMetrics& Metrics)
 
 bool InLegend(const TChartSeries* S) { return S->Active() && S->ShowInLegend(); }
 
-QString LegendText(const TChartSeries* S) { return Text(S->Title().empty() ? S->Name() : S->Title()); }
+
+// Anti-aliasing on or off; on, one-pixel lines at whole coordinates are moved onto the pixel
+// centres, where they are crisp as without it.
+void SmoothLines(QPainter& Canvas, bool On) {
+  Canvas.setRenderHint(QPainter::Antialiasing, On);
+  Canvas.setRenderHint(QPainter::TextAntialiasing, On);
+  if (On) Canvas.translate(0.5, 0.5);
+}
 
 int Scaled(int Pixels, double Scale) { return static_cast<int>(std::lround(Pixels * Scale)); }
 
@@ -72,10 +79,11 @@ TChartGeometry TChart::ComputeLayout(const QRect& Rect, const QFontMetrics& Metr
   if (FLegendVisible) {
     int w = 0, n = 0;
     for (const TChartSeries* s : FSeries)
-      if (InLegend(s)) {
-        w = std::max(w, Metrics.horizontalAdvance(LegendText(s)));
-        ++n;
-      }
+      if (InLegend(s))
+        for (int i = 0; i < s->LegendCount(); ++i) {
+          w = std::max(w, Metrics.horizontalAdvance(Text(s->LegendText(i))));
+          ++n;
+        }
     if (n > 0) {
       const int lw = w + Scaled(kLegendSymbol, Scale) + 3 * gap;
       g.Legend = QRect(r.right() - lw + 1, r.top(), lw, n * lineH + 2 * gap);
@@ -105,13 +113,19 @@ TChartGeometry TChart::ComputeLayout(const QRect& Rect, const QFontMetrics& Metr
       const TChartAxis& a = *FAxes[i];
       g.Maps[i] = a.Horizontal() ? a.MakeMap(min[i], max[i], plot.left(), plot.right())
                                  : a.MakeMap(min[i], max[i], plot.top(), plot.bottom());
-      if (a.Visible()) ticks[i] = a.Ticks(g.Maps[i]);
+      if (a.Visible()) ticks[i] = a.Ticks(g.Maps[i], Scale);
     }
     const bool settled = ticks == g.Ticks;
     g.Ticks = std::move(ticks);
     if (settled) break;
   }
   return g;
+}
+
+void TChart::BeforeLayout() {
+  const std::vector<TChartTool*> tools = FTools;
+  for (TChartTool* t : tools)
+    if (t->FParentChart == this && t->Active()) t->ChartBeforeLayout();
 }
 
 void TChart::Layout(const QRect& Rect, const QFontMetrics& Metrics) {
@@ -130,18 +144,14 @@ void TChart::Layout(const QRect& Rect, const QFontMetrics& Metrics) {
   FAxes[asTop]->SetPixels(plot.left(), plot.right());
 }
 
-void TChart::BeforeLayout() {
-  for (TChartTool* t : FTools)
-    if (t->Active()) t->ChartBeforeLayout();
+TChartGeometry TChart::LayoutFor(QPainter& Canvas, const QRect& Rect, double Scale) {
+  BeforeLayout();
+  return ComputeLayout(Rect, QFontMetrics(font(), Canvas.device()), Scale);
 }
 
-void TChart::paint(QPainter& Canvas, const QRect& Rect) {
-  BeforeLayout();
-  Canvas.save();
-  Canvas.setFont(font());
-  const TChartGeometry g = ComputeLayout(Rect, QFontMetrics(Canvas.font(), Canvas.device()));
+void TChart::paint(QPainter& Canvas, const QRect& Rect, double Scale) {
+  const TChartGeometry g = LayoutFor(Canvas, Rect, Scale);
   Draw(Canvas, g);
-  Canvas.restore();
 }
 
 void TChart::Draw(QPainter& Canvas, const TChartGeometry& Geometry) {
@@ -157,10 +167,10 @@ void TChart::DrawBackground(QPainter& Canvas, const TChartGeometry& G) const {
   if (FBevelOuter != bvNone && FBevelOuter != bvSpace) {
     const bool lowered = FBevelOuter == bvLowered;
     const QRect b = rect.adjusted(0, 0, -1, -1);
-    Canvas.setPen(lowered ? QColor(Qt::gray) : QColor(Qt::white));
+    Canvas.setPen(QPen(lowered ? QColor(Qt::gray) : QColor(Qt::white), G.PenWidth()));
     Canvas.drawLine(b.topLeft(), b.topRight());
     Canvas.drawLine(b.topLeft(), b.bottomLeft());
-    Canvas.setPen(lowered ? QColor(Qt::white) : QColor(Qt::gray));
+    Canvas.setPen(QPen(lowered ? QColor(Qt::white) : QColor(Qt::gray), G.PenWidth()));
     Canvas.drawLine(b.bottomLeft(), b.bottomRight());
     Canvas.drawLine(b.topRight(), b.bottomRight());
   }
@@ -173,31 +183,47 @@ void TChart::DrawBackground(QPainter& Canvas, const TChartGeometry& G) const {
   for (TChartTool* t : FTools)
     if (t->Active()) t->ChartBeforeDrawAxes(Canvas, G);
   for (const auto& axis : FAxes)
-    if (axis->Visible() && axis->GridVisible()) axis->DrawGrid(Canvas, G);
-  Canvas.setPen(Qt::black);
+    if (axis->Visible() && axis->GridVisible()) DrawGrid(Canvas, G, *axis);
+  Canvas.setPen(QPen(Qt::black, G.PenWidth()));
   Canvas.setBrush(Qt::NoBrush);
   Canvas.drawRect(G.Plot.adjusted(0, 0, -1, -1));
   for (const auto& axis : FAxes)
-    if (axis->Visible()) axis->Draw(Canvas, G, metrics);
+    if (axis->Visible()) DrawAxis(Canvas, G, *axis);
   Canvas.restore();
 }
 
-void TChart::DrawContent(QPainter& Canvas, const TChartGeometry& G) const {
-  Canvas.save();
-  Canvas.setFont(font());
+void TChart::DrawContent(QPainter& Canvas, const TChartGeometry& G) const { DrawContent(Canvas, Canvas, Canvas, G); }
+
+void TChart::DrawParts(QPainter& Behind, QPainter& Series, QPainter& Front, const TChartGeometry& G) {
+  DrawBackground(Behind, G);
+  DrawContent(Behind, Series, Front, G);
+}
+
+void TChart::DrawContent(QPainter& Behind, QPainter& Series, QPainter& Front, const TChartGeometry& G) const {
+  for (QPainter* p : {&Behind, &Series, &Front}) {
+    p->save();
+    p->setFont(font());
+  }
   for (TChartTool* t : FTools)
-    if (t->Active()) t->ChartBeforeDrawSeries(Canvas, G);
+    if (t->Active()) t->ChartBeforeDrawSeries(Behind, G);
   // The series clip themselves in floating point; the painter's clip keeps wide pens and
   // labels inside too (on devices that honour it).
-  Canvas.save();
-  Canvas.setClipRect(G.Plot, Qt::IntersectClip);
+  Series.save();
+  Series.setClipRect(G.Plot, Qt::IntersectClip);
+  // Series coordinates lie on pixel centres already: a half-pixel shift that the painter holds
+  // for lines at whole coordinates is taken back.
+  const QTransform t = Series.worldTransform();
+  if (t.type() == QTransform::TxTranslate && std::abs(t.dx() - std::floor(t.dx()) - 0.5) < 1e-9 &&
+      std::abs(t.dy() - std::floor(t.dy()) - 0.5) < 1e-9)
+    Series.translate(-0.5, -0.5);
   for (const TChartSeries* s : FSeries)
-    if (s->Active()) s->DrawValues(Canvas, G);
-  Canvas.restore();
-  if (!G.Legend.isNull()) DrawLegend(Canvas, G);
+    if (s->Active()) s->DrawValues(Series, G);
+  Series.restore();
+  if (!G.Legend.isNull()) DrawLegend(Front, G);
   for (TChartTool* t : FTools)
-    if (t->Active()) t->ChartAfterDraw(Canvas, G);
-  Canvas.restore();
+    if (t->Active()) t->ChartAfterDraw(Front, G);
+  // Restored in the reverse order, as one painter may stand for all three.
+  for (QPainter* p : {&Front, &Series, &Behind}) p->restore();
 }
 
 void TChart::DrawOverlay(QPainter& Canvas, const TChartGeometry& G) const {
@@ -213,9 +239,82 @@ void TChart::DrawOverlay(QPainter& Canvas, const TChartGeometry& G) const {
   }
 }
 
+void TChart::DrawGrid(QPainter& Canvas, const TChartGeometry& G, const TChartAxis& Axis) const {
+  Canvas.setPen(QPen(QColor(Qt::lightGray), G.PenWidth(), Qt::DotLine));
+  const TAxisMap& map = G.Map(Axis.Side());
+  const QRect& c = G.Plot;
+  for (const TAxisTick& t : G.Ticks[Axis.Side()]) {
+    if (t.Minor) continue;
+    const int p = map.ToPixelIndex(t.Value);
+    if (Axis.Horizontal())
+      Canvas.drawLine(p, c.top(), p, c.bottom());
+    else
+      Canvas.drawLine(c.left(), p, c.right(), p);
+  }
+}
+
+void TChart::DrawAxis(QPainter& Canvas, const TChartGeometry& G, const TChartAxis& Axis) const {
+  Canvas.setPen(QPen(Qt::black, G.PenWidth()));
+  const QFontMetrics metrics(Canvas.font(), Canvas.device());
+  const TAxisMap& map = G.Map(Axis.Side());
+  const QRect& c = G.Plot;
+  const int h = metrics.height();
+  const int gap = Scaled(kGap, G.Scale);
+  const int tick = Scaled(kTick, G.Scale);
+  int extent = 0;  // how far the labels reach from the plot
+  QRect last;      // the label drawn before: a label that would overlap it is left out
+  for (const TAxisTick& t : G.Ticks[Axis.Side()]) {
+    const int p = map.ToPixelIndex(t.Value);
+    const int len = t.Minor ? tick / 2 : tick;
+    switch (Axis.Side()) {
+      case asLeft: Canvas.drawLine(c.left() - len, p, c.left(), p); break;
+      case asRight: Canvas.drawLine(c.right(), p, c.right() + len, p); break;
+      case asBottom: Canvas.drawLine(p, c.bottom(), p, c.bottom() + len); break;
+      case asTop: Canvas.drawLine(p, c.top() - len, p, c.top()); break;
+    }
+    if (t.Label.empty()) continue;
+    const QString label = Text(t.Label);
+    const int w = metrics.horizontalAdvance(label);
+    QRect r;
+    switch (Axis.Side()) {
+      case asLeft: r = QRect(c.left() - tick - gap - w, p - h / 2, w, h); break;
+      case asRight: r = QRect(c.right() + tick + gap, p - h / 2, w, h); break;
+      case asBottom: r = QRect(p - w / 2, c.bottom() + tick + 1, w, h); break;
+      case asTop: r = QRect(p - w / 2, c.top() - tick - h - 1, w, h); break;
+    }
+    if (!last.isNull() && r.intersects(Axis.Horizontal() ? last.adjusted(-gap, 0, gap, 0) : last)) continue;
+    const int align = Axis.Horizontal() ? Qt::AlignHCenter : Axis.Side() == asLeft ? Qt::AlignRight : Qt::AlignLeft;
+    Canvas.drawText(r, align, label);
+    last = r;
+    extent = Axis.Horizontal() ? h : std::max(extent, w);
+  }
+  if (Axis.Title().empty()) return;
+  const QString title = Text(Axis.Title());
+  const int off = tick + gap + extent + gap;
+  switch (Axis.Side()) {
+    case asBottom:
+      Canvas.drawText(QRect(c.left(), c.bottom() + off, c.width(), h), Qt::AlignHCenter, title);
+      break;
+    case asTop:
+      Canvas.drawText(QRect(c.left(), c.top() - off - h, c.width(), h), Qt::AlignHCenter, title);
+      break;
+    case asLeft:
+    case asRight: {
+      // Vertical titles read bottom-up on the left, top-down on the right.
+      Canvas.save();
+      const int x = Axis.Side() == asLeft ? c.left() - off - h : c.right() + off + h;
+      Canvas.translate(x, c.center().y());
+      Canvas.rotate(Axis.Side() == asLeft ? -90 : 90);
+      Canvas.drawText(QRect(-c.height() / 2, 0, c.height(), h), Qt::AlignHCenter, title);
+      Canvas.restore();
+      break;
+    }
+  }
+}
+
 void TChart::DrawLegend(QPainter& Canvas, const TChartGeometry& G) const {
   const QRect& legend = G.Legend;
-  Canvas.setPen(Qt::black);
+  Canvas.setPen(QPen(Qt::black, G.PenWidth()));
   Canvas.setBrush(Qt::white);
   Canvas.drawRect(legend.adjusted(0, 0, -1, -1));
   const QFontMetrics metrics(Canvas.font(), Canvas.device());
@@ -224,12 +323,14 @@ void TChart::DrawLegend(QPainter& Canvas, const TChartGeometry& G) const {
   int y = legend.top() + gap;
   for (const TChartSeries* s : FSeries) {
     if (!InLegend(s)) continue;
-    const QRect symbol(legend.left() + gap, y, Scaled(kLegendSymbol, G.Scale), h);
-    s->DrawLegendSymbol(Canvas, symbol);
-    Canvas.setPen(Qt::black);
-    Canvas.drawText(QRect(symbol.right() + gap, y, legend.right() - symbol.right() - gap, h), Qt::AlignLeft,
-                    LegendText(s));
-    y += h;
+    for (int i = 0; i < s->LegendCount(); ++i) {
+      const QRect symbol(legend.left() + gap, y, Scaled(kLegendSymbol, G.Scale), h);
+      s->DrawLegendSymbol(Canvas, symbol, i, G.Scale);
+      Canvas.setPen(Qt::black);
+      Canvas.drawText(QRect(symbol.right() + gap, y, legend.right() - symbol.right() - gap, h), Qt::AlignLeft,
+                      Text(s->LegendText(i)));
+      y += h;
+    }
   }
 }
 
@@ -269,7 +370,9 @@ void TChart::paintEvent(QPaintEvent* Event) {
   if (!FLayersValid || !(FGeometry == FLayerGeometry) || FBackground.size() != pixels) {
     fresh(FBackground);
     {
+      FBackground.fill(ToQColor(FColor));
       QPainter p(&FBackground);
+      SmoothLines(p, FAntiAlias);
       DrawBackground(p, FGeometry);
     }
     FLayerGeometry = FGeometry;
@@ -287,6 +390,7 @@ void TChart::paintEvent(QPaintEvent* Event) {
     blit(FBackground);
     canvas.save();
     canvas.setClipRegion(Event->region());
+    SmoothLines(canvas, FAntiAlias);
     DrawContent(canvas, FGeometry);
     canvas.restore();
     FContentDirty = QRect();
@@ -296,12 +400,14 @@ void TChart::paintEvent(QPaintEvent* Event) {
       fresh(FContent);
       QPainter p(&FContent);
       p.drawImage(0, 0, FBackground);
+      SmoothLines(p, FAntiAlias);
       DrawContent(p, FGeometry);
       FContentStale = false;
     }
     blit(FContent);
   }
   canvas.setClipRegion(Event->region());
+  SmoothLines(canvas, FAntiAlias);
   DrawOverlay(canvas, FGeometry);
 }
 

@@ -129,8 +129,13 @@ class TChartSeries : public TComponent {
   /// The maps of the series' two axes in Geometry.
   const TAxisMap& HorizMap(const TChartGeometry& Geometry) const;
   const TAxisMap& VertMap(const TChartGeometry& Geometry) const;
-  /// The small sample of the series drawn in the legend.
-  virtual void DrawLegendSymbol(QPainter& Canvas, const QRect& Rect) const;
+  /// Entries of the series in the legend: one (its title and a line in its colour) unless the
+  /// series shows several parts.
+  virtual int LegendCount() const { return 1; }
+  /// Text of legend entry Index: the title, else the name.
+  virtual std::string LegendText(int Index) const;
+  /// The small sample of legend entry Index drawn in Rect; Scale as in the geometry.
+  virtual void DrawLegendSymbol(QPainter& Canvas, const QRect& Rect, int Index, double Scale) const;
   /// Hit test at pixel X, Y of the last layout: the index of the drawn point nearest to it
   /// within a few pixels, -1 when there is none.
   virtual int Clicked(int X, int Y) const;
@@ -143,6 +148,8 @@ protected:
   /// Pixel of point Index in Geometry; false when a value is not finite or lies outside a log
   /// axis.
   bool PointPixel(int Index, const TChartGeometry& Geometry, QPointF& P) const;
+  /// Hit test of the points and, with Lines, of the segments between them.
+  int HitTest(int X, int Y, bool Lines) const;
   /// Draws the non-empty labels beside their points inside the plot.
   void DrawLabels(QPainter& Canvas, const TChartGeometry& Geometry) const;
 

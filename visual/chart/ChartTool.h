@@ -63,11 +63,11 @@ class TChartTool : public TComponent {
   bool Active() const { return FActive; }
   void SetActive(bool Value);
 
-  /// Before the chart lays itself out for painting on the screen or a target: the place to set
-  /// axis ranges (an axis changed here repaints nothing further).
+  /// Before the chart lays itself out for painting (or for the mouse): the place to set axis
+  /// ranges. Nothing is drawn.
   virtual void ChartBeforeLayout() {}
   /// After the background, before the grid and the axes, in the layout of the target being
-  /// painted. Painting hooks only draw.
+  /// painted ("draw behind the axes"). On the screen this is kept with the background.
   virtual void ChartBeforeDrawAxes(QPainter& Canvas, const TChartGeometry& Geometry) {}
   /// Before the series are drawn (after the background, grid and axes).
   virtual void ChartBeforeDrawSeries(QPainter& Canvas, const TChartGeometry& Geometry) {}

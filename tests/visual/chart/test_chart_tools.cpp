@@ -149,9 +149,13 @@ TEST_F(ChartTools, PaintingHooksRunInOrderAndDrawBehindTheAxes) {
   chart.LeftAxis().SetMinMax(0, 1);
   THookTool tool;
   chart.AddTool(&tool);
-  QImage img = Grab(chart);
-  // Grab lays the chart out for the screen, then paints it (which lays it out for the image).
-  EXPECT_EQ(tool.Calls, "layout;layout;axes;series;after;");
+  QImage img(chart.size(), QImage::Format_RGB32);
+  {
+    QPainter p(&img);
+    chart.paint(p, chart.rect());
+  }
+  EXPECT_EQ(tool.Calls, "layout;axes;series;after;");
+  img = Grab(chart);
   // The range set before the layout is the one painted.
   EXPECT_EQ(chart.BottomAxis().TickValues().front(), 10);
   // Behind the axes, the grid line of a tick stays on top of the fill; before the series it
