@@ -129,9 +129,8 @@ class TChart : public QWidget, public TComponent {
   /// rectangle are found for this target alone (repeated until the ticks stop changing, so that
   /// the room for the labels fits the labels drawn).
   TChartGeometry ComputeLayout(const QRect& Rect, const QFontMetrics& Metrics, double Scale = 1) const;
-  /// Lays the chart out for the screen (after the tools' before-layout hooks): the axes take the
-  /// ranges and pixels of this layout (their CalcPos functions and the mouse work on it) and
-  /// Geometry returns it.
+  /// Lays the chart out for the screen: the axes take the ranges and pixels of this layout (their
+  /// CalcPos functions and the mouse work on it) and Geometry returns it.
   void Layout(const QRect& Rect, const QFontMetrics& Metrics);
   /// The geometry of the last screen layout.
   const TChartGeometry& Geometry() const { return FGeometry; }
@@ -186,16 +185,18 @@ private:
   /// A press (or the second press of a double click): the tools, else zoom or pan starts.
   void Press(QMouseEvent* Event, bool DoubleClick);
   void SaveZoomUndo();
-  /// The tools' before-layout hooks.
-  void BeforeLayout();
-  /// Frame, title, the tools' before-axes hooks, grid, plot frame, axes and labels.
+  /// Frame, title, grid, plot frame, axes and labels.
   void DrawBackground(QPainter& Canvas, const TChartGeometry& G) const;
   /// The tools' before-series hooks, the series, the legend and the tools' after-draw hooks.
   void DrawContent(QPainter& Canvas, const TChartGeometry& G) const;
   void DrawContent(QPainter& Behind, QPainter& Series, QPainter& Front, const TChartGeometry& G) const;
   /// The tools' previews and the zoom rectangle.
   void DrawOverlay(QPainter& Canvas, const TChartGeometry& G) const;
+  void DrawAxis(QPainter& Canvas, const TChartGeometry& G, const TChartAxis& Axis) const;
+  void DrawGrid(QPainter& Canvas, const TChartGeometry& G, const TChartAxis& Axis) const;
   void DrawLegend(QPainter& Canvas, const TChartGeometry& G) const;
+  /// The tools' before-layout hooks.
+  void BeforeLayout();
 
   std::string FTitle;
   TColor FColor = clWhite;

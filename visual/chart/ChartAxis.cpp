@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QPainter>
-
 #include "platform/rtl/FloatFormat.h"
 #include "visual/chart/Chart.h"
 
@@ -17,10 +15,6 @@ constexpr int kMaxTicks = 200;
 // Pixels wanted between labelled ticks when the increment is chosen automatically.
 constexpr int kTickSpacing = 60;
 
-// Length of the tick marks outside the plot (minor ticks: half of it) and the gap to the labels,
-// in screen pixels.
-constexpr int kTick = 4;
-constexpr int kGap = 4;
 // Minor ticks closer than this many pixels are left out.
 constexpr int kMinorSpacing = 5;
 // Labels of values at least this large, or when all are below kSmall, are scientific.
@@ -409,83 +403,6 @@ std::string TChartAxis::Label(const TTickSet& t, double Value) const {
     return Scientific(Value, std::max(0, digits));
   }
   return FormatFloat(t.Mask, Value);
-}
-
-void TChartAxis::DrawGrid(QPainter& Canvas, const TChartGeometry& Geometry) const {
-  Canvas.setPen(QPen(QColor(Qt::lightGray), Geometry.PenWidth(), Qt::DotLine));
-  const TAxisMap& map = Geometry.Map(FSide);
-  const QRect& plot = Geometry.Plot;
-  for (const TAxisTick& t : Geometry.Ticks[FSide]) {
-    if (t.Minor) continue;
-    const int p = map.ToPixelIndex(t.Value);
-    if (Horizontal())
-      Canvas.drawLine(p, plot.top(), p, plot.bottom());
-    else
-      Canvas.drawLine(plot.left(), p, plot.right(), p);
-  }
-}
-
-void TChartAxis::Draw(QPainter& Canvas, const TChartGeometry& Geometry, const QFontMetrics& Metrics) const {
-  Canvas.setPen(QPen(Qt::black, Geometry.PenWidth()));
-  const QRect& c = Geometry.Plot;
-  const TAxisMap& map = Geometry.Map(FSide);
-  const int h = Metrics.height();
-  const int tick = static_cast<int>(std::lround(kTick * Geometry.Scale));
-  const int gap = static_cast<int>(std::lround(kGap * Geometry.Scale));
-  // A tick mark of length L outside the plot at pixel P.
-  const auto mark = [&](int P, int L) {
-    switch (FSide) {
-      case asLeft: Canvas.drawLine(c.left() - L, P, c.left(), P); break;
-      case asRight: Canvas.drawLine(c.right(), P, c.right() + L, P); break;
-      case asBottom: Canvas.drawLine(P, c.bottom(), P, c.bottom() + L); break;
-      case asTop: Canvas.drawLine(P, c.top() - L, P, c.top()); break;
-    }
-  };
-  const std::vector<TAxisTick>& ticks = Geometry.Ticks[FSide];
-  for (const TAxisTick& t : ticks)
-    if (t.Minor) mark(map.ToPixelIndex(t.Value), tick / 2);
-  int extent = 0;  // how far the labels reach from the plot
-  QRect last;      // the label drawn before
-  for (const TAxisTick& t : ticks) {
-    if (t.Minor) continue;
-    const int p = map.ToPixelIndex(t.Value);
-    mark(p, tick);
-    const QString label = QString::fromStdString(t.Label);
-    const int w = Metrics.horizontalAdvance(label);
-    QRect r;
-    switch (FSide) {
-      case asLeft: r = QRect(c.left() - tick - gap - w, p - h / 2, w, h); break;
-      case asRight: r = QRect(c.right() + tick + gap, p - h / 2, w, h); break;
-      case asBottom: r = QRect(p - w / 2, c.bottom() + tick + 1, w, h); break;
-      case asTop: r = QRect(p - w / 2, c.top() - tick - h - 1, w, h); break;
-    }
-    if (!last.isNull() && r.intersects(Horizontal() ? last.adjusted(-gap, 0, gap, 0) : last)) continue;
-    Canvas.drawText(r, Horizontal() ? Qt::AlignHCenter : (FSide == asLeft ? Qt::AlignRight : Qt::AlignLeft), label);
-    last = r;
-    extent = Horizontal() ? h : std::max(extent, w);
-  }
-  if (FTitle.empty()) return;
-  const QString title = QString::fromStdString(FTitle);
-  const int off = tick + gap + extent + gap;
-  switch (FSide) {
-    case asBottom:
-      Canvas.drawText(QRect(c.left(), c.bottom() + off, c.width(), h), Qt::AlignHCenter, title);
-      break;
-    case asTop:
-      Canvas.drawText(QRect(c.left(), c.top() - off - h, c.width(), h), Qt::AlignHCenter, title);
-      break;
-    case asLeft:
-    case asRight: {
-      // Vertical titles read bottom-up on the left, top-down on the right.
-      Canvas.save();
-      const int x = FSide == asLeft ? c.left() - off - h : c.right() + off + h;
-      Canvas.translate(x, c.center().y());
-      Canvas.rotate(FSide == asLeft ? -90 : 90);
-      Canvas.drawText(QRect(-c.height() / 2, 0, c.height(), h), Qt::AlignHCenter, title);
-      Canvas.restore();
-      break;
-    }
-  }
 }
 
 }  // namespace kalvo

@@ -9,9 +9,6 @@
 #include "platform/rtl/Classes.h"
 #include "visual/chart/ChartGeometry.h"
 
-class QFontMetrics;
-class QPainter;
-
 namespace kalvo {
 
 class TChart;
@@ -95,14 +92,6 @@ class TChartAxis : public TPersistent {
   /// Label text of a tick value: as many decimals as the step between the ticks needs,
   /// scientific notation for very large or very small values.
   std::string LabelText(double Value) const;
-
-  // ---- Drawing, in the layout of the target (Geometry holds the plot, map and ticks) ----
-
-  /// Grid lines across the plot at the labelled ticks.
-  void DrawGrid(QPainter& Canvas, const TChartGeometry& Geometry) const;
-  /// Axis ticks, labels (a label that would overlap the one before is left out) and title
-  /// outside the plot.
-  void Draw(QPainter& Canvas, const TChartGeometry& Geometry, const QFontMetrics& Metrics) const;
 
   /// Range the chart found from its series for this axis; the automatic ends take it.
   void ApplyDataRange(bool HasData, double DataMin, double DataMax);

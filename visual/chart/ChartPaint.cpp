@@ -13,7 +13,7 @@ namespace {
 
 // Space between the parts of the layout, in screen pixels.
 constexpr int kGap = 4;
-// Length of the tick marks outside the plot (as the axes draw them).
+// Length of the tick marks outside the plot.
 constexpr int kTick = 4;
 // Width of the line sample in the legend.
 constexpr int kLegendSymbol = 20;
@@ -46,6 +46,7 @@ int LabelWidth(const std::vector<TAxisTick>& Ticks, const QFontMetrics& Metrics)
 }
 
 bool InLegend(const TChartSeries* S) { return S->Active() && S->ShowInLegend(); }
+
 
 // Anti-aliasing on or off; on, one-pixel lines at whole coordinates are moved onto the pixel
 // centres, where they are crisp as without it.
@@ -121,6 +122,12 @@ TChartGeometry TChart::ComputeLayout(const QRect& Rect, const QFontMetrics& Metr
   return g;
 }
 
+void TChart::BeforeLayout() {
+  const std::vector<TChartTool*> tools = FTools;
+  for (TChartTool* t : tools)
+    if (t->FParentChart == this && t->Active()) t->ChartBeforeLayout();
+}
+
 void TChart::Layout(const QRect& Rect, const QFontMetrics& Metrics) {
   BeforeLayout();
   FLayoutValid = true;
@@ -135,13 +142,6 @@ void TChart::Layout(const QRect& Rect, const QFontMetrics& Metrics) {
   FAxes[asRight]->SetPixels(plot.top(), plot.bottom());
   FAxes[asBottom]->SetPixels(plot.left(), plot.right());
   FAxes[asTop]->SetPixels(plot.left(), plot.right());
-}
-
-void TChart::BeforeLayout() {
-  // A tool may leave the chart in its hook: walk a copy, and skip those that left.
-  const std::vector<TChartTool*> tools = FTools;
-  for (TChartTool* t : tools)
-    if (t->FParentChart == this && t->Active()) t->ChartBeforeLayout();
 }
 
 TChartGeometry TChart::LayoutFor(QPainter& Canvas, const QRect& Rect, double Scale) {
@@ -183,12 +183,12 @@ void TChart::DrawBackground(QPainter& Canvas, const TChartGeometry& G) const {
   for (TChartTool* t : FTools)
     if (t->Active()) t->ChartBeforeDrawAxes(Canvas, G);
   for (const auto& axis : FAxes)
-    if (axis->Visible() && axis->GridVisible()) axis->DrawGrid(Canvas, G);
+    if (axis->Visible() && axis->GridVisible()) DrawGrid(Canvas, G, *axis);
   Canvas.setPen(QPen(Qt::black, G.PenWidth()));
   Canvas.setBrush(Qt::NoBrush);
   Canvas.drawRect(G.Plot.adjusted(0, 0, -1, -1));
   for (const auto& axis : FAxes)
-    if (axis->Visible()) axis->Draw(Canvas, G, metrics);
+    if (axis->Visible()) DrawAxis(Canvas, G, *axis);
   Canvas.restore();
 }
 
@@ -210,6 +210,12 @@ void TChart::DrawContent(QPainter& Behind, QPainter& Series, QPainter& Front, co
   // labels inside too (on devices that honour it).
   Series.save();
   Series.setClipRect(G.Plot, Qt::IntersectClip);
+  // Series coordinates lie on pixel centres already: a half-pixel shift that the painter holds
+  // for lines at whole coordinates is taken back.
+  const QTransform t = Series.worldTransform();
+  if (t.type() == QTransform::TxTranslate && std::abs(t.dx() - std::floor(t.dx()) - 0.5) < 1e-9 &&
+      std::abs(t.dy() - std::floor(t.dy()) - 0.5) < 1e-9)
+    Series.translate(-0.5, -0.5);
   for (const TChartSeries* s : FSeries)
     if (s->Active()) s->DrawValues(Series, G);
   Series.restore();
@@ -230,6 +236,79 @@ void TChart::DrawOverlay(QPainter& Canvas, const TChartGeometry& G) const {
     Canvas.setBrush(Qt::NoBrush);
     Canvas.drawRect(QRect(FDragStart, FDragLast).normalized());
     Canvas.restore();
+  }
+}
+
+void TChart::DrawGrid(QPainter& Canvas, const TChartGeometry& G, const TChartAxis& Axis) const {
+  Canvas.setPen(QPen(QColor(Qt::lightGray), G.PenWidth(), Qt::DotLine));
+  const TAxisMap& map = G.Map(Axis.Side());
+  const QRect& c = G.Plot;
+  for (const TAxisTick& t : G.Ticks[Axis.Side()]) {
+    if (t.Minor) continue;
+    const int p = map.ToPixelIndex(t.Value);
+    if (Axis.Horizontal())
+      Canvas.drawLine(p, c.top(), p, c.bottom());
+    else
+      Canvas.drawLine(c.left(), p, c.right(), p);
+  }
+}
+
+void TChart::DrawAxis(QPainter& Canvas, const TChartGeometry& G, const TChartAxis& Axis) const {
+  Canvas.setPen(QPen(Qt::black, G.PenWidth()));
+  const QFontMetrics metrics(Canvas.font(), Canvas.device());
+  const TAxisMap& map = G.Map(Axis.Side());
+  const QRect& c = G.Plot;
+  const int h = metrics.height();
+  const int gap = Scaled(kGap, G.Scale);
+  const int tick = Scaled(kTick, G.Scale);
+  int extent = 0;  // how far the labels reach from the plot
+  QRect last;      // the label drawn before: a label that would overlap it is left out
+  for (const TAxisTick& t : G.Ticks[Axis.Side()]) {
+    const int p = map.ToPixelIndex(t.Value);
+    const int len = t.Minor ? tick / 2 : tick;
+    switch (Axis.Side()) {
+      case asLeft: Canvas.drawLine(c.left() - len, p, c.left(), p); break;
+      case asRight: Canvas.drawLine(c.right(), p, c.right() + len, p); break;
+      case asBottom: Canvas.drawLine(p, c.bottom(), p, c.bottom() + len); break;
+      case asTop: Canvas.drawLine(p, c.top() - len, p, c.top()); break;
+    }
+    if (t.Label.empty()) continue;
+    const QString label = Text(t.Label);
+    const int w = metrics.horizontalAdvance(label);
+    QRect r;
+    switch (Axis.Side()) {
+      case asLeft: r = QRect(c.left() - tick - gap - w, p - h / 2, w, h); break;
+      case asRight: r = QRect(c.right() + tick + gap, p - h / 2, w, h); break;
+      case asBottom: r = QRect(p - w / 2, c.bottom() + tick + 1, w, h); break;
+      case asTop: r = QRect(p - w / 2, c.top() - tick - h - 1, w, h); break;
+    }
+    if (!last.isNull() && r.intersects(Axis.Horizontal() ? last.adjusted(-gap, 0, gap, 0) : last)) continue;
+    const int align = Axis.Horizontal() ? Qt::AlignHCenter : Axis.Side() == asLeft ? Qt::AlignRight : Qt::AlignLeft;
+    Canvas.drawText(r, align, label);
+    last = r;
+    extent = Axis.Horizontal() ? h : std::max(extent, w);
+  }
+  if (Axis.Title().empty()) return;
+  const QString title = Text(Axis.Title());
+  const int off = tick + gap + extent + gap;
+  switch (Axis.Side()) {
+    case asBottom:
+      Canvas.drawText(QRect(c.left(), c.bottom() + off, c.width(), h), Qt::AlignHCenter, title);
+      break;
+    case asTop:
+      Canvas.drawText(QRect(c.left(), c.top() - off - h, c.width(), h), Qt::AlignHCenter, title);
+      break;
+    case asLeft:
+    case asRight: {
+      // Vertical titles read bottom-up on the left, top-down on the right.
+      Canvas.save();
+      const int x = Axis.Side() == asLeft ? c.left() - off - h : c.right() + off + h;
+      Canvas.translate(x, c.center().y());
+      Canvas.rotate(Axis.Side() == asLeft ? -90 : 90);
+      Canvas.drawText(QRect(-c.height() / 2, 0, c.height(), h), Qt::AlignHCenter, title);
+      Canvas.restore();
+      break;
+    }
   }
 }
 
@@ -290,8 +369,8 @@ void TChart::paintEvent(QPaintEvent* Event) {
   };
   if (!FLayersValid || !(FGeometry == FLayerGeometry) || FBackground.size() != pixels) {
     fresh(FBackground);
-    FBackground.fill(ToQColor(FColor));
     {
+      FBackground.fill(ToQColor(FColor));
       QPainter p(&FBackground);
       SmoothLines(p, FAntiAlias);
       DrawBackground(p, FGeometry);

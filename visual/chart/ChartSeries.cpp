@@ -218,76 +218,67 @@ double SegmentDistance2(QPointF P, QPointF A, QPointF B) {
   return QPointF::dotProduct(d, d);
 }
 
-// The points a hit at pixel column X can concern: for sorted data those within the hit distance
-// of X and one neighbour on either side (whose segments pass by), otherwise all.
-void HitRange(const TChartSeries& S, const TChartDataView& V, const TAxisMap& H, double X, int64_t& First,
-              int64_t& Last) {
-  First = 0;
-  Last = V.Count - 1;
-  if (V.Count <= 0 || !S.Extent().Sorted) return;
-  double a = H.ToValue(X - kHitDistance), b = H.ToValue(X + kHitDistance);
-  if (a > b) std::swap(a, b);
-  VisibleRange(V, a, b, First, Last);
-}
-
 }  // namespace
 
-int TChartSeries::Clicked(int X, int Y) const {
+int TChartSeries::Clicked(int X, int Y) const { return HitTest(X, Y, false); }
+
+int TChartSeries::HitTest(int X, int Y, bool Lines) const {
   if (!FParentChart) return -1;
   const TChartGeometry& g = FParentChart->Geometry();
-  const TAxisMap& h = HorizMap(g);
-  const TAxisMap& v = VertMap(g);
   const TChartDataView view = View();
-  const QPointF m(X + 0.5, Y + 0.5);  // the centre of the pixel
-  int64_t first, last;
-  HitRange(*this, view, h, m.x(), first, last);
-  int64_t best = -1;
-  double bestD2 = kHitDistance * kHitDistance;
-  for (int64_t i = first; i <= last; ++i) {
-    const QPointF p(h.ToPixel(view.X(i)), v.ToPixel(view.Y(i)));
-    if (PointColor(static_cast<int>(i)) == clNone || !std::isfinite(p.x()) || !std::isfinite(p.y())) continue;
-    const double d2 = SegmentDistance2(m, p, p);
-    if (d2 <= bestD2) {
-      bestD2 = d2;
-      best = i;
+  const TAxisMap& h = HorizMap(g);
+  // With X in order only the points near pixel column X can be hit (and, for lines, the one
+  // before and after them).
+  int64_t first = 0, last = view.Count;
+  if (Extent().Sorted && view.Count > 0) {
+    double a = h.ToValue(X - kHitDistance - 1), b = h.ToValue(X + kHitDistance + 1);
+    if (a > b) std::swap(a, b);
+    int64_t lo = 0, hi = view.Count;
+    while (lo < hi) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      (view.X(mid) < a ? lo : hi) = mid + (view.X(mid) < a ? 1 : 0);
     }
+    first = std::max<int64_t>(0, lo - 1);
+    hi = view.Count;
+    while (lo < hi) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      (view.X(mid) <= b ? lo : hi) = mid + (view.X(mid) <= b ? 1 : 0);
+    }
+    last = std::min<int64_t>(view.Count, lo + 1);
   }
-  return static_cast<int>(best);
-}
-
-int TLineSeries::Clicked(int X, int Y) const {
-  const int onPoint = TChartSeries::Clicked(X, Y);
-  if (onPoint >= 0 || !ParentChart()) return onPoint;
-  const TChartGeometry& g = ParentChart()->Geometry();
-  const TAxisMap& h = HorizMap(g);
-  const TAxisMap& v = VertMap(g);
-  const TChartDataView view = View();
-  const QPointF m(X + 0.5, Y + 0.5);
-  int64_t first, last;
-  HitRange(*this, view, h, m.x(), first, last);
-  int64_t best = -1;
+  int best = -1;
   double bestD2 = kHitDistance * kHitDistance;
+  const QPointF m(X + 0.5, Y + 0.5);  // the centre of the pixel
   QPointF prev;
   bool hasPrev = false;
-  for (int64_t i = first; i <= last; ++i) {
-    const QPointF p(h.ToPixel(view.X(i)), v.ToPixel(view.Y(i)));
-    if (PointColor(static_cast<int>(i)) == clNone || !std::isfinite(p.x()) || !std::isfinite(p.y())) {
+  for (int64_t i = first; i < last; ++i) {
+    QPointF p;
+    const int k = static_cast<int>(i);
+    if (PointColor(k) == clNone || !PointPixel(k, g, p)) {
       hasPrev = false;
       continue;
     }
-    if (hasPrev) {
-      const double d2 = SegmentDistance2(m, prev, p);
-      if (d2 <= bestD2) {
-        bestD2 = d2;
-        const QPointF a = m - prev, b = m - p;
-        best = QPointF::dotProduct(a, a) <= QPointF::dotProduct(b, b) ? i - 1 : i;
+    double d2 = SegmentDistance2(m, p, p);
+    int at = k;
+    if (Lines && hasPrev) {
+      const double s2 = SegmentDistance2(m, prev, p);
+      // Points first: a line passing close by counts when no point is closer.
+      if (s2 < d2 && s2 <= bestD2 && best != k - 1) {
+        d2 = s2;
+        at = SegmentDistance2(m, prev, prev) <= SegmentDistance2(m, p, p) ? k - 1 : k;
       }
+    }
+    if (d2 <= bestD2 && (d2 < bestD2 || best < 0)) {
+      bestD2 = d2;
+      best = at;
     }
     prev = p;
     hasPrev = true;
   }
   return static_cast<int>(best);
 }
+
+int TLineSeries::Clicked(int X, int Y) const { return HitTest(X, Y, true); }
 
 void TLineSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry) const {
   if (!ParentChart()) return;

@@ -148,6 +148,8 @@ protected:
   /// Pixel of point Index in Geometry; false when a value is not finite or lies outside a log
   /// axis.
   bool PointPixel(int Index, const TChartGeometry& Geometry, QPointF& P) const;
+  /// Hit test of the points and, with Lines, of the segments between them.
+  int HitTest(int X, int Y, bool Lines) const;
   /// Draws the non-empty labels beside their points inside the plot.
   void DrawLabels(QPainter& Canvas, const TChartGeometry& Geometry) const;
 
