@@ -79,9 +79,10 @@ private:
 
 class TAlsaWaveDevice : public TWaveDevice {
 public:
-  TAlsaWaveDevice(snd_pcm_t* Pcm, bool Capture, int BlockAlign, TMessageReceiver* Callback, uintptr_t Tag)
+  TAlsaWaveDevice(snd_pcm_t* Pcm, bool Capture, const TWaveFormatExtensible& Format, TMessageReceiver* Callback,
+                  uintptr_t Tag)
       : TWaveDevice(Callback, Capture ? MM_WIM_DATA : MM_WOM_DONE, Tag),
-        FPcm(Pcm), FCapture(Capture), FBlockAlign(BlockAlign) {
+        FPcm(Pcm), FCapture(Capture), FBlockAlign(Format.BlockAlign), FRate(Format.SamplesPerSec) {
     std::vector<pollfd> fds(static_cast<size_t>(std::max(0, snd_pcm_poll_descriptors_count(Pcm))));
     snd_pcm_poll_descriptors(Pcm, fds.data(), static_cast<unsigned>(fds.size()));
     FWatch.Watch(fds, [this] { Service(); });
@@ -137,6 +138,7 @@ public:
     FWritten = 0;
     FWriteIndex = 0;
     FEnds.clear();
+    ClearOverruns();
     ReturnAll();
     return MMSYSERR_NOERROR;
   }
@@ -168,13 +170,38 @@ private:
     }
   }
 
-  // Recovers from an overrun or underrun; a lost device fails the stream.
+  // Frames a capture overrun loses: those left unread in the card's buffer when it stopped,
+  // and those the card would have captured since.
+  int64_t OverrunFrames() {
+    snd_pcm_status_t* st;
+    snd_pcm_status_alloca(&st);
+    snd_pcm_uframes_t buffer = 0, period = 0;
+    snd_pcm_get_params(FPcm, &buffer, &period);
+    if (snd_pcm_status(FPcm, st) < 0 || snd_pcm_status_get_state(st) != SND_PCM_STATE_XRUN)
+      return static_cast<int64_t>(buffer);
+    snd_htimestamp_t stopped, now;
+    snd_pcm_status_get_trigger_htstamp(st, &stopped);
+    snd_pcm_status_get_htstamp(st, &now);
+    const double gap = double(now.tv_sec - stopped.tv_sec) + double(now.tv_nsec - stopped.tv_nsec) * 1e-9;
+    const int64_t unread = std::max<int64_t>(snd_pcm_status_get_avail(st), static_cast<int64_t>(buffer));
+    return unread + std::llround(std::max(0.0, gap) * FRate);
+  }
+
+  // Recovers from an overrun or underrun; a lost device fails the stream. A capture overrun is
+  // counted and reported with the frames it lost, which the position keeps counting.
   bool Recover(int Error) {
     if (Error == -EAGAIN) return true;
     if (Error == -EPIPE) {
-      if (!FCapture) FPosition = FWritten;
+      int64_t lost = 0;
+      if (FCapture) lost = OverrunFrames();
+      else FPosition = FWritten;
       if (snd_pcm_prepare(FPcm) < 0) return Fail(MMSYSERR_ERROR);
-      if (FCapture) snd_pcm_start(FPcm);
+      if (FCapture) {
+        snd_pcm_start(FPcm);
+        FPosition += lost;
+        FLostFrames += lost;
+        ReportOverrun(lost);
+      }
       return true;
     }
     return Fail(Error == -ENODEV || Error == -ESTRPIPE ? MMSYSERR_NODEVICE : MMSYSERR_ERROR);
@@ -271,10 +298,11 @@ private:
   snd_pcm_t* FPcm;
   bool FCapture;
   int FBlockAlign;
+  uint32_t FRate;
   bool FRunning = false;
   bool FPaused = false;
   bool FFailed = false;
-  int64_t FPosition = 0;  // frames captured, or frames known to be played
+  int64_t FPosition = 0;  // frames captured (read or lost), or frames known to be played
   int64_t FWritten = 0;   // frames written to the card
   size_t FWriteIndex = 0;  // first queued buffer not yet written whole
   std::deque<int64_t> FEnds;  // end frame of every buffer written whole, in queue order
@@ -493,7 +521,7 @@ int TAlsaBackend::OpenWave(bool Capture, int Device, const TWaveFormatExtensible
     snd_pcm_close(pcm);
     return r;
   }
-  Result = std::make_unique<TAlsaWaveDevice>(pcm, Capture, Format.BlockAlign, Callback, Tag);
+  Result = std::make_unique<TAlsaWaveDevice>(pcm, Capture, Format, Callback, Tag);
   return MMSYSERR_NOERROR;
 }
 
