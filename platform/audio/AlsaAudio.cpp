@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <poll.h>
 #include <vector>
@@ -109,6 +110,7 @@ public:
     if (!FCapture) return MMSYSERR_NOERROR;
     const int e = snd_pcm_start(FPcm);
     if (e < 0) return ResultOf(e);
+    Checked(0);
     FRunning = true;
     Wake();
     return MMSYSERR_NOERROR;
@@ -170,21 +172,31 @@ private:
     }
   }
 
-  // Frames a capture overrun loses: those left unread in the card's buffer when it stopped,
-  // and those the card would have captured since.
+  static double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+  // The card had Avail frames ready for reading at this moment.
+  void Checked(int64_t Avail) {
+    FCheckTime = Now();
+    FCheckAvail = Avail;
+  }
+
+  // Frames a capture overrun lost: those left unread when the card stopped and those it would
+  // have captured since. A card that stamps its stop gives them from that time; otherwise they
+  // are what was unread at the last check plus what the card would have captured since.
   int64_t OverrunFrames() {
+    const double sinceCheck = Now() - FCheckTime;
     snd_pcm_status_t* st;
     snd_pcm_status_alloca(&st);
-    snd_pcm_uframes_t buffer = 0, period = 0;
-    snd_pcm_get_params(FPcm, &buffer, &period);
-    if (snd_pcm_status(FPcm, st) < 0 || snd_pcm_status_get_state(st) != SND_PCM_STATE_XRUN)
-      return static_cast<int64_t>(buffer);
-    snd_htimestamp_t stopped, now;
-    snd_pcm_status_get_trigger_htstamp(st, &stopped);
-    snd_pcm_status_get_htstamp(st, &now);
-    const double gap = double(now.tv_sec - stopped.tv_sec) + double(now.tv_nsec - stopped.tv_nsec) * 1e-9;
-    const int64_t unread = std::max<int64_t>(snd_pcm_status_get_avail(st), static_cast<int64_t>(buffer));
-    return unread + std::llround(std::max(0.0, gap) * FRate);
+    if (snd_pcm_status(FPcm, st) == 0 && snd_pcm_status_get_state(st) == SND_PCM_STATE_XRUN) {
+      snd_htimestamp_t stopped, now;
+      snd_pcm_status_get_trigger_htstamp(st, &stopped);
+      snd_pcm_status_get_htstamp(st, &now);
+      const double sinceStop = double(now.tv_sec - stopped.tv_sec) + double(now.tv_nsec - stopped.tv_nsec) * 1e-9;
+      if (sinceStop >= 0 && sinceStop < sinceCheck)
+        return static_cast<int64_t>(snd_pcm_status_get_avail(st)) + std::llround(sinceStop * FRate);
+    }
+    return FCheckAvail + std::llround(std::max(0.0, sinceCheck) * FRate);
   }
 
   // Recovers from an overrun or underrun; a lost device fails the stream. A capture overrun is
@@ -198,6 +210,7 @@ private:
       if (snd_pcm_prepare(FPcm) < 0) return Fail(MMSYSERR_ERROR);
       if (FCapture) {
         snd_pcm_start(FPcm);
+        Checked(0);
         FPosition += lost;
         FLostFrames += lost;
         ReportOverrun(lost);
@@ -228,6 +241,7 @@ private:
         if (!Recover(static_cast<int>(avail))) return;
         continue;
       }
+      Checked(avail);
       if (avail == 0) return;
       TWaveHeader* h = FQueue.front();
       const int64_t left = (h->BufferLength - h->BytesRecorded) / FBlockAlign;
@@ -240,6 +254,7 @@ private:
       }
       h->BytesRecorded += static_cast<uint32_t>(r * FBlockAlign);
       FPosition += r;
+      FCheckAvail -= r;
       if (h->BufferLength - h->BytesRecorded < static_cast<uint32_t>(FBlockAlign)) ReturnFront(h->BytesRecorded);
     }
     // No buffer to fill: sleep until the next one is queued (a card overruns meanwhile).
@@ -303,6 +318,8 @@ private:
   bool FPaused = false;
   bool FFailed = false;
   int64_t FPosition = 0;  // frames captured (read or lost), or frames known to be played
+  double FCheckTime = 0;   // capture: when the card last told its frames ready (steady clock, s)
+  int64_t FCheckAvail = 0;  // and how many of them are still unread
   int64_t FWritten = 0;   // frames written to the card
   size_t FWriteIndex = 0;  // first queued buffer not yet written whole
   std::deque<int64_t> FEnds;  // end frame of every buffer written whole, in queue order
