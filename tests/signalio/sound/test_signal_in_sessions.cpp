@@ -56,6 +56,13 @@ TEST_F(SignalInSessionTest, OverrunsAreCountedAndShowAsGaps) {
   in.Stop();
   ProcessMessages();
   EXPECT_EQ(in.Overruns(), 2);
+  // Published, read-only (not streamed), for the recorder to show.
+  const TPropInfo* overruns = GetPropInfo(in, "Overruns");
+  const TPropInfo* lost = GetPropInfo(in, "LostFrames");
+  ASSERT_TRUE(overruns && lost && GetPropInfo(in, "OnOverrun"));
+  EXPECT_EQ(overruns->GetOrd(in), 2);
+  EXPECT_EQ(lost->GetOrd(in), 1300);
+  EXPECT_FALSE(overruns->SetOrd || lost->SetOrd);
   in.Start();
   EXPECT_EQ(in.Overruns(), 0);
   EXPECT_EQ(in.LostFrames(), 0);
