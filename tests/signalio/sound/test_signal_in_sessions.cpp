@@ -69,6 +69,52 @@ TEST_F(SignalInSessionTest, OverrunsAreCountedAndShowAsGaps) {
   in.Stop();
 }
 
+// Stereo at 44.1 kHz with the default ring (4 buffers of 2048 frames), a main thread that comes
+// back every Period ms: every gap in the delivered frame count is one reported overrun, the gaps
+// add up to the lost frames, and the share lost is what the ring cannot hold. At 181 ms (7982
+// frames) the ring takes 3 buffers in one period and all 4 in the next; at 1 s it takes 4.
+TEST_F(SignalInSessionTest, LateMainThreadLosesOnlyWhatIsReported) {
+  struct {
+    int PeriodMs;
+    double LostShare;
+  } cases[] = {{90, 0}, {181, 1 - 7.0 * 2048 / (2 * 7982)}, {1000, 1 - 4.0 * 2048 / 44100}};
+  for (const auto& c : cases) {
+    constexpr int64_t Seconds = 30, Rate = 44100;
+    std::vector<int16_t> fed(size_t(Seconds * Rate * 2));
+    for (size_t i = 0; i < fed.size(); ++i) fed[i] = int16_t(uint16_t(i / 2));  // frame count, both channels
+    TFakeAudioBackend fake;
+    fake.CaptureSource = Pcm16(fed);
+    SetAudioBackend(&fake);
+    TSignalIn in(nullptr);
+    in.SetChannelCount(2);
+    in.SetSamplingFrequency(Rate);
+    in.SetMonitorAggressiveness(0);
+    TCollectSink sink(&in);
+    in.SetInput(&sink);
+    in.Start();
+    const int64_t step = Rate * c.PeriodMs / 1000;
+    for (int64_t t = 0; t + step <= (Seconds - 1) * Rate; t += step) {
+      fake.Advance(step);
+      ProcessMessages();
+    }
+    fake.Advance(2048);  // a buffer after the last gap
+    ProcessMessages();
+    int gaps = 0;
+    int64_t lost = 0;
+    for (size_t i = 2; i < sink.Values.size(); i += 2) {
+      const int64_t d = (int64_t(sink.Values[i]) - int64_t(sink.Values[i - 2]) + 65536) % 65536;
+      if (d != 1) ++gaps, lost += d - 1;
+    }
+    EXPECT_EQ(in.Overruns(), gaps) << c.PeriodMs;
+    EXPECT_EQ(in.LostFrames(), lost) << c.PeriodMs;
+    in.UpdatePosition();
+    EXPECT_NEAR(double(lost) / double(in.DevicePosition()), c.LostShare, 0.003) << c.PeriodMs;
+    in.Stop();
+    ProcessMessages();
+    SetAudioBackend(&Fake);
+  }
+}
+
 // Past 2^31 frames the position wraps to 0 and counts on instead of freezing, the 64-bit
 // position keeps the whole count, and the monitor still finds the newest frames in the ring.
 TEST_F(SignalInSessionTest, PositionCountsOnPast31Bits) {
