@@ -116,6 +116,8 @@ class TAudioSignal : public TSignal {
   uint8_t* SlotData(int Slot) const { return FHeaders[static_cast<size_t>(Slot)].Data; }
 
   TNotifyEvent OnStart;
+  /// Fires when a run has ended and its buffers are back; a run that a new Start follows before
+  /// they are back gets its OnStop when they are, during the new run.
   TNotifyEvent OnStop;
 
 protected:
@@ -221,8 +223,8 @@ class TSignalIn : public TAudioSignal {
   int CalibrationTarget() const { return FCalibrationTarget; }
   /// Clamped to 0..100.
   void SetCalibrationTarget(int Value) { FCalibrationTarget = std::clamp(Value, 0, 100); }
-  /// Overruns of the current (or last) recording: each a gap in the delivered audio, where the
-  /// device lost frames because no buffer was free. Counted from Start on.
+  /// Overruns of the current (or last) recording, counted from Start on: each a gap in the
+  /// delivered audio, where the device lost frames because they were not taken in time.
   int Overruns() const { return FOverruns; }
   /// Frames those overruns lost.
   int64_t LostFrames() const { return FLostFrames; }
@@ -244,7 +246,8 @@ class TSignalIn : public TAudioSignal {
   void SetTriggerDelay(int Value) { FTriggerDelay = Value; }
 
   TBufferInEvent OnBufferFilled;
-  /// Fires for every overrun, before the buffer that follows the gap is delivered.
+  /// Fires for every overrun, before the buffer holding the first frame after the gap is
+  /// delivered.
   TNotifyEvent OnOverrun;
 
 protected:
