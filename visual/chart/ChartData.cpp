@@ -42,6 +42,17 @@ TChartDataView TChartDataView::XY(std::span<const double> X, std::span<const dou
   return v;
 }
 
+TChartDataView TChartDataView::Part(int64_t First, int64_t N) const {
+  TChartDataView v = *this;
+  v.Count = N;
+  if (YF) v.YF = YF + First;
+  if (YD) v.YD = YD + First;
+  if (XF) v.XF = XF + First;
+  if (XD) v.XD = XD + First;
+  if (ImplicitX()) v.X0 = X(First);
+  return v;
+}
+
 void TValueRange::Add(double V) {
   if (!std::isfinite(V)) return;
   Min = Any ? std::min(Min, V) : V;
@@ -183,6 +194,15 @@ TDataExtent ScanView(const TChartDataView& View) {
       e.X.Add(View.X(k));
     }
   }
+  return e;
+}
+
+TDataExtent ExtendScan(const TDataExtent& Head, const TChartDataView& View, int64_t First) {
+  if (First <= 0) return ScanView(View);
+  TDataExtent e = ScanView(View.Part(First, View.Count - First));
+  e.X.Merge(Head.X);
+  e.Y.Merge(Head.Y);
+  e.Sorted = e.Sorted && Head.Sorted && !(View.X(First - 1) > View.X(First));
   return e;
 }
 

@@ -23,6 +23,9 @@ struct TChartDataView {
   double X(int64_t I) const { return XD ? XD[I] : XF ? double(XF[I]) : X0 + double(I) * Dx; }
   double Y(int64_t I) const { return YD ? YD[I] : double(YF[I]); }
 
+  /// Points First .. First+Count-1 of this view, as a view of their own.
+  TChartDataView Part(int64_t First, int64_t Count) const;
+
   /// Y against X0 + i·Dx.
   static TChartDataView Equidistant(std::span<const float> Y, double X0, double Dx);
   static TChartDataView Equidistant(std::span<const double> Y, double X0, double Dx);
@@ -53,6 +56,8 @@ struct TDataExtent {
 
 /// Scans the view once.
 TDataExtent ScanView(const TChartDataView& View);
+/// Extent of View from the extent of its first First points and a scan of the rest.
+TDataExtent ExtendScan(const TDataExtent& Head, const TChartDataView& View, int64_t First);
 
 /// Lowest and highest finite value of Src[0 .. Count-1]; false when none is finite.
 bool FiniteMinMax(const float* Src, int64_t Count, double& Lo, double& Hi);

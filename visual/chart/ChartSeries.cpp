@@ -75,6 +75,17 @@ void TChartSeries::SetView(const TChartDataView& View) {
   DataChanged();
 }
 
+void TChartSeries::ViewAppended(const TChartDataView& View) {
+  const int64_t before = FHasView ? FView.Count : 0;
+  if (!FExtent || !FHasView || before > View.Count) {
+    SetView(View);
+    return;
+  }
+  FExtent = ExtendScan(*FExtent, View, before);
+  FView = View;
+  if (FParentChart) FParentChart->SeriesChanged(this);
+}
+
 void TChartSeries::ClearView() {
   if (!FHasView) return;
   FHasView = false;

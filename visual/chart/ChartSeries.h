@@ -95,6 +95,9 @@ class TChartSeries : public TComponent {
   /// owner's: alive and unchanged while the series shows them; after a change the owner calls
   /// SetView again (or DataChanged when the view stays the same).
   void SetView(const TChartDataView& View);
+  /// The viewed data grew: View holds the points of the view before, unchanged, followed by
+  /// new ones. Only the new points are scanned for the ranges.
+  void ViewAppended(const TChartDataView& View);
   /// Back to the value lists.
   void ClearView();
   bool HasView() const { return FHasView; }

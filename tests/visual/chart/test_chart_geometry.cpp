@@ -256,6 +256,44 @@ TEST_F(ChartGeometry, ReducedPaintKeepsColumnExtremesAndEverySpike) {
   }
 }
 
+TEST_F(ChartGeometry, RangesFollowTheDataOncePerChange) {
+  // A recording that grows block by block: the ranges after each append are those of a scan of
+  // everything, found from the new block alone.
+  std::vector<float> y(30000);
+  std::mt19937 rng(7);
+  std::normal_distribution<float> noise(0, 1);
+  for (float& v : y) v = noise(rng);
+  y[25000] = 40;  // in the last block
+  struct TCase {
+    const char* What;
+    bool ImplicitX;
+    float XStep;  // < 0: an X that turns back where the third block starts
+  } cases[] = {{"implicit X", true, 0.5f}, {"X array", false, 0.5f}, {"X turning back", false, -1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<float> x(y.size());
+    for (size_t i = 0; i < x.size(); ++i) x[i] = c.XStep > 0 ? 2 + 0.5f * i : (i == 20000 ? 0.0f : 3.0f * i);
+    TPlainChart chart(400, 300);
+    for (int64_t n : {10000, 20000, 30000}) {
+      const auto part = std::span<const float>(y.data(), static_cast<size_t>(n));
+      const TChartDataView view =
+          c.ImplicitX ? TChartDataView::Equidistant(part, 2, 0.5)
+                      : TChartDataView::XY(std::span<const float>(x.data(), static_cast<size_t>(n)), part);
+      chart.Series.ViewAppended(view);
+      const TDataExtent& got = chart.Series.Extent();
+      const TDataExtent all = ScanView(view);
+      EXPECT_EQ(got.Y.Min, all.Y.Min);
+      EXPECT_EQ(got.Y.Max, all.Y.Max);
+      EXPECT_EQ(got.Y.PositiveMin, all.Y.PositiveMin);
+      EXPECT_EQ(got.X.Min, all.X.Min);
+      EXPECT_EQ(got.X.Max, all.X.Max);
+      EXPECT_EQ(got.Sorted, all.Sorted) << n;
+      EXPECT_EQ(chart.Chart.LeftAxis().Maximum(), all.Y.Max);  // the automatic end follows
+    }
+    EXPECT_EQ(chart.Chart.LeftAxis().Maximum(), 40);
+  }
+}
+
 // A tool that counts its hooks and draws a cross-hair preview in the overlay.
 class TCursorTool : public TChartTool {
 public:
