@@ -238,6 +238,15 @@ void BM_MouseMoveOverlayCursor(benchmark::State& State) {
 }
 BENCHMARK(BM_MouseMoveOverlayCursor)->Unit(benchmark::kMicrosecond);
 
+// The layout of a 1,920 × 1,080 chart (ranges, plot, ticks and labels until they settle).
+void BM_Layout(benchmark::State& State) {
+  TScreenSpectrum s;
+  s.Chart.LeftAxis().SetAutomatic(true);
+  const QFontMetrics metrics(s.Chart.font());
+  for (auto _ : State) benchmark::DoNotOptimize(s.Chart.ComputeLayout(s.Chart.rect(), metrics));
+}
+BENCHMARK(BM_Layout)->Unit(benchmark::kMicrosecond);
+
 // The fill-time routes: DrawVector's reduction into the value lists, then a paint.
 struct TRedraw {
   // The application object is made before the first widget.
