@@ -88,7 +88,7 @@ struct TLongView {
     // What the series and its chart allocate for a view of the vector.
     const size_t before = mallinfo2().uordblks;
     Chart.AddSeries(&Series);
-    Series.SetView(TChartDataView::Equidistant(std::span<const float>(v.Values(), size_t(kLong)), 0, 1e-4));
+    ViewVector(v, Series, 0, 1e-4);
     Paint();
     HeapBytes = double(mallinfo2().uordblks) - double(before);
     Full = {Chart.BottomAxis().Minimum(), Chart.BottomAxis().Maximum()};
