@@ -37,13 +37,16 @@ struct TChartMouse {
 ///
 /// Painting, in order: ChartBeforeLayout (the tool may change axis ranges; nothing is drawn),
 /// then after the background ChartBeforeDrawAxes (drawing behind grid and axes), after the axes
-/// ChartBeforeDrawSeries, and after the series and the legend ChartAfterDraw. Painting hooks
-/// only draw.
+/// ChartBeforeDrawSeries, and after the series and the legend ChartAfterDraw; on the screen,
+/// ChartDrawOverlay last, over the cached picture. Every painting hook gets the geometry of the
+/// target being painted (plot rectangle, axis maps, scale) and only draws.
 ///
 /// Mouse: every event goes to the tools first, in order, until one returns true; that tool
 /// consumed it and the chart does not zoom or pan with it. Movements reach the tools also
 /// without a button held (hover). While handling a movement a tool may set the chart's mouse
-/// cursor (TChart::SetToolCursor); without that the chart's own cursor comes back.
+/// cursor (TChart::SetToolCursor); without that the chart's own cursor comes back. The pixel's
+/// axis values come from the screen geometry (ParentChart()->Geometry().Map(Side).ToValue(X +
+/// 0.5), the pixel's centre), the series under it from TChart::SeriesAt.
 class TChartTool : public TComponent {
   KALVO_CLASS(TChartTool, TComponent)
 

@@ -43,6 +43,51 @@ TEST_F(ChartTools, ToolsSeeMovesWithoutAButton) {
   EXPECT_EQ(tool.Log, "move(120,90);");
 }
 
+// A cursor that follows the mouse while no button is held, as the mark tools' previews do, and
+// draws itself in the overlay.
+class THoverCursor : public TChartTool {
+public:
+  THoverCursor() : TChartTool(nullptr) {}
+  bool ChartMouse(const TChartMouse& M) override {
+    if (M.Event != cmeMove || M.Buttons) return false;
+    const QRect plot = ParentChart()->ChartRect();
+    const int old = At;
+    At = M.X;
+    ParentChart()->InvalidateOverlay(QRect(std::min(old, At), plot.top(), std::abs(At - old) + 1, plot.height()));
+    return false;
+  }
+  void ChartDrawOverlay(QPainter& Canvas, const TChartGeometry& G) override {
+    if (At >= 0) {
+      Canvas.setPen(QPen(Qt::blue, G.PenWidth()));
+      Canvas.drawLine(At, G.Plot.top(), At, G.Plot.bottom());
+    }
+  }
+  int At = -1;
+};
+
+TEST_F(ChartTools, HoverPreviewFollowsTheMouseInTheOverlay) {
+  TCountingChart chart(400, 300);
+  THoverCursor cursor;
+  chart.AddTool(&cursor);
+  chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  chart.repaint();
+  const QRect plot = chart.ChartRect();
+  const QPoint a = plot.center() - QPoint(60, 0), b = plot.center() + QPoint(40, 0);
+  QTest::mouseMove(&chart, a);
+  QImage shot = chart.grab().toImage();
+  EXPECT_EQ(shot.pixel(a.x(), plot.top() + 5), QColor(Qt::blue).rgb());
+  QTest::mouseMove(&chart, b);
+  shot = chart.grab().toImage();
+  EXPECT_EQ(shot.pixel(b.x(), plot.top() + 5), QColor(Qt::blue).rgb());
+  EXPECT_NE(shot.pixel(a.x(), plot.top() + 5), QColor(Qt::blue).rgb());
+  // A drag (zooming) does not move the preview.
+  QTest::mousePress(&chart, Qt::LeftButton, {}, b);
+  QTest::mouseMove(&chart, a);
+  EXPECT_EQ(cursor.At, b.x());
+  QTest::mouseRelease(&chart, Qt::LeftButton, {}, a);
+}
+
 TEST_F(ChartTools, MouseEventsReachTheToolsAsTheyHappen) {
   const QPoint a(120, 90), b(200, 150);
   struct TCase {
