@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -80,7 +83,10 @@ void PaintChartScaled(TChart& Chart, QPainter& Canvas, const QRect& Target) {
   Canvas.restore();
 }
 
-void SaveChartToSvg(TChart& Chart, const std::string& FileName, const TChartExportFormat& Format) {
+namespace {
+
+// The SVG document of the chart.
+QByteArray SvgDocument(TChart& Chart, const TChartExportFormat& Format) {
   // The generator drops the painter's clip: the series are drawn into a document of their own,
   // which is nested in a clip to the plot between what lies behind and in front of them.
   const TTarget t = Target(Chart, Format);
@@ -113,10 +119,11 @@ void SaveChartToSvg(TChart& Chart, const std::string& FileName, const TChartExpo
                       QStringLiteral("\" height=\"") + Num(clip.height()) +
                       QStringLiteral("\"/></clipPath>\n</defs>\n<g clip-path=\"url(#plot)\">") + seriesBody +
                       QStringLiteral("</g>\n") + frontBody + QStringLiteral("</svg>\n");
-  WriteWhole(FileName, doc.toUtf8());
+  return doc.toUtf8();
 }
 
-void SaveChartToPng(TChart& Chart, const std::string& FileName, const TChartExportFormat& Format) {
+// The chart as an image of the format's size and resolution.
+QImage ChartImage(TChart& Chart, const TChartExportFormat& Format) {
   const TTarget t = Target(Chart, Format);
   QImage image(t.Size, QImage::Format_RGB32);
   const int dotsPerMeter = static_cast<int>(std::lround(t.Dpi / 0.0254));
@@ -131,10 +138,27 @@ void SaveChartToPng(TChart& Chart, const std::string& FileName, const TChartExpo
     canvas.translate(offset, offset);
     Chart.paint(canvas, image.rect(), t.Scale());
   }
+  return image;
+}
+
+}  // namespace
+
+void SaveChartToSvg(TChart& Chart, const std::string& FileName, const TChartExportFormat& Format) {
+  WriteWhole(FileName, SvgDocument(Chart, Format));
+}
+
+void SaveChartToPng(TChart& Chart, const std::string& FileName, const TChartExportFormat& Format) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
+  ChartImage(Chart, Format).save(&buffer, "PNG");
   WriteWhole(FileName, buffer.data());
+}
+
+void CopyChartToClipboard(TChart& Chart) {
+  auto* data = new QMimeData;
+  data->setData(QStringLiteral("image/svg+xml"), SvgDocument(Chart, {}));
+  data->setImageData(ChartImage(Chart, {}));
+  QGuiApplication::clipboard()->setMimeData(data);  // the clipboard owns it
 }
 
 void SaveChartToPdf(TChart& Chart, const std::string& FileName) {

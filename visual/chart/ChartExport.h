@@ -33,6 +33,9 @@ void PaintChartScaled(TChart& Chart, QPainter& Canvas, const QRect& Target);
 void SaveChartToSvg(TChart& Chart, const std::string& FileName, const TChartExportFormat& Format = {});
 /// PNG image of the chart, its resolution written into the file; errors as SaveChartToSvg.
 void SaveChartToPng(TChart& Chart, const std::string& FileName, const TChartExportFormat& Format = {});
+/// The chart on the clipboard, as an SVG document and as an image, both at the chart's size on
+/// the screen.
+void CopyChartToClipboard(TChart& Chart);
 /// One-page PDF document of the chart, laid out for the page; errors as SaveChartToSvg.
 void SaveChartToPdf(TChart& Chart, const std::string& FileName);
 /// Prints the chart on one page of Printer, laid out for the page.

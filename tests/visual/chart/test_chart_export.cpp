@@ -1,7 +1,9 @@
 // Exports: laid out for their target size and resolution, strokes that keep their width on
 // paper, SVG documents clipped to the plot and declared at the screen's resolution,
 // anti-aliasing.
+#include <QClipboard>
 #include <QFile>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -202,6 +204,24 @@ TEST_F(ChartExport, SvgStrokesScaleWithTheResolution) {
   }
   EXPECT_EQ(width.toStdString(), "0 0 1200 900");
   EXPECT_EQ(strokeWidth.toStdString(), "3");
+}
+
+TEST_F(ChartExport, ClipboardHoldsTheChartAsSvgAndImage) {
+  TCountingChart chart(400, 300);
+  chart.SetTitle("On the clipboard");
+  TLineSeries s(nullptr);
+  Diagonal(chart, s);
+  CopyChartToClipboard(chart);
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  ASSERT_TRUE(data->hasFormat("image/svg+xml"));
+  const QByteArray svg = data->data("image/svg+xml");
+  StrokedPoints(svg, "#ff0000");  // parses
+  EXPECT_TRUE(svg.contains("clip-path=\"url(#plot)\""));
+  EXPECT_TRUE(svg.contains("On the clipboard"));
+  ASSERT_TRUE(data->hasImage());
+  const QImage image = qvariant_cast<QImage>(data->imageData());
+  EXPECT_EQ(image.size(), chart.size());
 }
 
 TEST_F(ChartExport, AntiAliasingOnTheScreenFollowsTheSettingAndExportsHaveIt) {
