@@ -88,7 +88,7 @@ struct TLongView {
     // What the series and its chart allocate for a view of the vector.
     const size_t before = mallinfo2().uordblks;
     Chart.AddSeries(&Series);
-    Series.SetView(TChartDataView::Equidistant(std::span<const float>(v.Values(), size_t(kLong)), 0, 1e-4));
+    ViewVector(v, Series, 0, 1e-4);
     Paint();
     HeapBytes = double(mallinfo2().uordblks) - double(before);
     Full = {Chart.BottomAxis().Minimum(), Chart.BottomAxis().Maximum()};
@@ -237,6 +237,15 @@ void BM_MouseMoveOverlayCursor(benchmark::State& State) {
   State.SetLabel("cursor preview, 1920x1080");
 }
 BENCHMARK(BM_MouseMoveOverlayCursor)->Unit(benchmark::kMicrosecond);
+
+// The layout of a 1,920 × 1,080 chart (ranges, plot, ticks and labels until they settle).
+void BM_Layout(benchmark::State& State) {
+  TScreenSpectrum s;
+  s.Chart.LeftAxis().SetAutomatic(true);
+  const QFontMetrics metrics(s.Chart.font());
+  for (auto _ : State) benchmark::DoNotOptimize(s.Chart.ComputeLayout(s.Chart.rect(), metrics));
+}
+BENCHMARK(BM_Layout)->Unit(benchmark::kMicrosecond);
 
 // The fill-time routes: DrawVector's reduction into the value lists, then a paint.
 struct TRedraw {

@@ -343,10 +343,12 @@ void TChart::Invalidate() {
   if (!FPainting) update();
 }
 
-void TChart::SeriesChanged(TChartSeries*) {
+void TChart::SeriesChanged(TChartSeries* ASeries) {
   // New data may move the automatic axis ends: then everything is drawn again, otherwise only
-  // the content inside the plot.
-  Layout(rect(), fontMetrics());
+  // the content inside the plot. Data against fixed axes cannot move them.
+  const auto fixed = [](const TChartAxis* A) { return A && !A->AutomaticMinimum() && !A->AutomaticMaximum(); };
+  const bool moves = !ASeries || !ASeries->Active() || !fixed(ASeries->GetHorizAxis()) || !fixed(ASeries->GetVertAxis());
+  if (moves || !FLayoutValid || FGeometry.Bounds != rect()) Layout(rect(), fontMetrics());
   if (!FLayersValid || !(FGeometry == FLayerGeometry)) {
     Invalidate();
     return;

@@ -152,7 +152,9 @@ void VisibleRange(const TChartDataView& View, double XLo, double XHi, int64_t& F
     return;
   }
   if (View.ImplicitX()) {
-    const double a = std::floor((XLo - View.X0) / View.Dx) - 1, b = std::ceil((XHi - View.X0) / View.Dx) + 1;
+    double a = std::floor((XLo - View.X0) / View.Dx) - 1, b = std::ceil((XHi - View.X0) / View.Dx) + 1;
+    if (std::isnan(a)) a = 0;  // an end the axis cannot name: no bound on that side
+    if (std::isnan(b)) b = double(n - 1);
     First = static_cast<int64_t>(std::clamp(a, 0.0, double(n - 1)));
     Last = static_cast<int64_t>(std::clamp(b, 0.0, double(n - 1)));
   } else {
