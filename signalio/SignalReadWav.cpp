@@ -60,6 +60,12 @@ void TSignalRead::OpenWav() {
   const double seconds = double(FDataChunk.Size) / double(src.AvgBytesPerSec());
   FRecordTime = TSample(seconds);
   FRecordLength = RoundHalfEven(double(src.SamplesPerSec()) * seconds);
+  // A compressed record holds what its whole blocks decode to: a partial block at the end of the
+  // data (a pad byte after an odd number of GSM blocks) decodes to nothing.
+  if (tag != WAVE_FORMAT_PCM && tag != WAVE_FORMAT_IEEE_FLOAT) {
+    const int64_t frames = FConverter.DecodableFrames(FDataChunk.Size);
+    if (frames >= 0) FRecordLength = std::min(FRecordLength, frames);
+  }
   const int32_t len = Length();
   SetComplex(false);
   SetLength(len);
