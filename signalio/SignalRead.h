@@ -204,6 +204,12 @@ class TSignalReadList : public TSignalList {
 
 /// Nearest integer, halves to even; NaN gives 0 and values beyond +-2^62 are clamped.
 int64_t RoundHalfEven(double X);
+/// Toward zero; NaN gives 0 and values beyond +-2^62 are clamped.
+int64_t TruncClamped(double X);
+
+/// The farthest a reader's position goes: every position past a record's end reads zeros, and
+/// this one leaves room for a block and a selection to be added without overflow.
+constexpr int64_t kMaxRecordPosition = int64_t{1} << 62;
 
 /// Text line normalised for parsing: blanks in place of text around the numbers.
 std::string NormalizeTextLine(const std::string& Line);

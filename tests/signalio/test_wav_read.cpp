@@ -185,6 +185,34 @@ TEST_F(SignalFileTest, AMuLawExtensionStatingHugeBlocksSizesNoHugeBuffers) {
   }
 }
 
+TEST_F(SignalFileTest, AnEmptyRecordReadsAsZerosWhateverTheDataChunkHolds) {
+  // An average data rate of 2^31 - 1 bytes a second makes 256 bytes last no whole sample.
+  const auto pcm = FixtureData("mono16.wav", 256);
+  const auto ulaw = FixtureData("ulaw.wav", 256);
+  const struct {
+    const char* Name;
+    uint16_t Tag;
+    uint16_t Align;
+    uint16_t Bits;
+    const std::vector<uint8_t>& Data;
+  } cases[] = {{"pcm.wav", 1, 2, 16, pcm}, {"ulaw.wav", 7, 1, 8, ulaw}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBytes fmt;
+    fmt.Put<uint16_t>(c.Tag).Put<uint16_t>(1).Put<uint32_t>(8000).Put<uint32_t>(0x7fffffff).Put(c.Align).Put(c.Bits);
+    TSignalRead r(nullptr);
+    r.SetFileName(Write(c.Name, WavFile(fmt, c.Data)));
+    r.SetLength(8);
+    r.OpenFile();
+    EXPECT_EQ(r.RecordLength(), 0);
+    for (int64_t at : {0, 3, 100}) {
+      r.SetRecordPosition(at);
+      ASSERT_EQ(r.Length(), 8);
+      EXPECT_EQ(std::vector<float>(r.Data()->Values(), r.Data()->Values() + 8), std::vector<float>(8, 0.f)) << at;
+    }
+  }
+}
+
 TEST(WavRead, ForcedLengthThatNoWholeBlockGivesIsRefused) {
   TSignalRead r(nullptr);
   r.SetName("Reader");
