@@ -87,6 +87,41 @@ TEST_F(WriteFailureTest, AFullDiskRaisesAndLeavesTheBlocksWrittenBeforeReadable)
   }
 }
 
+/// Update of W that must fail; its message.
+std::string FailingUpdate(TSignalWrite& W) {
+  try {
+    W.Update();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  ADD_FAILURE() << "no error";
+  return "";
+}
+
+TEST_F(WriteFailureTest, AWavHeaderTornByAFullDiskLeavesNoFile) {
+  // The header takes 68 bytes: the "disk" ends inside the "fmt " chunk, or inside "data"'s header.
+  for (rlim_t room : {34, 67}) {
+    SCOPED_TRACE(room);
+    const std::string path = PathOf("torn.wav");
+    TBlockSource src(2, 8000);
+    TSignalWrite w(nullptr);
+    w.SetName("Recorder");
+    w.SetFileName(path);
+    w.SetPrecision(prSmallInt);
+    w.SetInput(&src.Signal);
+    src.Set(Pattern(200, -9, 9));
+    {
+      TFileSizeLimit limit(room);
+      EXPECT_EQ(FailingUpdate(w), "Recorder: Error creating wave file!");
+    }
+    EXPECT_FALSE(w.IsOpen());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    w.Update();  // with room again the recording starts
+    w.CloseFile();
+    EXPECT_EQ(ReadRecord(path), Pattern(200, -9, 9));
+  }
+}
+
 TEST_F(WriteFailureTest, NoRoomForTheInfoChunkStillLeavesACompleteWav) {
   const std::string path = PathOf("noinfo.wav");
   TBlockSource src(1, 8000);
