@@ -74,6 +74,8 @@ class TSignalRead : public TFileStorage {
   bool UsesHeaderFile() const;
   bool IsOpen() const { return FOpen; }
   int64_t GetFileSize() const { return FFileSize; }
+  /// True when the file holds every value the selected record declares (a cut file does not).
+  bool RecordComplete() const;
   /// Reads the ".header" sidecar when there is one.
   void ReadHeaderFile();
   /// Writes the ".header" sidecar from the current parameters.
