@@ -323,9 +323,12 @@ void TSignalBrowse::BuildOverview(TObject* Sender) {
   const int32_t I = FIncrement;
   for (int32_t rec = 0; rec < r.NumberOfRecords(); ++rec) {
     r.SetRecordNumber(rec);
-    d.SetRange(0, int32_t(r.MaxFrames()));
     r.SetLength(I * I * std::max(r.ChannelCount(), 16));
     r.Restart();
+    // The counter goes up once for every block after the first: the range it runs through is
+    // that of the build's own blocks.
+    d.SetCounter(0);
+    d.SetRange(0, int32_t(std::clamp<int64_t>(r.MaxFrames() - 1, 0, INT32_MAX)));
     int k = 0;
     for (TSignalWrite* w : {FPeakWriter.get(), FPeakPeakWriter.get()}) {
       w->SetPrecision(r.Precision());

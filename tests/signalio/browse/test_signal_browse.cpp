@@ -320,6 +320,33 @@ TEST_F(SignalBrowseTest, OverviewsThatDoNotFitTheSignalAreRebuiltHoweverNewTheyA
   }
 }
 
+TEST_F(SignalBrowseTest, TheProgressRangeIsTheRunOfTheCounter) {
+  // Two records of 10000 and 45000 frames, mono: 2 and 8 build blocks of 6400 frames; the
+  // counter goes up for every block after a record's first.
+  const std::string path = PathOf("range.dat");
+  for (int64_t frames : {10000, 45000}) {
+    TBlockSource src(1, 1000);
+    TSignalWrite w(nullptr);
+    w.SetFileName(path);
+    w.SetAppendFile(true);
+    w.SetInput(&src.Signal);
+    src.Set(std::vector<float>(size_t(frames), 1.f));
+    w.Update();
+  }
+  TSignalBrowse b(nullptr);
+  b.SetThreaded(false);
+  // (Max, Counter) as each record's build ends: record 0's when record 1's first block is read.
+  std::vector<std::pair<int32_t, int32_t>> ranges;
+  b.DataReader().OnRecordPositionChange = [&](TObject*) {
+    if (b.DataReader().RecordNumber() == 1 && ranges.empty())
+      ranges.push_back({b.ProgressDialog().Max(), b.ProgressDialog().Counter()});
+  };
+  b.OpenFile(path);
+  b.DataReader().OnRecordPositionChange = nullptr;
+  ranges.push_back({b.ProgressDialog().Max(), b.ProgressDialog().Counter()});
+  EXPECT_EQ(ranges, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {7, 7}}));
+}
+
 TEST_F(SignalBrowseTest, OpeningDuringAThreadedBuildWaitsForItsEnd) {
   // The end of a build arrives on the main thread; a second open while it runs must keep events
   // flowing to see it, then goes on with the new file.
