@@ -446,8 +446,8 @@ void TSignalBrowse::OpenOverviewReaders() {
 
 bool TSignalBrowse::OverviewsMatchSignal() {
   TSignalRead& d = *FDataReader;
+  d.OpenFile();  // a signal that does not open is reported as such
   try {
-    d.OpenFile();
     OpenOverviewReaders();
     const int32_t records = d.NumberOfRecords();
     if (FPeakReader->NumberOfRecords() != records || FPeakPeakReader->NumberOfRecords() != records) return false;
@@ -476,7 +476,7 @@ bool TSignalBrowse::OverviewsMatchSignal() {
     }
     return true;
   } catch (const Exception&) {
-    return false;  // an overview (or the signal) that does not open is no match either
+    return false;  // an overview that does not open is no match either
   }
 }
 
