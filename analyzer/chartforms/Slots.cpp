@@ -28,14 +28,6 @@ std::string GetShortString(const TSlotRecord& R, int Offset) {
   return std::string(reinterpret_cast<const char*>(R.data() + Offset + 1), n);
 }
 
-/// Without leading and trailing blanks and control characters.
-std::string Trim(const std::string& S) {
-  size_t b = 0, e = S.size();
-  while (b < e && static_cast<uint8_t>(S[b]) <= ' ') ++b;
-  while (e > b && static_cast<uint8_t>(S[e - 1]) <= ' ') --e;
-  return S.substr(b, e - b);
-}
-
 template <class T> void Put(TSlotRecord& R, int Offset, T Value) {
   std::memcpy(R.data() + Offset, &Value, sizeof(T));  // little-endian platform
 }

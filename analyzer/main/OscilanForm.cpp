@@ -309,9 +309,9 @@ std::string TOscilanForm::SlotCaption(int SlotIndex) const {
 }
 
 void TOscilanForm::BindSlotsToProcessing() {
-  TSlotList* slots = AppState->SlotList();
-  for (int i = 0; i < slots->Count(); ++i) {
-    TSlotItem* slot = slots->Items(i);
+  TSlotList* slotList = AppState->SlotList();
+  for (int i = 0; i < slotList->Count(); ++i) {
+    TSlotItem* slot = slotList->Items(i);
     slot->ApplyToReader(*FProcessing->Reader(i));
     if (slot->Name().empty() && !slot->FileName().empty()) slot->SetName(SlotCaption(i));
   }
@@ -321,11 +321,11 @@ void TOscilanForm::RebuildSlotListView() {
   QTreeWidgetItem* current = FSlotListView->currentItem();
   const QString keep = current ? current->text(1) : QString();
   FSlotListView->clear();
-  TSlotList* slots = AppState->SlotList();
-  slots->ListedSlots().clear();
+  TSlotList* slotList = AppState->SlotList();
+  slotList->ListedSlots().clear();
   std::error_code ec;
-  for (int i = 0; i < slots->Count(); ++i) {
-    TSlotItem* slot = slots->Items(i);
+  for (int i = 0; i < slotList->Count(); ++i) {
+    TSlotItem* slot = slotList->Items(i);
     const bool exists = !slot->FileName().empty() && std::filesystem::is_regular_file(slot->FileName(), ec);
     slot->SetHasValidData(exists);
     if (!exists) continue;
@@ -334,22 +334,22 @@ void TOscilanForm::RebuildSlotListView() {
     row->setText(1, QString::fromStdString(slot->Name()));
     row->setText(2, QString::fromStdString(slot->FileName()));
     row->setData(0, Qt::UserRole, i);  // the slot index, the hidden third sub-item
-    slots->ListedSlots().push_back(i);
+    slotList->ListedSlots().push_back(i);
     if (!keep.isEmpty() && row->text(1) == keep) FSlotListView->setCurrentItem(row);
   }
 }
 
 bool TOscilanForm::OpenFileInFreeSlot(const std::string& FileName) {
-  TSlotList* slots = AppState->SlotList();
-  for (int i = 0; i < slots->Count(); ++i) {
-    TSlotItem* slot = slots->Items(i);
+  TSlotList* slotList = AppState->SlotList();
+  for (int i = 0; i < slotList->Count(); ++i) {
+    TSlotItem* slot = slotList->Items(i);
     if (!slot->FileName().empty()) continue;
     slot->Clear();
     slot->SetName("");
     slot->SetFileName(std::filesystem::absolute(FileName).string());
     BindSlotsToProcessing();
     RebuildSlotListView();
-    slots->SetSelectedIndex(i);
+    slotList->SetSelectedIndex(i);
     for (int r = 0; r < FSlotListView->topLevelItemCount(); ++r)
       if (FSlotListView->topLevelItem(r)->data(0, Qt::UserRole).toInt() == i)
         FSlotListView->setCurrentItem(FSlotListView->topLevelItem(r));
