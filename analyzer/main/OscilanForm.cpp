@@ -247,7 +247,15 @@ void TOscilanForm::SaveSettingsFile(const std::string& FileName) {
     s.WriteBuffer(head, sizeof head);
     AppState->SaveToStream(s);
   });
-  FStatusPanels[2]->setText(QString::fromStdString(FileNameOnly(FileName)));
+  SetStatusText(2, FileNameOnly(FileName));
+}
+
+void TOscilanForm::SetStatusText(int Index, const std::string& Text) {
+  QLabel* panel = FStatusPanels[Index];
+  const QString text = QString::fromStdString(Text);
+  const int room = panel->width() - panel->contentsMargins().left() - panel->contentsMargins().right() - 4;
+  panel->setText(Index == 1 ? text : panel->fontMetrics().elidedText(text, Qt::ElideRight, room));
+  panel->setToolTip(text);
 }
 
 void TOscilanForm::LoadDefaultSettings() {
@@ -282,7 +290,7 @@ void TOscilanForm::ApplyThreadingOptions() {
 }
 
 void TOscilanForm::ShowSettingsFileName() {
-  FStatusPanels[2]->setText(QString::fromStdString(FileNameOnly(FSettingsFileName)));
+  SetStatusText(2, FileNameOnly(FSettingsFileName));
 }
 
 void TOscilanForm::AfterSettingsLoaded() {
@@ -355,7 +363,7 @@ bool TOscilanForm::OpenFileInFreeSlot(const std::string& FileName) {
         FSlotListView->setCurrentItem(FSlotListView->topLevelItem(r));
     std::string format;
     if (FProcessing->Reader(i)->IsOpen()) FProcessing->Reader(i)->GetFormatDescription(format);
-    FStatusPanels[0]->setText(QString::fromStdString(format));
+    SetStatusText(0, format);
     return !slot->FileName().empty();
   }
   return false;

@@ -110,6 +110,9 @@ public:
   QToolBar* NavigationToolBar() const { return FNavigationToolBar; }
   /// Status bar panel 0 (format), 1 (position), 2 (settings file).
   QLabel* StatusPanel(int Index) const { return FStatusPanels[Index]; }
+  /// Shows Text in status panel Index, cut with "..." where the panel is too narrow (the whole
+  /// text is its tool tip).
+  void SetStatusText(int Index, const std::string& Text);
   QWidget* SplashForm() const;
 
 protected:

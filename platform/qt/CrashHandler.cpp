@@ -44,13 +44,14 @@ void PutBacktrace(int fd) {
   backtrace_symbols_fd(frames, n, fd);
 }
 
-/// Opens the report, writes its head and What; returns the descriptor (-1 when it cannot).
-int BeginReport(const char* What) {
+/// Opens the report, writes its head, What and Detail; returns the descriptor (-1 when it cannot).
+int BeginReport(const char* What, const char* Detail = "") {
   int fd = open(ReportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return -1;
   Put(fd, Title);
   Put(fd, " crash report\n\n");
   Put(fd, What);
+  Put(fd, Detail);
   Put(fd, "\n");
   return fd;
 }
@@ -70,10 +71,8 @@ void OnFatalSignal(int Sig) {
                        : Sig == SIGFPE ? "SIGFPE (arithmetic fault)"
                        : Sig == SIGILL ? "SIGILL (illegal instruction)"
                                        : "SIGABRT (abort)";
-    int fd = BeginReport("Fatal signal: ");
+    int fd = BeginReport("Fatal signal: ", name);
     if (fd >= 0) {
-      Put(fd, name);
-      Put(fd, "\n");
       PutBacktrace(fd);
       close(fd);
     }

@@ -391,6 +391,42 @@ TEST_F(MainFormTest, ViewActionsAreRadioItemsThatSetUpTheirView) {
   form->close();
 }
 
+TEST_F(MainFormTest, NothingIsClippedAtTheDesignSize) {
+  auto form = Start();
+  ASSERT_EQ(form->size(), QSize(930, 581));
+  QTest::qWait(50);  // lay out
+  auto inside = [](QWidget* Outer, QWidget* W) {
+    const QRect r(W->mapTo(Outer, QPoint(0, 0)), W->size());
+    return Outer->rect().contains(r);
+  };
+  QMenuBar* bar = form->menuBar();
+  for (QAction* m : bar->actions()) {
+    if (!m->isVisible()) continue;
+    EXPECT_TRUE(bar->rect().contains(bar->actionGeometry(m))) << m->text().toStdString();
+    EXPECT_FALSE(bar->actionGeometry(m).isEmpty()) << m->text().toStdString();
+  }
+  for (QToolBar* tb : {form->MainToolBar(), form->NavigationToolBar()}) {
+    for (QAction* a : tb->actions()) {
+      QWidget* w = tb->widgetForAction(a);
+      if (!a->isVisible() || !w || a->isSeparator()) continue;
+      EXPECT_TRUE(w->isVisible()) << a->objectName().toStdString();
+      EXPECT_TRUE(inside(tb, w)) << a->objectName().toStdString();
+    }
+    // Buttons that do not fit go behind the bar's extension button: it must not be needed.
+    for (QWidget* ext : tb->findChildren<QWidget*>("qt_toolbar_ext_button"))
+      EXPECT_FALSE(ext->isVisible()) << tb->objectName().toStdString();
+  }
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(inside(form.get(), form->StatusPanel(i))) << i;
+    EXPECT_GT(form->StatusPanel(i)->width(), 100) << i;
+  }
+  EXPECT_EQ(form->StatusPanel(2)->text(), QString::fromStdString(fs::path(GetConfigFileName()).filename().string()));
+  EXPECT_GE(form->SlotListView()->width(), 300);
+  EXPECT_GE(form->SlotListView()->height(), 100);
+  EXPECT_GT(form->CurrentView()->Panel()->height(), 200);
+  form->close();
+}
+
 TEST_F(MainFormTest, EscStopsTheHoldersBackgroundWork) {
   auto form = Start();
   std::atomic<int> rounds{0};
@@ -442,7 +478,10 @@ TEST_F(MainFormTest, AFileOpensIntoTheFirstFreeSlotAndIsListed) {
   EXPECT_EQ(slot->SamplingFrequency(), 22050.0f);
   EXPECT_EQ(slot->ChannelCount(), 1);
   EXPECT_EQ(AppState->SlotList()->ListedSlots(), (std::vector<int32_t>{0}));
-  EXPECT_TRUE(form->StatusPanel(0)->text().contains("22050")) << form->StatusPanel(0)->text().toStdString();
+  EXPECT_TRUE(form->StatusPanel(0)->text().startsWith("22050 Hz")) << form->StatusPanel(0)->text().toStdString();
+  EXPECT_LE(form->StatusPanel(0)->fontMetrics().horizontalAdvance(form->StatusPanel(0)->text()),
+            form->StatusPanel(0)->width())
+      << "a long format text is cut to its panel";
   form->close();
 }
 
