@@ -67,6 +67,7 @@ public:
       auto* w = qobject_cast<QWidget*>(Watched);
       if (w && w->window() == FWindow) {
         FDone = true;
+        std::cout << "painted" << std::endl;  // the start-up timing's mark
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
       }
     }

@@ -6,8 +6,8 @@
 //   --demo                     writes the demo recording into the data folder and opens it
 //   --screenshot PNG           saves a picture of the main window once it is shown, prints the
 //                              file's path and closes the program (settings are written)
-//   --quit-after-first-paint   ends as soon as the main window has painted (start-up timing);
-//                              nothing is written
+//   --quit-after-first-paint   prints "painted" once the main window has painted and ends
+//                              (start-up timing); nothing is written
 // SIGTERM closes the main window as its close button does, so the settings are written.
 #pragma once
 
