@@ -122,6 +122,10 @@ int RunOscilan(int argc, char** argv) {
     if (cmd.QuitAfterFirstPaint) app.installEventFilter(&firstPaint);
     form.show();
 
+    // A crash of an earlier run told only the terminal where its report is: tell the user now.
+    if (const auto reports = TakeNewCrashReports(GetUserDataFolder()); !reports.empty())
+      MessageDlg("Oscilan stopped after a fatal error in an earlier run. Its report is " + reports.front(),
+                 mtInformation, mbOK);
     if (cmd.Demo) form.OpenFileInFreeSlot(WriteDemoFile(GetUserDataFolder()));
     for (const std::string& f : cmd.Files) {
       std::error_code ec;

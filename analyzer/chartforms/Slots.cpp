@@ -298,7 +298,12 @@ TStreamItem* TSlotList::RawItem(int Index) const {
   return FItems[static_cast<size_t>(Index)].get();
 }
 
-TSlotItem* TSlotList::Items(int Index) const { return static_cast<TSlotItem*>(RawItem(Index)); }
+TSlotItem* TSlotList::Items(int Index) const {
+  // A selection list holds selections, not slots: its own Items gives them.
+  auto* slot = dynamic_cast<TSlotItem*>(RawItem(Index));
+  if (!slot) throw EListError("Item " + std::to_string(Index) + " is no slot");
+  return slot;
+}
 
 TSlotItem* TSlotList::Selected() const {
   return FSelectedIndex >= 0 && FSelectedIndex < Count() ? Items(FSelectedIndex) : nullptr;

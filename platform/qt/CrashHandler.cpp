@@ -1,6 +1,9 @@
 #include "platform/qt/CrashHandler.h"
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -147,6 +150,30 @@ void InstallCrashHandler(const std::string& ProgramTitle, const std::string& Rep
 }
 
 std::string CrashReportFileName() { return ReportPath; }
+
+std::vector<std::string> TakeNewCrashReports(const std::string& Folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path stamp = fs::path(Folder) / "crash-reports-seen";
+  const bool seenBefore = fs::exists(stamp, ec);
+  const fs::file_time_type seen = seenBefore ? fs::last_write_time(stamp, ec) : fs::file_time_type::min();
+  std::vector<std::pair<fs::file_time_type, std::string>> found;
+  for (const auto& e : fs::directory_iterator(Folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("crash-", 0) != 0 || e.path().extension() != ".txt") continue;
+    const auto t = e.last_write_time(ec);
+    if (!ec && t > seen) found.emplace_back(t, e.path().string());
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  if (!found.empty() || !seenBefore) {
+    std::ofstream touch(stamp);  // creates or truncates; the write time is now
+    touch.close();
+    fs::last_write_time(stamp, fs::file_time_type::clock::now(), ec);
+  }
+  std::vector<std::string> paths;
+  for (auto& f : found) paths.push_back(std::move(f.second));
+  return paths;
+}
 
 void ReportUnhandledException(const char* Where) {
   WriteExceptionReport(std::string("Unhandled ") + DescribeCurrentException() + "\nWhere: " + Where);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <string>
+#include <vector>
 
 namespace kalvo {
 
@@ -15,6 +16,10 @@ namespace kalvo {
 void InstallCrashHandler(const std::string& ProgramTitle, const std::string& ReportFolder = "");
 /// The file a crash of this run writes; empty before InstallCrashHandler.
 std::string CrashReportFileName();
+/// The reports ("crash-*.txt") in Folder written since the last call for Folder, newest first; the
+/// time of each call is kept as the time of the file "crash-reports-seen" in Folder. A program
+/// calls it at start to tell the user about a crash whose message went to a terminal.
+std::vector<std::string> TakeNewCrashReports(const std::string& Folder);
 /// Writes the report of the exception being handled (call inside a catch block), tells the user
 /// through the message service and ends the process with status 70.
 [[noreturn]] void ReportUnhandledException(const char* Where);

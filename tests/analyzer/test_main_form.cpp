@@ -108,6 +108,17 @@ TEST_F(MainFormTest, FirstRunClosesIntoTheUserFileAndTheNextRunRestoresTheWindow
   EXPECT_FALSE(fs::exists(userFile));
 }
 
+TEST_F(MainFormTest, TheSplashShowsDuringStartAndClosesAboutThreeSecondsLater) {
+  auto form = Start();
+  ASSERT_NE(form->SplashForm(), nullptr);
+  EXPECT_TRUE(form->SplashForm()->isVisible());
+  EXPECT_EQ(form->SplashForm()->size(), QSize(506, 306));
+  QTest::qWait(2000);
+  EXPECT_NE(form->SplashForm(), nullptr) << "not before its three seconds";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->SplashForm() == nullptr; }, 3000));
+  form->close();
+}
+
 TEST_F(MainFormTest, AConfigFileNameOfADeletedFileLoadsTheDefaultsAndIsWrittenAtClose) {
   const std::string gone = (Home.Dir.Path / "project.sav").string();
   {

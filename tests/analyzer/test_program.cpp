@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "analyzer/app/AppState.h"
+#include "platform/qt/CrashHandler.h"
 #include "platform/qt/Settings.h"
 #include "tests/analyzer/AnalyzerFixture.h"
 #include "tests/analyzer/ProcessFixture.h"
@@ -141,6 +142,9 @@ TEST(CrashReporter, CrashingProgramsLeaveAReportWithABacktrace) {
     EXPECT_GE(std::count(report.begin() + static_cast<long>(bt), report.end(), '\n'), 4) << report;
     EXPECT_NE(report.find("main+"), std::string::npos) << "frames carry function names\n" << report;
     if (std::string(c.Program) == CRASH_IN_EVENT_EXE) ExpectWholeSettingsFile(settings);
+    // The next start learns of the report once.
+    EXPECT_EQ(TakeNewCrashReports(folder.string()), (std::vector<std::string>{reports[0].string()}));
+    EXPECT_TRUE(TakeNewCrashReports(folder.string()).empty());
   }
 }
 
