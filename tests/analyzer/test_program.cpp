@@ -53,25 +53,34 @@ void ExpectWholeSettingsFile(const fs::path& File) {
   EXPECT_EQ(f.Position(), f.Size());
 }
 
-TEST(OscilanProcess, ClosesOnSigtermUnderXWithItsSettingsWritten) {
+TEST(OscilanProcess, ClosesOnTheCloseButtonAndOnSigtermUnderXWithItsSettingsWritten) {
   TXvfb x;
   ASSERT_FALSE(x.Display.empty()) << "Xvfb did not start (scripts/install-deps.sh installs it)";
-  test::TTempFolder home;
-  TChild osc({OSCILAN_EXE}, ChildEnv(home.Path, x.Display));
-  ASSERT_GT(osc.Pid(), 0);
-  // The data folder appears while the main form is created, after the SIGTERM handler is in.
-  const fs::path data = home.Path / "data" / "oscilan";
-  for (int i = 0; i < 1500 && !fs::exists(data); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(fs::exists(data));
-  osc.Signal(SIGTERM);
-  const auto status = osc.Wait(60);
-  ASSERT_TRUE(status.has_value()) << "still running after SIGTERM";
-  ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
-  ExpectWholeSettingsFile(data / "oscilan.sav");
-  const std::string ini = ReadText(home.Path / "config" / "Veltar Research" / "Quorvan - Oscilan.ini");
-  for (const char* key : {"ConfigFileName=", "Left=", "Top=", "Width=930", "Height=581"})
-    EXPECT_NE(ini.find(key), std::string::npos) << key << " in\n" << ini;
+  for (const bool button : {true, false}) {
+    test::TTempFolder home;
+    TChild osc({OSCILAN_EXE}, ChildEnv(home.Path, x.Display));
+    ASSERT_GT(osc.Pid(), 0);
+    const fs::path data = home.Path / "data" / "oscilan";
+    if (button) {
+      // The window manager's close button: WM_DELETE_WINDOW to the main window.
+      TChild press({X_CLOSE_WINDOW_EXE, "Quorvan - Oscilan (32)", "60"}, {{"DISPLAY", x.Display}});
+      const auto pressed = press.Wait(90);
+      ASSERT_TRUE(pressed && WIFEXITED(*pressed) && WEXITSTATUS(*pressed) == 0) << "no main window appeared";
+    } else {
+      // The data folder appears while the main form is created, after the SIGTERM handler is in.
+      for (int i = 0; i < 1500 && !fs::exists(data); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ASSERT_TRUE(fs::exists(data));
+      osc.Signal(SIGTERM);
+    }
+    const auto status = osc.Wait(60);
+    ASSERT_TRUE(status.has_value()) << "still running after " << (button ? "the close button" : "SIGTERM");
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    ExpectWholeSettingsFile(data / "oscilan.sav");
+    const std::string ini = ReadText(home.Path / "config" / "Veltar Research" / "Quorvan - Oscilan.ini");
+    for (const char* key : {"ConfigFileName=", "Left=", "Top=", "Width=930", "Height=581"})
+      EXPECT_NE(ini.find(key), std::string::npos) << key << " in\n" << ini;
+  }
 }
 
 TEST(OscilanProcess, ScreenshotRunShowsTheDemoInTheDesignedWindow) {
