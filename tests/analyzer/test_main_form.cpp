@@ -75,6 +75,15 @@ std::vector<int32_t> HeadOf(const std::string& File) {
   return {h[0], h[1]};
 }
 
+/// The file holds the tag, the version and a whole application state.
+void ExpectLoads(const std::string& File) {
+  TFileStream f(File, fmOpenRead);
+  int32_t head[2];
+  f.ReadBuffer(head, sizeof head);
+  TFileAnalyzerAppState state(nullptr);
+  EXPECT_NO_THROW(state.LoadFromStream(f));
+}
+
 TEST_F(MainFormTest, FirstRunClosesIntoTheUserFileAndTheNextRunRestoresTheWindow) {
   const std::string userFile = GetConfigFileName();
   {
@@ -132,6 +141,25 @@ TEST_F(MainFormTest, AConfigFileNameOfADeletedFileLoadsTheDefaultsAndIsWrittenAt
   form->close();
   EXPECT_EQ(HeadOf(gone), (std::vector<int32_t>{4, 2}));
   EXPECT_FALSE(fs::exists(GetConfigFileName()));
+}
+
+TEST_F(MainFormTest, ADamagedSettingsFileAtStartIsReportedAndTheDefaultsLoad) {
+  const std::string userFile = GetConfigFileName();
+  WriteFileReplacing(userFile, [](TStream& s) {
+    const int32_t head[2] = {4, 2};
+    s.WriteBuffer(head, sizeof head);
+    const int32_t nameLength = 1 << 20;  // a class name longer than the file
+    s.WriteBuffer(&nameLength, 4);
+    s.WriteBuffer("TFileAnalyzerAppState", 21);
+  });
+  auto form = Start();
+  EXPECT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(AppState->SlotList()->Count(), 32);
+  EXPECT_EQ(AppState->FramesPerSecond(), 10.0f);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->CurrentView()->Caption(), "Time signals");
+  form->close();
+  ExpectLoads(userFile);
 }
 
 TEST_F(MainFormTest, SettingsFilesAreCheckedByVersionOnly) {
