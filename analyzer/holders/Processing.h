@@ -19,6 +19,7 @@ namespace kalvo {
 using TFileProcessorEvent = std::function<void(TObject* Sender, TKalProgressEvent Phase)>;
 
 /// The long computations a holder runs; each is a progress dialog whose worker owns its graph.
+/// The set does not own them: a dialog leaves the set before it is destroyed.
 class TWorkerSet {
 public:
   /// Work the holder started; it stays listed until Remove.

@@ -77,6 +77,8 @@ TEST(OscilanProcess, ClosesOnTheCloseButtonAndOnSigtermUnderXWithItsSettingsWrit
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 0);
     ExpectWholeSettingsFile(data / "oscilan.sav");
+    EXPECT_TRUE(fs::is_directory(data / "Peak"));
+    EXPECT_TRUE(fs::is_directory(data / "Work"));
     const std::string ini = ReadText(home.Path / "config" / "Veltar Research" / "Quorvan - Oscilan.ini");
     for (const char* key : {"ConfigFileName=", "Left=", "Top=", "Width=930", "Height=581"})
       EXPECT_NE(ini.find(key), std::string::npos) << key << " in\n" << ini;

@@ -1,6 +1,6 @@
-// Presses a window's close button as a window manager does: waits for a top-level window whose
-// title contains the given text on $DISPLAY and sends it WM_DELETE_WINDOW.
-// Usage: x_close_window TITLE-TEXT [SECONDS]; exit status 0 when the message was sent.
+// Presses a window's close button as a window manager does: waits for a mapped top-level window
+// whose title contains the given text on $DISPLAY and sends it WM_DELETE_WINDOW.
+// Usage: x_close_window TITLE-TEXT [SECONDS]; exit status 0 once the window has gone.
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -28,7 +28,15 @@ std::string Title(xcb_connection_t* C, xcb_window_t W, xcb_atom_t Property, xcb_
   return t;
 }
 
-/// The first child of Root whose title contains Text; XCB_NONE when there is none.
+/// True when W is mapped and viewable: a window manager shows close buttons only on those.
+bool Viewable(xcb_connection_t* C, xcb_window_t W) {
+  xcb_get_window_attributes_reply_t* r = xcb_get_window_attributes_reply(C, xcb_get_window_attributes(C, W), nullptr);
+  const bool v = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(r);
+  return v;
+}
+
+/// The first viewable child of Root whose title contains Text; XCB_NONE when there is none.
 xcb_window_t Find(xcb_connection_t* C, xcb_window_t Root, const std::string& Text, xcb_atom_t NetName,
                   xcb_atom_t Utf8) {
   xcb_query_tree_reply_t* tree = xcb_query_tree_reply(C, xcb_query_tree(C, Root), nullptr);
@@ -37,7 +45,7 @@ xcb_window_t Find(xcb_connection_t* C, xcb_window_t Root, const std::string& Tex
   const xcb_window_t* kids = xcb_query_tree_children(tree);
   for (int i = 0; i < xcb_query_tree_children_length(tree) && found == XCB_NONE; ++i) {
     const std::string t = Title(C, kids[i], NetName, Utf8) + "\n" + Title(C, kids[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
-    if (t.find(Text) != std::string::npos) found = kids[i];
+    if (t.find(Text) != std::string::npos && Viewable(C, kids[i])) found = kids[i];
   }
   std::free(tree);
   return found;
@@ -63,15 +71,26 @@ int main(int argc, char** argv) {
     xcb_disconnect(c);
     return 1;
   }
-  xcb_client_message_event_t ev{};
-  ev.response_type = XCB_CLIENT_MESSAGE;
-  ev.format = 32;
-  ev.window = w;
-  ev.type = protocols;
-  ev.data.data32[0] = del;
-  ev.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
-  xcb_flush(c);
+  // Pressed again while the window stays, as a user would: a message that reaches the window
+  // before it handles events is not lost for the test.
+  while (true) {
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = protocols;
+    ev.data.data32[0] = del;
+    ev.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!Viewable(c, w)) break;
+    if (std::chrono::steady_clock::now() >= until) {
+      std::fprintf(stderr, "the window stayed open\n");
+      xcb_disconnect(c);
+      return 1;
+    }
+  }
   xcb_disconnect(c);
   return 0;
 }
