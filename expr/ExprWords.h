@@ -257,6 +257,11 @@ class TExprWordList : public TObject {
   void Delete(int32_t Index);
   /// Removes Word's entry without freeing it; false when it is not in the list.
   bool Extract(TExprWord* Word);
+  /// Inserts Words, whose names are not in the list yet, where they belong by name: one pass
+  /// over the list, however many words.
+  void InsertAll(std::vector<TExprWord*> Words);
+  /// Removes the entries of Words without freeing them: one pass over the list.
+  void ExtractAll(const std::vector<TExprWord*>& Words);
   void Clear();
 
 private:
