@@ -4,7 +4,6 @@
 // text made by a program may hold a chain of a million terms or brackets nested as deep.
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "expr/KalExpression.h"
 
@@ -627,11 +626,9 @@ void TKalExpression::FreeTree(TExprRec* Node) {
 TExprRec* TKalExpression::RemoveConstants(TExprRec* Node) {
   // Takes Node over: on an error the whole tree is freed. A subtree has variables when its word
   // is a variable or a varying function, or one of its operands has variables.
-  std::unordered_set<const TExprRec*> varying;
-  PostOrder(Node, Operands, [&](const TExprRec* N) {
-    bool v = N->Word->Kind == ewVariable || N->Word->Kind == ewVaryingFunction;
-    for (int32_t i = 0; i < N->ArgCount && !v; ++i) v = varying.count(N->Children[static_cast<size_t>(i)]) > 0;
-    if (v) varying.insert(N);
+  PostOrder(Node, Operands, [&](TExprRec* N) {
+    N->Varying = N->Word->Kind == ewVariable || N->Word->Kind == ewVaryingFunction;
+    for (int32_t i = 0; i < N->ArgCount && !N->Varying; ++i) N->Varying = N->Children[static_cast<size_t>(i)]->Varying;
   });
   // The largest subtrees without variables are folded from left to right, as they stand in the
   // text: folding runs assignments, whose order counts.
@@ -642,7 +639,7 @@ TExprRec* TKalExpression::RemoveConstants(TExprRec* Node) {
       TExprRec** slot = slots.back();
       slots.pop_back();
       TExprRec* n = *slot;
-      if (varying.count(n)) {
+      if (n->Varying) {
         for (int32_t i = n->ArgCount - 1; i >= 0; --i) slots.push_back(&n->Children[static_cast<size_t>(i)]);
       } else if (!n->Word->IsConstantOrVariable()) {
         *slot = nullptr;

@@ -65,6 +65,8 @@ class TExprRec : public TObject {
   }
   /// The result's type after the last run; an assignment to the result (x + y = 3) changes it.
   uint8_t RunResultType = vtUndefined;
+  /// While compiling: the subtree holds a variable or a varying function, so it is not folded.
+  bool Varying = false;
 
   /// Runs the node: the stored body while its operand and result types hold, else the word's
   /// callback, which dispatches again.

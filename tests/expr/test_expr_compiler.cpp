@@ -259,11 +259,12 @@ TEST_F(ExprCompiler, FailedCompilationLeavesEveryValueAsItWas) {
 TEST_F(ExprCompiler, LongAndDeepTextsCompile) {
   // Texts made by programs: chains of many terms and brackets or calls nested as deep, each built
   // and folded without recursion. one is 1, so the sums count their terms.
-  auto repeat = [](const std::string& s, int n) {
-    std::string r;
-    r.reserve(s.size() * static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k) r += s;
-    return r;
+  using TParts = std::initializer_list<std::pair<const char*, int>>;
+  auto text = [](TParts Parts) {  // each piece repeated its number of times
+    std::string s;
+    for (const auto& [piece, times] : Parts)
+      for (int k = 0; k < times; ++k) s.append(piece);
+    return s;
   };
   constexpr int kTerms = 100'000;
   const struct {
@@ -271,13 +272,13 @@ TEST_F(ExprCompiler, LongAndDeepTextsCompile) {
     double Value;
     int Nodes;
   } cases[] = {
-      {"one" + repeat("+one", kTerms - 1), kTerms, kTerms - 1},
-      {"1" + repeat("+1", 500'000 - 1), 500'000, 1},  // a megabyte, folded to one constant
-      {repeat("(one+", kTerms - 1) + "one" + repeat(")", kTerms - 1), kTerms, kTerms - 1},
-      {repeat("-(", kTerms) + "one" + repeat(")", kTerms), 1, kTerms},
-      {repeat("abs(", kTerms) + "-one" + repeat(")", kTerms), 1, kTerms + 1},
-      {repeat("max(one, ", kTerms) + "one" + repeat(")", kTerms), 3, kTerms},
-      {repeat("v(", kTerms) + "1" + repeat(")", kTerms), 1, kTerms},  // select is 2·x + 1 here
+      {text({{"one", 1}, {"+one", kTerms - 1}}), kTerms, kTerms - 1},
+      {text({{"1", 1}, {"+1", 500'000 - 1}}), 500'000, 1},  // a megabyte, folded to one constant
+      {text({{"(one+", kTerms - 1}, {"one", 1}, {")", kTerms - 1}}), kTerms, kTerms - 1},
+      {text({{"-(", kTerms}, {"one", 1}, {")", kTerms}}), 1, kTerms},
+      {text({{"abs(", kTerms}, {"-one", 1}, {")", kTerms}}), 1, kTerms + 1},
+      {text({{"max(one, ", kTerms}, {"one", 1}, {")", kTerms}}), 3, kTerms},
+      {text({{"v(", kTerms}, {"1", 1}, {")", kTerms}}), 1, kTerms},  // the fixture's select gives 1
   };
   e.DefineVector("v").GetVector()->SetIt(false, {0, 0});
   for (const auto& c : cases) {
@@ -287,14 +288,15 @@ TEST_F(ExprCompiler, LongAndDeepTextsCompile) {
     EXPECT_EQ(nodes, c.Nodes) << c.Text.substr(0, 20);
   }
   // Refused deep texts free what was built.
-  for (const auto& [text, error] : std::vector<std::pair<std::string, std::string>>{
-           {repeat("(one+", kTerms) + "one" + repeat(")", kTerms - 1), "EKalParseError: Unequal brackets"},
-           {repeat("(one+", kTerms) + repeat(")", kTerms), "EKalParseError: Syntax error: function or operand has too few arguments"},
-           {"one" + repeat("+one", kTerms) + ")+(one", "EKalParseError: Syntax error in expression "},
-           {repeat("-(", kTerms) + "length(5)" + repeat(")", kTerms), "EKalParseError: Unsupported value types: length ( double )"},
-       }) {
+  const std::pair<std::string, const char*> refused[] = {
+      {text({{"(one+", kTerms}, {"one", 1}, {")", kTerms - 1}}), "EKalParseError: Unequal brackets"},
+      {text({{"(one+", kTerms}, {")", kTerms}}), "EKalParseError: Syntax error: function or operand has too few arguments"},
+      {text({{"one", 1}, {"+one", kTerms}, {")+(one", 1}}), "EKalParseError: Syntax error in expression "},
+      {text({{"-(", kTerms}, {"length(5)", 1}, {")", kTerms}}), "EKalParseError: Unsupported value types: length ( double )"},
+  };
+  for (const auto& [t, error] : refused) {
     e.ClearExpressions();
-    EXPECT_EQ(ErrorOf([&] { e.AddExpression(text); }), error) << text.substr(0, 20);
+    EXPECT_EQ(ErrorOf([&] { e.AddExpression(t); }), error) << t.substr(0, 20);
   }
 }
 
