@@ -309,7 +309,7 @@ TExprTokens TKalExpression::Tokenize(const std::string& Text) {
       int32_t index = 0;
       if (FWords.Find(t, index)) {
         TExprWord* w = FWords.Items(index);
-        if (FJournal && w->Kind == ewConstant) FJournal->SaveValue(w);
+        if (FJournal && w->Kind == ewConstant && w->Value) FJournal->SaveValue(w);
         tokens.push_back(w);
       } else if (const auto it = fresh.find(t); it != fresh.end()) {
         tokens.push_back(it->second);
