@@ -538,8 +538,9 @@ TExprRec* TKalExpression::BuildTree(TExprTokens& Tokens) {
           f.J = i;
           f.Stage = TTreeFrame::Right;
           if (w->IsFunction()) {
-            // Two functions in a row ("f(x) g(y)") have no operator to join them.
-            if (f.A > 0) throw EKalParseError(kSyntaxError);
+            // Two functions in a row ("f(x) g(y)") have no operator to join them, nor has an
+            // operand before a function ("2 sin(x)"), which the node would drop.
+            if (f.A > 0 || i > f.Start) throw EKalParseError(kSyntaxError);
             if (i + 1 < f.To && token(i + 1)->Kind == ewLeftBracket) {
               f.S = f.J = i + 1;
               f.Close = partner(i + 1);

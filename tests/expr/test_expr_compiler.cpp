@@ -197,6 +197,10 @@ TEST_F(ExprCompiler, SyntaxErrorsAreReportedVerbatim) {
       {"sin(x) sin(x)", "EKalParseError: Syntax error in expression "},
       {"a not b", "EKalParseError: Syntax error in expression "},
       {"randg 1", "EKalParseError: Syntax error in expression "},
+      {"2 sin(0)", "EKalParseError: Syntax error in expression "},
+      {"x max(1, 2) + 1", "EKalParseError: Syntax error in expression "},
+      // Brackets that do not nest, though as many close as open.
+      {"x) + (x", "EKalParseError: Syntax error in expression "},
   };
   for (const TTextCase& c : cases) {
     e.ClearExpressions();
