@@ -118,7 +118,9 @@ void TKalStepEditForm::CancelButtonClick() {
 }
 
 void TKalStepEditForm::closeEvent(QCloseEvent* Event) {
+  // Closed, the form serves nobody: it may outlive the box until its deferred deletion.
   if (FEdit && FEdit->FStepEditor == this) FEdit->FStepEditor = nullptr;
+  FEdit = nullptr;
   QWidget::closeEvent(Event);
 }
 
