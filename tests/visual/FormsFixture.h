@@ -58,7 +58,7 @@ public:
 /// Test base: application object, beeps counted, message boxes answered, settings kept apart.
 class FormsTest : public ::testing::Test {
 protected:
-  void SetUp() override { FormsApp(); }
+  FormsTest() { FormsApp(); }  // before the widgets of derived fixtures
   TBeepCounter Beeps;
   TMessageRecorder Messages;
   TTempSettings Settings;

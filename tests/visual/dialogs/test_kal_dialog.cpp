@@ -45,7 +45,6 @@ public:
 class KalDialogTest : public test::FormsTest {
 protected:
   void SetUp() override {
-    test::FormsTest::SetUp();
     RegisterFormClass("ttesteditorform", [this] {
       ++Created;
       auto* w = new QWidget;
@@ -157,7 +156,6 @@ TEST_F(KalDialogTest, NoSourceRaisesAndAnUnknownFormShowsNothing) {
 class ConfigFileTest : public test::FormsTest {
 protected:
   void SetUp() override {
-    test::FormsTest::SetUp();
     FOld = SetFileDialogHandler([this](const TFileDialogRequest& r) {
       Requests.push_back(r);
       return Answer;

@@ -195,7 +195,9 @@ TEST_F(EditTest, PasteAndCutAreRefusedWhileTheEditorIsDisabled) {
   EXPECT_EQ(e->Value(), "1e3");
   std::unique_ptr<QMenu> menu2(e->CreateContextMenu());
   for (QAction* a : menu2->actions()) {
-    if (a->objectName() == "edit-paste") EXPECT_TRUE(a->isEnabled());
+    if (a->objectName() == "edit-paste") {
+      EXPECT_TRUE(a->isEnabled());
+    }
   }
 }
 
