@@ -107,6 +107,14 @@ void TKalDialog::DoExecute(bool Modal, QWidget* Parent) {
   form->raise();
 }
 
+void TComponentEditDialog::PrepareForm(bool) {
+  auto* form = dynamic_cast<TKalEditorForm*>(Form());
+  if (!form) return;
+  form->BindComponent(GetActiveSource(), ShowLive());
+  form->SetDock(Docking());
+  form->SetStayOnTop(StayOnTop());
+}
+
 bool LoadComponentSettings(TKalComponent* Component) {
   TFileDialogRequest r;
   r.Filter = ConfigFileFilter;

@@ -80,6 +80,15 @@ private:
   std::string FRegistryPath = "\\Software\\Veltar Research\\Kalvo";
 };
 
+/// Dialog for components whose editor form derives from TKalEditorForm: binds the form to the
+/// component (with a backup for Cancel) and hands over ShowLive, Docking and StayOnTop.
+class TComponentEditDialog : public TKalDialog {
+  KALVO_CLASS(TComponentEditDialog, TKalDialog)
+
+  explicit TComponentEditDialog(TComponent* AOwner) : TKalDialog(AOwner) {}
+  void PrepareForm(bool Modal) override;
+};
+
 /// The filter of the configuration-file dialogs.
 inline constexpr const char* ConfigFileFilter = "Config files (*.cfg)|*.cfg|All files (*.*)|*.*";
 

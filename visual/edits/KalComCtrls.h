@@ -102,6 +102,8 @@ private:
 /// Edit box of one real or complex number. Its change event is the text change of the line edit
 /// (bind it with BindChange). The widget's objectName is the box's Name.
 class TKalFloatEdit : public QLineEdit {
+  Q_OBJECT  // found by findChildren<TKalFloatEdit*> among a form's edits
+
 public:
   explicit TKalFloatEdit(QWidget* Parent = nullptr);
   /// Saves the settings when StoreInRegistry is on.

@@ -306,3 +306,4 @@ void TKalFloatEdit::dropEvent(QDropEvent* Event) {
 }
 
 }  // namespace kalvo
+
