@@ -66,7 +66,8 @@ std::vector<std::string> ClippedWidgets(QWidget& Window) {
       faults.push_back(Describe(w) + " sticks out of " + Describe(parent));
     const bool textual = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) ||
                          qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w);
-    if (!textual) continue;
+    auto* button = qobject_cast<QAbstractButton*>(w);
+    if (!textual || (button && button->text().isEmpty())) continue;  // arrows and icons have no text to cut
     const QSize min = w->minimumSizeHint();
     auto* label = qobject_cast<QLabel*>(w);
     const bool wraps = label && label->wordWrap();

@@ -1,6 +1,8 @@
 #include "visual/forms/EditorForm.h"
 
 #include <QCloseEvent>
+#include <algorithm>
+#include <iterator>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,19 +28,18 @@ QToolButton* TextButton(QToolBar* Bar, const char* Caption) {
 TKalEditorForm::TKalEditorForm(const std::string& Caption) : QWidget(nullptr, Qt::Dialog) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromStdString(Caption));
-  auto* main = new QVBoxLayout(this);
-  main->setContentsMargins(6, 6, 6, 4);
-  main->setSpacing(4);
+  FMain = new QVBoxLayout(this);
+  FMain->setContentsMargins(6, 6, 6, 4);
+  FMain->setSpacing(4);
   FBody = new QVBoxLayout;
-  main->addLayout(FBody, 1);
-  FEditBar = new QToolBar(this);
+  FMain->addLayout(FBody, 1);
+  FEditBar = new QToolBar;
   FEditBar->setObjectName("EditBar");
-  main->addWidget(FEditBar);
   FOKButton = TextButton(FEditBar, "OK");
   FCancelButton = TextButton(FEditBar, "Cancel");
   FOptionsButton = TextButton(FEditBar, "Options");
   FUpdateButton = TextButton(FEditBar, "Update");
-  FWindowEditMenu = new QMenu(this);
+  FWindowEditMenu = new QMenu(FEditBar);
   FOptionsButton->setMenu(FWindowEditMenu);
   FOptionsButton->setPopupMode(QToolButton::InstantPopup);
   QObject::connect(FOKButton, &QToolButton::clicked, this, [this] { close(); });
@@ -101,6 +102,11 @@ bool TKalEditorForm::StayOnTopStyle() const { return windowFlags().testFlag(Qt::
 void TKalEditorForm::CancelClick() {
   FCancelled = true;
   close();
+}
+
+void TKalEditorForm::FinishForm() {
+  // Made without parent, the bar joins the tab order here, after the body's controls.
+  FMain->addWidget(FEditBar);
 }
 
 void TKalEditorForm::closeEvent(QCloseEvent* Event) {

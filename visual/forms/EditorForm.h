@@ -60,6 +60,9 @@ public:
 protected:
   /// The area above the tool bar.
   QVBoxLayout* Body() const { return FBody; }
+  /// Places the tool bar below the body; derived constructors call it last, so that its buttons
+  /// come last in the tab order.
+  void FinishForm();
   /// Appends a menu item; checkable items toggle before Handler runs.
   QAction* AddMenuItem(const std::string& Caption, bool Checkable, bool Checked, std::function<void()> Handler);
   void AddMenuSeparator();
@@ -80,6 +83,7 @@ protected:
   bool FCancelled = false;
 
 private:
+  QVBoxLayout* FMain;
   QVBoxLayout* FBody;
   QToolBar* FEditBar;
   QToolButton* FOKButton;

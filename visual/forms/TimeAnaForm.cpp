@@ -83,6 +83,7 @@ TTimeAnaForm::TTimeAnaForm() : TKalEditorForm("Time domain signal analysis"), FB
   QObject::connect(UpdateButton(), &QToolButton::clicked, this, Guard([this] {
                      if (FAnalyzer) FAnalyzer->DoParameterUpdate();
                    }));
+  FinishForm();
 }
 
 TTimeAnaForm::~TTimeAnaForm() = default;

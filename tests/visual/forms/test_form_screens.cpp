@@ -1,0 +1,54 @@
+// The editor forms on screen at their default size: each page grabbed, nothing clipped, tab order
+// in reading order, captions drawn.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "signal/analysis/Oscilan.h"
+#include "tests/visual/FormsFixture.h"
+#include "tests/visual/ScreenFixture.h"
+#include "visual/forms/TimeAnaForm.h"
+
+namespace kalvo {
+namespace {
+
+using Screens = test::FormsTest;
+
+/// Grabs every page of a form's page control and checks each.
+void CheckPages(QWidget& Form, QTabWidget& Pages, const std::string& Name) {
+  for (int i = 0; i < Pages.count(); ++i) {
+    Pages.setCurrentIndex(i);
+    const std::string page = Name + "_" + std::to_string(i + 1);
+    const QImage img = test::GrabOnScreen(Form, page);
+    EXPECT_EQ(test::ClippedWidgets(Form), std::vector<std::string>{}) << page;
+    EXPECT_EQ(test::TabOrderFaults(Form), std::vector<std::string>{}) << page;
+    // The page's own captions are drawn.
+    EXPECT_GT(test::DarkPixels(img, test::AreaOf(*Pages.currentWidget(), img)), 200) << page;
+  }
+}
+
+TEST_F(Screens, TimeDomainAnalysisForm) {
+  KALVO_REQUIRE_DISPLAY();
+  TSignal src(nullptr);
+  src.SetSamplingFrequency(1000);
+  src.Data()->Size(256);
+  for (int i = 0; i < 256; ++i) src.Data()->Values()[i] = std::sin(0.1f * i) + 0.25f;
+  TOscilan osc(nullptr);
+  osc.SetInput(&src);
+  osc.SetEditorOpen(true);
+  auto* f = new TTimeAnaForm;
+  f->LoadAnalyzer(&osc, true);
+  for (const char* b : {"MeanBox", "RMSBox", "KurtosisBox"}) f->findChild<QCheckBox*>(b)->setChecked(true);
+  osc.Update();
+  CheckPages(*f, *f->PageControl(), "time_domain_form");
+  const QImage img = test::GrabOnScreen(*f, "time_domain_form_info");
+  EXPECT_GT(test::DarkPixels(img, test::AreaOf(*f->OKButton(), img)), 10);
+  f->close();
+  delete f;
+}
+
+}  // namespace
+}  // namespace kalvo
