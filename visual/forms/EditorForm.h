@@ -70,6 +70,7 @@ protected:
   void AddWindowItems(bool DockChecked);
   /// "Save settings..." and "Load settings..."; after a load, Reload runs.
   void AddSettingsItems(std::function<void()> Reload);
+  void SetModalResult(TModalResult Value) { FModalResult = Value; }
   /// Cancel: sets the flag and closes.
   void CancelClick();
   /// The closing steps: restore from the backup when cancelled, then FormClosed.

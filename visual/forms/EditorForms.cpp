@@ -1,16 +1,18 @@
 #include "visual/forms/EditorForms.h"
 
 #include "platform/qt/FormFactory.h"
+#include "visual/forms/FileReadForm.h"
 #include "visual/forms/TimeAnaForm.h"
 
 namespace kalvo {
 
 namespace {
-const char* const FormNames[] = {"TTimeAnaForm"};
+const char* const FormNames[] = {"TTimeAnaForm", "TFileReadDialogForm"};
 }
 
 void RegisterEditorForms() {
   RegisterFormClass("TTimeAnaForm", [] { return new TTimeAnaForm; });
+  RegisterFormClass("TFileReadDialogForm", [] { return new TFileReadDialogForm; });
 }
 
 void UnRegisterEditorForms() {
