@@ -105,6 +105,7 @@ void TFileReadDialogForm::BuildControl(QWidget* Page) {
 
   auto* selection = new QGroupBox("Selection");
   auto* sl = new QFormLayout(selection);
+  sl->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   sl->addRow("Start:", FStartSelectionEdit);
   sl->addRow("Stop:", FStopSelectionEdit);
 

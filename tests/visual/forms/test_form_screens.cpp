@@ -10,6 +10,11 @@
 #include "signal/analysis/Oscilan.h"
 #include "tests/visual/FormsFixture.h"
 #include "tests/visual/ScreenFixture.h"
+#include "platform/audio/FakeAudio.h"
+#include "signalio/SignalRead.h"
+#include "signalio/sound/AudioSignal.h"
+#include "visual/forms/AudioForms.h"
+#include "visual/forms/FileReadForm.h"
 #include "visual/forms/TimeAnaForm.h"
 
 namespace kalvo {
@@ -48,6 +53,41 @@ TEST_F(Screens, TimeDomainAnalysisForm) {
   EXPECT_GT(test::DarkPixels(img, test::AreaOf(*f->OKButton(), img)), 10);
   f->close();
   delete f;
+}
+
+TEST_F(Screens, FileControlForm) {
+  KALVO_REQUIRE_DISPLAY();
+  TSignalRead reader(nullptr);
+  reader.SetFileName(std::string(KALVO_TEST_DATA) + "/signalio/stereo16.wav");
+  reader.OpenFile();
+  auto* f = new TFileReadDialogForm;
+  f->LoadReader(&reader, true);
+  CheckPages(*f, *f->PageControl(), "file_control_form");
+  f->close();
+  delete f;
+}
+
+TEST_F(Screens, AudioForms) {
+  KALVO_REQUIRE_DISPLAY();
+  TFakeAudioBackend fake;
+  TAudioBackend* old = SetAudioBackend(&fake);
+  {
+    TSignalIn in(nullptr);
+    in.SetChannelCount(2);
+    auto* f = new TSignalInDialogForm;
+    f->LoadFromSignal(&in, true);
+    f->PageControl()->setTabVisible(2, true);  // the hidden gain page too
+    CheckPages(*f, *f->PageControl(), "audio_recording_form");
+    f->close();
+    delete f;
+    TSignalOut out(nullptr);
+    auto* g = new TSignalOutDialogForm;
+    g->LoadFromSignal(&out, true);
+    CheckPages(*g, *g->findChild<QTabWidget*>("PageControl1"), "audio_playback_form");
+    g->close();
+    delete g;
+  }
+  SetAudioBackend(old);
 }
 
 }  // namespace
