@@ -296,7 +296,7 @@ void TSignalInDialogForm::UpdateEnabled() {
 
 void TSignalInDialogForm::SetLive(bool Value) {
   FLive1->setChecked(Value);
-  UpdateButton()->setVisible(!Value);
+  SetUpdateButtonVisible(!Value);
 }
 
 void TSignalInDialogForm::ShowStatistics() {
@@ -364,7 +364,7 @@ void TSignalInDialogForm::FormClosed() {
 TSignalOutDialogForm::TSignalOutDialogForm()
     : TKalEditorForm("Audio playback"), FBackup(std::make_unique<TSignalOut>(nullptr)) {
   setObjectName("SignalOutDialogForm");
-  UpdateButton()->hide();
+  SetUpdateButtonVisible(false);
   FDynamicsBox = MakeCombo("DynamicsBox", {"8", "16", "24"});
   FBuffersEdit = MakeFloatEdit({.Name = "BuffersEdit", .Value = "4", .IntegerIncrement = true, .ReFormat = "0"});
   FBufferLengthEdit = MakeFloatEdit(BufferLengthSpec);

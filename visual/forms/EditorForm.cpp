@@ -15,12 +15,13 @@
 namespace kalvo {
 
 namespace {
-QToolButton* TextButton(QToolBar* Bar, const char* Caption) {
+QToolButton* TextButton(QToolBar* Bar, const char* Caption, QAction** Action = nullptr) {
   auto* b = new QToolButton(Bar);
   b->setText(Caption);
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
   b->setFocusPolicy(Qt::TabFocus);
-  Bar->addWidget(b);
+  QAction* a = Bar->addWidget(b);
+  if (Action) *Action = a;
   return b;
 }
 }  // namespace
@@ -38,7 +39,7 @@ TKalEditorForm::TKalEditorForm(const std::string& Caption) : QWidget(nullptr, Qt
   FOKButton = TextButton(FEditBar, "OK");
   FCancelButton = TextButton(FEditBar, "Cancel");
   FOptionsButton = TextButton(FEditBar, "Options");
-  FUpdateButton = TextButton(FEditBar, "Update");
+  FUpdateButton = TextButton(FEditBar, "Update", &FUpdateAction);
   FWindowEditMenu = new QMenu(FEditBar);
   FOptionsButton->setMenu(FWindowEditMenu);
   FOptionsButton->setPopupMode(QToolButton::InstantPopup);
@@ -59,6 +60,10 @@ QAction* TKalEditorForm::AddMenuItem(const std::string& Caption, bool Checkable,
   QObject::connect(a, &QAction::triggered, this, Guard(std::move(Handler)));
   return a;
 }
+
+void TKalEditorForm::SetUpdateButtonVisible(bool Value) { FUpdateAction->setVisible(Value); }
+
+bool TKalEditorForm::UpdateButtonVisible() const { return FUpdateAction->isVisible(); }
 
 void TKalEditorForm::AddMenuSeparator() { FWindowEditMenu->addSeparator(); }
 

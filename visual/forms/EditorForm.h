@@ -40,6 +40,9 @@ public:
   QToolButton* OptionsButton() const { return FOptionsButton; }
   QToolButton* UpdateButton() const { return FUpdateButton; }
   QMenu* WindowEditMenu() const { return FWindowEditMenu; }
+  /// Shows or hides "Update" (a tool bar shows its buttons through their actions).
+  void SetUpdateButtonVisible(bool Value);
+  bool UpdateButtonVisible() const;
   /// The menu item with this caption (without '&'), nil when none.
   QAction* MenuItem(const std::string& Caption) const;
 
@@ -91,6 +94,7 @@ private:
   QToolButton* FCancelButton;
   QToolButton* FOptionsButton;
   QToolButton* FUpdateButton;
+  QAction* FUpdateAction;
   QMenu* FWindowEditMenu;
   QAction* FStayOnTop1 = nullptr;
   QAction* FDock1 = nullptr;

@@ -289,7 +289,7 @@ void TFileReadDialogForm::ShowUnits() {
 
 void TFileReadDialogForm::SetLive(bool Value) {
   FLive1->setChecked(Value);
-  UpdateButton()->setVisible(!Value);
+  SetUpdateButtonVisible(!Value);
 }
 
 void TFileReadDialogForm::FireUpdate() {

@@ -275,7 +275,7 @@ void TTimeAnaForm::LoadAnalyzer(TOscilan* Analyzer, bool KeepBackup) {
 
 void TTimeAnaForm::SetLive(bool Value) {
   FLive1->setChecked(Value);
-  UpdateButton()->setVisible(!Value);
+  SetUpdateButtonVisible(!Value);
 }
 
 void TTimeAnaForm::SetContinuous(bool Value) {

@@ -123,7 +123,7 @@ TEST_F(AudioFormTest, RecordingControlsWriteTheComponent) {
 
   // With Live off the component changes, the change goes on only with "Update".
   f.MenuItem("Live")->trigger();
-  EXPECT_TRUE(f.UpdateButton()->isVisibleTo(&f));
+  EXPECT_TRUE(f.UpdateButtonVisible());
   Type(&f, "BuffersEdit", "8");
   EXPECT_EQ(in.NumBuffers(), 8);
   EXPECT_EQ(updates, before);
@@ -239,7 +239,7 @@ TEST_F(AudioFormTest, PlaybackFormWritesItsComponent) {
   f->LoadFromSignal(&out, true);
   EXPECT_EQ(Captions(f->WindowEditMenu()).toStdString(),
             "Stay on top|Dock|-|Save settings...|Load settings...|-|Play|Stop|Pause");
-  EXPECT_FALSE(f->UpdateButton()->isVisibleTo(f));
+  EXPECT_FALSE(f->UpdateButtonVisible());
   EXPECT_EQ(Control<QLabel>(f, "SamplingFreqLabel")->text(), "Sampling frequency: 22050 [Hz]");
   EXPECT_EQ(Control<QLabel>(f, "StereoLabel")->text(), "Stereo: False");
   Pick(f, "DynamicsBox", 0);

@@ -94,7 +94,7 @@ TEST_F(TimeAnaFormTest, EveryControlWritesItsProperty) {
        [](auto& a) { return a.Report()->AmplitudeFormat == "0.0"; }, false},
   };
   Form->SetLive(true);
-  EXPECT_FALSE(Form->UpdateButton()->isVisible());
+  EXPECT_FALSE(Form->UpdateButtonVisible());
   for (const auto& m : map) {
     const int before = Updates;
     m.Act(*this);
@@ -119,7 +119,7 @@ TEST_F(TimeAnaFormTest, EveryControlWritesItsProperty) {
   }
   // With Live off nothing recomputes until "Update".
   Form->SetLive(false);
-  EXPECT_TRUE(Form->UpdateButton()->isVisible());
+  EXPECT_TRUE(Form->UpdateButtonVisible());
   const int before = Updates;
   Pick("TransformBox", 1);
   EXPECT_EQ(Updates, before);
