@@ -281,6 +281,34 @@ TEST_F(EditTest, SpinButtonRepeatsAfter400msThenEvery100ms) {
   EXPECT_FALSE(up->isEnabled());
 }
 
+TEST_F(EditTest, SpinButtonKeysClickTheArrowsAndMoveItsFocus) {
+  TUDButton b(nullptr);
+  b.resize(17, 24);
+  int ups = 0, downs = 0;
+  b.OnUpClick = [&](QWidget*) { ++ups; };
+  b.OnDownClick = [&](QWidget*) { ++downs; };
+  b.setFocusPolicy(Qt::StrongFocus);
+  b.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+  b.setFocus();
+  EXPECT_EQ(b.FocusedButton(), b.UpButton());
+  EXPECT_TRUE(b.UpButton()->FocusRect());
+  QTest::keyClick(&b, Qt::Key_Space);
+  EXPECT_EQ(ups, 1);
+  QTest::keyClick(&b, Qt::Key_Down);
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(b.FocusedButton(), b.DownButton());
+  EXPECT_TRUE(b.DownButton()->FocusRect());
+  EXPECT_FALSE(b.UpButton()->FocusRect());
+  QTest::keyClick(&b, Qt::Key_Space);
+  EXPECT_EQ(downs, 2);
+  QTest::keyClick(&b, Qt::Key_Up);
+  EXPECT_EQ(ups, 2);
+  b.resize(8, 24);  // never narrower than 15
+  b.LayoutArrows();
+  EXPECT_EQ(b.width(), 15);
+}
+
 TEST_F(EditTest, SpinButtonSitsInsideTheBoxAtTheRight) {
   TKalFloatEdit e;
   EXPECT_EQ(e.width(), 90);
