@@ -82,6 +82,8 @@ class TStreamedList : public TObject {
   virtual void ReadFromStream(TStream& Stream);
   /// Removes entry Index.
   virtual void Delete(int Index);
+  /// Moves entry CurIndex to NewIndex, the entries between shifting by one.
+  void Move(int CurIndex, int NewIndex);
   /// Empties the list without deleting items one by one.
   virtual void ClearItems();
   /// Recomputes what depends on the records; nothing in the base.
