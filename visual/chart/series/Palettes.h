@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "numeric/storage/AbstractKalvo.h"
 #include "platform/rtl/Classes.h"
 #include "visual/chart/ChartColors.h"
 
