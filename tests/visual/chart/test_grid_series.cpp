@@ -70,7 +70,7 @@ TEST_F(GridSeries, ZoomedAndInvertedViews) {
   Chart.BottomAxis().SetMinMax(101.5, 106.5);  // columns 1 … 3, the outer ones partly
   Chart.LeftAxis().SetMinMax(-0.6, 0.1);       // rows 1 … 2, partly
   QImage img = Grab(Chart);
-  EXPECT_EQ(Series.Bitmap().size(), QSize(3, 2));  // only the visible window is coloured
+  EXPECT_EQ(Series.BitmapBuilds(), 1);  // a part of the image of the whole matrix
   for (auto [r, c] : {std::pair{1, 1}, {1, 2}, {2, 3}, {2, 1}})
     EXPECT_EQ(At(img, 100 + 2 * c, -1 + 0.5 * r), Grey(r * 5 + c)) << r << "," << c;
   EXPECT_EQ(At(img, 101.6, -0.55), Grey(5 + 1));  // the partly visible edge cells
@@ -86,32 +86,40 @@ TEST_F(GridSeries, ZoomedAndInvertedViews) {
 }
 
 TEST_F(GridSeries, ImageRebuiltOnlyWhenDataPaletteOrSizeChange) {
-  Grab(Chart);
-  const int first = Series.BitmapBuilds();
-  EXPECT_EQ(first, 1);
-  Grab(Chart);
-  Chart.update();
-  Grab(Chart);
-  EXPECT_EQ(Series.BitmapBuilds(), first);  // repaints draw the cached image
-  struct TCase {
-    const char* What;
-    std::function<void()> Do;
-  } cases[] = {
-      {"data changed", [&] { M.Values()[7] = 3; Series.DataChanged(); }},
-      {"palette colour", [&] { Series.ColorPalette()->SetTopColor(clRed); }},
-      {"palette steps", [&] { Series.ColorPalette()->SetPaletteSteps(20); }},
-      {"chart resized", [&] { Chart.resize(300, 250); }},
-      {"view panned", [&] { Chart.BottomAxis().SetMinMax(101, 107); }},
-  };
-  int builds = Series.BitmapBuilds();
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.What);
-    c.Do();
+  // Without resampling the image covers the whole matrix: views of it draw other parts of it.
+  // Resampled images hold one cell per pixel of the view, so the view belongs to them.
+  for (bool resample : {false, true}) {
+    SCOPED_TRACE(resample ? "resampled" : "whole matrix");
+    Series.SetPixelResample(resample);
+    Chart.resize(420, 320);
+    Chart.BottomAxis().SetAutomatic(true);
     Grab(Chart);
-    EXPECT_EQ(Series.BitmapBuilds(), builds + 1);
+    int builds = Series.BitmapBuilds();
     Grab(Chart);
-    EXPECT_EQ(Series.BitmapBuilds(), builds + 1);
-    builds = Series.BitmapBuilds();
+    Chart.update();
+    Grab(Chart);
+    EXPECT_EQ(Series.BitmapBuilds(), builds);  // repaints draw the cached image
+    struct TCase {
+      const char* What;
+      std::function<void()> Do;
+      bool Rebuilds;
+    } cases[] = {
+        {"data changed", [&] { M.Values()[7] += 0.5f; Series.DataChanged(); }, true},
+        {"palette colour", [&] { Series.ColorPalette()->SetTopColor(Series.ColorPalette()->TopColor() ^ 0xFF); }, true},
+        {"palette steps", [&] { Series.ColorPalette()->SetPaletteSteps(Series.ColorPalette()->PaletteSteps() + 1); }, true},
+        {"chart resized", [&] { Chart.resize(Chart.width() - 20, 250); }, resample},
+        {"view panned", [&] { Chart.BottomAxis().SetMinMax(101, 107); }, resample},
+        {"view zoomed", [&] { Chart.BottomAxis().SetMinMax(101, 104); }, resample},
+    };
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.What);
+      c.Do();
+      Grab(Chart);
+      EXPECT_EQ(Series.BitmapBuilds(), builds + (c.Rebuilds ? 1 : 0));
+      Grab(Chart);
+      EXPECT_EQ(Series.BitmapBuilds(), builds + (c.Rebuilds ? 1 : 0));
+      builds = Series.BitmapBuilds();
+    }
   }
 }
 

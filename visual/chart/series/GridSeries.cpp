@@ -22,6 +22,9 @@ QRgb Pack(int R, int G, int B) { return qRgb(std::clamp(R, 0, 255), std::clamp(G
 
 QRgb EntryRgb(const TPaletteEntry& E) { return qRgb(E.R, E.G, E.B); }
 
+// Largest matrix coloured whole into the cached image (64 MB of pixels).
+constexpr int64_t kWholeImageCells = int64_t{16} << 20;
+
 }  // namespace
 
 TKalGridSeries::TKalGridSeries(TComponent* AOwner) : TChartSeries(AOwner), FPalette(std::make_unique<TColorPalette>()) {
@@ -231,18 +234,31 @@ void TKalGridSeries::RenderRow(const float* Src, int Count, int Step, QRgb* Dst,
   switch (p.PaletteStyle()) {
     case palRange: {
       const QRgb bottom = LevelColor(0);
-      const bool twoColours = !p.UseMidColor() && !p.Rainbow()->BottomToTop();
-      const auto& c = p.Channels();
-      for (int i = 0; i < Count; ++i) {
-        const float x = std::clamp(Src[int64_t{i} * Step], Lo, Hi);
-        if (std::isnan(x) || range == 0) {
-          Dst[i] = bottom;
-          continue;
+      if (range == 0) {
+        std::fill(Dst, Dst + Count, bottom);
+        break;
+      }
+      if (p.UseMidColor() || p.Rainbow()->BottomToTop()) {
+        for (int i = 0; i < Count; ++i) {
+          const float x = std::clamp(Src[int64_t{i} * Step], Lo, Hi);
+          Dst[i] = std::isnan(x) ? bottom : LevelColor((x - min) / range);
         }
-        const double t = (x - min) / range;
-        Dst[i] = twoColours ? qRgb(int(t * c.Lower[0] + c.Bottom[0]), int(t * c.Lower[1] + c.Bottom[1]),
-                                   int(t * c.Lower[2] + c.Bottom[2]))
-                            : LevelColor(t);
+        break;
+      }
+      // Two colours: one linear formula per channel, without branches (NaN levels become 0).
+      const auto& c = p.Channels();
+      const double lr = c.Lower[0], lg = c.Lower[1], lb = c.Lower[2];
+      const double br = c.Bottom[0], bg = c.Bottom[1], bb = c.Bottom[2];
+      for (int i = 0; i < Count; ++i) {
+        float x = Src[int64_t{i} * Step];
+        x = x < Lo ? Lo : x;
+        x = x > Hi ? Hi : x;
+        double t = (x - min) / range;
+        t = t == t ? t : 0.0;
+        const auto r = static_cast<uint32_t>(static_cast<int>(t * lr + br));
+        const auto g = static_cast<uint32_t>(static_cast<int>(t * lg + bg));
+        const auto b = static_cast<uint32_t>(static_cast<int>(t * lb + bb));
+        Dst[i] = 0xFF000000u | (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF);
       }
       break;
     }
@@ -308,21 +324,28 @@ void TKalGridSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry
   const bool flipX = xb < xa, flipY = ya > yb;
   const QRectF target = QRectF(QPointF(xa, ya), QPointF(xb, yb)).normalized();
 
-  const bool same = !FRebuild && target == FCachedRect && win.Left == FCachedWindow.Left &&
-                    win.Right == FCachedWindow.Right && win.Top == FCachedWindow.Top &&
-                    win.Bottom == FCachedWindow.Bottom && FPalette->MinValue() == FCachedMin &&
-                    FPalette->MaxValue() == FCachedMax;
+  // Without resampling the image holds the whole matrix when it is not too large, so that panning
+  // and zooming only draw another part of it; resampled images depend on the view.
+  const bool whole = !FPixelResample && int64_t{rows} * cols <= kWholeImageCells;
+  const TRect imgWin = whole ? TRect{0, 0, cols - 1, rows - 1} : win;
+  const QRectF key = FPixelResample ? target : QRectF();
+  const bool same = !FRebuild && key == FCachedRect && imgWin.Left == FCachedWindow.Left &&
+                    imgWin.Right == FCachedWindow.Right && imgWin.Top == FCachedWindow.Top &&
+                    imgWin.Bottom == FCachedWindow.Bottom && flipX == FCachedFlipX && flipY == FCachedFlipY &&
+                    FPalette->MinValue() == FCachedMin && FPalette->MaxValue() == FCachedMax;
   if (!same) {
     FRebuild = false;
-    FCachedRect = target;
-    FCachedWindow = win;
+    FCachedRect = key;
+    FCachedWindow = imgWin;
+    FCachedFlipX = flipX;
+    FCachedFlipY = flipY;
     FCachedMin = FPalette->MinValue();
     FCachedMax = FPalette->MaxValue();
     ++FBuilds;
     const float* data = FMatrix->Values();
     int64_t stride = cols;
-    int w = win.Right - win.Left + 1, hgt = win.Bottom - win.Top + 1;
-    int64_t first = int64_t{win.Top} * cols + win.Left;
+    int w = imgWin.Right - imgWin.Left + 1, hgt = imgWin.Bottom - imgWin.Top + 1;
+    int64_t first = int64_t{imgWin.Top} * cols + imgWin.Left;
     if (FPixelResample) {
       // One cell per screen pixel: the reduced matrix replaces the window.
       w = std::max(1, static_cast<int>(std::lround(target.width())));
@@ -339,7 +362,8 @@ void TKalGridSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry
         FPalette->UpdateRange(std::clamp(static_cast<float>(rhi), lo, hi), std::clamp(static_cast<float>(rlo), lo, hi));
       }
     }
-    FBitmap = QImage(w, hgt, QImage::Format_RGB32);
+    // Fresh pages cost more than the colouring: the image is kept while its size stays.
+    if (FBitmap.size() != QSize(w, hgt)) FBitmap = QImage(w, hgt, QImage::Format_RGB32);
     for (int k = 0; k < hgt; ++k) {
       const int row = flipY ? hgt - 1 - k : k;
       const float* src = data + first + int64_t{row} * stride;
@@ -352,7 +376,14 @@ void TKalGridSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry
   if (FBitmap.isNull()) return;
   Canvas.save();
   Canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  Canvas.drawImage(target, FBitmap);
+  if (FPixelResample) {
+    Canvas.drawImage(target, FBitmap);
+  } else {
+    // The visible window's part of the image.
+    const int x0 = flipX ? imgWin.Right - win.Right : win.Left - imgWin.Left;
+    const int y0 = flipY ? imgWin.Bottom - win.Bottom : win.Top - imgWin.Top;
+    Canvas.drawImage(target, FBitmap, QRectF(x0, y0, win.Right - win.Left + 1, win.Bottom - win.Top + 1));
+  }
   Canvas.restore();
 }
 

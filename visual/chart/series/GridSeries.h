@@ -103,6 +103,7 @@ private:
   mutable QImage FBitmap;
   mutable QRectF FCachedRect;
   mutable TRect FCachedWindow{-1, -1, -1, -1};
+  mutable bool FCachedFlipX = false, FCachedFlipY = false;
   mutable float FCachedMin = 0, FCachedMax = 0;
   mutable bool FRebuild = true;
   mutable int FBuilds = 0;
