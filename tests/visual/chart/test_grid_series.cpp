@@ -313,3 +313,59 @@ TEST_F(GridSeries, ColourBarFollowsItsSource) {
 
 }  // namespace
 }  // namespace kalvo::testing
+
+namespace kalvo::testing {
+namespace {
+
+// The continuous colouring of the range style and the palette table are two forms of one scale:
+// a cell holding an entry's level takes the entry's colour to within one (the table rounds, the
+// cells truncate).
+TEST_F(GridSeries, ContinuousColoursFollowTheTable) {
+  M.Size(1, 51);
+  for (int i = 0; i < 51; ++i) M.Values()[i] = static_cast<TSample>(i);
+  Series.SetXOffset(0);
+  Series.SetXStep(1);
+  Series.SetYOffset(0);
+  Series.SetYStep(1);
+  Series.DataChanged();
+  Chart.resize(51 * 12 + 80, 120);
+  struct TCase {
+    const char* What;
+    TColor Mid;
+    int Rainbow;  // 1 bottom-to-mid, 2 mid-to-top, 4 bottom-to-top
+    float BalanceMid;
+  } cases[] = {
+      {"two colours", clNone, 0, 0},
+      {"three colours", 0x00A0FF, 0, 0},
+      {"three colours, middle low", 0x00A0FF, 0, -0.4f},
+      {"rainbow bottom to top", clNone, 4, 0},
+      {"rainbow halves", 0x00A0FF, 3, 0},
+  };
+  TColorPalette& pal = *Series.ColorPalette();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    pal.SetMidColor(c.Mid);
+    pal.SetColorBalanceMid(c.BalanceMid);
+    pal.Rainbow()->SetBottomToMid(c.Rainbow & 1);
+    pal.Rainbow()->SetMidToTop(c.Rainbow & 2);
+    pal.Rainbow()->SetBottomToTop(c.Rainbow & 4);
+    for (int i = 0; i < 51; ++i) M.Values()[i] = static_cast<TSample>(i);
+    Series.DataChanged();
+    Grab(Chart);  // the table over 0 … 50
+    ASSERT_EQ(pal.Table().size(), 51u);
+    // Cell i holds the level of entry i (the ends stay 0 and 50, and with them the table).
+    for (int i = 0; i < 51; ++i) M.Values()[i] = static_cast<TSample>(pal.Table()[static_cast<size_t>(i)].Value);
+    Series.DataChanged();
+    const QImage img = Grab(Chart);
+    int worst = 0;
+    for (int i = 0; i < 51; ++i) {
+      const TPaletteEntry& e = pal.Table()[static_cast<size_t>(i)];
+      const QRgb p = At(img, i, 0);
+      worst = std::max({worst, std::abs(qRed(p) - e.R), std::abs(qGreen(p) - e.G), std::abs(qBlue(p) - e.B)});
+    }
+    EXPECT_LE(worst, 1);
+  }
+}
+
+}  // namespace
+}  // namespace kalvo::testing
