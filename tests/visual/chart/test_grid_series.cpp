@@ -238,6 +238,8 @@ TEST_F(GridSeries, LegendEntriesRunFromTheTopDown) {
   Series.SetPixelResample(true);
   Grab(Chart);
   EXPECT_FALSE(Series.ShowInLegend());
+  Series.SetShowInLegend(true);
+  EXPECT_EQ(Series.LegendCount(), 0);
 }
 
 TEST_F(GridSeries, ResampledGridKeepsTheCellsInPlace) {

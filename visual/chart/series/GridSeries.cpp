@@ -72,6 +72,8 @@ KALVO_GRID_STEP_SETTER(YStep, FYStep)
 void TKalGridSeries::SetPixelResample(bool Value) {
   if (FPixelResample == Value) return;
   FPixelResample = Value;
+  // Resampled grids stay out of the legend.
+  if (Value) SetShowInLegend(false);
   Redraw();
 }
 
@@ -297,7 +299,6 @@ void TKalGridSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry
   float hi = 0, lo = 0;
   const bool anyRange = BalancedRange(hi, lo);
   if (anyRange) FPalette->UpdateRange(hi, lo);
-  if (FPixelResample && ShowInLegend()) const_cast<TKalGridSeries*>(this)->SetShowInLegend(false);
   if (!anyRange) lo = hi = NAN;
 
   // Visible index window.
@@ -388,6 +389,7 @@ void TKalGridSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry
 }
 
 int TKalGridSeries::LegendCount() const {
+  if (FPixelResample) return 0;
   const int n = static_cast<int>(FPalette->Table().size());
   if (FPalette->PaletteStyle() == palCustom) return n + 1;
   return std::min(n + 1, FLegendItemsCount);
