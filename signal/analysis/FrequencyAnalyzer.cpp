@@ -586,6 +586,15 @@ TPipeState TSpectrumAnalyzer::InternalUpdate() {
   return pipeOK;
 }
 
+void TSpectrumAnalyzer::SaveToStream(TStream& Stream) {
+  Bands()->RefreshTemplate();
+  TCustomSpectrumAnalyzer::SaveToStream(Stream);
+}
+
+void TSpectrumAnalyzer::LoadFromStream(TStream& Stream) {
+  Bands()->LoadDeselected([&] { TCustomSpectrumAnalyzer::LoadFromStream(Stream); });
+}
+
 void TSpectrumAnalyzer::FillDescriptor() {
   TSpectrumDescriptor& d = *Descriptor();
   d.Method = FMethod;

@@ -114,6 +114,10 @@ class TSpectrumAnalyzer : public TCustomSpectrumAnalyzer {
   TPipeState InternalUpdate() override;
   void CopyInputParams() override;
   std::string GetEditorFormClassName() const override { return "TSpectrumAnaForm"; }
+  /// Stores the working bands into the selected template first.
+  void SaveToStream(TStream& Stream) override;
+  /// Deselects the band template first (its bands are stored into it), so the stream decides.
+  void LoadFromStream(TStream& Stream) override;
   /// Restarts averaging on change.
   void SetZeroPadding(int Value) override;
   void SetIntegration(TIntegration Value) override;

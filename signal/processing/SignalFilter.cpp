@@ -91,15 +91,7 @@ void TSignalFilter::SaveToStream(TStream& Stream) {
 }
 
 void TSignalFilter::LoadFromStream(TStream& Stream) {
-  const int selected = FFilters->TemplateIndex();
-  FFilters->SetTemplateIndex(-1);
-  try {
-    TSignal::LoadFromStream(Stream);
-  } catch (...) {
-    // A failed load puts the component back as it was, the selected template too.
-    FFilters->SetTemplateIndex(selected);
-    throw;
-  }
+  FFilters->LoadDeselected([&] { TSignal::LoadFromStream(Stream); });
 }
 
 void TSignalFilter::Reset() {

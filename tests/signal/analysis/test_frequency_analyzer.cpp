@@ -373,6 +373,37 @@ TEST(SpectrumAnalyzer, StreamsByClassNameAndRoundTrips) {
   EXPECT_NE(dynamic_cast<TStaticSpectrumAnalyzer*>(ReadComponent(t, nullptr, &owner)), nullptr);
 }
 
+/// The stream of A (SaveToStream), positioned at its start.
+void SaveTo(TSpectrumAnalyzer& A, TMemoryStream& S) {
+  A.SaveToStream(S);
+  S.SetPosition(0);
+}
+
+// The working bands are the selected template's: saving stores them into it first, and loading
+// lets the stream's templates replace them.
+TEST(SpectrumAnalyzer, StreamsKeepTheBandsOfTheSelectedTemplate) {
+  TSpectrumAnalyzer src(nullptr);
+  src.Bands()->NewTemplate("t");
+  src.Bands()->Template()->Add(TBandRecord{true, {100, 200, 300, 400}});
+  TMemoryStream s;
+  SaveTo(src, s);
+
+  TSpectrumAnalyzer fresh(nullptr), used(nullptr);
+  used.Bands()->NewTemplate("t");
+  for (int i = 0; i < 3; ++i) used.Bands()->Template()->Add(TBandRecord{true, {1, 2, 3, 4}});
+  for (TSpectrumAnalyzer* a : {&fresh, &used}) {
+    s.SetPosition(0);
+    a->LoadFromStream(s);
+    EXPECT_EQ(a->Bands()->TemplateName(), "t");
+    ASSERT_EQ(a->Bands()->Template()->Count(), 1);
+    EXPECT_EQ(a->Bands()->Template()->GetItems(0)->Freqs[1], 200);
+    // Leaving the template and coming back reads what the template holds.
+    a->Bands()->SetTemplateIndex(-1);
+    a->Bands()->SetTemplateName("t");
+    EXPECT_EQ(a->Bands()->Template()->Count(), 1);
+  }
+}
+
 #if defined(KALVO_COUNTS_ALLOCATIONS)
 TEST(SpectrumAnalyzer, SteadyStateAllocatesNothing) {
   ASSERT_TRUE(testing::InstallAllocationHooks());
