@@ -246,14 +246,6 @@ void TCrossSpectrumAnalyzer::OutputOf(TSample Factor) {
   }
 }
 
-void TCrossSpectrumAnalyzer::ToLogScale() {
-  if (!Logarithmic()) return;
-  if (SpectrumType() == spPower) Amplt()->Sqrt();
-  if (SpectrumType() == spComplex) return;
-  FLastMax = Amplt()->Length() > 0 ? Amplt()->Max() : 0;
-  AmpltToLog(LogType() == ltAbsolute, 10, LogSpanDb(), FLastMax);
-}
-
 void TCrossSpectrumAnalyzer::ComputeOutput() {
   // Block mode holds sums; a change of settings may have reset the count of Stats since.
   const int32_t n = FCrossAnalyzer->FBlocks;
@@ -263,7 +255,7 @@ void TCrossSpectrumAnalyzer::ComputeOutput() {
   Peaks()->NormalizedFreq()->SetDefaultHzRes(HzRes());
   FillDescriptor();
   UpdatePeaksAndBands();
-  if (FCrossAnalyzer->Transform() != ctCoherence) ToLogScale();
+  if (FCrossAnalyzer->Transform() != ctCoherence) ToDecibels();
   UpdateRange();
 }
 

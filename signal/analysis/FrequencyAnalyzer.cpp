@@ -508,6 +508,7 @@ void TSpectrumAnalyzer::ToDecibels() {
   if (FSpectrumType == spComplex) return;
   FLastMax = Amplt()->Length() > 0 ? Amplt()->Max() : 0;
   AmpltToLog(FLogType == ltAbsolute, 10, FLogSpanDb, FLastMax);
+  Peaks()->MarksToLog();
 }
 
 TPipeState TSpectrumAnalyzer::InternalUpdate() {

@@ -211,6 +211,8 @@ protected:
   void ScaledSpectrumOf(TSignal& Src, int TargetLength, TVec& Dst);
   /// The descriptor takes the analyzer's current settings.
   void FillDescriptor();
+  /// With Logarithmic: the amplitudes and the marks in decibels (power as its root first).
+  void ToDecibels();
 
 private:
   /// ComputeComplexSpectrum of Src.
@@ -231,7 +233,6 @@ private:
   /// Normalised frequency of Freq for the Goertzel lookup.
   TSample LookupFrequency(TSample Freq) const;
   void ToSpectrumType();
-  void ToDecibels();
   void ReleaseInternalSignals();
 
   std::unique_ptr<TSpectrumStats> FStats;

@@ -142,6 +142,41 @@ TEST(SpectrumAnalyzer, PaddingPlacesTheBins) {
   }
 }
 
+// Marks read in the spectrum's units: with decibels on, a mark at the peak reads what the
+// peak bin reads, whether the mark is looked up exactly or taken from its bin.
+TEST(SpectrumAnalyzer, MarksFollowTheDecibelScale) {
+  struct TCase {
+    TLogType LogType;
+    TInterpolationMethod Lookup;
+    float Db;
+  };
+  const float halfDb = static_cast<float>(20 * std::log10(0.5));
+  for (const TCase& c : {TCase{ltAbsolute, imNumeric, 0}, TCase{ltAbsolute, imNone, 0},
+                         TCase{ltRelative, imNumeric, halfDb}, TCase{ltRelative, imNone, halfDb}}) {
+    SCOPED_TRACE(::testing::Message() << c.LogType << " " << c.Lookup);
+    TSpectrumAnalyzer a(nullptr);
+    a.SetWindow(wtHanning);
+    a.SetLogarithmic(true);
+    a.SetLogType(c.LogType);
+    a.Peaks()->SetTraceMethod(ptLargest);
+    a.Peaks()->Interpolation()->SetMethod(c.Lookup);
+    TVec x;
+    Sine(x, 1500, 1024);
+    x.Mul(0.5f);
+    a.Process(&x, nullptr, static_cast<TSample>(kFs));
+    EXPECT_NEAR(a.Amplt()->Values()[32], c.Db, 1e-4);
+    ASSERT_EQ(a.Marks().Count(), 1);
+    EXPECT_NEAR(a.Marks().GetItems(0)->Freq, 1500, 1e-2);
+    EXPECT_NEAR(a.Marks().GetItems(0)->Amplt, c.Db, 1e-3);
+    // The averaged path converts the marks alike.
+    a.Stats()->SetAveraging(avLinearInf);
+    a.Process(&x, nullptr, static_cast<TSample>(kFs));
+    a.Recalculate();
+    ASSERT_EQ(a.Marks().Count(), 1);
+    EXPECT_NEAR(a.Marks().GetItems(0)->Amplt, c.Db, 1e-3);
+  }
+}
+
 TEST(SpectrumAnalyzer, TransferOfASignalToItselfIsOne) {
   TSpectrumAnalyzer a(nullptr);
   a.SetWindow(wtHanning);
