@@ -167,12 +167,13 @@ TPipeState TSignalFilter::InternalUpdate() {
   TSignal* in = Input();
   if (!in) throw Exception("Input = nil!");
   SetSamplingFrequency(in->SamplingFrequency() * FUpSample / FDownSample);
-  PrepareFilter();
   const TVec& src = *in->Data();
   TVec& dst = *Data();
-  if (!FPrepared) {
-    dst.Copy(src);
-    return pipeOK;
+  try {
+    PrepareFilter();
+  } catch (...) {
+    dst.Size(0, src.Complex());  // nothing filtered, nothing delivered
+    throw;
   }
   switch (FResponse) {
     case rstUnit: dst.Copy(src); break;
@@ -197,28 +198,25 @@ TPipeState TSignalFilter::InternalUpdate() {
 
 void TSignalFilter::PrepareFilter() {
   if (FPrepared) return;
-  try {
-    if (!FExternalTaps) Design();
-    FPrepared = InitState();
-  } catch (...) {
-    FPrepared = false;
-  }
+  if (!FExternalTaps) Design();
+  InitState();
+  FPrepared = true;
 }
 
-bool TSignalFilter::InitState() {
+void TSignalFilter::InitState() {
+  if ((IsFirResponse(FResponse) || FResponse == rstIIR) && FTaps->Length() == 0)
+    RaiseKalvoError("Filter taps are empty!");
   if (IsFirResponse(FResponse)) {
-    if (FTaps->Length() == 0) return false;
     // The state gets the scaled taps; the published taps stay as designed.
     TKalvoTemp<TVec> scaled;
     scaled->Copy(*FTaps);
     scaled->Mul(FScaleFactor);
     FirFree(FFirState);
     FirInit(*scaled, FFirState, FUpSample, FDownDelay, FDownSample, FUpDelay);
-    return true;
+    return;
   }
   switch (FResponse) {
     case rstIIR: {
-      if (FTaps->Length() == 0) return false;
       TKalvoTemp<TVec> scaled;
       scaled->Copy(*FTaps);
       scaled->Mul(FScaleFactor, 0, FTaps->Length() / 2);
@@ -227,25 +225,25 @@ bool TSignalFilter::InitState() {
       const bool complex = in && in->Complex();
       if (!FExternalTaps && FHasIirZp &&
           IirInitZp(*FIirZeros, *FIirPoles, FIirGain * FScaleFactor, FIirState, complex))
-        return true;
+        return;
       IirInit(*scaled, FIirState, complex);
-      return true;
+      return;
     }
     case rstMedian:
       MedianFree(FHistory);
       MedianInit(FFirLength, FHistory);
-      return true;
+      return;
     case rstIntegerDelay:
       DelayFree(FHistory);
       DelayInit(FFirLength, FHistory);
-      return true;
+      return;
     case rstWavelet: {
       TSignal* in = Input();
       if (!in) RaiseKalvoError("Input not assigned!");
       WaveletInit(in->Length(), FWaveletP1, FWaveletP2, FWaveletState, FWavelet, FOrder);
-      return true;
+      return;
     }
-    default: return true;
+    default: break;
   }
 }
 
