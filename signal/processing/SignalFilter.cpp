@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/rtl/FloatFormat.h"
 #include "signal/OptimalFir.h"
 #include "signal/utils/FirDesign.h"
 #include "signal/utils/SavitzkyGolay.h"
@@ -250,8 +251,19 @@ void TSignalFilter::InitState() {
 // ---------------------------------------------------------------------------------------------
 // Designs
 
+void TSignalFilter::CheckBandEdges() const {
+  const TBandFilterList& bands = *FFilters->Template();
+  const double nyq = DesignNyquist();
+  for (int i = 0; i < bands.Count(); ++i)
+    for (const double edge : {bands.GetItems(i)->Start, bands.GetItems(i)->Stop})
+      // A little room above half the rate, for an edge written as a rounded decimal.
+      if (!(edge >= 0 && edge <= nyq * (1 + 1e-6)))
+        RaiseKalvoError("Filter band edge " + FloatToStr(edge) + " lies outside 0 .. " + FloatToStr(nyq) + "!");
+}
+
 void TSignalFilter::Design() {
   FHasIirZp = false;
+  if (FResponse >= rstFIR && FResponse <= rstIIR) CheckBandEdges();  // the kinds designed from bands
   switch (FResponse) {
     case rstFIR:
       FTaps->Size(0, false);

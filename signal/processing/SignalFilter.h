@@ -122,6 +122,9 @@ class TSignalFilter : public TSignal {
 
 private:
   void ApplyOrder(int Value);
+  /// Every edge of the selected template within 0 .. half the design sampling frequency, else
+  /// "Filter band edge E lies outside 0 .. F!".
+  void CheckBandEdges() const;
   void Design();
   void DesignWindowed();
   void DesignEquiripple();

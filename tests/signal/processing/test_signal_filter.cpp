@@ -211,6 +211,26 @@ TEST(SignalFilter, DesignErrorsReachTheCaller) {
          f.SetExternalTaps(true);
        },
        "Filter taps are empty!"},
+      // Edges in Hz while the template is taken as normalised (half the sampling rate is 1).
+      {"iir edges in Hz, normalised frequencies",
+       [](TSignalFilter& f) {
+         f.SetResponse(rstIIR);
+         SetBands(f, {Band(0, 1000, 1, 1), Band(1500, 24000, 0, 60)});
+       },
+       "Filter band edge 1000 lies outside 0 .. 1!"},
+      {"fir edges beyond half the sampling rate",
+       [](TSignalFilter& f) {
+         f.SetResponse(rstFIR);
+         f.SetUseNormalizedFrequency(false);
+         SetBands(f, {Band(0, 100, 1, 1), Band(150, 600, 0, 60)});
+       },
+       "Filter band edge 600 lies outside 0 .. 500!"},
+      {"negative edge",
+       [](TSignalFilter& f) {
+         f.SetResponse(rstDifferentiator);
+         SetBands(f, {Band(-0.5, 0.5, 1, 1)});
+       },
+       "Filter band edge -0.5 lies outside 0 .. 1!"},
       {"wavelet on a length that is no power of two", [](TSignalFilter& f) { f.SetResponse(rstWavelet); }, ""},
   };
   for (const auto& c : cases) {
@@ -231,6 +251,20 @@ TEST(SignalFilter, DesignErrorsReachTheCaller) {
       EXPECT_FALSE(f.Prepared());
     }
   }
+}
+
+// Once the template makes sense, the next block designs and filters.
+TEST(SignalFilter, RepairedTemplateDesignsOnTheNextBlock) {
+  TSignalFilter f(nullptr);
+  f.SetResponse(rstIIR);
+  SetBands(f, {Band(0, 1000, 1, 1), Band(1500, 24000, 0, 60)});
+  const auto x = TestSignal(64);
+  EXPECT_THROW(RunBlocks(f, x, {64}, 48000), Exception);
+  f.SetNormalizedFrequency(48000);
+  f.ParametersChanged();
+  const auto y = RunBlocks(f, x, {64}, 48000);
+  EXPECT_TRUE(f.Prepared());
+  EXPECT_NE(y, x);
 }
 
 // The exchange can stall on a set far from optimal and say so only through its result: the
