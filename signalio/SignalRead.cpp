@@ -60,7 +60,9 @@ void TFileStorage::SetAutoFileFormat(bool Value) {
 // ---------------------------------------------------------------------------------------------
 // TSignalRead
 
-TSignalRead::TSignalRead(TComponent* AOwner) : TFileStorage(AOwner), FRecord(std::make_unique<TVec>()) {}
+TSignalRead::TSignalRead(TComponent* AOwner) : TFileStorage(AOwner), FRecord(std::make_unique<TVec>()) {
+  FPrecision = prDouble;  // what a raw dump without a ".header" holds
+}
 
 TSignalRead::~TSignalRead() { CloseFile(); }
 

@@ -188,6 +188,25 @@ TEST_F(SignalFileTest, OpeningErrors) {
   }
 }
 
+// Without a ".header" beside it, a raw dump is taken as doubles.
+TEST_F(SignalFileTest, HeaderlessRawFilesHoldDoubles) {
+  TBytes b;
+  for (int i = 1; i <= 10; ++i) b.Put<double>(i);
+  for (const char* name : {"a.raw", "a.pcm"}) {
+    SCOPED_TRACE(name);
+    TSignalRead r(nullptr);
+    EXPECT_EQ(r.Precision(), prDouble);
+    r.SetFileName(Write(name, b.B));
+    r.SetLength(10);
+    r.OpenFile();
+    EXPECT_EQ(r.RecordLength(), 10);
+    r.SetRecordPosition(0);
+    std::vector<float> want;
+    for (int i = 1; i <= 10; ++i) want.push_back(float(i));
+    EXPECT_EQ(std::vector<float>(r.Data()->Values(), r.Data()->Values() + 10), want);
+  }
+}
+
 TEST(SignalReadList, AddCreatesReaders) {
   TSignalReadList list(nullptr);
   TSignalRead* r = list.Add();
