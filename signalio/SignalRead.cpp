@@ -68,7 +68,7 @@ TSignalRead::~TSignalRead() { CloseFile(); }
 
 void TSignalRead::DeclareProperties(TPropertyBuilder<TSignalRead>& P) {
   P.Enum("LastFrameCheck", &TSignalRead::LastFrameCheck, &TSignalRead::SetLastFrameCheck, lfcZeroPadded);
-  P.Int64("SelectionStop", &TSignalRead::SelectionStop, &TSignalRead::SetSelectionStop);
+  P.Int64("SelectionStop", &TSignalRead::SelectionStop, &TSignalRead::SetSelectionStop).Default(-1);
   P.Int64("SelectionStart", &TSignalRead::SelectionStart, &TSignalRead::SetSelectionStart);
   P.Bool("Loop", &TSignalRead::Loop, &TSignalRead::SetLoop, false);
   P.Single("ScaleFactor", &TSignalRead::ScaleFactor, &TSignalRead::SetScaleFactor);

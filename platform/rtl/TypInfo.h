@@ -306,7 +306,7 @@ public:
     if (Def) p.Default = *Def;
     return TPropHandle<T>(p);
   }
-  /// 64-bit integer; written unless 0, reset to 0.
+  /// 64-bit integer; written unless it equals the default (0 unless one is declared), reset to it.
   template <class G, class S> TPropHandle<T> Int64(const std::string& Name, G Get, S Set) {
     return TPropHandle<T>(Ordinal(Name, tkInt64, Get, Set));
   }

@@ -207,6 +207,28 @@ TEST_F(SignalFileTest, HeaderlessRawFilesHoldDoubles) {
   }
 }
 
+// A stored reader keeps reading the whole record: SelectionStop -1 is the stream default, left
+// out of the stream and put back when a stream leaves it out.
+TEST_F(SignalFileTest, StoredReaderReadsTheWholeRecord) {
+  TSignalRead plain(nullptr);
+  TMemoryStream s;
+  plain.SaveToStream(s);
+  const std::string bytes(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+  EXPECT_EQ(bytes.find("SelectionStop"), std::string::npos);
+
+  TSignalRead r(nullptr);
+  r.SetFileName(Write("ramp.bin", Ramp(1000)));
+  r.SetSelectionStop(100);
+  s.SetPosition(0);
+  r.LoadFromStream(s);
+  EXPECT_EQ(r.SelectionStop(), -1);
+  r.SetFileName(PathOf("ramp.bin"));
+  r.SetLength(512);
+  const std::vector<Block> blocks = PullBlocks(r);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[1].First, 513);
+}
+
 TEST(SignalReadList, AddCreatesReaders) {
   TSignalReadList list(nullptr);
   TSignalRead* r = list.Add();
