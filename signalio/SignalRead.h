@@ -205,7 +205,8 @@ class TSignalReadList : public TSignalList {
 /// Nearest integer, halves to even; NaN gives 0 and values beyond +-2^62 are clamped.
 int64_t RoundHalfEven(double X);
 
-/// Text line normalised for parsing: blanks in place of text around the numbers.
+/// Text line normalised for parsing: empty without a number character; blanks in place of the tabs
+/// before the first number, of the later tabs of a run and of everything after the last number.
 std::string NormalizeTextLine(const std::string& Line);
 
 }  // namespace kalvo
