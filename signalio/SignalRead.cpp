@@ -6,6 +6,8 @@
 
 #include "numeric/scalar/KalMathText.h"
 #include "signal/utils/FrequencyUtils.h"
+#include "signalio/browse/SignalBrowse.h"
+#include "signalio/writer/SignalWrite.h"
 
 namespace kalvo {
 
@@ -397,5 +399,25 @@ void TSignalRead::GetFormatName(std::string& Text) const {
     default: break;
   }
 }
+
+namespace {
+
+// The file components, then their lists, can be named by component streams from start-up on.
+struct TFileClasses {
+  TFileClasses() {
+    RegisterClasses({&TSignalRead::StaticClass(), &TSignalWrite::StaticClass(), &TSignalBrowse::StaticClass(),
+                     &TSignalReadList::StaticClass(), &TSignalWriteList::StaticClass(),
+                     &TSignalBrowseList::StaticClass()});
+  }
+  ~TFileClasses() {
+    UnRegisterClasses({&TSignalRead::StaticClass(), &TSignalWrite::StaticClass(), &TSignalBrowse::StaticClass(),
+                       &TSignalReadList::StaticClass(), &TSignalWriteList::StaticClass(),
+                       &TSignalBrowseList::StaticClass()});
+  }
+} FileClasses;
+
+}  // namespace
+
+void LinkFileClasses() {}
 
 }  // namespace kalvo

@@ -209,4 +209,8 @@ int64_t RoundHalfEven(double X);
 /// before the first number, of the later tabs of a run and of everything after the last number.
 std::string NormalizeTextLine(const std::string& Line);
 
+/// Does nothing; a unit that calls it at start-up links the unit that registers every file component
+/// class, so that a program using one of them can read streams naming any.
+void LinkFileClasses();
+
 }  // namespace kalvo

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "numeric/KalMath.h"
+#include "signal/analysis/FrequencyAnalyzer.h"
 #include "signal/utils/FrequencyUtils.h"
 #include "signal/utils/PhaseUnwrap.h"
 
@@ -355,17 +356,7 @@ void TCrossSpectrumAnalyzerList::ConnectInputs() {
 }
 
 namespace {
-
-// The cross analyzers can be named by component streams from start-up on.
-struct TCrossAnalysisClasses {
-  TCrossAnalysisClasses() {
-    RegisterClasses({&TCrossSpectrumAnalyzer::StaticClass(), &TCrossSpectrumAnalyzerList::StaticClass()});
-  }
-  ~TCrossAnalysisClasses() {
-    UnRegisterClasses({&TCrossSpectrumAnalyzer::StaticClass(), &TCrossSpectrumAnalyzerList::StaticClass()});
-  }
-} CrossAnalysisClasses;
-
+[[maybe_unused]] const bool kLinksAnalysisClasses = (LinkAnalysisClasses(), true);
 }  // namespace
 
 }  // namespace kalvo

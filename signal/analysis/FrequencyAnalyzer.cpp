@@ -8,6 +8,9 @@
 
 #include "numeric/KalMath.h"
 #include "numeric/routines/Levinson.h"
+#include "signal/analysis/BifrequencyAnalyzer.h"
+#include "signal/analysis/CrossFrequencyAnalyzer.h"
+#include "signal/analysis/Oscilan.h"
 #include "signal/utils/ArEstimators.h"
 #include "signal/utils/FrequencyLines.h"
 
@@ -786,18 +789,31 @@ void TSpectrumAnalyzer::ComputeGroupDelay() {
   Phase()->Mul(Peaks()->NormalizedFreq()->DefaultFS());
 }
 
+TKalComponent* TSpectrumAnalyzerList::CreateItem() { return new TSpectrumAnalyzer(nullptr); }
+
 namespace {
 
-// The analyzers can be named by component streams from start-up on.
+// The analysis classes can be named by component streams from start-up on: the analyzers, then
+// their lists. One unit registers them all, so that linking any of them registers every one.
 struct TSpectrumAnalyzerClasses {
   TSpectrumAnalyzerClasses() {
-    RegisterClasses({&TStaticSpectrumAnalyzer::StaticClass(), &TSpectrumAnalyzer::StaticClass()});
+    RegisterClasses({&TSpectrumAnalyzer::StaticClass(), &TOscilan::StaticClass(),
+                     &TCrossSpectrumAnalyzer::StaticClass(), &TBiSpectrumAnalyzer::StaticClass(),
+                     &TSpectrumAnalyzerList::StaticClass(), &TOscilanList::StaticClass(),
+                     &TCrossSpectrumAnalyzerList::StaticClass(), &TBiSpectrumAnalyzerList::StaticClass(),
+                     &TStaticSpectrumAnalyzer::StaticClass()});
   }
   ~TSpectrumAnalyzerClasses() {
-    UnRegisterClasses({&TStaticSpectrumAnalyzer::StaticClass(), &TSpectrumAnalyzer::StaticClass()});
+    UnRegisterClasses({&TSpectrumAnalyzer::StaticClass(), &TOscilan::StaticClass(),
+                       &TCrossSpectrumAnalyzer::StaticClass(), &TBiSpectrumAnalyzer::StaticClass(),
+                       &TSpectrumAnalyzerList::StaticClass(), &TOscilanList::StaticClass(),
+                       &TCrossSpectrumAnalyzerList::StaticClass(), &TBiSpectrumAnalyzerList::StaticClass(),
+                       &TStaticSpectrumAnalyzer::StaticClass()});
   }
 } SpectrumAnalyzerClasses;
 
 }  // namespace
+
+void LinkAnalysisClasses() {}
 
 }  // namespace kalvo

@@ -266,4 +266,16 @@ private:
   TSignalWindowType FWindowType = wtRectangular;
 };
 
+class TSpectrumAnalyzerList : public TSpectrumList {
+  KALVO_CLASS(TSpectrumAnalyzerList, TSpectrumList)
+  explicit TSpectrumAnalyzerList(TComponent* AOwner) : TSpectrumList(AOwner) {}
+  static void DeclareProperties(TPropertyBuilder<TSpectrumAnalyzerList>& P) { DeclareListInputs(P); }
+  TKalComponent* CreateItem() override;
+  TSpectrumAnalyzer* GetItems(int Index) const { return static_cast<TSpectrumAnalyzer*>(Items(Index)); }
+};
+
+/// Does nothing; a unit that calls it at start-up links the unit that registers every analysis
+/// class, so that a program using one of them can read streams naming any.
+void LinkAnalysisClasses();
+
 }  // namespace kalvo

@@ -13,6 +13,7 @@
 namespace kalvo {
 
 TKalComponent* TStaticSpectrumAnalyzerList::CreateItem() { return new TStaticSpectrumAnalyzer(nullptr); }
+TKalComponent* TSpectrogramList::CreateItem() { return new TSpectrogram(nullptr); }
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <random>
 
+#include "signal/processing/Demux.h"
+
 namespace kalvo {
 
 namespace {
@@ -415,5 +417,9 @@ std::string GeneratorOperatorName(int Token) {
   Token = ((Token % 128) + 128) % 128;
   return Token <= goLimit ? names[Token] : "Unrecognized";
 }
+
+namespace {
+[[maybe_unused]] const bool kLinksProcessingClasses = (LinkProcessingClasses(), true);
+}  // namespace
 
 }  // namespace kalvo

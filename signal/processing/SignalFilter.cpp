@@ -6,6 +6,7 @@
 
 #include "platform/rtl/FloatFormat.h"
 #include "signal/OptimalFir.h"
+#include "signal/processing/Demux.h"
 #include "signal/utils/FirDesign.h"
 #include "signal/utils/SavitzkyGolay.h"
 
@@ -511,13 +512,7 @@ void TSignalFilter::DesignIir() {
 TKalComponent* TSignalFilterList::CreateItem() { return new TSignalFilter(nullptr); }
 
 namespace {
-
-// The filter classes can be named by component streams from start-up on.
-struct TFilterClasses {
-  TFilterClasses() { RegisterClasses({&TSignalFilter::StaticClass(), &TSignalFilterList::StaticClass()}); }
-  ~TFilterClasses() { UnRegisterClasses({&TSignalFilter::StaticClass(), &TSignalFilterList::StaticClass()}); }
-} FilterClasses;
-
+[[maybe_unused]] const bool kLinksProcessingClasses = (LinkProcessingClasses(), true);
 }  // namespace
 
 }  // namespace kalvo

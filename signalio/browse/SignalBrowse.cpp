@@ -7,6 +7,7 @@
 #include "platform/prims/Stats.h"
 #include "platform/qt/WaitEvents.h"
 #include "signal/utils/FilterStates.h"
+#include "signalio/SignalRead.h"
 
 namespace kalvo {
 
@@ -465,5 +466,11 @@ void TSignalBrowse::OpenOverviewFiles() {
     }
   r->SetLength(0);
 }
+
+TKalComponent* TSignalBrowseList::CreateItem() { return new TSignalBrowse(nullptr); }
+
+namespace {
+[[maybe_unused]] const bool kLinksFileClasses = (LinkFileClasses(), true);
+}  // namespace
 
 }  // namespace kalvo

@@ -9,6 +9,7 @@
 #include <locale.h>
 
 #include "numeric/scalar/KalMathText.h"
+#include "signalio/SignalRead.h"
 
 namespace kalvo {
 
@@ -447,5 +448,9 @@ TPipeState TSignalWrite::InternalPull() {
 void TSignalWriteList::CloseAll() {
   for (int i = 0; i < GetCount(); ++i) GetItems(i)->CloseFile();
 }
+
+namespace {
+[[maybe_unused]] const bool kLinksFileClasses = (LinkFileClasses(), true);
+}  // namespace
 
 }  // namespace kalvo
