@@ -151,6 +151,7 @@ TSpectrumAnalyzer::~TSpectrumAnalyzer() {
 
 void TSpectrumAnalyzer::DeclareProperties(TPropertyBuilder<TSpectrumAnalyzer>& P) {
   P.Redeclare("SpectrumType");
+  P.Component("Input", &TSpectrumAnalyzer::Input, &TSpectrumAnalyzer::SetInput).Stored(&TSpectrumAnalyzer::IsInputStored);
   P.Bool("ConjFlip", &TSpectrum::ConjFlip, &TSpectrum::SetConjFlip, true);
   P.Bool("ConjExtend", &TSpectrum::ConjExtend, &TSpectrum::SetConjExtend, false);
   P.Bool("CrossSpectral", &TSpectrumAnalyzer::CrossSpectral, &TSpectrumAnalyzer::SetCrossSpectral, false);

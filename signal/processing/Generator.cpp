@@ -130,6 +130,7 @@ void TSignalGenerator::DeclareProperties(TPropertyBuilder<TSignalGenerator>& P) 
   P.Object("Inputs", &TSignalGenerator::Inputs).Stored(&TSignalGenerator::IsInputStored);
   P.Object("Sounds", &TSignalGenerator::Sounds);
   P.Enum("PhaseUnits", &TSignalGenerator::PhaseUnits, &TSignalGenerator::SetPhaseUnits, puRad);
+  P.Event("OnResync");
 }
 
 void TSignalGenerator::SaveToStream(TStream& Stream) {

@@ -1,5 +1,5 @@
-// The class registry that component streams name classes by, and the list class of every
-// component kind.
+// The class registry that component streams name classes by, the list class of every component
+// kind, and the published properties that streams and scripts reach by name.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -89,6 +89,40 @@ TEST(ClassRegistry, ListsCreateTheirOwnKindOfItem) {
   check(analyzers, "TSpectrumAnalyzer");
   check(spectrograms, "TSpectrogram");
   check(browsers, "TSignalBrowse");
+}
+
+// Properties reached by name: the analyzers' single input, the generator's resync event, and the
+// statistics' limit lists (never stored: they are results).
+TEST(ClassRegistry, PublishedPropertiesReachTheirObjects) {
+  TSignal signal(nullptr);
+  TSpectrumAnalyzer analyzer(nullptr);
+  const TPropInfo* input = TSpectrumAnalyzer::StaticClass().FindProperty("Input");
+  ASSERT_NE(input, nullptr);
+  input->SetObj(analyzer, &signal);
+  EXPECT_EQ(analyzer.Input(), &signal);
+  EXPECT_EQ(input->GetObj(analyzer), &signal);
+
+  TSpectrogram spectrogram(nullptr);
+  const TPropInfo* spectrumInput = TSpectrogram::StaticClass().FindProperty("Input");
+  ASSERT_NE(spectrumInput, nullptr);
+  spectrumInput->SetObj(spectrogram, &analyzer);
+  EXPECT_EQ(spectrogram.Input(), &analyzer);
+
+  const TPropInfo* resync = TSignalGenerator::StaticClass().FindProperty("OnResync");
+  ASSERT_NE(resync, nullptr);
+  EXPECT_EQ(resync->Kind, tkMethod);
+
+  TSpectrumStats& stats = *analyzer.Stats();
+  stats.SetCalcStdDev(true);
+  for (const char* name : {"StdDev", "LowerLimit", "UpperLimit"}) {
+    SCOPED_TRACE(name);
+    const TPropInfo* p = TSpectrumStats::StaticClass().FindProperty(name);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->Kind, tkClass);
+    EXPECT_NE(p->GetObj(stats), nullptr);
+    EXPECT_FALSE(p->IsStored(stats));
+  }
+  EXPECT_EQ(TSpectrumStats::StaticClass().FindProperty("StdDev")->GetObj(stats), stats.StdDev());
 }
 
 }  // namespace
