@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <poll.h>
 #include <vector>
@@ -79,9 +80,10 @@ private:
 
 class TAlsaWaveDevice : public TWaveDevice {
 public:
-  TAlsaWaveDevice(snd_pcm_t* Pcm, bool Capture, int BlockAlign, TMessageReceiver* Callback, uintptr_t Tag)
+  TAlsaWaveDevice(snd_pcm_t* Pcm, bool Capture, const TWaveFormatExtensible& Format, TMessageReceiver* Callback,
+                  uintptr_t Tag)
       : TWaveDevice(Callback, Capture ? MM_WIM_DATA : MM_WOM_DONE, Tag),
-        FPcm(Pcm), FCapture(Capture), FBlockAlign(BlockAlign) {
+        FPcm(Pcm), FCapture(Capture), FBlockAlign(Format.BlockAlign), FRate(Format.SamplesPerSec) {
     std::vector<pollfd> fds(static_cast<size_t>(std::max(0, snd_pcm_poll_descriptors_count(Pcm))));
     snd_pcm_poll_descriptors(Pcm, fds.data(), static_cast<unsigned>(fds.size()));
     FWatch.Watch(fds, [this] { Service(); });
@@ -108,6 +110,7 @@ public:
     if (!FCapture) return MMSYSERR_NOERROR;
     const int e = snd_pcm_start(FPcm);
     if (e < 0) return ResultOf(e);
+    Checked(0);
     FRunning = true;
     Wake();
     return MMSYSERR_NOERROR;
@@ -137,6 +140,7 @@ public:
     FWritten = 0;
     FWriteIndex = 0;
     FEnds.clear();
+    ClearOverruns();
     ReturnAll();
     return MMSYSERR_NOERROR;
   }
@@ -168,13 +172,49 @@ private:
     }
   }
 
-  // Recovers from an overrun or underrun; a lost device fails the stream.
+  static double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+  // The card had Avail frames ready for reading at this moment.
+  void Checked(int64_t Avail) {
+    FCheckTime = Now();
+    FCheckAvail = Avail;
+  }
+
+  // Frames a capture overrun lost: those left unread when the card stopped and those it would
+  // have captured since. A card that stamps its stop gives them from that time; otherwise they
+  // are what was unread at the last check plus what the card would have captured since.
+  int64_t OverrunFrames() {
+    const double sinceCheck = Now() - FCheckTime;
+    snd_pcm_status_t* st;
+    snd_pcm_status_alloca(&st);
+    if (snd_pcm_status(FPcm, st) == 0 && snd_pcm_status_get_state(st) == SND_PCM_STATE_XRUN) {
+      snd_htimestamp_t stopped, now;
+      snd_pcm_status_get_trigger_htstamp(st, &stopped);
+      snd_pcm_status_get_htstamp(st, &now);
+      const double sinceStop = double(now.tv_sec - stopped.tv_sec) + double(now.tv_nsec - stopped.tv_nsec) * 1e-9;
+      if (sinceStop >= 0 && sinceStop < sinceCheck)
+        return static_cast<int64_t>(snd_pcm_status_get_avail(st)) + std::llround(sinceStop * FRate);
+    }
+    return FCheckAvail + std::llround(std::max(0.0, sinceCheck) * FRate);
+  }
+
+  // Recovers from an overrun or underrun; a lost device fails the stream. A capture overrun is
+  // counted and reported with the frames it lost, which the position keeps counting.
   bool Recover(int Error) {
     if (Error == -EAGAIN) return true;
     if (Error == -EPIPE) {
-      if (!FCapture) FPosition = FWritten;
+      int64_t lost = 0;
+      if (FCapture) lost = OverrunFrames();
+      else FPosition = FWritten;
       if (snd_pcm_prepare(FPcm) < 0) return Fail(MMSYSERR_ERROR);
-      if (FCapture) snd_pcm_start(FPcm);
+      if (FCapture) {
+        snd_pcm_start(FPcm);
+        Checked(0);
+        FPosition += lost;
+        FLostFrames += lost;
+        ReportOverrun(lost);
+      }
       return true;
     }
     return Fail(Error == -ENODEV || Error == -ESTRPIPE ? MMSYSERR_NODEVICE : MMSYSERR_ERROR);
@@ -201,6 +241,7 @@ private:
         if (!Recover(static_cast<int>(avail))) return;
         continue;
       }
+      Checked(avail);
       if (avail == 0) return;
       TWaveHeader* h = FQueue.front();
       const int64_t left = (h->BufferLength - h->BytesRecorded) / FBlockAlign;
@@ -213,6 +254,7 @@ private:
       }
       h->BytesRecorded += static_cast<uint32_t>(r * FBlockAlign);
       FPosition += r;
+      FCheckAvail -= r;
       if (h->BufferLength - h->BytesRecorded < static_cast<uint32_t>(FBlockAlign)) ReturnFront(h->BytesRecorded);
     }
     // No buffer to fill: sleep until the next one is queued (a card overruns meanwhile).
@@ -271,10 +313,13 @@ private:
   snd_pcm_t* FPcm;
   bool FCapture;
   int FBlockAlign;
+  uint32_t FRate;
   bool FRunning = false;
   bool FPaused = false;
   bool FFailed = false;
-  int64_t FPosition = 0;  // frames captured, or frames known to be played
+  int64_t FPosition = 0;  // frames captured (read or lost), or frames known to be played
+  double FCheckTime = 0;   // capture: when the card last told its frames ready (steady clock, s)
+  int64_t FCheckAvail = 0;  // and how many of them are still unread
   int64_t FWritten = 0;   // frames written to the card
   size_t FWriteIndex = 0;  // first queued buffer not yet written whole
   std::deque<int64_t> FEnds;  // end frame of every buffer written whole, in queue order
@@ -493,7 +538,7 @@ int TAlsaBackend::OpenWave(bool Capture, int Device, const TWaveFormatExtensible
     snd_pcm_close(pcm);
     return r;
   }
-  Result = std::make_unique<TAlsaWaveDevice>(pcm, Capture, Format.BlockAlign, Callback, Tag);
+  Result = std::make_unique<TAlsaWaveDevice>(pcm, Capture, Format, Callback, Tag);
   return MMSYSERR_NOERROR;
 }
 

@@ -26,7 +26,13 @@ public:
 
   int AddBuffer(TWaveHeader* H) override {
     if (FUnplugged) return MMSYSERR_NODEVICE;
-    return TWaveDevice::AddBuffer(H);
+    const int r = TWaveDevice::AddBuffer(H);
+    // A buffer ends a stretch without buffers: the frames lost meanwhile are reported.
+    if (r == MMSYSERR_NOERROR && FUnreported > 0) {
+      ReportOverrun(FUnreported);
+      FUnreported = 0;
+    }
+    return r;
   }
   int Start() override {
     if (FUnplugged) return MMSYSERR_NODEVICE;
@@ -46,6 +52,8 @@ public:
   int Reset() override {
     FRunning = false;
     FPosition = 0;
+    FUnreported = 0;
+    ClearOverruns();
     ReturnAll();
     return MMSYSERR_NOERROR;
   }
@@ -59,7 +67,6 @@ public:
     if (FUnplugged) return;
     if (FCapture) {
       if (!FRunning) return;
-      // Frames that find no queued buffer are lost, as on a card whose buffers ran out.
       FPosition += Frames;
       int64_t bytes = Frames * FBlockAlign;
       while (bytes > 0 && !FQueue.empty()) {
@@ -69,6 +76,14 @@ public:
         h->BytesRecorded += static_cast<uint32_t>(n);
         bytes -= n;
         if (h->BytesRecorded == h->BufferLength) ReturnFront(h->BufferLength);
+      }
+      // Frames that find no queued buffer are lost, as on a card whose buffers ran out: their
+      // source bytes pass by unread, so the loss shows as a gap in what is delivered.
+      if (bytes > 0) {
+        const int64_t lost = bytes / FBlockAlign;
+        FLostFrames += lost;
+        FUnreported += lost;
+        FOwner.FCaptureCursor += static_cast<size_t>(bytes);
       }
     } else {
       if (FPaused) return;
@@ -113,6 +128,7 @@ private:
   bool FPaused = false;
   bool FUnplugged = false;
   int64_t FPosition = 0;
+  int64_t FUnreported = 0;  // frames lost since the device last had a buffer
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -26,7 +26,8 @@ public:
   std::vector<std::string> Devices{"Fake audio device"};
   /// Sample sizes the devices accept; any other gives WAVERR_BADFORMAT.
   std::vector<int> SupportedBits{8, 16, 24, 32};
-  /// Bytes that capture devices deliver, in order; silence (zeros) after the end.
+  /// Bytes that capture devices deliver, in order; silence (zeros) after the end. Frames lost
+  /// because a device had no buffer queued pass by unread.
   std::vector<uint8_t> CaptureSource;
   /// Bytes played by playback devices, in order.
   std::vector<uint8_t> Played;
@@ -42,7 +43,7 @@ public:
   void Unplug();
   /// Number of open wave streams.
   int OpenStreams() const { return static_cast<int>(FStreams.size()); }
-  /// Reads back Capture source bytes consumed so far.
+  /// Capture source bytes passed so far, delivered or lost.
   size_t CaptureCursor() const { return FCaptureCursor; }
   /// Changes a control value of the open mixer Mixer and posts its notification.
   void ChangeControl(int Mixer, uint32_t ControlID, int32_t Value);

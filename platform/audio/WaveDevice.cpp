@@ -47,6 +47,11 @@ void TWaveDevice::ReturnAll(int Error) {
   while (!FQueue.empty()) ReturnFront(FQueue.front()->BytesRecorded, Error);
 }
 
+void TWaveDevice::ReportOverrun(int64_t Frames) {
+  ++FOverruns;
+  if (FCallback) FCallback->Post(MM_WIM_OVERRUN, FTag, static_cast<intptr_t>(Frames));
+}
+
 namespace {
 
 std::atomic<TAudioBackend*> CurrentBackend{nullptr};

@@ -18,6 +18,10 @@ namespace kalvo {
 constexpr uint32_t MM_WOM_DONE = 0x3BD;
 /// Message posted when a wave-in buffer is filled (or returned by a reset).
 constexpr uint32_t MM_WIM_DATA = 0x3C0;
+/// Message posted when capture resumes after an overrun (the device had no buffer to fill, or
+/// its own buffer overflowed): WParam the device tag, LParam the frames lost. It comes before
+/// the buffer message of the first frame after the gap.
+constexpr uint32_t MM_WIM_OVERRUN = 0x3C4;
 
 /// Front left and front right speakers.
 constexpr uint32_t SPEAKER_FRONT_LEFT_RIGHT = 3;
@@ -91,8 +95,13 @@ public:
   /// Stops the stream, gives back every queued buffer (each as its own message, in queue order)
   /// and sets the position to 0.
   virtual int Reset() = 0;
-  /// Frames captured or played since the start (or the last reset).
+  /// Frames the device captured or played since the start (or the last reset); for capture
+  /// this includes the frames lost to overruns.
   virtual int GetPosition(int64_t& Samples) = 0;
+  /// Capture: overruns reported since the start (or the last reset), and the frames lost, also
+  /// those of an overrun not reported yet.
+  int Overruns() const { return FOverruns; }
+  int64_t LostFrames() const { return FLostFrames; }
   /// The tag carried in WParam of every message of this device.
   uintptr_t Tag() const { return FTag; }
   /// Number of buffers the device holds.
@@ -103,8 +112,17 @@ protected:
   void ReturnFront(uint32_t Bytes, int Error = 0);
   /// Hands every queued buffer back, in order, with the bytes used so far.
   void ReturnAll(int Error = 0);
+  /// Counts an overrun that lost Frames (already added to FLostFrames) and posts MM_WIM_OVERRUN.
+  void ReportOverrun(int64_t Frames);
+  /// Clears the overrun counts (a reset).
+  void ClearOverruns() {
+    FOverruns = 0;
+    FLostFrames = 0;
+  }
 
   std::deque<TWaveHeader*> FQueue;
+  int FOverruns = 0;
+  int64_t FLostFrames = 0;
 
 private:
   TMessageReceiver* FCallback;

@@ -36,9 +36,7 @@ void GetWaveInDevices(TStringList& Strings) {
 // TAudioSignal
 
 TAudioSignal::TAudioSignal(TComponent* AOwner)
-    : TSignal(AOwner), FWindow([this](TMessage& M) {
-        if (M.Msg == MM_WIM_DATA || M.Msg == MM_WOM_DONE) HandleWaveMessage(M);
-      }) {
+    : TSignal(AOwner), FWindow([this](TMessage& M) { WndProc(M); }) {
   SetRunning(false);
   FFormat = TWaveFormatExtensible{};
   SetQuantization(16);
@@ -184,10 +182,40 @@ void TAudioSignal::RaiseWaveError(int Code, const std::string& Prefix) const {
 }
 
 int TAudioSignal::OpenWave(bool Capture) {
-  // A device still giving buffers back from an earlier run is dropped with its messages.
+  // A device still holding buffers of an earlier run gives them back. That run's messages still
+  // to come end it (its OnStop) without touching the new run, which has a new tag.
+  if (FDevice) FDevice->Reset();
   FDevice.reset();
+  if (FInDevice > 0) FEndedRuns.push_back({FTag, FInDevice});
+  FInDevice = 0;
   FTag = NewWaveTag();
   return AudioBackend().OpenWave(Capture, FWaveDevice, FFormat, &FWindow, FTag, FDevice);
+}
+
+int TAudioSignal::QueueOnDevice(TWaveHeader& H) {
+  const int r = FDevice ? FDevice->AddBuffer(&H) : MMSYSERR_NODEVICE;
+  if (r == MMSYSERR_NOERROR) ++FInDevice;
+  return r;
+}
+
+void TAudioSignal::WndProc(TMessage& Message) {
+  if (Message.Msg != MM_WIM_DATA && Message.Msg != MM_WOM_DONE && Message.Msg != MM_WIM_OVERRUN) return;
+  if (Message.WParam == FTag) {
+    if (Message.Msg == MM_WIM_OVERRUN) {
+      HandleOverrun(static_cast<int64_t>(Message.LParam));
+    } else {
+      --FInDevice;
+      HandleWaveMessage(Message);
+    }
+    return;
+  }
+  const auto run = std::find_if(FEndedRuns.begin(), FEndedRuns.end(),
+                                [&](const TEndedRun& R) { return R.Tag == Message.WParam; });
+  if (run == FEndedRuns.end() || Message.Msg == MM_WIM_OVERRUN) return;
+  if (--run->Pending == 0) {
+    FEndedRuns.erase(run);
+    if (OnStop) OnStop(this);
+  }
 }
 
 void TAudioSignal::EndCycle() {
@@ -211,15 +239,38 @@ void TAudioSignal::DecodeBuffer(const uint8_t* Src, TVec& Dst, int SrcIndex, int
     for (int i = 0; i < count; ++i) dst[i] -= 128;
 }
 
-int TAudioSignal::GetPosition() {
-  if (!Active() || !FDevice) return 0;
-  int64_t samples = 0;
-  if (FDevice->GetPosition(samples) != MMSYSERR_NOERROR) samples = 0;
-  if (samples != 0) samples += static_cast<int64_t>(std::trunc(FMonitorAggressiveness * SamplingFrequency() / 1000.0));
-  return static_cast<int>(std::clamp<int64_t>(samples, 0, INT32_MAX));
+void TAudioSignal::ReadDevice(int64_t& Frames, int64_t& Lost) {
+  Frames = 0;
+  Lost = 0;
+  if (!Active() || !FDevice) return;
+  if (FDevice->GetPosition(Frames) != MMSYSERR_NOERROR) Frames = 0;
+  else Lost = FDevice->LostFrames();
 }
 
-void TAudioSignal::UpdatePosition() { FPosition = GetPosition(); }
+int64_t TAudioSignal::Shifted(int64_t Frames) const {
+  if (Frames != 0) Frames += static_cast<int64_t>(std::trunc(FMonitorAggressiveness * SamplingFrequency() / 1000.0));
+  return std::max<int64_t>(Frames, 0);
+}
+
+int TAudioSignal::GetPosition() {
+  int64_t frames, lost;
+  ReadDevice(frames, lost);
+  return WrapPosition(Shifted(frames));
+}
+
+void TAudioSignal::UpdatePosition() {
+  int64_t frames, lost;
+  ReadDevice(frames, lost);
+  FDevicePosition = Shifted(frames);
+  // The ring holds only the frames delivered: the monitor's position leaves out the lost ones.
+  FRingPosition = Shifted(frames - lost);
+}
+
+void TAudioSignal::ResetPositions() {
+  FDevicePosition = 0;
+  FRingPosition = 0;
+  FLastMonitoredPosition = 0;
+}
 
 void TAudioSignal::Monitor(TSignal* Signal1, TSignal* Signal2) {
   UpdatePosition();
@@ -264,6 +315,9 @@ void TSignalIn::DeclareProperties(TPropertyBuilder<TSignalIn>& P) {
   P.Single("TriggerAbove", &TSignalIn::TriggerAbove, &TSignalIn::SetTriggerAbove);
   P.Single("TriggerBelow", &TSignalIn::TriggerBelow, &TSignalIn::SetTriggerBelow);
   P.Int("TriggerDelay", &TSignalIn::TriggerDelay, &TSignalIn::SetTriggerDelay, 0);
+  P.Int("Overruns", &TSignalIn::Overruns, nullptr);
+  P.Int64("LostFrames", &TSignalIn::LostFrames, nullptr);
+  P.Event("OnOverrun");
 }
 
 void TSignalIn::SizeChannelState() {
@@ -298,8 +352,7 @@ bool TSignalIn::Start() {
   ResetTriggers();
   ResetCatchUps();
   ResetTriggerCounts();
-  FPosition = 0;
-  FLastMonitoredPosition = 0;
+  ResetPositions();
   OpenDevice();
   // Recording begins.
   if (OnStart) OnStart(this);
@@ -330,6 +383,8 @@ bool TSignalIn::OpenDevice() {
   FFilled = 0;
   FDeviceError = 0;
   FDeviceErrorRaised = false;
+  FOverruns = 0;
+  FLostFrames = 0;
   FStreaming = true;
   SetRunning(true);
   return true;
@@ -338,7 +393,7 @@ bool TSignalIn::OpenDevice() {
 int TSignalIn::QueueBuffer() {
   TWaveHeader& h = FHeaders[static_cast<size_t>(FRingIndex)];
   h.Flags = WHDR_PREPARED;
-  const int r = FDevice ? FDevice->AddBuffer(&h) : MMSYSERR_NODEVICE;
+  const int r = QueueOnDevice(h);
   if (r != MMSYSERR_NOERROR) return r;
   FRingIndex = (FRingIndex + 1) % FNumBuffers;
   ++FOutstanding;
@@ -408,6 +463,12 @@ void TSignalIn::HandleWaveMessage(TMessage& Message) {
   }
 }
 
+void TSignalIn::HandleOverrun(int64_t Frames) {
+  ++FOverruns;
+  FLostFrames += Frames;
+  if (OnOverrun) OnOverrun(this);
+}
+
 bool TSignalIn::BufferDone(uint8_t* Buffer, int ByteCount) {
   if (!FStreaming) return false;
   bool result = true;
@@ -449,18 +510,19 @@ void TSignalIn::GetMonitorData(TVec& Dst) {
   int want = Dst.Length() / channels;
   const int f = FBufferSize / (channels * bytes);
   if (f == 0) return;
-  const int delta = FPosition - FLastMonitoredPosition;
-  const int available = FReturned < static_cast<uint32_t>(FNumBuffers) ? FPosition : FNumBuffers * f;
+  const int64_t position = FRingPosition;
+  const int64_t delta = position - FLastMonitoredPosition;
+  const int64_t available = FReturned < static_cast<uint32_t>(FNumBuffers) ? position : int64_t{FNumBuffers} * f;
   if (want > available) {
     Dst.SetZero();
-    want = available;
+    want = static_cast<int>(available);
   }
   if (want > 0) {
     FOverlapping = (1 - TSample(delta) / TSample(want)) * 100;
     if (FOverlapping != 0 && delta != 0) FMonitorFreq = SamplingFrequency() / TSample(delta);
   }
-  int slot = (FPosition / f) % FNumBuffers;
-  const int offset = FPosition % f;
+  int slot = static_cast<int>(position / f % FNumBuffers);
+  const int offset = static_cast<int>(position % f);
   if (want <= offset) {
     DecodeBuffer(SlotData(slot), Dst, offset - want, 0, want);
   } else {
@@ -477,7 +539,7 @@ void TSignalIn::GetMonitorData(TVec& Dst) {
       }
     }
   }
-  FLastMonitoredPosition = FPosition;
+  FLastMonitoredPosition = position;
 }
 
 namespace {

@@ -53,7 +53,7 @@ class TAudioSignal : public TSignal {
   void SetChannelCount(int Value) override;
   void SetSamplingFrequency(TSample Value) override;
 
-  /// Position := GetPosition.
+  /// Reads the device position into Position and DevicePosition.
   virtual void UpdatePosition();
   /// Fills Dst from the buffers around the device position (nothing while fewer than 2 buffers
   /// are in the device).
@@ -70,7 +70,8 @@ class TAudioSignal : public TSignal {
   /// No further buffers are queued; the device closes when the outstanding ones are back.
   virtual void StopQueuing() {}
   /// Device position in samples shifted by MonitorAggressiveness; 0 when not Active, never
-  /// negative.
+  /// negative. It counts modulo 2^31 (wraps to 0 after 2^31 − 1 and counts on); the whole count
+  /// is DevicePosition.
   virtual int GetPosition();
   /// Copies the newest device samples of channel 0 and 1 into the two signals (either nil).
   virtual void Monitor(TSignal* Signal1, TSignal* Signal2);
@@ -102,7 +103,11 @@ class TAudioSignal : public TSignal {
   int BufferSize() const { return FBufferSize; }
   /// Ignored while Active or when equal to the requested size; at least 512 bytes.
   void SetBufferSize(int Value);
-  int Position() const { return FPosition; }
+  /// GetPosition at the last UpdatePosition.
+  int Position() const { return WrapPosition(FDevicePosition); }
+  /// The same position as a 64-bit count: frames since the start (those lost to overruns
+  /// included), shifted by MonitorAggressiveness.
+  int64_t DevicePosition() const { return FDevicePosition; }
   /// Buffers accepted, given back by the device, and still in the device.
   uint32_t FilledCount() const { return FFilled; }
   uint32_t ReturnedCount() const { return FReturned; }
@@ -111,6 +116,8 @@ class TAudioSignal : public TSignal {
   uint8_t* SlotData(int Slot) const { return FHeaders[static_cast<size_t>(Slot)].Data; }
 
   TNotifyEvent OnStart;
+  /// Fires when a run has ended and its buffers are back; a run that a new Start follows before
+  /// they are back gets its OnStop when they are, during the new run.
   TNotifyEvent OnStop;
 
 protected:
@@ -127,6 +134,12 @@ protected:
   [[noreturn]] void RaiseWaveError(int Code, const std::string& Prefix = "") const;
   /// Opens the device; messages of earlier devices are told apart by a new tag.
   int OpenWave(bool Capture);
+  /// Queues H on the device; the device then holds it until its message is handled.
+  int QueueOnDevice(TWaveHeader& H);
+  /// Position 0 for a new run.
+  void ResetPositions();
+  /// The device reported an overrun that lost Frames frames.
+  virtual void HandleOverrun(int64_t Frames) {}
   /// The message is from the current device (or the last one closed).
   bool IsOwnMessage(const TMessage& Message) const { return Message.WParam == FTag; }
   /// Ends the buffer cycle: streaming off, device closed, OnStop.
@@ -151,8 +164,9 @@ protected:
   uint32_t FFilled = 0;
   uint32_t FReturned = 0;
   int32_t FOutstanding = 0;
-  int FPosition = 0;
-  int FLastMonitoredPosition = 0;
+  int64_t FDevicePosition = 0;
+  int64_t FRingPosition = 0;  // frames that went through the buffer ring, shifted: the monitor's position
+  int64_t FLastMonitoredPosition = 0;
   bool FStreaming = false;
   bool FDeviceOpen = false;
   bool FBufferReady = false;
@@ -160,6 +174,22 @@ protected:
   int FReadyBytes = 0;
   std::unique_ptr<TWaveDevice> FDevice;
   uintptr_t FTag = 0;
+  int FInDevice = 0;  // buffers the current device holds whose message is still to come
+
+private:
+  /// A run that was followed by another before its device gave back every buffer.
+  struct TEndedRun {
+    uintptr_t Tag;
+    int Pending;  // buffer messages still to come
+  };
+  static int WrapPosition(int64_t P) { return static_cast<int>(P & INT32_MAX); }
+  /// Device position and frames lost so far, both 0 when not Active.
+  void ReadDevice(int64_t& Frames, int64_t& Lost);
+  /// Frames shifted by MonitorAggressiveness unless 0, never negative.
+  int64_t Shifted(int64_t Frames) const;
+  void WndProc(TMessage& Message);
+
+  std::vector<TEndedRun> FEndedRuns;
   TMessageReceiver FWindow;
 };
 
@@ -193,6 +223,11 @@ class TSignalIn : public TAudioSignal {
   int CalibrationTarget() const { return FCalibrationTarget; }
   /// Clamped to 0..100.
   void SetCalibrationTarget(int Value) { FCalibrationTarget = std::clamp(Value, 0, 100); }
+  /// Overruns of the current (or last) recording, counted from Start on: each a gap in the
+  /// delivered audio, where the device lost frames because they were not taken in time.
+  int Overruns() const { return FOverruns; }
+  /// Frames those overruns lost.
+  int64_t LostFrames() const { return FLostFrames; }
 
   bool GetUsesInputs() const { return UsesInputs(); }
   TTrigger Triggering() const { return FTriggering; }
@@ -211,6 +246,12 @@ class TSignalIn : public TAudioSignal {
   void SetTriggerDelay(int Value) { FTriggerDelay = Value; }
 
   TBufferInEvent OnBufferFilled;
+  /// Fires for every overrun, before the buffer holding the first frame after the gap is
+  /// delivered.
+  TNotifyEvent OnOverrun;
+
+protected:
+  void HandleOverrun(int64_t Frames) override;
 
 private:
   void AddBuffer();
@@ -232,6 +273,8 @@ private:
   std::vector<int> FTriggerCounts;
   std::vector<int> FCatchUps;
   int FCalibrationTarget = 0;
+  int FOverruns = 0;
+  int64_t FLostFrames = 0;
 };
 
 /// Plays the blocks of its Input through a playback device.

@@ -36,8 +36,7 @@ TPipeState TSignalOut::PrefetchInput() {
 bool TSignalOut::Start() {
   if (Active()) return true;
   FOverlapping = 0;
-  FPosition = 0;
-  FLastMonitoredPosition = 0;
+  ResetPositions();
   if (Input() && FAutoPull) {
     FPrefetchState = PrefetchInput();
     SetChannelCount(Input()->ChannelCount());
@@ -85,7 +84,7 @@ bool TSignalOut::BeginPlayback() {
 bool TSignalOut::WriteBuffer() {
   TWaveHeader& h = FHeaders[static_cast<size_t>(FRingIndex)];
   h.Flags = WHDR_PREPARED;
-  const int r = FDevice ? FDevice->AddBuffer(&h) : MMSYSERR_NODEVICE;
+  const int r = QueueOnDevice(h);
   if (r != MMSYSERR_NOERROR) {
     StopQueuing();
     RaiseWaveError(r);
@@ -222,7 +221,8 @@ void TSignalOut::GetMonitorData(TVec& Dst) {
   if (f == 0) return;
   int want = Dst.Length() / channels;
   const int available = (FOutstanding - 1) * f;
-  const int delta = FPosition - FLastMonitoredPosition;
+  const int64_t position = FRingPosition;
+  const int64_t delta = position - FLastMonitoredPosition;
   if (want > 0) {
     FOverlapping = (1 - TSample(delta) / TSample(want)) * 100;
     if (FOverlapping != 0 && delta != 0) FMonitorFreq = SamplingFrequency() / TSample(delta);
@@ -232,7 +232,7 @@ void TSignalOut::GetMonitorData(TVec& Dst) {
     want = available;
   }
   int slot = ((FRingIndex - FOutstanding) % FNumBuffers + FNumBuffers) % FNumBuffers;
-  const int offset = FPosition % f;
+  const int offset = static_cast<int>(position % f);
   if (f - offset >= want) {
     DecodeBuffer(SlotData(slot), Dst, offset, 0, want);
   } else {
@@ -246,7 +246,7 @@ void TSignalOut::GetMonitorData(TVec& Dst) {
     }
   }
   Dst.Mul(1 / FScaleFactor);
-  FLastMonitoredPosition = FPosition;
+  FLastMonitoredPosition = position;
 }
 
 }  // namespace kalvo

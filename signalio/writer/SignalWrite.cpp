@@ -4,9 +4,12 @@
 #include <clocale>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "numeric/scalar/KalMathText.h"
 #include "signalio/SignalRead.h"
@@ -50,6 +53,7 @@ TSignalWrite::~TSignalWrite() {
   } catch (const Exception&) {
     // A destructor cannot report: the file keeps what was written and patched so far.
   }
+  ReleaseWatch();
 }
 
 void TSignalWrite::DeclareProperties(TPropertyBuilder<TSignalWrite>& P) {
@@ -88,14 +92,41 @@ void TSignalWrite::CheckBlock(const TSignal& S) const {
 
 void TSignalWrite::CreateFile() {
   CloseFile();
+  FFailedFile.clear();
+  FFailure.clear();
   if (FFileName.empty()) RaiseKalvoError("FileName is not defined!");
   switch (FFileFormat) {
     case ffSgl:
     case ffSfs: break;  // the lines are collected in memory and saved on close
-    case ffWav: CreateWav(); break;
-    default: OpenStream(FAppendFile);
+    case ffWav:
+      CreateWav();
+      WatchFile();
+      break;
+    default:
+      OpenStream(FAppendFile);
+      WatchFile();
   }
   FOpen = true;
+}
+
+void TSignalWrite::CreateForWrite() {
+  if (!FFailedFile.empty() && FFailedFile == FFileName) RaiseKalvoError(FFailure);
+  CreateFile();
+}
+
+void TSignalWrite::WatchFile() {
+  ReleaseWatch();
+  // A path descriptor: it needs no access rights and follows the file, not its name.
+  FWatch = ::open(FFileName.c_str(), O_PATH | O_CLOEXEC);
+}
+
+bool TSignalWrite::ReleaseWatch() {
+  if (FWatch < 0) return true;
+  struct stat st {};
+  const bool linked = ::fstat(FWatch, &st) != 0 || st.st_nlink > 0;
+  ::close(FWatch);
+  FWatch = -1;
+  return linked;
 }
 
 void TSignalWrite::OpenStream(bool Append) {
@@ -126,6 +157,7 @@ bool TSignalWrite::ReopenAfterEnd(const TSignal& In) {
   if (!IsStreamFormat(FFileFormat))
     RaiseKalvoError("File was closed at the end of the input: " + FFileName);
   OpenStream(true);
+  WatchFile();
   FOpen = true;
   return true;
 }
@@ -141,6 +173,7 @@ void TSignalWrite::SaveLines() {
 
 void TSignalWrite::CloseFile() {
   FEndedFile.clear();
+  const bool wasOpen = FOpen;
   switch (FFileFormat) {
     case ffSgl: SaveLines(); break;
     case ffSfs:
@@ -158,6 +191,12 @@ void TSignalWrite::CloseFile() {
   FOpen = false;
   FTotalRecordLength = 0;
   FRecordPending = false;
+  // Writes to a file that another program deleted all succeed, and nothing is left of it.
+  if (!ReleaseWatch() && wasOpen) {
+    FFailure = "Error writing file " + FFileName + ": the file was deleted while it was written";
+    FFailedFile = FFileName;
+    RaiseKalvoError(FFailure);
+  }
 }
 
 // ---- Records --------------------------------------------------------------------------------
@@ -178,7 +217,7 @@ void TSignalWrite::WriteRecord() {
   TSignal& s = *Source();
   CheckBlock(s);
   if (!Active()) return;
-  if (!FOpen) CreateFile();
+  if (!FOpen) CreateForWrite();
   if (IsStreamFormat(FFileFormat) && !FStream) RaiseKalvoError("FileStream = nil");
   FRecordPending = true;
   const TVec& v = *s.Data();
@@ -195,6 +234,7 @@ void TSignalWrite::WriteRecord() {
       std::memcpy(h + 16, &complex, 4);
       std::memcpy(h + 20, &channels, 4);
       AppendBytes(h, kDatHeaderBytes);
+      FTotalRecordLength = 0;  // the new record holds no values yet
       if (!FHeaderOnly) AppendValues(s, FRecordPrecision);
       break;
     }
@@ -214,6 +254,7 @@ void TSignalWrite::WriteRecord() {
         std::memcpy(h + 4, &d, 4);
       }
       AppendBytes(h, 4 + FValueWidth);
+      FTotalRecordLength = 0;
       if (!FHeaderOnly) AppendValues(s, FValueWidth == 8 ? prDouble : prSingle);
       break;
     }
@@ -264,7 +305,7 @@ void TSignalWrite::WriteBlock() {
   TSignal& s = *Source();
   CheckBlock(s);
   if (!Active()) return;
-  if (!FOpen) CreateFile();
+  if (!FOpen) CreateForWrite();
   if (!FRecordPending) StartRecord();
   const TVec& v = *s.Data();
   switch (FFileFormat) {
@@ -358,6 +399,10 @@ void TSignalWrite::WriteFailed(const std::string& Reason) {
     FinishRecord();
   } catch (const Exception&) {
   }
+  // Later blocks report this again: creating the file anew would replace what it holds.
+  FFailedFile = FFileName;
+  FFailure = message;
+  ReleaseWatch();
   FStream.reset();
   FWav.reset();
   FStrings.Clear();
@@ -380,6 +425,9 @@ void TSignalWrite::AppendBytes(const void* Data, int64_t Count) {
   } catch (const Exception&) {
   }
   FStream->SetPosition(start);
+  // A cut that took the pending record's header leaves no record to finish: patching its count
+  // would write a stub where the next record's header belongs.
+  if (FRecordPending && IsRecordFormat(FFileFormat) && start <= FHeaderPosition) FRecordPending = false;
   WriteFailed(reason);
 }
 

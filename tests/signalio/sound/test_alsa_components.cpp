@@ -1,10 +1,12 @@
 // Recording and playback components on the ALSA backend, through ALSA's file plugin on a null
-// device from a configuration held in memory: no sound card is needed.
+// device or a test card that keeps time, from a configuration held in memory: no sound card is
+// needed.
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/audio/AlsaAudio.h"
 #include "tests/signalio/sound/SoundFixture.h"
@@ -37,7 +39,10 @@ protected:
   void Use(const std::string& Out, const std::string& In) {
     std::string c = "pcm.default { type file slave { pcm { type null } } file \"" + Out + "\" format \"raw\"";
     if (!In.empty()) c += " infile \"" + In + "\"";
-    FAlsa = std::make_unique<TAlsaBackend>(c + " }");
+    UseConfig(c + " }");
+  }
+  void UseConfig(const std::string& Config) {
+    FAlsa = std::make_unique<TAlsaBackend>(Config);
     FPrevious = SetAudioBackend(FAlsa.get());
   }
   void TearDown() override {
@@ -95,6 +100,53 @@ TEST_F(AlsaFileTest, PlaybackWritesExpectedPcm) {
   std::vector<int16_t> want(v.begin(), v.end());
   EXPECT_EQ(bytes, Pcm16(want));
   std::remove(out.c_str());
+}
+
+// A card that keeps time overruns while the main thread stays away longer than the card's
+// buffer: every overrun is counted and reported with the frames it lost, which are the jump in
+// the card's frame count in the delivered samples, and the position counts them.
+TEST_F(AlsaFileTest, OverrunsAreCountedWithTheirFrames) {
+  UseConfig(std::string("pcm_type.kalvoclock { lib \"") + KALVO_CLOCKED_PCM + "\" } pcm.default { type kalvoclock }");
+  PumpQt(0);  // the card's wake-ups need the event loop
+  TSignalIn rec(nullptr);
+  rec.SetSamplingFrequency(8000);
+  rec.SetBufferSize(1600);  // 800 frames, 100 ms
+  rec.SetMonitorAggressiveness(0);
+  TCollectSink sink(&rec);
+  rec.SetInput(&sink);
+  int events = 0;
+  rec.OnOverrun = [&](TObject*) { ++events; };
+  rec.Start();
+  PumpUntil([&] { return sink.Values.size() >= 2 * 800; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the main thread is away
+  const size_t before = sink.Values.size();
+  PumpUntil([&] { return events > 0 && sink.Values.size() >= before + 3 * 800; });
+  rec.UpdatePosition();
+  const int64_t position = rec.DevicePosition();
+  const int64_t delivered = int64_t(sink.Values.size());
+  rec.Stop();
+  ProcessMessages();
+
+  int gaps = 0;
+  int64_t lost = 0;
+  ASSERT_FALSE(sink.Values.empty());
+  EXPECT_EQ(sink.Values[0], 0);
+  for (size_t i = 1; i < sink.Values.size(); ++i) {
+    const int step = (int(sink.Values[i]) - int(sink.Values[i - 1]) + 65536) % 65536;
+    if (step != 1) {
+      ++gaps;
+      lost += step - 1;
+    }
+  }
+  ASSERT_GE(gaps, 1);
+  EXPECT_EQ(rec.Overruns(), gaps);
+  EXPECT_EQ(events, gaps);
+  // The lost frames are measured on the clock: allow 10 ms either way.
+  const double slack = 80.0 * gaps;
+  EXPECT_NEAR(double(rec.LostFrames()), double(lost), slack);
+  // Read frames not delivered yet are those of the buffer being filled.
+  EXPECT_GE(double(position), double(delivered + lost) - slack);
+  EXPECT_LT(double(position), double(delivered + lost + 800) + slack);
 }
 
 }  // namespace
