@@ -232,6 +232,8 @@ private:
   bool FDoubleClickPress = false;
   // A tool set the cursor during the movement being handled.
   bool FToolCursorSet = false;
+  // The cursor shown is a tool's (the chart's own comes back when no tool sets one).
+  bool FToolCursorShown = false;
 };
 
 }  // namespace kalvo

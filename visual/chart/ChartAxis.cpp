@@ -134,6 +134,8 @@ void TChartAxis::Changed() {
 
 void TChartAxis::SetMinMax(double Min, double Max) {
   if (Min > Max) std::swap(Min, Max);
+  // A tool that sets the range before every layout repaints nothing while it stays the same.
+  if (Min == FMinimum && Max == FMaximum && !FAutomaticMinimum && !FAutomaticMaximum) return;
   FMinimum = Min;
   FMaximum = Max;
   FAutomaticMinimum = false;

@@ -40,8 +40,9 @@ bool TChart::ToolsMouse(const TChartMouse& Mouse) {
 }
 
 void TChart::SetToolCursor(Qt::CursorShape Shape) {
-  setCursor(Shape);
+  if (!FToolCursorShown || cursor().shape() != Shape) setCursor(Shape);
   FToolCursorSet = true;
+  FToolCursorShown = true;
 }
 
 void TChart::Press(QMouseEvent* Event, bool DoubleClick) {
@@ -62,7 +63,10 @@ void TChart::mouseDoubleClickEvent(QMouseEvent* Event) { Press(Event, true); }
 void TChart::mouseMoveEvent(QMouseEvent* Event) {
   FToolCursorSet = false;
   const bool taken = ToolsMouse(Mouse(cmeMove, Event, false));
-  if (!FToolCursorSet) unsetCursor();
+  if (!FToolCursorSet && FToolCursorShown) {
+    unsetCursor();
+    FToolCursorShown = false;
+  }
   if (taken || FDrag == 0) return;
   const QPoint p = Pos(Event);
   if (FDrag == 2) PanBy(p.x() - FDragLast.x(), p.y() - FDragLast.y());

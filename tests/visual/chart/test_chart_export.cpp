@@ -111,6 +111,8 @@ TEST_F(ChartExport, SvgIsClippedToThePlotAndDeclaresTheScreenResolution) {
     const bool clipped = !p.Clip.isNull() && plot.contains(p.Clip);
     EXPECT_TRUE(inside || clipped) << p.Point.x() << "," << p.Point.y();
   }
+  // The series stand in a clip to the plot, so that wide pens and markers stay inside too.
+  EXPECT_TRUE(std::all_of(points.begin(), points.end(), [](const TSvgStroke& P) { return !P.Clip.isNull(); }));
 
   // The document's physical size is that of the chart on the screen.
   QXmlStreamReader xml(doc);
