@@ -334,6 +334,17 @@ bool SameMarks(const TMarkList& A, const TMarkList& B) {
   return true;
 }
 
+}  // namespace
+
+bool TCursorMarkTool::AlreadyShown(const TMarkList& Marks) {
+  if (FShownValid && SameMarks(Marks, FShownSource)) return true;
+  FShownSource.CopyFrom(Marks);
+  FShownValid = true;
+  return false;
+}
+
+namespace {
+
 bool PhaseShown(const TChart* Chart) {
   const auto* c = dynamic_cast<const TSpectrumChart*>(Chart);
   return c && c->SpectrumPart() == sppPhase;
@@ -344,10 +355,7 @@ bool PhaseShown(const TChart* Chart) {
 void TSpectrumMarkTool::ShowMarks(TSpectrum& Spectrum) {
   if (!MarkSeries() || !Series()) return;
   Spectrum.Marks().SortByFreq();
-  // Unchanged marks leave the series as it is (this runs before every paint).
-  if (FShownValid && SameMarks(Spectrum.Marks(), FShownSource)) return;
-  FShownSource.CopyFrom(Spectrum.Marks());
-  FShownValid = true;
+  if (AlreadyShown(Spectrum.Marks())) return;
   MarkSeries()->Clear();
   FShownMarks.Clear();
   const bool phase = PhaseShown(ParentChart());

@@ -87,6 +87,10 @@ protected:
     FHasMouse = true;
   }
 
+  /// True when the mark series already shows Marks; otherwise remembers them as shown (the
+  /// caller then fills the series). Runs before every paint, so unchanged marks cost nothing.
+  bool AlreadyShown(const TMarkList& Marks);
+
   TMarkList FShownMarks;
   TMarkRecord FCurrent;
   // The component's marks as the mark series shows them (valid: the series holds them).

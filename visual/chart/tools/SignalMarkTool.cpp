@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "numeric/KalMath.h"
 #include "numeric/scalar/KalMathText.h"
@@ -60,14 +59,7 @@ void TSignalMarkTool::ClearMarks() {
 void TSignalMarkTool::ShowMarks(TSignal& Signal) {
   if (!MarkSeries() || !Series()) return;
   Signal.Marks().SortByTime();
-  if (FShownValid && FShownSource.Count() == Signal.Marks().Count()) {
-    bool same = true;
-    for (int i = 0; i < FShownSource.Count() && same; ++i)
-      same = std::memcmp(FShownSource.GetItems(i), Signal.Marks().GetItems(i), sizeof(TMarkRecord)) == 0;
-    if (same) return;
-  }
-  FShownSource.CopyFrom(Signal.Marks());
-  FShownValid = true;
+  if (AlreadyShown(Signal.Marks())) return;
   MarkSeries()->SetVertAxis(Series()->VertAxis());
   MarkSeries()->Clear();
   FShownMarks.Clear();
