@@ -98,11 +98,13 @@ TEST_F(SignalSeries, LineTurnsIntoABandBeyondFourSamplesPerColumn) {
     const TSeriesDrawing d = SeriesOnly(f.Chart, f.Series);
     EXPECT_EQ(f.Series.DrewBand(), c.Band);
     if (c.Band) {
-      // One fill, then the upper and the lower curve, one point per column.
-      ASSERT_EQ(d.Polygons.size(), 1u);
+      // The fill, a line down each column, then the upper and the lower curve, one point per
+      // column.
       ASSERT_EQ(d.Polylines.size(), 2u);
       EXPECT_NEAR(d.Polylines[0], w, 2);
-      EXPECT_EQ(d.Polygons[0], 2 * d.Polylines[0]);
+      EXPECT_EQ(d.Polylines[1], d.Polylines[0]);
+      EXPECT_EQ(static_cast<int>(d.Lines.size()), d.Polylines[0]);
+      for (const auto& [a, b] : d.Lines) EXPECT_EQ(a.x(), b.x());
     } else {
       EXPECT_TRUE(d.Polygons.empty());
       ASSERT_EQ(d.Polylines.size(), 1u);

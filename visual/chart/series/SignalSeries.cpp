@@ -254,7 +254,15 @@ void TSignalHighLowSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Ge
   FDrewBand = true;
   Canvas.setClipRect(clip, Qt::IntersectClip);
   const TColor fill = FBrushColor == clDefault ? SeriesColor() : FBrushColor;
-  if (highs.size() >= 2) {
+  if (reduce) {
+    // One point pair per pixel column: the area between the curves is a vertical line in each
+    // column (a polygon through thousands of zigzags costs the rasterizer many times more).
+    std::vector<QLineF> columns;
+    columns.reserve(highs.size());
+    for (size_t i = 0; i < highs.size(); ++i) columns.emplace_back(highs[i], lows[i]);
+    Canvas.setPen(QPen(ToQColor(fill), Geometry.Scale, Qt::SolidLine, Qt::FlatCap));
+    Canvas.drawLines(columns.data(), static_cast<int>(columns.size()));
+  } else if (highs.size() >= 2) {
     // One polygon along the highs and back along the lows: the area between the two curves.
     std::vector<QPointF> area(highs);
     area.insert(area.end(), lows.rbegin(), lows.rend());
