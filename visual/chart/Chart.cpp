@@ -19,7 +19,10 @@ TChart::~TChart() {
   Destroying();
   DestroyComponents();
   for (TChartSeries* s : FSeries) s->FParentChart = nullptr;
-  for (TChartTool* t : FTools) t->FParentChart = nullptr;
+  for (TChartTool* t : FTools) {
+    t->FParentChart = nullptr;
+    t->ChartDetached();
+  }
   FSeries.clear();
   FTools.clear();
 }
@@ -120,6 +123,7 @@ void TChart::RemoveTool(TChartTool* ATool) {
   if (it == FTools.end()) return;
   FTools.erase(it);
   ATool->FParentChart = nullptr;
+  ATool->ChartDetached();
   Invalidate();
 }
 

@@ -71,6 +71,8 @@ class TChartTool : public TComponent {
   /// The tool sets axis ranges from the data in ChartBeforeLayout: a data change lays the chart
   /// out again even when its axes are fixed.
   virtual bool FollowsData() const { return false; }
+  /// The tool left its chart (taken out, or the chart was freed): drop what points into that chart.
+  virtual void ChartDetached() {}
   /// After the background, before the grid and the axes, in the layout of the target being
   /// painted ("draw behind the axes"). On the screen this is kept with the background.
   virtual void ChartBeforeDrawAxes(QPainter& Canvas, const TChartGeometry& Geometry) {}

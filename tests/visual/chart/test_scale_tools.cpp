@@ -116,6 +116,7 @@ TEST_F(ScaleTools, ToolOutlivesTheChartOfItsAxis) {
     tool.SetAxisScaleMode(amAuto);
   }
   EXPECT_EQ(tool.ParentChart(), nullptr);
+  EXPECT_EQ(tool.Axis(), nullptr);
   TChart second(nullptr);
   second.resize(300, 200);
   s.SetParentChart(&second);

@@ -39,6 +39,8 @@ class TAxisScaleTool : public TChartTool {
 
   void ChartBeforeLayout() override;
   bool FollowsData() const override { return FAxis && FMode != amNone; }
+  /// An axis belongs to its chart: a tool that leaves the chart forgets the axis.
+  void ChartDetached() override { FAxis = nullptr; }
 
 private:
   bool DataRange(double& Min, double& Max) const;
