@@ -1,0 +1,261 @@
+#!/usr/bin/python3
+"""Runs every benchmark row beside its peer and prints one table.
+
+Each row pairs one benchmark of a program in the Release tree with a peer: a case of a script in
+bench/peers/ or a benchmark of the same kind. Every round starts each side in a fresh process,
+one after the other, the order flipped from round to round; each side makes one untimed warm-up
+call, then times repetitions and reports their median. In the first round both sides also write
+the warm-up call's result and the runner checks that the two agree to the row's tolerance. The
+table gives, per row, the medians over the rounds of both sides' times, the ratio project/peer
+(its minimum and median over the rounds: below 1 the project is faster) and the machine's
+one-minute load average when the row finished.
+
+    bench/runner.py --build build/release [--quick] [--rounds N] [--only TEXT]
+
+Benchmarks use a temporary cache folder (XDG_CACHE_HOME) unless --user-cache is given, so that
+FFT plans measured by one program never speed up another.
+"""
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass, field
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PYTHON = "/usr/bin/python3"
+
+
+@dataclass
+class Gb:
+    """A benchmark of a Google Benchmark program: program name and the full benchmark name."""
+    program: str
+    name: str
+    env: dict = field(default_factory=dict)
+
+
+@dataclass
+class Py:
+    """A case of a peer script in bench/peers/."""
+    script: str
+    case: str
+
+
+@dataclass
+class Row:
+    name: str
+    size: str
+    project: Gb
+    peer: object
+    peer_label: str
+    tol: float = 1e-5  # largest difference allowed, relative to the peer's largest magnitude
+    quick: bool = False
+    memory: bool = False  # a row of resident growth instead of time
+    skip_edges: int = 0  # values left out of the check at both ends (start-up transients)
+
+
+M = "1M float32"
+TEN_MIN = "10 min at 48 kHz"
+
+ROWS = [
+    Row("Add", M, Gb("bench_prims", "BM_Add_Prims"), Py("elementwise.py", "Add"), "numpy.add", 1e-7),
+    Row("Scale in place", M, Gb("bench_prims", "BM_Scale_Prims"), Py("elementwise.py", "Scale"),
+        "numpy.multiply", 1e-7, quick=True),
+    Row("Sin", M, Gb("bench_prims", "BM_Sin_Prims"), Py("elementwise.py", "Sin"), "numpy.sin", 1e-6),
+    Row("Exp", M, Gb("bench_prims", "BM_Exp_Prims"), Py("elementwise.py", "Exp"), "numpy.exp", 1e-6),
+    Row("Ln", M, Gb("bench_prims", "BM_Ln_Prims"), Py("elementwise.py", "Ln"), "numpy.log", 1e-6),
+    Row("FFT complex", "1M complex64", Gb("bench_fft", "BM_FFT_Cache/n:1048576/measured:0"),
+        Py("fft.py", "scipy_fft/1048576"), "scipy.fft.fft", 1e-5, quick=True),
+    Row("FFT complex", "1M complex64", Gb("bench_fft", "BM_FFT_Cache/n:1048576/measured:0"),
+        Py("fft.py", "numpy_fft/1048576"), "numpy.fft.fft (float64, information)", 1e-5),
+    Row("FFT complex, measured plans", "1M complex64", Gb("bench_fft", "BM_FFT_Cache/n:1048576/measured:1"),
+        Py("fft.py", "scipy_fft/1048576"), "scipy.fft.fft", 1e-5),
+    Row("FFT real", "64K float32", Gb("bench_fft", "BM_FFTFromReal_Cache/n:65536/measured:0"),
+        Py("fft.py", "scipy_rfft/65536"), "scipy.fft.rfft", 1e-5),
+    Row("FFT real", "1M float32", Gb("bench_fft", "BM_FFTFromReal_Cache/n:1048576/measured:0"),
+        Py("fft.py", "scipy_rfft/1048576"), "scipy.fft.rfft", 1e-5),
+    Row("Averaged spectrum, 1024", TEN_MIN, Gb("bench_fft_analyzer", "BM_AveragedSpectrum/1024"),
+        Py("fft_analyzer.py", "welch/1024"), "scipy.signal.welch", 1e-4, quick=True),
+    Row("Averaged spectrum, 65536", TEN_MIN, Gb("bench_fft_analyzer", "BM_AveragedSpectrum/65536"),
+        Py("fft_analyzer.py", "welch/65536"), "scipy.signal.welch", 1e-4),
+    Row("Spectrogram, all threads", TEN_MIN, Gb("bench_time_frequency", "BM_Spectrogram/0/real_time"),
+        Py("time_frequency.py", "spectrogram"), "scipy.signal.spectrogram", 1e-4, quick=True),
+    Row("Spectrogram, one thread", TEN_MIN, Gb("bench_time_frequency", "BM_Spectrogram/1/real_time"),
+        Py("time_frequency.py", "spectrogram"), "scipy.signal.spectrogram", 1e-4, quick=True),
+    Row("Spectrogram peak memory", TEN_MIN, Gb("bench_time_frequency", "BM_Spectrogram/0/real_time"),
+        Py("time_frequency.py", "spectrogram"), "scipy.signal.spectrogram", memory=True, quick=True),
+    Row("Coherence, 1024", TEN_MIN + " x2", Gb("bench_cross_frequency", "BM_Coherence/1024"),
+        Py("cross_frequency.py", "coherence/1024"), "scipy.signal.coherence", 1e-4),
+    Row("FIR, 31 taps", "10 s at 48 kHz", Gb("bench_filter_states", "BM_FirFilter/31/real_time"),
+        Py("filter_states.py", "lfilter/31"), "scipy.signal.lfilter", 1e-5),
+    Row("FIR, 255 taps", "10 s at 48 kHz", Gb("bench_filter_states", "BM_FirFilter/255/real_time"),
+        Py("filter_states.py", "oaconvolve/255"), "scipy.signal.oaconvolve", 1e-5, quick=True),
+    Row("FIR, 4095 taps", "10 s at 48 kHz", Gb("bench_filter_states", "BM_FirFilter/4095/real_time"),
+        Py("filter_states.py", "oaconvolve/4095"), "scipy.signal.oaconvolve", 1e-5),
+    Row("IIR order 8, 4 sections", TEN_MIN, Gb("bench_filter_states", "BM_IirSections/real_time"),
+        Py("filter_states.py", "sosfilt32"), "scipy.signal.sosfilt float32", 1e-4, quick=True),
+    Row("IIR order 8, 4 sections", TEN_MIN, Gb("bench_filter_states", "BM_IirSections/real_time"),
+        Py("filter_states.py", "sosfilt64"), "scipy.signal.sosfilt float64", 1e-4, quick=True),
+    Row("Median, width 5", "1M float32", Gb("bench_filter_states", "BM_MedianFilter/5/real_time"),
+        Py("filter_states.py", "medfilt/5"), "scipy.signal.medfilt", 0),
+    Row("Median, width 101", "1M float32", Gb("bench_filter_states", "BM_MedianFilter/101/real_time"),
+        Py("filter_states.py", "medfilt/101"), "scipy.signal.medfilt", 0, quick=True),
+    Row("Median, width 101", "1M float32", Gb("bench_filter_states", "BM_MedianFilter/101/real_time"),
+        Py("filter_states.py", "median_filter/101"), "scipy.ndimage.median_filter", 0),
+    Row("Median, width 10001", "100K float32", Gb("bench_filter_states", "BM_MedianFilterShort/10001/real_time"),
+        Py("filter_states.py", "medfilt_short/10001"), "scipy.signal.medfilt", 0),
+    Row("Median, width 10001", "100K float32", Gb("bench_filter_states", "BM_MedianFilterShort/10001/real_time"),
+        Py("filter_states.py", "median_filter_short/10001"), "scipy.ndimage.median_filter", 0),
+]
+
+
+def load():
+    with open("/proc/loadavg") as f:
+        return float(f.read().split()[0])
+
+
+class SideError(Exception):
+    pass
+
+
+def run_gb(build, side, reps, min_time, env, result):
+    exe = os.path.join(build, "bench", side.program)
+    cmd = [exe, f"--benchmark_filter=^{side.name}$", f"--benchmark_repetitions={reps}",
+           f"--benchmark_min_time={min_time}", "--benchmark_format=json"]
+    e = dict(env, **side.env)
+    if result:
+        e["KALVO_BENCH_RESULT"] = result
+    p = subprocess.run(cmd, capture_output=True, text=True, env=e)
+    if p.returncode != 0:
+        raise SideError(f"{side.program} failed: {p.stderr.strip()[-300:]}")
+    data = json.loads(p.stdout)
+    runs = [b for b in data["benchmarks"] if b.get("run_type") == "iteration"]
+    if not runs:
+        raise SideError(f"{side.program} has no benchmark {side.name}")
+    for b in runs:
+        if b.get("error_occurred"):
+            raise SideError(f"{side.name}: {b.get('error_message')}")
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    seconds = [b["real_time"] * scale[b["time_unit"]] for b in runs]
+    growth = runs[0].get("rss_growth", float("nan"))
+    return seconds, growth
+
+
+def run_py(side, reps, min_time, env, result):
+    cmd = [PYTHON, os.path.join(HERE, "peers", side.script), side.case, f"--reps={reps}", f"--min-time={min_time}"]
+    if result:
+        cmd.append(f"--result={result}")
+    p = subprocess.run(cmd, capture_output=True, text=True, env=env)
+    if p.returncode != 0:
+        raise SideError(f"{side.script} {side.case} failed: {p.stderr.strip()[-300:]}")
+    out = json.loads(p.stdout.strip().splitlines()[-1])
+    return out["seconds"], out["rss_growth"]
+
+
+def run_side(args, side, env, result):
+    if isinstance(side, Gb):
+        return run_gb(args.build, side, args.reps, args.min_time, env, result)
+    return run_py(side, args.reps, args.min_time, env, result)
+
+
+def check(row, mine_path, peer_path):
+    """'ok', or what differs between the two results."""
+    a = np.fromfile(mine_path, dtype="<f8")
+    b = np.fromfile(peer_path, dtype="<f8")
+    if a.size != b.size:
+        return f"sizes {a.size} / {b.size}"
+    if a.size == 0:
+        return "no result"
+    if row.skip_edges:
+        a, b = a[row.skip_edges:-row.skip_edges], b[row.skip_edges:-row.skip_edges]
+    scale = max(float(np.max(np.abs(b))), 1e-300)
+    diff = float(np.max(np.abs(a - b))) / scale
+    return "ok" if diff <= row.tol else f"differ {diff:.1e}"
+
+
+def run_row(args, row, env, tmp):
+    mine_times, peer_times, ratios, mine_mem, peer_mem = [], [], [], [], []
+    verdict = "ok"
+    for r in range(args.rounds):
+        first_round = r == 0 and not row.memory
+        mine_path = os.path.join(tmp, "mine.f64") if first_round else None
+        peer_path = os.path.join(tmp, "peer.f64") if first_round else None
+        order = [("mine", row.project, mine_path), ("peer", row.peer, peer_path)]
+        if r % 2:
+            order.reverse()
+        got = {}
+        for who, side, path in order:
+            got[who] = run_side(args, side, env, path)
+        if first_round:
+            verdict = check(row, mine_path, peer_path)
+        m, p = statistics.median(got["mine"][0]), statistics.median(got["peer"][0])
+        mine_times.append(m)
+        peer_times.append(p)
+        mine_mem.append(got["mine"][1])
+        peer_mem.append(got["peer"][1])
+        ratios.append(mine_mem[-1] / peer_mem[-1] if row.memory else m / p)
+    if row.memory:
+        return statistics.median(mine_mem), statistics.median(peer_mem), ratios, verdict
+    return statistics.median(mine_times), statistics.median(peer_times), ratios, verdict
+
+
+def show_time(s):
+    if s != s:
+        return "-"
+    for unit, f in (("s", 1.0), ("ms", 1e-3), ("us", 1e-6)):
+        if s >= f:
+            return f"{s / f:.3g} {unit}"
+    return f"{s / 1e-9:.3g} ns"
+
+
+def show_bytes(b):
+    return f"{b / 2**20:.1f} MiB"
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--build", default=os.path.join(HERE, "..", "build", "release"))
+    p.add_argument("--quick", action="store_true", help="the rows marked quick, shorter repetitions")
+    p.add_argument("--rounds", type=int, help="interleaved rounds per row (at least 5)")
+    p.add_argument("--only", help="rows whose name contains this text")
+    p.add_argument("--user-cache", action="store_true", help="keep the user's cache folder (measured FFT plans)")
+    args = p.parse_args()
+    args.rounds = max(5, args.rounds or (5 if args.quick else 7))
+    args.reps = 3 if args.quick else 5
+    args.min_time = 0.05 if args.quick else 0.2
+
+    rows = [r for r in ROWS if (r.quick or not args.quick) and (not args.only or args.only.lower() in r.name.lower())]
+    started = time.time()
+    with tempfile.TemporaryDirectory(prefix="kalvo-bench-") as tmp:
+        env = dict(os.environ)
+        if not args.user_cache:
+            os.makedirs(os.path.join(tmp, "cache"))
+            env["XDG_CACHE_HOME"] = os.path.join(tmp, "cache")
+        print(f"{len(rows)} rows, {args.rounds} interleaved rounds each, {os.cpu_count()} processors, "
+              f"load {load():.1f} at the start", flush=True)
+        head = f"{'row':32} {'size':16} {'peer':38} {'project':>9} {'peer':>9} {'ratio min':>9} {'median':>7} {'load':>5}  result"
+        print(head)
+        print("-" * len(head))
+        failed = False
+        for row in rows:
+            try:
+                mine, peer, ratios, verdict = run_row(args, row, env, tmp)
+                show = show_bytes if row.memory else show_time
+                line = (f"{row.name:32} {row.size:16} {row.peer_label:38} {show(mine):>9} {show(peer):>9} "
+                        f"{min(ratios):9.2f} {statistics.median(ratios):7.2f} {load():5.1f}  {verdict}")
+                failed |= verdict != "ok"
+            except (SideError, OSError, ValueError) as e:
+                line = f"{row.name:32} {row.size:16} {row.peer_label:38} failed: {e}"
+                failed = True
+            print(line, flush=True)
+    print(f"ratio: project time / peer time (below 1: the project is faster); {time.time() - started:.0f} s")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
