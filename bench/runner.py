@@ -55,8 +55,9 @@ class Row:
     peer_label: str
     tol: float = 1e-5  # largest difference allowed, relative to the peer's largest magnitude
     quick: bool = False
-    memory: bool = False  # a row of resident growth instead of time
+    memory: bool = False  # also a row of both sides' resident growth over their first call
     skip_edges: int = 0  # values left out of the check at both ends (start-up transients)
+    reps: int = 0  # timed repetitions per process when not the runner's (slow peers)
 
 
 M = "1M float32"
@@ -84,11 +85,9 @@ ROWS = [
     Row("Averaged spectrum, 65536", TEN_MIN, Gb("bench_fft_analyzer", "BM_AveragedSpectrum/65536"),
         Py("fft_analyzer.py", "welch/65536"), "scipy.signal.welch", 1e-4),
     Row("Spectrogram, all threads", TEN_MIN, Gb("bench_time_frequency", "BM_Spectrogram/0/real_time"),
-        Py("time_frequency.py", "spectrogram"), "scipy.signal.spectrogram", 1e-4, quick=True),
+        Py("time_frequency.py", "spectrogram"), "scipy.signal.spectrogram", 1e-4, quick=True, memory=True),
     Row("Spectrogram, one thread", TEN_MIN, Gb("bench_time_frequency", "BM_Spectrogram/1/real_time"),
-        Py("time_frequency.py", "spectrogram"), "scipy.signal.spectrogram", 1e-4, quick=True),
-    Row("Spectrogram peak memory", TEN_MIN, Gb("bench_time_frequency", "BM_Spectrogram/0/real_time"),
-        Py("time_frequency.py", "spectrogram"), "scipy.signal.spectrogram", memory=True, quick=True),
+        Py("time_frequency.py", "spectrogram"), "scipy.signal.spectrogram", 1e-4),
     Row("Coherence, 1024", TEN_MIN + " x2", Gb("bench_cross_frequency", "BM_Coherence/1024"),
         Py("cross_frequency.py", "coherence/1024"), "scipy.signal.coherence", 1e-4),
     Row("FIR, 31 taps", "10 s at 48 kHz", Gb("bench_filter_states", "BM_FirFilter/31/real_time"),
@@ -100,16 +99,18 @@ ROWS = [
     Row("IIR order 8, 4 sections", TEN_MIN, Gb("bench_filter_states", "BM_IirSections/real_time"),
         Py("filter_states.py", "sosfilt32"), "scipy.signal.sosfilt float32", 1e-4, quick=True),
     Row("IIR order 8, 4 sections", TEN_MIN, Gb("bench_filter_states", "BM_IirSections/real_time"),
-        Py("filter_states.py", "sosfilt64"), "scipy.signal.sosfilt float64", 1e-4, quick=True),
+        Py("filter_states.py", "sosfilt64"), "scipy.signal.sosfilt float64", 1e-4),
     Row("Median, width 5", "1M float32", Gb("bench_filter_states", "BM_MedianFilter/5/real_time"),
-        Py("filter_states.py", "medfilt/5"), "scipy.signal.medfilt", 0),
+        Py("filter_states.py", "medfilt/5"), "scipy.signal.medfilt", 0, quick=True),
+    Row("Median, width 5", "1M float32", Gb("bench_filter_states", "BM_MedianFilter/5/real_time"),
+        Py("filter_states.py", "median_filter/5"), "scipy.ndimage.median_filter", 0),
     Row("Median, width 101", "1M float32", Gb("bench_filter_states", "BM_MedianFilter/101/real_time"),
-        Py("filter_states.py", "medfilt/101"), "scipy.signal.medfilt", 0, quick=True),
+        Py("filter_states.py", "medfilt/101"), "scipy.signal.medfilt", 0),
     Row("Median, width 101", "1M float32", Gb("bench_filter_states", "BM_MedianFilter/101/real_time"),
         Py("filter_states.py", "median_filter/101"), "scipy.ndimage.median_filter", 0),
-    Row("Median, width 10001", "100K float32", Gb("bench_filter_states", "BM_MedianFilterShort/10001/real_time"),
-        Py("filter_states.py", "medfilt_short/10001"), "scipy.signal.medfilt", 0),
-    Row("Median, width 10001", "100K float32", Gb("bench_filter_states", "BM_MedianFilterShort/10001/real_time"),
+    Row("Median, width 10001", "12,000 float32", Gb("bench_filter_states", "BM_MedianFilterShort/10001/real_time"),
+        Py("filter_states.py", "medfilt_short/10001"), "scipy.signal.medfilt", 0, reps=1),
+    Row("Median, width 10001", "12,000 float32", Gb("bench_filter_states", "BM_MedianFilterShort/10001/real_time"),
         Py("filter_states.py", "median_filter_short/10001"), "scipy.ndimage.median_filter", 0),
 ]
 
@@ -157,10 +158,11 @@ def run_py(side, reps, min_time, env, result):
     return out["seconds"], out["rss_growth"]
 
 
-def run_side(args, side, env, result):
+def run_side(args, row, side, env, result):
+    reps = row.reps or args.reps
     if isinstance(side, Gb):
-        return run_gb(args.build, side, args.reps, args.min_time, env, result)
-    return run_py(side, args.reps, args.min_time, env, result)
+        return run_gb(args.build, side, reps, args.min_time, env, result)
+    return run_py(side, reps, args.min_time, env, result)
 
 
 def check(row, mine_path, peer_path):
@@ -182,7 +184,7 @@ def run_row(args, row, env, tmp):
     mine_times, peer_times, ratios, mine_mem, peer_mem = [], [], [], [], []
     verdict = "ok"
     for r in range(args.rounds):
-        first_round = r == 0 and not row.memory
+        first_round = r == 0
         mine_path = os.path.join(tmp, "mine.f64") if first_round else None
         peer_path = os.path.join(tmp, "peer.f64") if first_round else None
         order = [("mine", row.project, mine_path), ("peer", row.peer, peer_path)]
@@ -190,7 +192,7 @@ def run_row(args, row, env, tmp):
             order.reverse()
         got = {}
         for who, side, path in order:
-            got[who] = run_side(args, side, env, path)
+            got[who] = run_side(args, row, side, env, path)
         if first_round:
             verdict = check(row, mine_path, peer_path)
         m, p = statistics.median(got["mine"][0]), statistics.median(got["peer"][0])
@@ -198,10 +200,12 @@ def run_row(args, row, env, tmp):
         peer_times.append(p)
         mine_mem.append(got["mine"][1])
         peer_mem.append(got["peer"][1])
-        ratios.append(mine_mem[-1] / peer_mem[-1] if row.memory else m / p)
+        ratios.append(m / p)
+    memory = None
     if row.memory:
-        return statistics.median(mine_mem), statistics.median(peer_mem), ratios, verdict
-    return statistics.median(mine_times), statistics.median(peer_times), ratios, verdict
+        memory = (statistics.median(mine_mem), statistics.median(peer_mem),
+                  [a / b for a, b in zip(mine_mem, peer_mem)])
+    return statistics.median(mine_times), statistics.median(peer_times), ratios, verdict, memory
 
 
 def show_time(s):
@@ -244,10 +248,14 @@ def main():
         failed = False
         for row in rows:
             try:
-                mine, peer, ratios, verdict = run_row(args, row, env, tmp)
-                show = show_bytes if row.memory else show_time
-                line = (f"{row.name:32} {row.size:16} {row.peer_label:38} {show(mine):>9} {show(peer):>9} "
+                mine, peer, ratios, verdict, memory = run_row(args, row, env, tmp)
+                line = (f"{row.name:32} {row.size:16} {row.peer_label:38} {show_time(mine):>9} {show_time(peer):>9} "
                         f"{min(ratios):9.2f} {statistics.median(ratios):7.2f} {load():5.1f}  {verdict}")
+                if memory:
+                    mine, peer, ratios = memory
+                    line += (f"\n{row.name + ', peak memory':32} {row.size:16} {row.peer_label:38} "
+                             f"{show_bytes(mine):>9} {show_bytes(peer):>9} {min(ratios):9.2f} "
+                             f"{statistics.median(ratios):7.2f} {load():5.1f}  resident growth over one call")
                 failed |= verdict != "ok"
             except (SideError, OSError, ValueError) as e:
                 line = f"{row.name:32} {row.size:16} {row.peer_label:38} failed: {e}"
