@@ -84,9 +84,9 @@ ROWS = [
         Py("fft_analyzer.py", "welch/1024"), "scipy.signal.welch", 1e-3, quick=True),
     Row("Averaged spectrum, 65536", TEN_MIN, Gb("bench_fft_analyzer", "BM_AveragedSpectrum/65536"),
         Py("fft_analyzer.py", "welch/65536"), "scipy.signal.welch", 1e-3),
-    Row("Spectrogram, all threads", TEN_MIN, Gb("bench_time_frequency", "BM_Spectrogram/0/real_time"),
+    Row("Spectrogram, all threads", TEN_MIN, Gb("bench_time_frequency", "BM_Spectrogram/threads:0/real_time"),
         Py("time_frequency.py", "spectrogram"), "scipy.signal.spectrogram", 1e-4, quick=True, memory=True),
-    Row("Spectrogram, one thread", TEN_MIN, Gb("bench_time_frequency", "BM_Spectrogram/1/real_time"),
+    Row("Spectrogram, one thread", TEN_MIN, Gb("bench_time_frequency", "BM_Spectrogram/threads:1/real_time"),
         Py("time_frequency.py", "spectrogram"), "scipy.signal.spectrogram", 1e-4),
     Row("Coherence, 1024", TEN_MIN + " x2", Gb("bench_cross_frequency", "BM_Coherence/1024"),
         Py("cross_frequency.py", "coherence/1024"), "scipy.signal.coherence", 1e-4),
@@ -253,7 +253,7 @@ def main():
                         f"{min(ratios):9.2f} {statistics.median(ratios):7.2f} {load():5.1f}  {verdict}")
                 if memory:
                     mine, peer, ratios = memory
-                    line += (f"\n{row.name + ', peak memory':32} {row.size:16} {row.peer_label:38} "
+                    line += (f"\n{row.name.split(',')[0] + ' peak memory':32} {row.size:16} {row.peer_label:38} "
                              f"{show_bytes(mine):>9} {show_bytes(peer):>9} {min(ratios):9.2f} "
                              f"{statistics.median(ratios):7.2f} {load():5.1f}  resident growth over one call")
                 failed |= verdict != "ok"

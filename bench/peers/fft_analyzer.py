@@ -25,8 +25,9 @@ def test_signal(count):
 
 def welch(n):
     x = test_signal(SAMPLES)
-    return lambda: np.sqrt(2 * scipy.signal.welch(x, fs=FS, window="hann", nperseg=n, noverlap=n // 2,
-                                                  detrend="constant", scaling="spectrum")[1][:n // 2])
+    call = lambda: scipy.signal.welch(x, fs=FS, window="hann", nperseg=n, noverlap=n // 2,
+                                      detrend="constant", scaling="spectrum")
+    return call, lambda result: np.sqrt(2 * result[1][:n // 2])
 
 
 CASES = {f"welch/{n}": (lambda n=n: welch(n)) for n in (1024, 65536)}

@@ -1,7 +1,8 @@
 """Runs one case of a peer script for the benchmark runner (bench/runner.py).
 
 A peer script maps case names to set-up functions; each set-up builds its data and returns the
-call to time, whose return value is the case's result. Command line:
+call to time, whose return value is the case's result, or a pair of that call and an untimed
+function that puts the result in the project's form for the check. Command line:
 
     <script> CASE [--reps R] [--min-time S] [--result PATH]
 
@@ -54,6 +55,9 @@ def run(cases, argv=None):
     args = p.parse_args(argv)
 
     call = cases[args.case]()
+    form = lambda value: value
+    if isinstance(call, tuple):
+        call, form = call
     _reset_peak()
     before = _status_kib("VmRSS")
     t = time.perf_counter()
@@ -61,7 +65,7 @@ def run(cases, argv=None):
     warm = time.perf_counter() - t
     growth = max(0, _status_kib("VmHWM") - before) * 1024
     if args.result:
-        write_result(args.result, first)
+        write_result(args.result, form(first))
     del first
 
     number = max(1, math.ceil(args.min_time / max(warm, 1e-7)))
