@@ -58,6 +58,7 @@ class Row:
     memory: bool = False  # also a row of both sides' resident growth over their first call
     skip_edges: int = 0  # values left out of the check at both ends (start-up transients)
     reps: int = 0  # timed repetitions per process when not the runner's (slow peers)
+    spectrum: bool = False  # compare magnitude spectra of the middles (different filters and delays)
 
 
 M = "1M float32"
@@ -90,6 +91,14 @@ ROWS = [
         Py("time_frequency.py", "spectrogram"), "scipy.signal.spectrogram", 1e-4),
     Row("Coherence, 1024", TEN_MIN + " x2", Gb("bench_cross_frequency", "BM_Coherence/1024"),
         Py("cross_frequency.py", "coherence/1024"), "scipy.signal.coherence", 1e-4),
+    Row("Rate 48 kHz to 44.1 kHz, 60 dB", TEN_MIN, Gb("bench_multirate", "BM_RateConverter48To44/60/real_time"),
+        Py("multirate.py", "resample"), "scipy.signal.resample_poly (55 dB)", 1e-2, quick=True, spectrum=True),
+    Row("Rate 48 kHz to 44.1 kHz, 100 dB", TEN_MIN, Gb("bench_multirate", "BM_RateConverter48To44/100/real_time"),
+        Py("multirate.py", "sox_low"), "sox rate -l (100 dB)", 1e-2, spectrum=True),
+    Row("Rate 48 kHz to 44.1 kHz, 100 dB", TEN_MIN, Gb("bench_multirate", "BM_RateConverter48To44/100/real_time"),
+        Py("multirate.py", "sox_medium"), "sox rate -m (100 dB)", 1e-2, spectrum=True),
+    Row("Decimate by 8, 54 dB", TEN_MIN, Gb("bench_multirate", "BM_Decimator8/54/real_time"),
+        Py("multirate.py", "decimate"), "scipy.signal.decimate (53 dB)", 1e-2, spectrum=True),
     Row("FIR, 31 taps", "10 s at 48 kHz", Gb("bench_filter_states", "BM_FirFilter/31/real_time"),
         Py("filter_states.py", "lfilter/31"), "scipy.signal.lfilter", 1e-5),
     Row("FIR, 255 taps", "10 s at 48 kHz", Gb("bench_filter_states", "BM_FirFilter/255/real_time"),
@@ -173,7 +182,14 @@ def check(row, mine_path, peer_path):
         return f"sizes {a.size} / {b.size}"
     if a.size == 0:
         return "no result"
-    if row.skip_edges:
+    if row.spectrum:
+        # Lengths within 0.1 %, and the magnitude spectra of 65,536 values from the middle of
+        # each, windowed: what both filters let through, whatever their delays.
+        if abs(a.size - b.size) > 1e-3 * b.size or b.size < 65536:
+            return f"sizes {a.size} / {b.size}"
+        w = np.hanning(65536)
+        a, b = (np.abs(np.fft.rfft(v[v.size // 2 - 32768:v.size // 2 + 32768] * w)) for v in (a, b))
+    elif row.skip_edges:
         a, b = a[row.skip_edges:-row.skip_edges], b[row.skip_edges:-row.skip_edges]
     scale = max(float(np.max(np.abs(b))), 1e-300)
     diff = float(np.max(np.abs(a - b))) / scale
@@ -226,14 +242,14 @@ def main():
     p.add_argument("--build", default=os.path.join(HERE, "..", "build", "release"))
     p.add_argument("--quick", action="store_true", help="the rows marked quick, shorter repetitions")
     p.add_argument("--rounds", type=int, help="interleaved rounds per row (at least 5)")
-    p.add_argument("--only", help="rows whose name contains this text")
+    p.add_argument("--only", help="rows whose name or peer contains this text")
     p.add_argument("--user-cache", action="store_true", help="keep the user's cache folder (measured FFT plans)")
     args = p.parse_args()
     args.rounds = max(5, args.rounds or (5 if args.quick else 7))
     args.reps = 3 if args.quick else 5
     args.min_time = 0.05 if args.quick else 0.2
 
-    rows = [r for r in ROWS if (r.quick or not args.quick) and (not args.only or args.only.lower() in r.name.lower())]
+    rows = [r for r in ROWS if (r.quick or not args.quick) and (not args.only or args.only.lower() in (r.name + " " + r.peer_label).lower())]
     started = time.time()
     with tempfile.TemporaryDirectory(prefix="kalvo-bench-") as tmp:
         env = dict(os.environ)
