@@ -59,6 +59,8 @@ class Row:
     skip_edges: int = 0  # values left out of the check at both ends (start-up transients)
     reps: int = 0  # timed repetitions per process when not the runner's (slow peers)
     spectrum: bool = False  # compare magnitude spectra of the middles (different filters and delays)
+    random: bool = False  # compare means and spreads (noise from different generators)
+    length_only: bool = False  # compare lengths only (a peer whose values differ by design)
 
 
 M = "1M float32"
@@ -99,6 +101,12 @@ ROWS = [
         Py("multirate.py", "sox_medium"), "sox rate -m (100 dB)", 1e-2, spectrum=True),
     Row("Decimate by 8, 54 dB", TEN_MIN, Gb("bench_multirate", "BM_Decimator8/54/real_time"),
         Py("multirate.py", "decimate"), "scipy.signal.decimate (53 dB)", 1e-2, spectrum=True),
+    Row("Generator sine + noise", TEN_MIN, Gb("bench_time_domain", "BM_GeneratorSineNoise/real_time"),
+        Py("time_domain.py", "generator/numpy"), "NumPy, blocks of 1 s", random=True),
+    Row("Generator sine + noise", TEN_MIN, Gb("bench_time_domain", "BM_GeneratorSineNoise/real_time"),
+        Py("time_domain.py", "generator/sox"), "sox synth (uniform noise)", length_only=True),
+    Row("Cross-correlation", "2 x 64K float32", Gb("bench_time_domain", "BM_CrossCorr/real_time"),
+        Py("time_domain.py", "crosscorr"), "scipy.signal.correlate (fft)", 1e-4),
     Row("FIR, 31 taps", "10 s at 48 kHz", Gb("bench_filter_states", "BM_FirFilter/31/real_time"),
         Py("filter_states.py", "lfilter/31"), "scipy.signal.lfilter", 1e-5),
     Row("FIR, 255 taps", "10 s at 48 kHz", Gb("bench_filter_states", "BM_FirFilter/255/real_time"),
@@ -182,6 +190,11 @@ def check(row, mine_path, peer_path):
         return f"sizes {a.size} / {b.size}"
     if a.size == 0:
         return "no result"
+    if row.length_only:
+        return "ok (length)"
+    if row.random:
+        dm, ds = abs(a.mean() - b.mean()), abs(a.std() / b.std() - 1)
+        return "ok" if dm <= 0.01 and ds <= 0.01 else f"mean {a.mean():.3g} / {b.mean():.3g}, spread {a.std():.3g} / {b.std():.3g}"
     if row.spectrum:
         # Lengths within 0.1 %, and the magnitude spectra of 65,536 values from the middle of
         # each, windowed: what both filters let through, whatever their delays.
@@ -240,14 +253,14 @@ def show_bytes(b):
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--build", default=os.path.join(HERE, "..", "build", "release"))
-    p.add_argument("--quick", action="store_true", help="the rows marked quick, shorter repetitions")
+    p.add_argument("--quick", action="store_true", help="the chief rows only, shorter repetitions")
     p.add_argument("--rounds", type=int, help="interleaved rounds per row (at least 5)")
     p.add_argument("--only", help="rows whose name or peer contains this text")
     p.add_argument("--user-cache", action="store_true", help="keep the user's cache folder (measured FFT plans)")
     args = p.parse_args()
-    args.rounds = max(5, args.rounds or (5 if args.quick else 7))
-    args.reps = 3 if args.quick else 5
-    args.min_time = 0.05 if args.quick else 0.2
+    args.rounds = max(5, args.rounds or 5)
+    args.reps = 3
+    args.min_time = 0.05 if args.quick else 0.1
 
     rows = [r for r in ROWS if (r.quick or not args.quick) and (not args.only or args.only.lower() in (r.name + " " + r.peer_label).lower())]
     started = time.time()
@@ -272,7 +285,7 @@ def main():
                     line += (f"\n{row.name.split(',')[0] + ' peak memory':32} {row.size:16} {row.peer_label:38} "
                              f"{show_bytes(mine):>9} {show_bytes(peer):>9} {min(ratios):9.2f} "
                              f"{statistics.median(ratios):7.2f} {load():5.1f}  resident growth over one call")
-                failed |= verdict != "ok"
+                failed |= not verdict.startswith("ok")
             except (SideError, OSError, ValueError) as e:
                 line = f"{row.name:32} {row.size:16} {row.peer_label:38} failed: {e}"
                 failed = True
