@@ -121,6 +121,10 @@ ROWS = [
         Py("toeplitz_remez.py", "toeplitz32/1000"), "solve_toeplitz, float32 given", 1e-4),
     Row("Toeplitz solve (float32)", "order 1000", Gb("bench_toeplitz_remez", "BM_TSLS1/1000"),
         Py("toeplitz_remez.py", "toeplitz64/1000"), "solve_toeplitz, float64", 1e-4),
+    Row("Equiripple bandpass, 255 taps", "design", Gb("bench_filter_design", "BM_RemezFir_Bandpass255"),
+        Py("filter_design.py", "remez_bandpass"), "scipy.signal.remez", 1e-3),
+    Row("Elliptic bandpass, order 8", "design, zeros and poles", Gb("bench_filter_design", "BM_EllipticZp_Bandpass8"),
+        Py("filter_design.py", "ellip_bandpass"), "scipy.signal.ellip (zpk)", 5e-3),  # float32 zeros and poles
     Row("FIR, 31 taps", "10 s at 48 kHz", Gb("bench_filter_states", "BM_FirFilter/31/real_time"),
         Py("filter_states.py", "lfilter/31"), "scipy.signal.lfilter", 1e-5),
     Row("FIR, 255 taps", "10 s at 48 kHz", Gb("bench_filter_states", "BM_FirFilter/255/real_time"),
