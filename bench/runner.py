@@ -125,6 +125,10 @@ ROWS = [
         Py("filter_design.py", "remez_bandpass"), "scipy.signal.remez", 1e-3),
     Row("Elliptic bandpass, order 8", "design, zeros and poles", Gb("bench_filter_design", "BM_EllipticZp_Bandpass8"),
         Py("filter_design.py", "ellip_bandpass"), "scipy.signal.ellip (zpk)", 5e-3),  # float32 zeros and poles
+    Row("Vector to file", "10M float32", Gb("bench_kalvo_streams", "BM_SaveToFile/iterations:3/real_time"),
+        Py("streams.py", "Save"), "numpy.save", 0),
+    Row("Vector from file", "10M float32", Gb("bench_kalvo_streams", "BM_LoadFromFile/iterations:3/real_time"),
+        Py("streams.py", "Load"), "numpy.load", 0),
     Row("FIR, 31 taps", "10 s at 48 kHz", Gb("bench_filter_states", "BM_FirFilter/31/real_time"),
         Py("filter_states.py", "lfilter/31"), "scipy.signal.lfilter", 1e-5),
     Row("FIR, 255 taps", "10 s at 48 kHz", Gb("bench_filter_states", "BM_FirFilter/255/real_time"),
