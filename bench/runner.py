@@ -69,8 +69,10 @@ TEN_MIN = "10 min at 48 kHz"
 
 ROWS = [
     Row("Add", M, Gb("bench_prims", "BM_Add_Prims"), Py("elementwise.py", "Add"), "numpy.add", 1e-7),
-    Row("Scale in place", M, Gb("bench_prims", "BM_Scale_Prims"), Py("elementwise.py", "Scale"),
+    Row("Scale in place, TVec", M, Gb("bench_arith", "BM_Scale_TVec/1000000"), Py("elementwise.py", "Scale"),
         "numpy.multiply", 1e-7, quick=True),
+    Row("Scale in place, primitive", M, Gb("bench_prims", "BM_Scale_Prims"), Py("elementwise.py", "Scale"),
+        "numpy.multiply", 1e-7),
     Row("Sin", M, Gb("bench_prims", "BM_Sin_Prims"), Py("elementwise.py", "Sin"), "numpy.sin", 1e-6),
     Row("Exp", M, Gb("bench_prims", "BM_Exp_Prims"), Py("elementwise.py", "Exp"), "numpy.exp", 1e-6),
     Row("Ln", M, Gb("bench_prims", "BM_Ln_Prims"), Py("elementwise.py", "Ln"), "numpy.log", 1e-6),
