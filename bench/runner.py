@@ -98,7 +98,7 @@ ROWS = [
         Py("cross_frequency.py", "coherence/1024"), "scipy.signal.coherence", 5e-3,
         first=200),  # up to 9.4 kHz, where the tones are; above, both give the coherence of rounding noise
     Row("Rate 48 kHz to 44.1 kHz, 60 dB", TEN_MIN, Gb("bench_multirate", "BM_RateConverter48To44/60/real_time"),
-        Py("multirate.py", "resample"), "scipy.signal.resample_poly (55 dB)", 1e-2, quick=True, spectrum=True),
+        Py("multirate.py", "resample"), "scipy.signal.resample_poly (55 dB)", 1e-2, spectrum=True),
     Row("Rate 48 kHz to 44.1 kHz, 100 dB", TEN_MIN, Gb("bench_multirate", "BM_RateConverter48To44/100/real_time"),
         Py("multirate.py", "sox_low"), "sox rate -l (100 dB)", 1e-2, spectrum=True),
     Row("Rate 48 kHz to 44.1 kHz, 100 dB", TEN_MIN, Gb("bench_multirate", "BM_RateConverter48To44/100/real_time"),
