@@ -242,10 +242,10 @@ TEST(IirState, LongBlocksMatchShortBlocks) {
     FieldToVec(c.at("z"), zeros);
     FieldToVec(c.at("p"), poles);
     const double k = c.at("k").Values.at(0);
-    auto run = [&](int32_t Block) {
+    auto run = [&](int32_t Block, TVec& out) {
       TIirState state;
       EXPECT_TRUE(IirInitZp(zeros, poles, k, state, false));
-      TVec out, part, y;
+      TVec part, y;
       out.Size(n, false);
       for (int32_t at = 0; at < n; at += Block) {
         const int32_t len = std::min(Block, n - at);
@@ -254,10 +254,13 @@ TEST(IirState, LongBlocksMatchShortBlocks) {
         IirFilter(part, y, state);
         out.Copy(y, 0, at, len);
       }
-      return out;
     };
-    const TVec want = run(4000);
-    for (const int32_t block : {n, 40000}) ExpectNear(run(block), want, 1e-5, name + ", block " + std::to_string(block));
+    TVec want, got;
+    run(4000, want);
+    for (const int32_t block : {n, 40000}) {
+      run(block, got);
+      ExpectNear(got, want, 1e-5, name + ", block " + std::to_string(block));
+    }
     ++checked;
   }
   EXPECT_EQ(checked, 4);
