@@ -1,13 +1,23 @@
-// Chart redraws: a long signal into a chart 1,000 pixels wide beside one plain min/max pass over
-// the same samples (the least any per-pixel drawing must do), and a 1,024-bin spectrum redrawn
-// over and over (frames per second).
+// Chart redraws.
+// - A series over a 10,000,000-sample vector (a view: no copy) painted at 1,920 × 1,080 at full
+//   zoom-out, after a zoom to a tenth and after a 100-pixel pan, beside one plain min/max pass
+//   over the samples per pixel column (the least any per-pixel drawing must do); the interleaved
+//   rounds report each repaint's time as a multiple of the plain pass measured in the same round.
+// - A 4,096-bin spectrum redrawn on the screen after its data changed (axes fixed), and a mouse
+//   movement whose tool draws a cursor in the overlay.
+// - The fill-time routes of DrawVector: a long signal reduced into a chart 1,000 pixels wide, and
+//   a 1,024-bin spectrum redrawn over and over.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "visual/chart/Chart.h"
@@ -19,6 +29,8 @@ using namespace kalvo;
 
 constexpr int kWidth = 1000;
 constexpr int kHeight = 600;
+constexpr int kScreenW = 1920;
+constexpr int kScreenH = 1080;
 constexpr int32_t kLong = 10'000'000;
 
 QApplication& App() {
@@ -41,30 +53,201 @@ const TVec& LongSignal() {
   return *v;
 }
 
-// The reference pass: minimum and maximum of the samples that fall on each pixel column.
+// The reference pass: minimum and maximum of the samples that fall on each of Width columns.
+void PlainMinMax(const TVec& V, int Width, std::vector<float>& Lo, std::vector<float>& Hi) {
+  const float* x = V.Values();
+  const int64_t n = V.Length();
+  for (int c = 0; c < Width; ++c) {
+    const int64_t a = n * c / Width, b = n * (c + 1) / Width;
+    float mn = x[a], mx = x[a];
+    for (int64_t i = a + 1; i < b; ++i) {
+      mn = std::min(mn, x[i]);
+      mx = std::max(mx, x[i]);
+    }
+    Lo[static_cast<size_t>(c)] = mn;
+    Hi[static_cast<size_t>(c)] = mx;
+  }
+  benchmark::DoNotOptimize(Lo.data());
+  benchmark::DoNotOptimize(Hi.data());
+}
+
 void BM_PlainMinMaxPerColumn(benchmark::State& State) {
   const TVec& v = LongSignal();
-  std::vector<float> lo(kWidth), hi(kWidth);
-  for (auto _ : State) {
-    const float* x = v.Values();
-    for (int c = 0; c < kWidth; ++c) {
-      const int64_t a = int64_t{kLong} * c / kWidth, b = int64_t{kLong} * (c + 1) / kWidth;
-      float mn = x[a], mx = x[a];
-      for (int64_t i = a + 1; i < b; ++i) {
-        mn = std::min(mn, x[i]);
-        mx = std::max(mx, x[i]);
-      }
-      lo[static_cast<size_t>(c)] = mn;
-      hi[static_cast<size_t>(c)] = mx;
-    }
-    benchmark::DoNotOptimize(lo.data());
-    benchmark::DoNotOptimize(hi.data());
-  }
+  std::vector<float> lo(kScreenW), hi(kScreenW);
+  for (auto _ : State) PlainMinMax(v, kScreenW, lo, hi);
   State.SetBytesProcessed(State.iterations() * int64_t{kLong} * 4);
 }
 BENCHMARK(BM_PlainMinMaxPerColumn)->Unit(benchmark::kMillisecond);
 
-// A chart of one line series painted into an image of its size.
+// A 1,920 × 1,080 chart of one line series viewing the 10M-sample signal, painted into an image.
+struct TLongView {
+  TLongView() : Chart((App(), nullptr)), Series(nullptr), Image(kScreenW, kScreenH, QImage::Format_RGB32) {
+    Chart.resize(kScreenW, kScreenH);
+    Chart.SetLegendVisible(false);
+    const TVec& v = LongSignal();
+    // What the series and its chart allocate for a view of the vector.
+    const size_t before = mallinfo2().uordblks;
+    Chart.AddSeries(&Series);
+    ViewVector(v, Series, 0, 1e-4);
+    Paint();
+    HeapBytes = double(mallinfo2().uordblks) - double(before);
+    Full = {Chart.BottomAxis().Minimum(), Chart.BottomAxis().Maximum()};
+  }
+  void Paint() {
+    QPainter canvas(&Image);
+    Chart.paint(canvas, Image.rect());
+  }
+  /// Full view (0), a tenth in the middle (1), that tenth panned by 100 pixels (2).
+  void Show(int Case) {
+    const double a = Full.first, b = Full.second, span = b - a;
+    if (Case == 0) {
+      Chart.BottomAxis().SetAutomatic(true);
+      return;
+    }
+    const double lo = a + 0.45 * span, hi = lo + span / 10;
+    const double pan = Case == 2 ? 100 * (hi - lo) / Chart.ChartRect().width() : 0;
+    Chart.BottomAxis().SetMinMax(lo - pan, hi - pan);
+  }
+  TChart Chart;
+  TLineSeries Series;
+  QImage Image;
+  double HeapBytes = 0;
+  std::pair<double, double> Full;
+};
+
+TLongView& LongView() {
+  static TLongView* v = new TLongView;
+  return *v;
+}
+
+const char* const kCaseNames[] = {"full zoom-out", "zoom to 1/10", "100-px pan"};
+
+void BM_Repaint10M(benchmark::State& State) {
+  TLongView& v = LongView();
+  const int c = static_cast<int>(State.range(0));
+  v.Show(c);
+  for (auto _ : State) v.Paint();
+  State.SetLabel(kCaseNames[c]);
+  State.counters["series_heap_MB"] = v.HeapBytes / 1e6;
+}
+BENCHMARK(BM_Repaint10M)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Interleaved rounds: per round one plain pass, then each repaint; the medians of the ratios.
+void BM_Repaint10MOverPlainPass(benchmark::State& State) {
+  TLongView& v = LongView();
+  const TVec& signal = LongSignal();
+  std::vector<float> lo(kScreenW), hi(kScreenW);
+  using Clock = std::chrono::steady_clock;
+  auto seconds = [](auto F) {
+    const auto t0 = Clock::now();
+    F();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  std::vector<double> plain, ratio[3];
+  for (auto _ : State) {
+    for (int round = 0; round < 11; ++round) {
+      const double p = seconds([&] { PlainMinMax(signal, kScreenW, lo, hi); });
+      plain.push_back(p);
+      for (int c = 0; c < 3; ++c) {
+        v.Show(c);
+        v.Paint();  // the axes settle
+        ratio[c].push_back(seconds([&] { v.Paint(); }) / p);
+      }
+    }
+  }
+  auto median = [](std::vector<double> X) {
+    std::nth_element(X.begin(), X.begin() + X.size() / 2, X.end());
+    return X[X.size() / 2];
+  };
+  State.counters["plain_ms"] = median(plain) * 1e3;
+  State.counters["full_x"] = median(ratio[0]);
+  State.counters["zoom_x"] = median(ratio[1]);
+  State.counters["pan_x"] = median(ratio[2]);
+  v.Show(0);
+}
+BENCHMARK(BM_Repaint10MOverPlainPass)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A tool drawing a vertical cursor at the mouse, in the overlay.
+class TCursorTool : public TChartTool {
+public:
+  TCursorTool() : TChartTool(nullptr) {}
+  bool ChartMouse(const TChartMouse& M) override {
+    if (M.Event != cmeMove) return false;
+    const QRect plot = ParentChart()->ChartRect();
+    const int old = FX;
+    FX = M.X;
+    ParentChart()->InvalidateOverlay(QRect(std::min(old, FX), plot.top(), std::abs(FX - old) + 1, plot.height()));
+    return true;
+  }
+  void ChartDrawOverlay(QPainter& Canvas, const TChartGeometry& G) override {
+    Canvas.setPen(QPen(Qt::blue, 0));
+    Canvas.drawLine(FX, G.Plot.top(), FX, G.Plot.bottom());
+  }
+
+private:
+  int FX = 0;
+};
+
+// A 4,096-bin spectrum on a shown 1,920 × 1,080 chart with fixed axes.
+struct TScreenSpectrum {
+  TScreenSpectrum() : Chart((App(), nullptr)), Series(nullptr), Bins(4096) {
+    Chart.resize(kScreenW, kScreenH);
+    Chart.AddSeries(&Series);
+    Chart.AddTool(&Cursor);
+    Chart.LeftAxis().SetMinMax(-1, 2);
+    Chart.BottomAxis().SetMinMax(0, 22050);
+    Fill(0);
+    Chart.show();
+    QApplication::processEvents();
+    Chart.repaint();
+  }
+  void Fill(int Frame) {
+    for (size_t i = 0; i < Bins.size(); ++i)
+      Bins[i] = static_cast<float>(1.0 / (1 + std::abs(double(i) - 100 - Frame % 50)) + 0.01 * ((i * 7 + Frame) % 13));
+    Series.SetView(TChartDataView::Equidistant(Bins, 0, 22050.0 / 4096));
+  }
+  TChart Chart;
+  TLineSeries Series;
+  TCursorTool Cursor;
+  std::vector<float> Bins;
+};
+
+void BM_SpectrumDataChanged(benchmark::State& State) {
+  TScreenSpectrum s;
+  int frame = 0;
+  for (auto _ : State) {
+    s.Fill(++frame);
+    s.Chart.repaint();
+  }
+  State.SetLabel("4096 bins, 1920x1080, axes unchanged");
+}
+BENCHMARK(BM_SpectrumDataChanged)->Unit(benchmark::kMicrosecond);
+
+void BM_MouseMoveOverlayCursor(benchmark::State& State) {
+  TScreenSpectrum s;
+  const QRect plot = s.Chart.ChartRect();
+  int x = plot.left();
+  for (auto _ : State) {
+    x = x >= plot.right() ? plot.left() : x + 3;
+    const QPointF at(x, plot.center().y());
+    QMouseEvent move(QEvent::MouseMove, at, s.Chart.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&s.Chart, &move);
+    QApplication::processEvents();  // the overlay's repaint
+  }
+  State.SetLabel("cursor preview, 1920x1080");
+}
+BENCHMARK(BM_MouseMoveOverlayCursor)->Unit(benchmark::kMicrosecond);
+
+// The layout of a 1,920 × 1,080 chart (ranges, plot, ticks and labels until they settle).
+void BM_Layout(benchmark::State& State) {
+  TScreenSpectrum s;
+  s.Chart.LeftAxis().SetAutomatic(true);
+  const QFontMetrics metrics(s.Chart.font());
+  for (auto _ : State) benchmark::DoNotOptimize(s.Chart.ComputeLayout(s.Chart.rect(), metrics));
+}
+BENCHMARK(BM_Layout)->Unit(benchmark::kMicrosecond);
+
+// The fill-time routes: DrawVector's reduction into the value lists, then a paint.
 struct TRedraw {
   // The application object is made before the first widget.
   TRedraw() : Chart((App(), nullptr)), Series(nullptr), Image(kWidth, kHeight, QImage::Format_RGB32) {

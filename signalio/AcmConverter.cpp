@@ -88,6 +88,12 @@ bool TACMConverter::SuggestBufferSizes(int32_t Count) {
   return false;
 }
 
+int64_t TACMConverter::DecodableFrames(int64_t Bytes) const {
+  const uint32_t perBlock = IsExtensible() ? 0 : TAcmStream::SamplesPerBlock(FSrcFormat);
+  if (perBlock == 0 || SrcBlockAlign() == 0) return -1;
+  return Bytes / SrcBlockAlign() * perBlock;
+}
+
 uint32_t TACMConverter::DstLength() const { return IsExtensible() ? FSrcLength : FDstUsed; }
 
 void TACMConverter::Convert() {

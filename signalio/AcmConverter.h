@@ -38,6 +38,8 @@ class TACMConverter : public TPersistent {
   bool SuggestBufferSizes(int32_t Count);
   void SetSrcLength(uint32_t Bytes) { FSrcLength = Bytes; }
   uint32_t SrcBlockAlign() const { return FSrcFormat.BlockAlign(); }
+  /// Frames that the whole source blocks among Bytes decode to; -1 when that is not known.
+  int64_t DecodableFrames(int64_t Bytes) const;
   /// Destination bytes of the last conversion (the source length for extensible sources).
   uint32_t DstLength() const;
   /// Converts the first SrcLength bytes of the source buffer into the destination buffer.

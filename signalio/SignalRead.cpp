@@ -25,6 +25,12 @@ int64_t RoundHalfEven(double X) {
   return static_cast<int64_t>(std::nearbyint(std::clamp(X, -limit, limit)));
 }
 
+int64_t TruncClamped(double X) {
+  constexpr double limit = 4611686018427387904.0;  // 2^62
+  if (std::isnan(X)) return 0;
+  return static_cast<int64_t>(std::trunc(std::clamp(X, -limit, limit)));
+}
+
 // ---------------------------------------------------------------------------------------------
 // TFileStorage
 
@@ -164,7 +170,7 @@ void TSignalRead::ReadBlock(int64_t Position) {
     if (!std::filesystem::is_regular_file(FFileName)) RaiseKalvoError("File does not exist: " + FFileName);
     OpenFile();
   }
-  ReadFormatBlock(std::max<int64_t>(Position, 0));
+  ReadFormatBlock(std::clamp<int64_t>(Position, 0, kMaxRecordPosition));
   Data()->Mul(FScaleFactor);
   if (OnRecordPositionChange) OnRecordPositionChange(this);
 }
@@ -236,7 +242,8 @@ void TSignalRead::SetFraming(TFraming Value) {
 int32_t TSignalRead::SamplesRemaining() {
   if (!FOpen) OpenFile();
   const int64_t end = FSelectionStop < 0 ? FRecordLength + FPostBufferSamples : std::min(FSelectionStop, FRecordLength);
-  return static_cast<int32_t>(FRecordPosition < 0 ? end : end - FRecordPosition);
+  const int64_t left = FRecordPosition < 0 ? end : end - FRecordPosition;
+  return static_cast<int32_t>(std::clamp<int64_t>(left, INT32_MIN, INT32_MAX));
 }
 
 bool TSignalRead::IsAtEnd() {
@@ -251,7 +258,7 @@ void TSignalRead::AdvanceFrame() {
   if (FRecordPosition < 0)
     FRecordPosition = 0;
   else
-    FRecordPosition += L - FOverlappingSamples;
+    FRecordPosition = std::min(FRecordPosition + L - FOverlappingSamples, kMaxRecordPosition);
   if (L <= FOverlappingSamples)
     RaiseKalvoError("TSignalRead.AdvanceFrame not possible: ((Length div ChannelCount) <= fOverlappingSamples)!");
 }
@@ -289,6 +296,7 @@ TPipeState TSignalRead::InternalPull() {
 }
 
 void TSignalRead::SetRecordPosition(int64_t Value) {
+  Value = std::min(Value, kMaxRecordPosition);
   if (Value == FRecordPosition && Length() == FLastReadLength) {
     MarkConsumersReady();
     return;
@@ -304,7 +312,7 @@ void TSignalRead::SetRecordTimePosition(TSample Value) {
 void TSignalRead::SetFrameNumber(int64_t Value) {
   FFrameNumber = Value;
   const int64_t L = Length() / std::max(ChannelCount(), 1);
-  int64_t pos = static_cast<int64_t>(std::trunc(double(L) * (1 - double(FOverlappingPercent) / 100) * double(Value)));
+  int64_t pos = TruncClamped(double(L) * (1 - double(FOverlappingPercent) / 100) * double(Value));
   if (FSelectionStop > 0) pos += FSelectionStart;
   SetRecordPosition(pos);
 }

@@ -74,6 +74,8 @@ class TSignalRead : public TFileStorage {
   bool UsesHeaderFile() const;
   bool IsOpen() const { return FOpen; }
   int64_t GetFileSize() const { return FFileSize; }
+  /// True when the file holds every value the selected record declares (a cut file does not).
+  bool RecordComplete() const;
   /// Reads the ".header" sidecar when there is one.
   void ReadHeaderFile();
   /// Writes the ".header" sidecar from the current parameters.
@@ -204,6 +206,12 @@ class TSignalReadList : public TSignalList {
 
 /// Nearest integer, halves to even; NaN gives 0 and values beyond +-2^62 are clamped.
 int64_t RoundHalfEven(double X);
+/// Toward zero; NaN gives 0 and values beyond +-2^62 are clamped.
+int64_t TruncClamped(double X);
+
+/// The farthest a reader's position goes: every position past a record's end reads zeros, and
+/// this one leaves room for a block and a selection to be added without overflow.
+constexpr int64_t kMaxRecordPosition = int64_t{1} << 62;
 
 /// Text line normalised for parsing: blanks in place of text around the numbers.
 std::string NormalizeTextLine(const std::string& Line);

@@ -137,6 +137,12 @@ void TSignalRead::OpenRawValues() {
   FNumberOfRecords = 1;
 }
 
+bool TSignalRead::RecordComplete() const {
+  if (!FOpen || !FStream) return FOpen;
+  const int64_t width = PrecisionBytes(FPrecision, FComplexValues);
+  return FRecordStart + FRecordLength * std::max(ChannelCount(), 1) * width <= FFileSize;
+}
+
 void TSignalRead::ReadStreamBlock(int64_t P) {
   const int32_t ch = std::max(ChannelCount(), 1);
   P = std::min(P, FRecordLength);

@@ -262,7 +262,8 @@ void TSignalRead::ReadTextBlock(int64_t P) {
     Data()->SetComplex(FComplexValues);
     SetLength(len);
   }
-  const int64_t start = P * FTextColumns;
+  // Past the record's last row nothing is left (and the product cannot overflow).
+  const int64_t start = std::min(P, FRecordLength) * FTextColumns;
   const int64_t available = std::max<int64_t>(FRecord->Length() - start, 0);
   const auto n = static_cast<int32_t>(std::min<int64_t>(available, len));
   if (n > 0) Data()->Copy(*FRecord, static_cast<int32_t>(start), 0, n);

@@ -13,11 +13,12 @@ namespace {
 constexpr uint8_t kFloatSubFormat[16] = {0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                          0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
 
-/// Byte offset of sample P within the data chunk, in whole units of Align bytes.
+/// Byte offset of sample P within the data chunk, in whole units of Align bytes; the end of the
+/// chunk for positions past it, and for an empty record, which holds nothing to read.
 int64_t DataOffset(int64_t P, int64_t RecordLength, int64_t DataSize, int64_t Align) {
-  if (RecordLength <= 0 || Align <= 0) return 0;
-  const int64_t offset = RoundHalfEven(double(P) / double(RecordLength) * double(DataSize) / double(Align)) * Align;
-  return std::clamp<int64_t>(offset, 0, DataSize);
+  if (RecordLength <= 0 || Align <= 0) return DataSize;
+  const int64_t units = RoundHalfEven(double(P) / double(RecordLength) * double(DataSize) / double(Align));
+  return std::clamp<int64_t>(std::min(units, DataSize / Align + 1) * Align, 0, DataSize);
 }
 
 }  // namespace
@@ -60,6 +61,12 @@ void TSignalRead::OpenWav() {
   const double seconds = double(FDataChunk.Size) / double(src.AvgBytesPerSec());
   FRecordTime = TSample(seconds);
   FRecordLength = RoundHalfEven(double(src.SamplesPerSec()) * seconds);
+  // A compressed record holds what its whole blocks decode to: a partial block at the end of the
+  // data (a pad byte after an odd number of GSM blocks) decodes to nothing.
+  if (tag != WAVE_FORMAT_PCM && tag != WAVE_FORMAT_IEEE_FLOAT) {
+    const int64_t frames = FConverter.DecodableFrames(FDataChunk.Size);
+    if (frames >= 0) FRecordLength = std::min(FRecordLength, frames);
+  }
   const int32_t len = Length();
   SetComplex(false);
   SetLength(len);

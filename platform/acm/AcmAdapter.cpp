@@ -9,6 +9,9 @@ namespace kalvo {
 
 namespace {
 
+/// Samples a codec without a stated sample width is taken to make of one byte, at most.
+constexpr uint32_t kMostSamplesPerByte = 8;
+
 /// A WAV file in memory: RIFF header, the source's "fmt " chunk and a "data" chunk around the
 /// caller's bytes, read through libsndfile's virtual I/O without copying the data.
 class TMemoryWav {
@@ -123,18 +126,24 @@ int TAcmStream::Open(const TWaveFormat& Src, const TWaveFormat& Dst) {
   return ACMERR_OK;
 }
 
-uint32_t TAcmStream::SamplesPerBlock() const {
-  const uint32_t ch = FSrc.Channels(), align = FSrc.BlockAlign(), bits = FSrc.BitsPerSample();
-  switch (FSrc.FormatTag()) {
+uint32_t TAcmStream::SamplesPerBlock(const TWaveFormat& Src) {
+  // What the codec can make of one block; a count in the format's extension is taken only as far
+  // as the block can hold it, so a damaged extension never sizes buffers beyond the data.
+  const uint32_t ch = Src.Channels(), align = Src.BlockAlign(), bits = Src.BitsPerSample();
+  if (ch == 0) return 0;
+  const uint32_t stated = Src.ExtraSize() >= 2 ? Src.SamplesPerBlock() : 0;
+  auto limited = [&](uint32_t Most) { return Src.ExtraSize() >= 2 ? std::min(stated, Most) : Most; };
+  switch (Src.FormatTag()) {
     case 0x0011:  // IMA ADPCM: a 4-byte header per channel holds the first sample
-      return FSrc.ExtraSize() >= 2 ? FSrc.SamplesPerBlock() : align >= 4 * ch ? (align - 4 * ch) * 2 / ch + 1 : 0;
+      return align >= 4 * ch ? limited((align - 4 * ch) * 2 / ch + 1) : 0;
     case 0x0002:  // MS ADPCM: a 7-byte header per channel holds two samples
-      return FSrc.ExtraSize() >= 2 ? FSrc.SamplesPerBlock() : align >= 7 * ch ? (align - 7 * ch) * 2 / ch + 2 : 0;
+      return align >= 7 * ch ? limited((align - 7 * ch) * 2 / ch + 2) : 0;
     case 0x0031:  // GSM 6.10 in WAV: two frames of 160 samples in 65 bytes
       return 320;
     default:
-      if (FSrc.ExtraSize() >= 2 && FSrc.SamplesPerBlock() > 0) return FSrc.SamplesPerBlock();
-      return bits > 0 ? align * 8 / (bits * ch) : 0;
+      // Codecs of a fixed sample width (the G.711 laws) make one sample of every Bits bits.
+      if (bits > 0) return align * 8 / (bits * ch);
+      return std::min(stated, align * kMostSamplesPerByte / ch);
   }
 }
 
@@ -156,7 +165,11 @@ int TAcmStream::Convert(const uint8_t* Src, uint32_t SrcLength, uint8_t* Dst, ui
   SNDFILE* f = wav.Open(info);
   if (!f) return ACMERR_NOTPOSSIBLE;
   const uint32_t frameBytes = 2u * FSrc.Channels();
-  const sf_count_t frames = sf_readf_short(f, reinterpret_cast<short*>(Dst), DstLength / frameBytes);
+  // The decoder may round the block count up (GSM decodes its 65-byte blocks in pairs): never
+  // more frames than the blocks hold.
+  const uint64_t held = uint64_t(whole / FSrc.BlockAlign()) * SamplesPerBlock();
+  const sf_count_t frames =
+      sf_readf_short(f, reinterpret_cast<short*>(Dst), sf_count_t(std::min<uint64_t>(DstLength / frameBytes, held)));
   sf_close(f);
   DstUsed = uint32_t(std::max<sf_count_t>(frames, 0)) * frameBytes;
   return ACMERR_OK;

@@ -70,9 +70,11 @@ public:
   /// Decodes the whole blocks of Src into Dst (at most DstLength bytes); DstUsed the bytes made.
   int Convert(const uint8_t* Src, uint32_t SrcLength, uint8_t* Dst, uint32_t DstLength, uint32_t& DstUsed);
 
+  /// Decoded samples per channel of one block of Src (0 when its blocks cannot be decoded).
+  static uint32_t SamplesPerBlock(const TWaveFormat& Src);
+
 private:
-  /// Decoded samples per channel of one source block.
-  uint32_t SamplesPerBlock() const;
+  uint32_t SamplesPerBlock() const { return SamplesPerBlock(FSrc); }
 
   TWaveFormat FSrc;
   bool FOpen = false;

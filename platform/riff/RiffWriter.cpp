@@ -26,6 +26,7 @@ bool TRiffWriter::Create(const std::string& FileName, std::string& Error) {
     return false;
   }
   FHandle = fd;
+  FFileName = FileName;
   FPosition = 0;
   FStack.clear();
   return true;
@@ -35,6 +36,13 @@ void TRiffWriter::Close() {
   if (FHandle >= 0) ::close(FHandle);  // closing also drops the lock
   FHandle = -1;
   FStack.clear();
+}
+
+void TRiffWriter::Discard() {
+  if (FHandle < 0) return;
+  // Deleted while still locked, so no other writer can have taken the name in between.
+  ::unlink(FFileName.c_str());
+  Close();
 }
 
 bool TRiffWriter::Fail() {

@@ -23,6 +23,8 @@ public:
   /// it has been opened and locked, so a failed create leaves it as it was.
   bool Create(const std::string& FileName, std::string& Error);
   void Close();
+  /// Closes and deletes the file this writer created (a create that failed half way).
+  void Discard();
   bool IsOpen() const { return FHandle >= 0; }
 
   /// Starts a chunk; with a FormType a "RIFF" or "LIST" form whose type follows the header.
@@ -51,6 +53,7 @@ private:
     int64_t HeaderOffset;  // offset of the chunk's id
   };
   int FHandle = -1;
+  std::string FFileName;
   int64_t FPosition = 0;
   std::vector<TOpenChunk> FStack;
   std::string FLastError;

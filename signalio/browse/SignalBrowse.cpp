@@ -94,10 +94,14 @@ void TSignalBrowse::OpenFile(const std::string& FileName) {
     std::error_code e1, e2;
     const auto signalAge = std::filesystem::last_write_time(FileName, e1);
     const auto peakAge = std::filesystem::last_write_time(PeakFileName(FileName), e2);
-    if (!e1 && !e2 && signalAge <= peakAge) {
+    // Files as old as the signal can still be wrong: cut short, left by a cancelled build, or
+    // made from another signal of the same name. Those are built again.
+    if (!e1 && !e2 && signalAge <= peakAge && OverviewsMatchSignal()) {
       OpenOverviewFiles();
       return;
     }
+    FPeakReader->CloseFile();
+    FPeakPeakReader->CloseFile();
     DeleteOverviewFiles(FileName);
   }
   StartOverviewBuild(FileName);
@@ -319,9 +323,12 @@ void TSignalBrowse::BuildOverview(TObject* Sender) {
   const int32_t I = FIncrement;
   for (int32_t rec = 0; rec < r.NumberOfRecords(); ++rec) {
     r.SetRecordNumber(rec);
-    d.SetRange(0, int32_t(r.MaxFrames()));
     r.SetLength(I * I * std::max(r.ChannelCount(), 16));
     r.Restart();
+    // The counter goes up once for every block after the first: the range it runs through is
+    // that of the build's own blocks.
+    d.SetCounter(0);
+    d.SetRange(0, int32_t(std::clamp<int64_t>(r.MaxFrames() - 1, 0, INT32_MAX)));
     int k = 0;
     for (TSignalWrite* w : {FPeakWriter.get(), FPeakPeakWriter.get()}) {
       w->SetPrecision(r.Precision());
@@ -425,8 +432,7 @@ void TSignalBrowse::ComputeOverviewBlock(TVec& Peak, int32_t& PeakFill, TVec& Pe
   AppendValues(PeakPeak, PeakPeakFill, peakk);
 }
 
-void TSignalBrowse::OpenOverviewFiles() {
-  FDataReader->OpenFile();
+void TSignalBrowse::OpenOverviewReaders() {
   const std::string& name = FDataReader->FileName();
   const std::string names[2] = {PeakFileName(name), PeakPeakFileName(name)};
   int i = 0;
@@ -436,6 +442,47 @@ void TSignalBrowse::OpenOverviewFiles() {
     r->SetFileFormat(ffDat);
     r->OpenFile();
   }
+}
+
+bool TSignalBrowse::OverviewsMatchSignal() {
+  TSignalRead& d = *FDataReader;
+  d.OpenFile();  // a signal that does not open is reported as such
+  try {
+    OpenOverviewReaders();
+    const int32_t records = d.NumberOfRecords();
+    if (FPeakReader->NumberOfRecords() != records || FPeakPeakReader->NumberOfRecords() != records) return false;
+    const int64_t I = FIncrement;
+    for (int32_t rec = 0; rec < records; ++rec) {
+      for (TSignalRead* r : {&d, FPeakReader.get(), FPeakPeakReader.get()}) r->SetRecordNumber(rec);
+      // The build reads blocks of I²·max(C, 16) values, the last one padded with zeros, and
+      // writes 2 values per channel for every I and every I² frames of each block.
+      const int64_t C = std::max(d.ChannelCount(), 1);
+      const int64_t blockFrames = I * I * std::max<int64_t>(C, 16) / C;
+      const int64_t blocks = std::max<int64_t>((d.RecordLength() + blockFrames - 1) / blockFrames, 1);
+      const double fs = d.SamplingFrequency();
+      const struct {
+        TSignalRead* Reader;
+        int64_t Length;
+        double Rate;
+      } expected[] = {{FPeakReader.get(), blocks * 2 * (blockFrames / I), fs / double(I)},
+                      {FPeakPeakReader.get(), blocks * 2 * (blockFrames / I / I), fs / double(I * I)}};
+      for (const auto& e : expected) {
+        const TSignalRead& r = *e.Reader;
+        // Rates are stored from single precision: equal to a few parts in 10^7.
+        if (r.ChannelCount() != C || r.RecordLength() != e.Length || !r.RecordComplete() ||
+            !(std::fabs(double(r.SamplingFrequency()) - e.Rate) <= 1e-5 * e.Rate))
+          return false;
+      }
+    }
+    return true;
+  } catch (const Exception&) {
+    return false;  // an overview that does not open is no match either
+  }
+}
+
+void TSignalBrowse::OpenOverviewFiles() {
+  FDataReader->OpenFile();
+  OpenOverviewReaders();
   // The amplitude range from the coarsest overview that holds anything.
   TSignalRead* r = FPeakPeakReader->RecordLength() > 0 ? FPeakPeakReader.get()
                    : FPeakReader->RecordLength() > 0   ? FPeakReader.get()

@@ -56,6 +56,10 @@ class TSignalBrowse : public TAnalysis {
   void StartOverviewBuild(const std::string& FileName);
   /// Opens the data reader and the overview readers and takes the amplitude range.
   void OpenOverviewFiles();
+  /// True when the overview files of the data reader's file hold what a build of it with the
+  /// current Increment writes: the signal's records, channels and rates / Increment and
+  /// / Increment², the values of every padded build block, all of them present in the file.
+  bool OverviewsMatchSignal();
 
   int GetChannelCount() const;
   TSample GetDt() const;
@@ -102,6 +106,8 @@ private:
   /// (".peak") and the PeakPeakFill ones of PeakPeak, growing them where needed.
   void ComputeOverviewBlock(TVec& Peak, int32_t& PeakFill, TVec& PeakPeak, int32_t& PeakPeakFill);
   void FreeBuildObjects();
+  /// Names and opens the two overview readers.
+  void OpenOverviewReaders();
 
   int32_t FIncrement = 20;
   int32_t FSpanLimit = 40960;

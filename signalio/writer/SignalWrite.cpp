@@ -4,9 +4,12 @@
 #include <clocale>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "numeric/scalar/KalMathText.h"
 
@@ -49,6 +52,7 @@ TSignalWrite::~TSignalWrite() {
   } catch (const Exception&) {
     // A destructor cannot report: the file keeps what was written and patched so far.
   }
+  ReleaseWatch();
 }
 
 void TSignalWrite::DeclareProperties(TPropertyBuilder<TSignalWrite>& P) {
@@ -87,14 +91,41 @@ void TSignalWrite::CheckBlock(const TSignal& S) const {
 
 void TSignalWrite::CreateFile() {
   CloseFile();
+  FFailedFile.clear();
+  FFailure.clear();
   if (FFileName.empty()) RaiseKalvoError("FileName is not defined!");
   switch (FFileFormat) {
     case ffSgl:
     case ffSfs: break;  // the lines are collected in memory and saved on close
-    case ffWav: CreateWav(); break;
-    default: OpenStream(FAppendFile);
+    case ffWav:
+      CreateWav();
+      WatchFile();
+      break;
+    default:
+      OpenStream(FAppendFile);
+      WatchFile();
   }
   FOpen = true;
+}
+
+void TSignalWrite::CreateForWrite() {
+  if (!FFailedFile.empty() && FFailedFile == FFileName) RaiseKalvoError(FFailure);
+  CreateFile();
+}
+
+void TSignalWrite::WatchFile() {
+  ReleaseWatch();
+  // A path descriptor: it needs no access rights and follows the file, not its name.
+  FWatch = ::open(FFileName.c_str(), O_PATH | O_CLOEXEC);
+}
+
+bool TSignalWrite::ReleaseWatch() {
+  if (FWatch < 0) return true;
+  struct stat st {};
+  const bool linked = ::fstat(FWatch, &st) != 0 || st.st_nlink > 0;
+  ::close(FWatch);
+  FWatch = -1;
+  return linked;
 }
 
 void TSignalWrite::OpenStream(bool Append) {
@@ -125,6 +156,7 @@ bool TSignalWrite::ReopenAfterEnd(const TSignal& In) {
   if (!IsStreamFormat(FFileFormat))
     RaiseKalvoError("File was closed at the end of the input: " + FFileName);
   OpenStream(true);
+  WatchFile();
   FOpen = true;
   return true;
 }
@@ -140,6 +172,7 @@ void TSignalWrite::SaveLines() {
 
 void TSignalWrite::CloseFile() {
   FEndedFile.clear();
+  const bool wasOpen = FOpen;
   switch (FFileFormat) {
     case ffSgl: SaveLines(); break;
     case ffSfs:
@@ -157,6 +190,12 @@ void TSignalWrite::CloseFile() {
   FOpen = false;
   FTotalRecordLength = 0;
   FRecordPending = false;
+  // Writes to a file that another program deleted all succeed, and nothing is left of it.
+  if (!ReleaseWatch() && wasOpen) {
+    FFailure = "Error writing file " + FFileName + ": the file was deleted while it was written";
+    FFailedFile = FFileName;
+    RaiseKalvoError(FFailure);
+  }
 }
 
 // ---- Records --------------------------------------------------------------------------------
@@ -177,7 +216,7 @@ void TSignalWrite::WriteRecord() {
   TSignal& s = *Source();
   CheckBlock(s);
   if (!Active()) return;
-  if (!FOpen) CreateFile();
+  if (!FOpen) CreateForWrite();
   if (IsStreamFormat(FFileFormat) && !FStream) RaiseKalvoError("FileStream = nil");
   FRecordPending = true;
   const TVec& v = *s.Data();
@@ -194,6 +233,7 @@ void TSignalWrite::WriteRecord() {
       std::memcpy(h + 16, &complex, 4);
       std::memcpy(h + 20, &channels, 4);
       AppendBytes(h, kDatHeaderBytes);
+      FTotalRecordLength = 0;  // the new record holds no values yet
       if (!FHeaderOnly) AppendValues(s, FRecordPrecision);
       break;
     }
@@ -213,6 +253,7 @@ void TSignalWrite::WriteRecord() {
         std::memcpy(h + 4, &d, 4);
       }
       AppendBytes(h, 4 + FValueWidth);
+      FTotalRecordLength = 0;
       if (!FHeaderOnly) AppendValues(s, FValueWidth == 8 ? prDouble : prSingle);
       break;
     }
@@ -263,7 +304,7 @@ void TSignalWrite::WriteBlock() {
   TSignal& s = *Source();
   CheckBlock(s);
   if (!Active()) return;
-  if (!FOpen) CreateFile();
+  if (!FOpen) CreateForWrite();
   if (!FRecordPending) StartRecord();
   const TVec& v = *s.Data();
   switch (FFileFormat) {
@@ -357,6 +398,10 @@ void TSignalWrite::WriteFailed(const std::string& Reason) {
     FinishRecord();
   } catch (const Exception&) {
   }
+  // Later blocks report this again: creating the file anew would replace what it holds.
+  FFailedFile = FFileName;
+  FFailure = message;
+  ReleaseWatch();
   FStream.reset();
   FWav.reset();
   FStrings.Clear();
@@ -379,6 +424,9 @@ void TSignalWrite::AppendBytes(const void* Data, int64_t Count) {
   } catch (const Exception&) {
   }
   FStream->SetPosition(start);
+  // A cut that took the pending record's header leaves no record to finish: patching its count
+  // would write a stub where the next record's header belongs.
+  if (FRecordPending && IsRecordFormat(FFileFormat) && start <= FHeaderPosition) FRecordPending = false;
   WriteFailed(reason);
 }
 

@@ -39,7 +39,8 @@ class TSignalWrite : public TFileStorage {
   /// Finishes the record and closes the file (WAV: sizes patched, "LIST"/"INFO" written).
   void CloseFile() override;
 
-  /// Creates (or, with AppendFile, opens) FileName after closing any open file.
+  /// Creates (or, with AppendFile, opens) FileName after closing any open file. A write failure
+  /// reported before is forgotten: this is asked for, where blocks after a failure never create.
   void CreateFile();
   /// Finishes a pending record and writes the header of a new one.
   void StartRecord();
@@ -95,6 +96,13 @@ private:
   /// Rewrites bytes of an already written header (record finish).
   void PatchBytes(int64_t Offset, const void* Data, int64_t Count);
   [[noreturn]] void WriteFailed(const std::string& Reason);
+  /// Creates the file for a block or record; after a write failure on this file raises that
+  /// failure again instead, so that a new file never replaces what was written.
+  void CreateForWrite();
+  /// Starts watching the file just created or opened, so that its close can tell it was deleted.
+  void WatchFile();
+  /// Stops watching; true when the file watched still has a name.
+  bool ReleaseWatch();
   /// Closes the file because the input ended, and remembers that it was written to the end.
   void CloseAtEnd();
   /// A block after the close at the end: false while the input still reports the end (nothing
@@ -119,6 +127,9 @@ private:
   std::string FReFormat;
   std::string FImFormat;
   std::string FEndedFile;           // file closed at the end of the input (kept, never recreated)
+  std::string FFailedFile;          // file whose write failed (kept, never recreated)
+  std::string FFailure;             // the message of that failure, reported again for later blocks
+  int FWatch = -1;                  // path descriptor of the file written (its link count)
   std::unique_ptr<TRiffWriter> FWav;
   std::vector<uint8_t> FBytes;      // converted values of one block
 };

@@ -36,10 +36,13 @@ void TSignalWrite::CreateWav() {
   auto wav = std::make_unique<TRiffWriter>();
   std::string reason;
   // The system reports every failure while creating with one message.
-  if (!wav->Create(FFileName, reason) || !wav->CreateChunk(MakeFourCC("RIFF"), MakeFourCC("WAVE")) ||
-      !wav->CreateChunk(MakeFourCC("fmt ")) || !wav->Write(FWaveFormat.Bytes, kFmtBytes) || !wav->Ascend() ||
-      !wav->CreateChunk(MakeFourCC("data")))
+  if (!wav->Create(FFileName, reason)) RaiseKalvoError("Error creating wave file!");
+  if (!wav->CreateChunk(MakeFourCC("RIFF"), MakeFourCC("WAVE")) || !wav->CreateChunk(MakeFourCC("fmt ")) ||
+      !wav->Write(FWaveFormat.Bytes, kFmtBytes) || !wav->Ascend() || !wav->CreateChunk(MakeFourCC("data"))) {
+    // A header torn half way is no WAV file: nothing of it is left.
+    wav->Discard();
     RaiseKalvoError("Error creating wave file!");
+  }
   FWav = std::move(wav);
 }
 

@@ -36,14 +36,15 @@ inline std::vector<int16_t> ReadS16(const std::string& Path) {
   return v;
 }
 
-/// Opens R's file and reads it at its start, middle and past its end, selects its last record and
-/// pulls a few blocks: every path a damaged file can reach.
+/// Opens R's file and reads it at its start, middle, past its end and far past it, selects its
+/// last record and pulls a few blocks: every path a damaged file can reach.
 inline void ReadThrough(TSignalRead& R) {
   R.SetLength(64);
   R.OpenFile();
   R.SetRecordPosition(0);
   R.SetRecordPosition(R.RecordLength() / 2);
   R.SetRecordPosition(R.RecordLength() + 10);
+  R.SetRecordPosition(int64_t{1} << 61);
   R.SetRecordNumber(R.NumberOfRecords() - 1);
   R.SetRecordPosition(-1);
   for (int i = 0; i < 4 && R.Length() > 0 && R.Pull() != pipeEnd; ++i) {

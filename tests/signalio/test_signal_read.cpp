@@ -1,6 +1,7 @@
 // The reader as a source: framing of the last block, overlap, loops, records, names and the
 // errors of opening.
 #include <cmath>
+#include <functional>
 
 #include "SignalioFixture.h"
 #include "signal/SignalAnalysis.h"
@@ -186,6 +187,39 @@ TEST_F(SignalFileTest, OpeningErrors) {
     }
     EXPECT_FALSE(r.IsOpen());
   }
+}
+
+TEST_F(SignalFileTest, ExtremePositionsReadZerosAndEndThePull) {
+  // Positions far past the end, however they are given, read as past the end: zeros.
+  const std::string wav = FixturePath("mono16.wav");
+  const std::string ulaw = FixturePath("ulaw.wav");
+  const std::string txt = WriteText("two.txt", "1\t2\r\n3\t4\r\n5\t6\r\n");
+  const std::string bin = Write("ramp.bin", Ramp(10));
+  const struct {
+    const char* Move;
+    std::function<void(TSignalRead&)> Apply;
+  } moves[] = {
+      {"position 2^61", [](TSignalRead& R) { R.SetRecordPosition(int64_t{1} << 61); }},
+      {"largest position", [](TSignalRead& R) { R.SetRecordPosition(INT64_MAX); }},
+      {"time 1e30 s", [](TSignalRead& R) { R.SetRecordTimePosition(1e30f); }},
+      {"frame 2^60", [](TSignalRead& R) { R.SetFrameNumber(int64_t{1} << 60); }},
+  };
+  for (const std::string& path : {wav, ulaw, txt, bin})
+    for (const auto& m : moves) {
+      SCOPED_TRACE(path + ", " + m.Move);
+      TSignalRead r(nullptr);
+      r.SetFileName(path);
+      r.SetLength(8);
+      r.OpenFile();
+      r.SetRecordPosition(0);
+      ASSERT_NE(r.Data()->Values()[1], 0);
+      m.Apply(r);
+      EXPECT_GT(r.RecordPosition(), r.RecordLength());
+      ASSERT_EQ(r.Length(), 8);
+      EXPECT_EQ(std::vector<float>(r.Data()->Values(), r.Data()->Values() + 8), std::vector<float>(8, 0.f));
+      r.SetContinuous(true);
+      EXPECT_EQ(r.Pull(), pipeEnd);
+    }
 }
 
 TEST(SignalReadList, AddCreatesReaders) {

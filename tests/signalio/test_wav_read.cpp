@@ -125,11 +125,13 @@ TEST_P(CodecWav, DecodesAsSoxDoesAndKeepsTheTone) {
   std::string name;
   r.GetFormatName(name);
   EXPECT_EQ(name, c.TagName);
+  // A partial block at the end (GSM: a pad byte after 13 blocks) holds no samples.
+  EXPECT_EQ(r.RecordLength(), int64_t(dump.size()));
   const auto decoded = PullAll(r);
   ASSERT_GE(decoded.size(), original.size());
-  // Over whole blocks the values are sox's own.
-  const size_t n = std::min(decoded.size(), dump.size());
-  for (size_t i = 0; i < n; ++i) ASSERT_EQ(decoded[i], dump[i]) << i;
+  // The values are sox's own, as many as sox decodes.
+  ASSERT_EQ(decoded.size(), dump.size());
+  for (size_t i = 0; i < dump.size(); ++i) ASSERT_EQ(decoded[i], dump[i]) << i;
   double signal = 0, noise = 0;
   for (size_t i = 0; i < original.size(); ++i) {
     signal += double(original[i]) * original[i];
@@ -140,6 +142,76 @@ TEST_P(CodecWav, DecodesAsSoxDoesAndKeepsTheTone) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CodecWav, ::testing::ValuesIn(kCodecCases),
                          [](const auto& I) { return std::string(I.param.Dump).substr(0, I.param.Dump[2] == '.' ? 2 : 3); });
+
+/// The bytes of a WAV file made of Fmt (the "fmt " chunk's contents) and Data.
+std::vector<uint8_t> WavFile(const TBytes& Fmt, const std::vector<uint8_t>& Data) {
+  TBytes b;
+  b.Text("RIFF").Put<uint32_t>(uint32_t(4 + 8 + Fmt.B.size() + 8 + Data.size())).Text("WAVE");
+  b.Text("fmt ").Put<uint32_t>(uint32_t(Fmt.B.size()));
+  b.B.insert(b.B.end(), Fmt.B.begin(), Fmt.B.end());
+  b.Text("data").Put<uint32_t>(uint32_t(Data.size()));
+  b.B.insert(b.B.end(), Data.begin(), Data.end());
+  return b.B;
+}
+
+/// The first Count bytes of the data chunk of a fixture.
+std::vector<uint8_t> FixtureData(const std::string& Name, size_t Count) {
+  TRiffReader f;
+  TRiffChunk data;
+  EXPECT_TRUE(f.Open(FixturePath(Name)) && f.DescendForm(MakeFourCC("WAVE")) && f.FindChunk(MakeFourCC("data"), data));
+  std::vector<uint8_t> b(Count);
+  EXPECT_EQ(f.ReadAt(data.DataOffset, b.data(), int64_t(Count)), int64_t(Count));
+  return b;
+}
+
+TEST_F(SignalFileTest, AMuLawExtensionStatingHugeBlocksSizesNoHugeBuffers) {
+  // 64 bytes of the u-law fixture under a format whose extension claims 65535 samples a block:
+  // the codec makes one sample of every byte, and the buffers are sized for that.
+  for (uint16_t channels : {1, 4}) {
+    SCOPED_TRACE(channels);
+    TBytes fmt;
+    fmt.Put<uint16_t>(7).Put<uint16_t>(channels).Put<uint32_t>(44100 / channels).Put<uint32_t>(44100).Put(channels);
+    fmt.Put<uint16_t>(8).Put<uint16_t>(2).Put<uint16_t>(65535);
+    TSignalRead r(nullptr);
+    r.SetFileName(Write("ulaw64.wav", WavFile(fmt, FixtureData("ulaw.wav", 64))));
+    r.SetForceLength(false);
+    r.SetLength(1024);
+    r.SetRecordPosition(0);
+    EXPECT_LE(r.Converter().DstBufferSize(), 1u << 16);
+    EXPECT_LE(r.Converter().SrcBufferSize(), 1u << 16);
+    const auto dump = ReadS16(FixturePath("ulaw.s16"));
+    ASSERT_EQ(r.Length(), 64);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(r.Data()->Values()[i], dump[size_t(i)]) << i;
+  }
+}
+
+TEST_F(SignalFileTest, AnEmptyRecordReadsAsZerosWhateverTheDataChunkHolds) {
+  // An average data rate of 2^31 - 1 bytes a second makes 256 bytes last no whole sample.
+  const auto pcm = FixtureData("mono16.wav", 256);
+  const auto ulaw = FixtureData("ulaw.wav", 256);
+  const struct {
+    const char* Name;
+    uint16_t Tag;
+    uint16_t Align;
+    uint16_t Bits;
+    const std::vector<uint8_t>& Data;
+  } cases[] = {{"pcm.wav", 1, 2, 16, pcm}, {"ulaw.wav", 7, 1, 8, ulaw}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBytes fmt;
+    fmt.Put<uint16_t>(c.Tag).Put<uint16_t>(1).Put<uint32_t>(8000).Put<uint32_t>(0x7fffffff).Put(c.Align).Put(c.Bits);
+    TSignalRead r(nullptr);
+    r.SetFileName(Write(c.Name, WavFile(fmt, c.Data)));
+    r.SetLength(8);
+    r.OpenFile();
+    EXPECT_EQ(r.RecordLength(), 0);
+    for (int64_t at : {0, 3, 100}) {
+      r.SetRecordPosition(at);
+      ASSERT_EQ(r.Length(), 8);
+      EXPECT_EQ(std::vector<float>(r.Data()->Values(), r.Data()->Values() + 8), std::vector<float>(8, 0.f)) << at;
+    }
+  }
+}
 
 TEST(WavRead, ForcedLengthThatNoWholeBlockGivesIsRefused) {
   TSignalRead r(nullptr);

@@ -18,6 +18,7 @@ struct TRecording {
   int Lines = 0;
   int Rects = 0;
   std::vector<std::string> Texts;
+  std::vector<QPointF> TextAt;  ///< where each text starts, in device pixels (baseline)
 };
 
 class TRecordingEngine : public QPaintEngine {
@@ -47,7 +48,10 @@ public:
   void drawRects(const QRect*, int N) override { FRec.Rects += N; }
   void drawEllipse(const QRectF&) override {}
   void drawPath(const QPainterPath&) override {}
-  void drawTextItem(const QPointF&, const QTextItem& T) override { FRec.Texts.push_back(T.text().toStdString()); }
+  void drawTextItem(const QPointF& P, const QTextItem& T) override {
+    FRec.Texts.push_back(T.text().toStdString());
+    FRec.TextAt.push_back(state->transform().map(P));
+  }
 
 private:
   TRecording& FRec;

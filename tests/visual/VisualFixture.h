@@ -36,8 +36,10 @@ public:
   int Changes = 0;
 };
 
-/// The chart painted into an image of its own size.
+/// The chart laid out for the screen (its axes map as on the screen), then painted into an image
+/// of its own size.
 inline QImage Grab(TChart& Chart) {
+  Chart.Layout(Chart.rect(), Chart.fontMetrics());
   QImage img(Chart.size(), QImage::Format_RGB32);
   QPainter p(&img);
   Chart.paint(p, QRect(QPoint(0, 0), Chart.size()));

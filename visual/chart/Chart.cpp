@@ -8,7 +8,10 @@ namespace kalvo {
 
 TChart::TChart(TComponent* AOwner, QWidget* Parent) : QWidget(Parent), TComponent(AOwner) {
   for (TAxisSide side : {asLeft, asBottom, asRight, asTop}) FAxes[side] = std::make_unique<TChartAxis>(this, side);
-  setMouseTracking(false);
+  // Tools see the mouse also without a button held (cursor previews).
+  setMouseTracking(true);
+  // Every paint covers its whole region: Qt need not clear it first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 TChart::~TChart() {
@@ -27,6 +30,7 @@ void TChart::DeclareProperties(TPropertyBuilder<TChart>& P) {
   P.Int("Color", &TChart::Color, &TChart::SetColor, clWhite);
   P.Bool("View3D", &TChart::View3D, &TChart::SetView3D, false);
   P.Bool("LegendVisible", &TChart::LegendVisible, &TChart::SetLegendVisible, true);
+  P.Bool("AntiAlias", &TChart::AntiAlias, &TChart::SetAntiAlias, false);
   P.Object("LeftAxis", &TChart::GetLeftAxis);
   P.Object("BottomAxis", &TChart::GetBottomAxis);
   P.Object("RightAxis", &TChart::GetRightAxis);
@@ -72,6 +76,11 @@ void TChart::SetLegendVisible(bool Value) {
   Invalidate();
 }
 
+void TChart::SetAntiAlias(bool Value) {
+  FAntiAlias = Value;
+  Invalidate();
+}
+
 TChartSeries* TChart::Series(int Index) const {
   if (Index < 0 || Index >= SeriesCount()) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
   return FSeries[static_cast<size_t>(Index)];
@@ -113,10 +122,6 @@ void TChart::RemoveTool(TChartTool* ATool) {
   ATool->FParentChart = nullptr;
   Invalidate();
 }
-
-void TChart::SeriesChanged(TChartSeries*) { Invalidate(); }
-
-void TChart::Invalidate() { update(); }
 
 // ---------------------------------------------------------------------------------------------
 // Zoom and pan

@@ -7,13 +7,11 @@
 #include <vector>
 
 #include "platform/rtl/Classes.h"
+#include "visual/chart/ChartGeometry.h"
 
 namespace kalvo {
 
 class TChart;
-
-/// Which side of the plot rectangle an axis stands on.
-enum TAxisSide { asLeft, asBottom, asRight, asTop };
 
 /// Range, scale and look of one axis, and its value↔pixel mapping. Saved with its chart.
 class TChartAxis : public TPersistent {
@@ -58,9 +56,19 @@ class TChartAxis : public TPersistent {
   void SetGridVisible(bool Value);
   const std::string& Title() const { return FTitle; }
   void SetTitle(const std::string& Value);
-  /// Format mask of the tick labels (FormatFloat masks such as "0.00" or "#,##0.###").
+  /// Format mask of the tick labels (FormatFloat masks such as "0.00" or "#,##0.###"). A mask
+  /// with fewer decimals than the tick step needs gets more, so that no two labels are equal.
   const std::string& ValueFormat() const { return FValueFormat; }
   void SetValueFormat(const std::string& Value);
+  /// Short unlabelled ticks between the labelled ones.
+  bool MinorTickVisible() const { return FMinorTickVisible; }
+  void SetMinorTickVisible(bool Value);
+  /// Room between the data and an automatic end, in percent of the data span (of its decades on
+  /// a logarithmic axis); fixed ends take none.
+  double MinimumMargin() const { return FMinimumMargin; }
+  void SetMinimumMargin(double Value);
+  double MaximumMargin() const { return FMaximumMargin; }
+  void SetMaximumMargin(double Value);
 
   // ---- Mapping (valid after the chart laid itself out for painting or for the mouse) ----
 
@@ -69,13 +77,20 @@ class TChartAxis : public TPersistent {
   int IEndPos() const { return FEndPos; }
   /// Pixel of Value; values far outside the axis are clamped to a few axis lengths beyond it.
   int CalcPosValue(double Value) const;
-  /// Pixel of Value without rounding or clamping (NaN for values a log axis cannot show).
+  /// Pixel coordinate of Value without rounding or clamping (NaN for values a log axis cannot
+  /// show); pixel i covers [i, i+1).
   double CalcPosValueF(double Value) const;
-  /// Value at a pixel.
+  /// Value at the centre of a pixel.
   double CalcPosPoint(int Pixel) const;
-  /// Values of the labelled ticks within the current range.
+  /// Values of the labelled ticks within the current range, ascending. On a logarithmic axis:
+  /// every n-th decade, or 1-2-5 or 1..9 times the decades when few decades are shown, or
+  /// evenly spaced values when the range lies inside one decade step.
   std::vector<double> TickValues() const;
-  /// Label text of a tick value.
+  /// Values of the minor ticks between the labelled ones, ascending (none when they would be
+  /// closer than a few pixels).
+  std::vector<double> MinorTickValues() const;
+  /// Label text of a tick value: as many decimals as the step between the ticks needs,
+  /// scientific notation for very large or very small values.
   std::string LabelText(double Value) const;
 
   /// Range the chart found from its series for this axis; the automatic ends take it.
@@ -83,10 +98,41 @@ class TChartAxis : public TPersistent {
   /// Places the axis along pixels Start .. End.
   void SetPixels(int Start, int End);
 
+  // ---- For the layout (change nothing) ----
+
+  /// The range the axis shows when its series span DataMin .. DataMax (HasData false: no data):
+  /// the automatic ends take the data, and the range is made drawable.
+  void ResolveRange(bool HasData, double DataMin, double DataMax, double& Min, double& Max) const;
+  /// The map of the range Min .. Max along pixels Start .. End (left/top end first; the ends
+  /// on their centres), for the axis' side, scale and direction.
+  TAxisMap MakeMap(double Min, double Max, double Start, double End) const;
+  /// The ticks of the axis laid out as Map, with their labels, and the minor ticks between them
+  /// when MinorTickVisible; in increasing value. Scale: device pixels per screen pixel of the
+  /// target (ticks are spaced in screen pixels).
+  std::vector<TAxisTick> Ticks(const TAxisMap& Map, double Scale = 1) const;
+  /// The map of the last layout for the screen.
+  TAxisMap Map() const { return MakeMap(FMinimum, FMaximum, FStartPos, FEndPos); }
+
 private:
+  struct TTickSet {
+    // What the ticks were computed from.
+    double Minimum = 0, Maximum = 0, Increment = 0;
+    int Length = 0;
+    bool Logarithmic = false;
+    std::string Format;
+    std::vector<double> Major, Minor;
+    // Labels: each by its own decade (logarithmic ticks at decade multiples), else by Step
+    // (scientific, or fixed with Mask).
+    bool PerValue = false;
+    bool Scientific = false;
+    double Step = 1;
+    std::string Mask;
+  };
+  /// The ticks of a map (the last one is kept: layout and painting ask again and again).
+  const TTickSet& TickSet(const TAxisMap& Map, double Scale = 1) const;
+  /// Label of Value among the ticks of Set.
+  std::string Label(const TTickSet& Set, double Value) const;
   void Changed();
-  /// The range made drawable: finite, non-empty, positive on a log axis.
-  void Sanitize();
 
   TChart* FChart;
   TAxisSide FSide;
@@ -101,8 +147,13 @@ private:
   bool FGridVisible = true;
   std::string FTitle;
   std::string FValueFormat = "0.###";
+  bool FMinorTickVisible = true;
+  double FMinimumMargin = 0;
+  double FMaximumMargin = 0;
   int FStartPos = 0;
   int FEndPos = 1;
+  mutable TTickSet FTickSet;
+  mutable bool FTickSetValid = false;
 };
 
 }  // namespace kalvo

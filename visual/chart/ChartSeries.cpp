@@ -7,6 +7,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "visual/chart/Chart.h"
+#include "visual/chart/ChartPlot.h"
 
 namespace kalvo {
 
@@ -51,7 +52,12 @@ TColor TChartSeries::PointColor(int Index) const {
   return c == clDefault ? FSeriesColor : c;
 }
 
+int TChartSeries::Count() const {
+  return FHasView ? static_cast<int>(std::min<int64_t>(FView.Count, INT32_MAX)) : YValues().Count;
+}
+
 void TChartSeries::Clear() {
+  FHasView = false;
   for (auto& list : FValueLists) list->Clear();
   FValueColor.clear();
   FLabels.clear();
@@ -59,7 +65,71 @@ void TChartSeries::Clear() {
 }
 
 void TChartSeries::DataChanged() {
+  FExtent.reset();
   if (FParentChart) FParentChart->SeriesChanged(this);
+}
+
+void TChartSeries::SetView(const TChartDataView& View) {
+  FView = View;
+  FHasView = true;
+  DataChanged();
+}
+
+void TChartSeries::ViewAppended(const TChartDataView& View) {
+  const int64_t before = FHasView ? FView.Count : 0;
+  if (!FExtent || !FHasView || before > View.Count) {
+    SetView(View);
+    return;
+  }
+  FExtent = ExtendScan(*FExtent, View, before);
+  FView = View;
+  if (FParentChart) FParentChart->SeriesChanged(this);
+}
+
+void TChartSeries::ClearView() {
+  if (!FHasView) return;
+  FHasView = false;
+  DataChanged();
+}
+
+namespace {
+
+// Points of a value list that can be read: its count, within its array.
+int64_t Readable(const TChartValueList& List) {
+  return std::clamp<int64_t>(List.Count, 0, static_cast<int64_t>(List.Value.size()));
+}
+
+}  // namespace
+
+TChartDataView TChartSeries::View() const {
+  if (FHasView) return FView;
+  TChartDataView v;
+  v.XD = XValues().Value.data();
+  v.YD = YValues().Value.data();
+  v.Count = std::min(Readable(XValues()), Readable(YValues()));
+  return v;
+}
+
+const TDataExtent& TChartSeries::Extent() const {
+  if (FExtent) return *FExtent;
+  if (FHasView) {
+    FExtent = ScanView(FView);
+    return *FExtent;
+  }
+  // The lists: X from list 0, Y from every further list, each over its own count.
+  TDataExtent e;
+  const TChartValueList& x = XValues();
+  TChartDataView xs;
+  xs.XD = x.Value.data();
+  xs.Count = Readable(x);
+  e = ScanView(xs);
+  for (size_t k = 1; k < FValueLists.size(); ++k) {
+    const TChartValueList& list = *FValueLists[k];
+    const auto values = std::span<const double>(list.Value.data(), static_cast<size_t>(Readable(list)));
+    e.Y.Merge(ScanView(TChartDataView::Equidistant(values, 0, 1)).Y);
+  }
+  FExtent = e;
+  return *FExtent;
 }
 
 void TChartSeries::Repaint() const {
@@ -107,81 +177,148 @@ TChartAxis* TChartSeries::GetVertAxis() const {
 }
 
 bool TChartSeries::CalcDataRange(bool Horizontal, bool PositiveOnly, double& Min, double& Max) const {
-  bool any = false;
-  for (size_t k = Horizontal ? 0 : 1; k < (Horizontal ? 1 : FValueLists.size()); ++k) {
-    const TChartValueList& list = *FValueLists[k];
-    const int n = std::min(list.Count, static_cast<int>(list.Value.size()));
-    for (int i = 0; i < n; ++i) {
-      const double v = list.Value[static_cast<size_t>(i)];
-      if (!std::isfinite(v) || (PositiveOnly && v <= 0)) continue;
-      if (!any || v < Min) Min = v;
-      if (!any || v > Max) Max = v;
-      any = true;
-    }
-  }
-  return any;
+  return (Horizontal ? Extent().X : Extent().Y).Get(PositiveOnly, Min, Max);
 }
 
-bool TChartSeries::PointPixel(int Index, QPoint& P) const {
-  const double x = XValues()[Index], y = YValues()[Index];
-  if (!std::isfinite(x) || !std::isfinite(y)) return false;
-  const TChartAxis* h = GetHorizAxis();
-  const TChartAxis* v = GetVertAxis();
-  if ((h->Logarithmic() && x <= 0) || (v->Logarithmic() && y <= 0)) return false;
-  P = QPoint(h->CalcPosValue(x), v->CalcPosValue(y));
-  return true;
+const TAxisMap& TChartSeries::HorizMap(const TChartGeometry& Geometry) const {
+  return Geometry.Map(FHorizAxis == aBottomAxis ? asBottom : asTop);
 }
 
-void TChartSeries::DrawLabels(QPainter& Canvas) const {
+const TAxisMap& TChartSeries::VertMap(const TChartGeometry& Geometry) const {
+  return Geometry.Map(FVertAxis == aLeftAxis ? asLeft : asRight);
+}
+
+bool TChartSeries::PointPixel(int Index, const TChartGeometry& Geometry, QPointF& P) const {
+  const TChartDataView v = View();
+  if (Index < 0 || Index >= v.Count) return false;
+  P = QPointF(HorizMap(Geometry).ToPixel(v.X(Index)), VertMap(Geometry).ToPixel(v.Y(Index)));
+  return std::isfinite(P.x()) && std::isfinite(P.y());
+}
+
+void TChartSeries::DrawLabels(QPainter& Canvas, const TChartGeometry& Geometry) const {
   const int n = std::min(Count(), static_cast<int>(FLabels.size()));
+  const QRectF clip = Geometry.ClipRect();
   for (int i = 0; i < n; ++i) {
-    QPoint p;
-    if (FLabels[static_cast<size_t>(i)].empty() || PointColor(i) == clNone || !PointPixel(i, p)) continue;
+    QPointF p;
+    if (FLabels[static_cast<size_t>(i)].empty() || PointColor(i) == clNone || !PointPixel(i, Geometry, p) ||
+        !clip.contains(p))
+      continue;
     Canvas.setPen(Qt::black);
-    Canvas.drawText(p + QPoint(3, -3), QString::fromStdString(FLabels[static_cast<size_t>(i)]));
+    Canvas.drawText(p + QPointF(3, -3), QString::fromStdString(FLabels[static_cast<size_t>(i)]));
   }
 }
 
-void TChartSeries::DrawLegendSymbol(QPainter& Canvas, const QRect& Rect) const {
-  Canvas.setPen(QPen(ToQColor(FSeriesColor), 2));
+std::string TChartSeries::LegendText(int) const { return FTitle.empty() ? Name() : FTitle; }
+
+void TChartSeries::DrawLegendSymbol(QPainter& Canvas, const QRect& Rect, int, double Scale) const {
+  Canvas.setPen(QPen(ToQColor(FSeriesColor), 2 * Scale));
   Canvas.drawLine(Rect.left(), Rect.center().y(), Rect.right(), Rect.center().y());
 }
 
-void TLineSeries::DrawValues(QPainter& Canvas) const {
-  if (!ParentChart()) return;
-  const int n = std::min({Count(), XValues().Count, static_cast<int>(XValues().Value.size()),
-                          static_cast<int>(YValues().Value.size())});
-  std::vector<QPoint> run;
-  run.reserve(static_cast<size_t>(n));
-  TColor runColor = SeriesColor();
-  auto flush = [&] {
-    if (run.size() >= 2) {
-      Canvas.setPen(QPen(ToQColor(runColor), 0));
-      DrawPolyline(run, 0, -1, Canvas);
-    } else if (run.size() == 1) {
-      Canvas.setPen(QPen(ToQColor(runColor), 0));
-      Canvas.drawPoint(run[0]);
+namespace {
+
+// Pixels within which a point or a line counts as hit.
+constexpr double kHitDistance = 3;
+
+// Squared distance of P from the segment A-B.
+double SegmentDistance2(QPointF P, QPointF A, QPointF B) {
+  const QPointF ab = B - A;
+  const double len2 = QPointF::dotProduct(ab, ab);
+  const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(P - A, ab) / len2, 0.0, 1.0) : 0.0;
+  const QPointF d = P - (A + t * ab);
+  return QPointF::dotProduct(d, d);
+}
+
+}  // namespace
+
+int TChartSeries::Clicked(int X, int Y) const { return HitTest(X, Y, false); }
+
+int TChartSeries::HitTest(int X, int Y, bool Lines) const {
+  if (!FParentChart) return -1;
+  const TChartGeometry& g = FParentChart->Geometry();
+  const TChartDataView view = View();
+  const TAxisMap& h = HorizMap(g);
+  // With X in order only the points near pixel column X can be hit (and, for lines, the one
+  // before and after them).
+  int64_t first = 0, last = view.Count;
+  if (Extent().Sorted && view.Count > 0) {
+    double a = h.ToValue(X - kHitDistance - 1), b = h.ToValue(X + kHitDistance + 1);
+    if (a > b) std::swap(a, b);
+    int64_t lo = 0, hi = view.Count;
+    while (lo < hi) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      (view.X(mid) < a ? lo : hi) = mid + (view.X(mid) < a ? 1 : 0);
     }
-    run.clear();
-  };
-  for (int i = 0; i < n; ++i) {
-    const TColor c = PointColor(i);
-    QPoint p;
-    if (c == clNone || !PointPixel(i, p)) {
-      flush();
+    first = std::max<int64_t>(0, lo - 1);
+    hi = view.Count;
+    while (lo < hi) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      (view.X(mid) <= b ? lo : hi) = mid + (view.X(mid) <= b ? 1 : 0);
+    }
+    last = std::min<int64_t>(view.Count, lo + 1);
+  }
+  int best = -1;
+  double bestD2 = kHitDistance * kHitDistance;
+  const QPointF m(X + 0.5, Y + 0.5);  // the centre of the pixel
+  QPointF prev;
+  bool hasPrev = false;
+  for (int64_t i = first; i < last; ++i) {
+    QPointF p;
+    const int k = static_cast<int>(i);
+    if (PointColor(k) == clNone || !PointPixel(k, g, p)) {
+      hasPrev = false;
       continue;
     }
-    if (c != runColor && !run.empty()) {
-      // A colour change starts a new line at the last point, so that the line stays unbroken.
-      const QPoint last = run.back();
-      flush();
-      run.push_back(last);
+    double d2 = SegmentDistance2(m, p, p);
+    int at = k;
+    if (Lines && hasPrev) {
+      const double s2 = SegmentDistance2(m, prev, p);
+      // Points first: a line passing close by counts when no point is closer.
+      if (s2 < d2 && s2 <= bestD2 && best != k - 1) {
+        d2 = s2;
+        at = SegmentDistance2(m, prev, prev) <= SegmentDistance2(m, p, p) ? k - 1 : k;
+      }
     }
-    runColor = c;
-    run.push_back(p);
+    if (d2 <= bestD2 && (d2 < bestD2 || best < 0)) {
+      bestD2 = d2;
+      best = at;
+    }
+    prev = p;
+    hasPrev = true;
   }
-  flush();
-  DrawLabels(Canvas);
+  return static_cast<int>(best);
+}
+
+int TLineSeries::Clicked(int X, int Y) const { return HitTest(X, Y, true); }
+
+void TLineSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry) const {
+  if (!ParentChart()) return;
+  const TChartDataView view = View();
+  const TAxisMap& h = HorizMap(Geometry);
+  const TAxisMap& v = VertMap(Geometry);
+  TClippedLine line(Canvas, Geometry.ClipRect());
+  if (ValueColor().empty()) {
+    Canvas.setPen(QPen(ToQColor(SeriesColor()), Geometry.PenWidth()));
+    DrawViewLine(view, Extent().Sorted, h, v, line);
+  } else {
+    // Point by point: a colour change ends the run drawn so far and goes on from its last point.
+    TColor runColor = clNone;
+    for (int64_t i = 0; i < view.Count; ++i) {
+      const TColor c = PointColor(static_cast<int>(i));
+      if (c == clNone) {
+        line.Break();
+        continue;
+      }
+      if (c != runColor) {
+        line.Flush();
+        Canvas.setPen(QPen(ToQColor(c), Geometry.PenWidth()));
+        runColor = c;
+      }
+      line.Add(QPointF(h.ToPixel(view.X(i)), v.ToPixel(view.Y(i))));
+    }
+  }
+  line.Flush();
+  DrawLabels(Canvas, Geometry);
 }
 
 namespace {

@@ -1,8 +1,10 @@
-// Chart series: value lists of doubles filled directly (no per-point add), per-point colours and
-// labels, and the drawing of the values through the chart's axes.
+// Chart series: value lists of doubles filled directly (no per-point add), or a view of data held
+// elsewhere (nothing copied); per-point colours and labels; ranges kept from one data change to
+// the next; and the drawing of the values through the geometry of the target.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 
 #include "platform/rtl/Components.h"
 #include "visual/chart/ChartColors.h"
+#include "visual/chart/ChartData.h"
+#include "visual/chart/ChartGeometry.h"
 
 class QPainter;
 class QRect;
@@ -60,8 +64,8 @@ class TChartSeries : public TComponent {
   /// Moves the series into Value's series list (nil: out of any chart).
   void SetParentChart(TChart* Value);
 
-  /// Number of points: the count of the Y list.
-  int Count() const { return YValues().Count; }
+  /// Number of points: the count of the Y list (of the view when the series has one).
+  int Count() const;
   TChartValueList& XValues() { return *FValueLists[0]; }
   const TChartValueList& XValues() const { return *FValueLists[0]; }
   TChartValueList& YValues() { return *FValueLists[1]; }
@@ -81,9 +85,26 @@ class TChartSeries : public TComponent {
 
   /// Empties every value list, the colours and the labels, and tells the chart.
   void Clear();
-  /// The data changed (after the value lists were written directly): the chart recomputes what
-  /// depends on the data and repaints. Called once per fill.
+  /// The data changed (after the value lists were written directly, or the viewed arrays): the
+  /// ranges are found again (once, at the next layout) and the chart repaints. Called once per
+  /// fill.
   virtual void DataChanged();
+
+  // ---- Data views ----
+  /// The series draws View instead of its value lists, copying nothing. The arrays stay the
+  /// owner's: alive and unchanged while the series shows them; after a change the owner calls
+  /// SetView again (or DataChanged when the view stays the same).
+  void SetView(const TChartDataView& View);
+  /// The viewed data grew: View holds the points of the view before, unchanged, followed by
+  /// new ones. Only the new points are scanned for the ranges.
+  void ViewAppended(const TChartDataView& View);
+  /// Back to the value lists.
+  void ClearView();
+  bool HasView() const { return FHasView; }
+  /// What the series draws: the view, or one over its X and Y lists.
+  TChartDataView View() const;
+  /// Ranges of the data and whether X is sorted; found once per data change.
+  const TDataExtent& Extent() const;
 
   TColor SeriesColor() const { return FSeriesColor; }
   void SetSeriesColor(TColor Value);
@@ -104,22 +125,36 @@ class TChartSeries : public TComponent {
   TChartAxis* GetVertAxis() const;
 
   /// Range of the finite values along one direction (X list, or every other list); values <= 0
-  /// are left out when PositiveOnly. False when there is none.
+  /// are left out when PositiveOnly. False when there is none. Read from Extent (no scan).
   virtual bool CalcDataRange(bool Horizontal, bool PositiveOnly, double& Min, double& Max) const;
-  /// Draws the values through the axes of the parent chart (clipped to the plot by the chart).
-  virtual void DrawValues(QPainter& Canvas) const = 0;
-  /// The small sample of the series drawn in the legend.
-  virtual void DrawLegendSymbol(QPainter& Canvas, const QRect& Rect) const;
+  /// Draws the values through the maps of Geometry, clipped to its plot.
+  virtual void DrawValues(QPainter& Canvas, const TChartGeometry& Geometry) const = 0;
+  /// The maps of the series' two axes in Geometry.
+  const TAxisMap& HorizMap(const TChartGeometry& Geometry) const;
+  const TAxisMap& VertMap(const TChartGeometry& Geometry) const;
+  /// Entries of the series in the legend: one (its title and a line in its colour) unless the
+  /// series shows several parts.
+  virtual int LegendCount() const { return 1; }
+  /// Text of legend entry Index: the title, else the name.
+  virtual std::string LegendText(int Index) const;
+  /// The small sample of legend entry Index drawn in Rect; Scale as in the geometry.
+  virtual void DrawLegendSymbol(QPainter& Canvas, const QRect& Rect, int Index, double Scale) const;
+  /// Hit test at pixel X, Y of the last layout: the index of the drawn point nearest to it
+  /// within a few pixels, -1 when there is none.
+  virtual int Clicked(int X, int Y) const;
 
 protected:
   /// A further value list after X and Y (multi-value series add theirs in their constructor).
   TChartValueList& AddValueList(const std::string& Name);
   /// Repaint request to the parent chart.
   void Repaint() const;
-  /// Pixel of point Index; false when a value is not finite or lies outside a log axis.
-  bool PointPixel(int Index, QPoint& P) const;
-  /// Draws the non-empty labels beside their points.
-  void DrawLabels(QPainter& Canvas) const;
+  /// Pixel of point Index in Geometry; false when a value is not finite or lies outside a log
+  /// axis.
+  bool PointPixel(int Index, const TChartGeometry& Geometry, QPointF& P) const;
+  /// Hit test of the points and, with Lines, of the segments between them.
+  int HitTest(int X, int Y, bool Lines) const;
+  /// Draws the non-empty labels beside their points inside the plot.
+  void DrawLabels(QPainter& Canvas, const TChartGeometry& Geometry) const;
 
 private:
   friend class TChart;
@@ -133,15 +168,22 @@ private:
   bool FShowInLegend = true;
   THorizAxis FHorizAxis = aBottomAxis;
   TVertAxis FVertAxis = aLeftAxis;
+  TChartDataView FView;
+  bool FHasView = false;
+  mutable std::optional<TDataExtent> FExtent;
 };
 
 /// Series drawn as a line through its points; a point that is left out (clNone, not finite)
-/// breaks the line. Each run of points is one polyline in the colour of its points.
+/// breaks the line. Each run of points is one polyline in the colour of its points. Without
+/// per-point colours, sorted data is drawn from its visible points only, and pixel columns
+/// holding more than kDenseColumn points are drawn as their first, lowest, highest and last.
 class TLineSeries : public TChartSeries {
   KALVO_CLASS(TLineSeries, TChartSeries)
 
   explicit TLineSeries(TComponent* AOwner) : TChartSeries(AOwner) {}
-  void DrawValues(QPainter& Canvas) const override;
+  void DrawValues(QPainter& Canvas, const TChartGeometry& Geometry) const override;
+  /// Also the lines between drawn points: the nearer end of a segment passing close by.
+  int Clicked(int X, int Y) const override;
 };
 
 /// One polyline through Points[Index .. Index+Count-1] (Count −1: to the last point); Exception

@@ -1,5 +1,6 @@
 #include "visual/chart/VectorDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "visual/chart/Chart.h"
@@ -101,6 +102,12 @@ void DrawVector(const TVec& Vec, TChartSeries& Series, bool PixelDownSample, TSa
   }
   CutXY(Series, k);
   Series.DataChanged();
+}
+
+void ViewVector(const TVec& Vec, TChartSeries& Series, double Offset, double Step) {
+  if (Vec.Complex()) RaiseKalvoError("Y.Complex");
+  const auto values = std::span<const float>(Vec.Values(), static_cast<size_t>(std::max(Vec.Length(), 0)));
+  Series.SetView(TChartDataView::Equidistant(values, Offset, Step));
 }
 
 void DrawVectors(std::span<const TVec* const> Vectors, TChartSeries& Series, TSample Offset, TSample Step) {

@@ -17,6 +17,12 @@ KALVO_ENUM(TComplexSignalPart, cspReal, cspImaginary, cspMagnitude)
 /// maximum then its minimum at one X (blocks of 2 or fewer samples are drawn in full). Non-finite
 /// samples are left out. EKalvoException "Y.Complex" for a complex Vec.
 void DrawVector(const TVec& Vec, TChartSeries& Series, bool PixelDownSample, TSample Offset, TSample Step);
+/// The series views Vec (Y) against Offset + i·Step without copying it: it draws the vector's
+/// current values at every paint, reduced per pixel column. Vec stays alive and its length
+/// unchanged while the series shows it; after changing its values the owner calls
+/// Series.DataChanged(), after resizing it ViewVector again. EKalvoException "Y.Complex" for a
+/// complex Vec.
+void ViewVector(const TVec& Vec, TChartSeries& Series, double Offset, double Step);
 /// X list = Offset + i·Step, value list k (k >= 1) = Vectors[k−1], values copied as they are.
 /// EKalvoException "Length(Vectors) = 0" without vectors, "Length(Vectors) < ValueListCount-1"
 /// when the series has more value lists than vectors given.

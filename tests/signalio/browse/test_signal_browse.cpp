@@ -3,6 +3,7 @@
 // from the right file, and rebuilding when the overviews are stale or incomplete.
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "../writer/WriterFixture.h"
@@ -252,6 +253,98 @@ TEST_F(SignalBrowseTest, StaleOrIncompleteOverviewsAreRebuiltAndCurrentOnesReuse
   EXPECT_EQ(builds, 3);
   EXPECT_TRUE(std::filesystem::exists(PathOf("stale.peak")));
   EXPECT_TRUE(std::filesystem::exists(PathOf("stale.peakk")));
+}
+
+TEST_F(SignalBrowseTest, OverviewsThatDoNotFitTheSignalAreRebuiltHoweverNewTheyAre) {
+  // Each case spoils the overviews of a signal of 30000 frames after they were built; all of
+  // them are newer than the signal.
+  const std::string path = PathOf("fit.dat");
+  const int64_t frames = 30000;
+  WriteSignal(path, frames, 2, 1000);
+  WriteSignal(PathOf("other.dat"), 9000, 2, 1000);
+  const struct {
+    const char* Name;
+    std::function<void()> Spoil;
+  } cases[] = {
+      {"cut mid-values", [&] { std::filesystem::resize_file(PathOf("fit.peak"), std::filesystem::file_size(PathOf("fit.peak")) - 6); }},
+      {"of another signal",
+       [&] {
+         TSignalBrowse o(nullptr);
+         o.SetThreaded(false);
+         o.OpenFile(PathOf("other.dat"));
+         for (const char* ext : {".peak", ".peakk"})
+           std::filesystem::copy_file(PathOf(std::string("other") + ext), PathOf(std::string("fit") + ext),
+                                      std::filesystem::copy_options::overwrite_existing);
+       }},
+      {"of another increment",
+       [&] {
+         TSignalBrowse o(nullptr);
+         o.SetThreaded(false);
+         o.SetIncrement(10);
+         o.DeleteOverviewFiles(path);
+         o.OpenFile(path);
+       }},
+      {"damaged header", [&] { WriteAllBytes(PathOf("fit.peakk"), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25}); }},
+      {"cancelled",
+       [&] {
+         // The build is stopped from the worker as it reads its fourth block.
+         TSignalBrowse o(nullptr);
+         o.DeleteOverviewFiles(path);
+         int reads = 0;
+         o.DataReader().OnRecordPositionChange = [&](TObject*) {
+           if (++reads == 4) o.ProgressDialog().CancelClick();
+         };
+         o.OpenFile(path);
+         o.ProgressDialog().WaitFor();
+         o.DataReader().OnRecordPositionChange = nullptr;
+         TSignalRead peak(nullptr);
+         peak.SetAutoFileFormat(false);
+         peak.SetFileFormat(ffDat);
+         EXPECT_LT(ReadRecord(PathOf("fit.peak"), 0, &peak).size(), size_t(frames / 20 * 2 * 2));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSignalBrowse b(nullptr);
+    b.SetThreaded(false);
+    b.OpenFile(path);  // overviews that fit
+    c.Spoil();
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(PathOf("fit.peak")) - std::chrono::seconds(5));
+    int builds = 0;
+    b.OnProgressUpdate = [&](TObject*, TKalProgressEvent E) { builds += E == peInit; };
+    b.OpenFile(path);
+    EXPECT_EQ(builds, 1);
+    ExpectOverviews(PathOf("fit"), 2, frames, 20, true);
+    b.OpenFile(path);  // now they fit: opened as they are
+    EXPECT_EQ(builds, 1);
+  }
+}
+
+TEST_F(SignalBrowseTest, TheProgressRangeIsTheRunOfTheCounter) {
+  // Two records of 10000 and 45000 frames, mono: 2 and 8 build blocks of 6400 frames; the
+  // counter goes up for every block after a record's first.
+  const std::string path = PathOf("range.dat");
+  for (int64_t frames : {10000, 45000}) {
+    TBlockSource src(1, 1000);
+    TSignalWrite w(nullptr);
+    w.SetFileName(path);
+    w.SetAppendFile(true);
+    w.SetInput(&src.Signal);
+    src.Set(std::vector<float>(size_t(frames), 1.f));
+    w.Update();
+  }
+  TSignalBrowse b(nullptr);
+  b.SetThreaded(false);
+  // (Max, Counter) as each record's build ends: record 0's when record 1's first block is read.
+  std::vector<std::pair<int32_t, int32_t>> ranges;
+  b.DataReader().OnRecordPositionChange = [&](TObject*) {
+    if (b.DataReader().RecordNumber() == 1 && ranges.empty())
+      ranges.push_back({b.ProgressDialog().Max(), b.ProgressDialog().Counter()});
+  };
+  b.OpenFile(path);
+  b.DataReader().OnRecordPositionChange = nullptr;
+  ranges.push_back({b.ProgressDialog().Max(), b.ProgressDialog().Counter()});
+  EXPECT_EQ(ranges, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {7, 7}}));
 }
 
 TEST_F(SignalBrowseTest, OpeningDuringAThreadedBuildWaitsForItsEnd) {

@@ -87,6 +87,139 @@ TEST_F(WriteFailureTest, AFullDiskRaisesAndLeavesTheBlocksWrittenBeforeReadable)
   }
 }
 
+/// Update of W that must fail; its message.
+std::string FailingUpdate(TSignalWrite& W) {
+  try {
+    W.Update();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  ADD_FAILURE() << "no error";
+  return "";
+}
+
+TEST_F(WriteFailureTest, BlocksAfterAWriteFailureReportItAgainAndNeverReplaceTheFile) {
+  for (const char* name : {"again.dat", "again.wav", "again.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string path = PathOf(name);
+    TBlockSource src(1, 8000);
+    TSignalWrite w(nullptr);
+    w.SetName("Recorder");
+    w.SetFileName(path);
+    w.SetPrecision(prSmallInt);
+    w.SetInput(&src.Signal);
+    src.Set(Pattern(3000, -3000, 3000));
+    w.Update();
+    std::string first;
+    {
+      TFileSizeLimit limit(rlim_t(std::filesystem::file_size(path) + 100));
+      first = FailingUpdate(w);
+    }
+    EXPECT_EQ(first.rfind("Recorder: Error writing file " + path + ": ", 0), 0u) << first;
+    const auto kept = ReadAllBytes(path);
+    for (int b = 0; b < 2; ++b) EXPECT_EQ(FailingUpdate(w), first);
+    w.CloseFile();
+    EXPECT_EQ(FailingUpdate(w), first);
+    EXPECT_EQ(ReadAllBytes(path), kept);
+    EXPECT_EQ(ReadRecord(path).size(), 3000u);
+    // A file asked for anew is created.
+    w.CreateFile();
+    w.Update();
+    w.CloseFile();
+    EXPECT_EQ(ReadRecord(path).size(), 3000u);
+  }
+}
+
+TEST_F(WriteFailureTest, AFailureInARecordHeaderLeavesTheRecordsBeforeItAsTheyWere) {
+  // ".dbn" values are refused (single precision), so its records hold none.
+  for (const char* name : {"head.dat", "head.bin", "head.dbn"}) {
+    const bool values = std::string(name) != "head.dbn";
+    for (bool append : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (append ? " appended" : " new"));
+      const std::string path = PathOf(name);
+      std::filesystem::remove(path);
+      TBlockSource src(1, 8000);
+      auto run = [&](const std::vector<float>& Block, bool Append) {
+        TSignalWrite w(nullptr);
+        w.SetFileName(path);
+        w.SetAppendFile(Append);
+        w.SetInput(&src.Signal);
+        src.Set(Block);
+        w.Update();
+        w.CloseFile();
+      };
+      const std::vector<float> one = values ? Pattern(100, -50, 50) : std::vector<float>{};
+      const std::vector<float> two = values ? Pattern(60, 0, 9) : std::vector<float>{};
+      if (append) run(one, false);
+      const auto before = ReadAllBytes(path);
+      {
+        TFileSizeLimit limit(rlim_t(before.size() + 5));  // part of the next header fits
+        EXPECT_THROW(run(two, true), Exception);
+      }
+      EXPECT_EQ(ReadAllBytes(path), before);
+      // The next run appends a record that reads back after the earlier ones.
+      run(two, true);
+      TSignalRead r(nullptr);
+      EXPECT_EQ(ReadRecord(path, 0, &r), append ? one : two);
+      EXPECT_EQ(r.NumberOfRecords(), append ? 2 : 1);
+      if (append) {
+        EXPECT_EQ(ReadRecord(path, 1), two);
+      }
+    }
+  }
+}
+
+TEST_F(WriteFailureTest, AWavHeaderTornByAFullDiskLeavesNoFile) {
+  // The header takes 68 bytes: the "disk" ends inside the "fmt " chunk, or inside "data"'s header.
+  for (rlim_t room : {34, 67}) {
+    SCOPED_TRACE(room);
+    const std::string path = PathOf("torn.wav");
+    TBlockSource src(2, 8000);
+    TSignalWrite w(nullptr);
+    w.SetName("Recorder");
+    w.SetFileName(path);
+    w.SetPrecision(prSmallInt);
+    w.SetInput(&src.Signal);
+    src.Set(Pattern(200, -9, 9));
+    {
+      TFileSizeLimit limit(room);
+      EXPECT_EQ(FailingUpdate(w), "Recorder: Error creating wave file!");
+    }
+    EXPECT_FALSE(w.IsOpen());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    w.Update();  // with room again the recording starts
+    w.CloseFile();
+    EXPECT_EQ(ReadRecord(path), Pattern(200, -9, 9));
+  }
+}
+
+TEST_F(WriteFailureTest, AFileDeletedWhileWrittenIsReportedWhenClosed) {
+  for (const char* name : {"gone.dat", "gone.wav", "gone.raw"}) {
+    SCOPED_TRACE(name);
+    const std::string path = PathOf(name);
+    TBlockSource src(1, 8000);
+    TSignalWrite w(nullptr);
+    w.SetName("Recorder");
+    w.SetFileName(path);
+    w.SetPrecision(prSmallInt);
+    w.SetInput(&src.Signal);
+    src.Set(Pattern(500, -9, 9));
+    w.Update();
+    std::filesystem::remove(path);  // by another program
+    w.Update();
+    const std::string message = "Error writing file " + path + ": the file was deleted while it was written";
+    try {
+      w.CloseFile();
+      ADD_FAILURE() << "no error";
+    } catch (const EKalvoException& e) {
+      EXPECT_EQ(e.Message(), message);
+    }
+    EXPECT_FALSE(w.IsOpen());
+    EXPECT_EQ(FailingUpdate(w), "Recorder: " + message);  // no new file of the later blocks alone
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+}
+
 TEST_F(WriteFailureTest, NoRoomForTheInfoChunkStillLeavesACompleteWav) {
   const std::string path = PathOf("noinfo.wav");
   TBlockSource src(1, 8000);

@@ -193,6 +193,30 @@ TEST_F(VectorDrawing, BadInputRaisesAndKeepsThePoints) {
   }
 }
 
+TEST_F(VectorDrawing, ViewedVectorsAreDrawnWithoutACopy) {
+  TCountingChart chart(300, 200);
+  TLineSeries series(nullptr);
+  chart.AddSeries(&series);
+  TVec v;
+  Fill(v, 5000);
+  ViewVector(v, series, 0.5, 0.25);
+  EXPECT_EQ(series.View().YF, v.Values());  // the vector itself, not a copy
+  EXPECT_TRUE(series.XValues().Value.empty() && series.YValues().Value.empty());
+  EXPECT_EQ(series.Count(), 5000);
+  EXPECT_EQ(chart.BottomAxis().Minimum(), 0.5);
+  EXPECT_EQ(chart.BottomAxis().Maximum(), 0.5 + 4999 * 0.25);
+  // New values in place: one notification, and the next paint draws them.
+  for (int32_t i = 0; i < v.Length(); ++i) v.Values()[i] = 3;
+  v.Values()[100] = 9;
+  series.DataChanged();
+  EXPECT_EQ(chart.LeftAxis().Maximum(), 9);
+  // A complex vector is refused and the view stays.
+  TVec cplx;
+  cplx.Size(10, true);
+  EXPECT_THROW(ViewVector(cplx, series, 0, 1), EKalvoException);
+  EXPECT_EQ(series.View().YF, v.Values());
+}
+
 TEST_F(VectorDrawing, PolylineRangeIsChecked) {
   TRecordingCanvas canvas(10, 10);
   const std::vector<QPoint> pts{{0, 0}, {1, 1}, {2, 0}, {3, 1}};

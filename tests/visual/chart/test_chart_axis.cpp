@@ -1,0 +1,158 @@
+// Ticks and labels of the chart axes: labels that read back as their ticks and never repeat,
+// logarithmic axes zoomed inside a decade, minor ticks, margins of the automatic ends.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "platform/rtl/FloatFormat.h"
+#include "tests/visual/RecordingCanvas.h"
+#include "tests/visual/VisualFixture.h"
+
+namespace kalvo::testing {
+namespace {
+
+class ChartAxisTicks : public VisualTest {};
+
+// The texts a chart draws when painted on the recording canvas.
+std::vector<std::string> PaintedTexts(TChart& Chart) {
+  TRecordingCanvas canvas(Chart.width(), Chart.height());
+  {
+    QPainter p(&canvas);
+    Chart.paint(p, QRect(0, 0, Chart.width(), Chart.height()));
+  }
+  return canvas.Rec.Texts;
+}
+
+TEST_F(ChartAxisTicks, LabelsReadBackAsTheirTicksAndNeverRepeat) {
+  struct TCase {
+    const char* What;
+    TAxisSide Side;
+    bool Log;
+    double Min, Max;
+    int Width, Height;
+  } cases[] = {
+      {"0-5 ms, wide", asBottom, false, 0, 0.005, 900, 300},
+      {"0-5 ms, narrow", asBottom, false, 0, 0.005, 250, 300},
+      {"0-5 ms, tall left axis", asLeft, false, 0, 0.005, 400, 900},
+      {"a small span far from zero", asBottom, false, 1000, 1000.01, 700, 300},
+      {"tiny values around zero", asLeft, false, -2e-7, 3e-7, 400, 600},
+      {"huge values", asBottom, false, 0, 4e12, 700, 300},
+      {"a large offset, small span", asBottom, false, 1e9, 1e9 + 1000, 700, 300},
+      {"negative values", asLeft, false, -12.5, -11.9, 400, 500},
+      {"logarithmic, 200-800 Hz", asBottom, true, 200, 800, 600, 300},
+      {"logarithmic, 200-800 Hz, narrow", asBottom, true, 200, 800, 250, 300},
+      {"logarithmic, 200-230 Hz", asBottom, true, 200, 230, 600, 300},
+      {"logarithmic, two decades", asLeft, true, 0.02, 5, 400, 600},
+      {"logarithmic, eighteen decades", asBottom, true, 1e-9, 1e9, 500, 300},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TCountingChart chart(c.Width, c.Height);
+    chart.SetLegendVisible(false);
+    TChartAxis& a = chart.Axis(c.Side);
+    a.SetLogarithmic(c.Log);
+    a.SetMinMax(c.Min, c.Max);
+    chart.Layout(chart.rect(), chart.fontMetrics());
+    const std::vector<double> ticks = a.TickValues();
+    ASSERT_GE(ticks.size(), 2u);
+    double gap = INFINITY;
+    for (size_t i = 1; i < ticks.size(); ++i) gap = std::min(gap, ticks[i] - ticks[i - 1]);
+    std::set<std::string> seen;
+    const double slack = (c.Max - c.Min) * 1e-9;
+    for (double t : ticks) {
+      EXPECT_GE(t, c.Min - slack);
+      EXPECT_LE(t, c.Max + slack);
+      const std::string label = a.LabelText(t);
+      EXPECT_TRUE(seen.insert(label).second) << "repeated label " << label;
+      long double back = 0;
+      ASSERT_TRUE(TryStrToFloat(label, back)) << label;
+      EXPECT_NEAR(double(back), t, gap / 4) << label;
+    }
+    // The labels reach the canvas (the log axis inside a decade once drew none).
+    const std::vector<std::string> texts = PaintedTexts(chart);
+    int drawn = 0;
+    for (const std::string& l : seen) drawn += std::count(texts.begin(), texts.end(), l) > 0;
+    EXPECT_GE(drawn, 2);
+  }
+}
+
+TEST_F(ChartAxisTicks, MinorTicksFallBetweenTheLabelledOnes) {
+  struct TCase {
+    const char* What;
+    bool Log;
+    double Min, Max;
+    int Width;
+    std::vector<double> Major;   // expected labelled ticks (empty: not checked)
+    int MinorPerInterval;        // minor ticks between two labelled ones (-1: not checked)
+  } cases[] = {
+      {"step 1: fifths", false, 0, 5, 400, {0, 1, 2, 3, 4, 5}, 4},
+      {"step 2: quarters", false, 0, 10, 400, {0, 2, 4, 6, 8, 10}, 3},
+      {"log decades: 2..9", true, 1, 1000, 500, {1, 10, 100, 1000}, 8},
+      {"log 1-2-5: 3, 4, 6..9 between", true, 10, 100, 300, {10, 20, 50, 100}, -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TCountingChart chart(c.Width, 300);
+    chart.SetLegendVisible(false);
+    TChartAxis& a = chart.BottomAxis();
+    a.SetLogarithmic(c.Log);
+    a.SetMinMax(c.Min, c.Max);
+    chart.Layout(chart.rect(), chart.fontMetrics());
+    const std::vector<double> major = a.TickValues(), minor = a.MinorTickValues();
+    ASSERT_FALSE(minor.empty());
+    if (!c.Major.empty()) {
+      ASSERT_EQ(major.size(), c.Major.size());
+      for (size_t i = 0; i < major.size(); ++i) EXPECT_NEAR(major[i], c.Major[i], 1e-9 * c.Major[i] + 1e-12);
+    }
+    for (double m : minor) {
+      EXPECT_GT(m, c.Min);
+      EXPECT_LT(m, c.Max);
+      for (double t : major) EXPECT_GT(std::abs(m - t), 1e-9 * std::abs(t) + 1e-12) << "minor on a labelled tick";
+    }
+    if (c.MinorPerInterval >= 0)
+      EXPECT_EQ(minor.size(), static_cast<size_t>(c.MinorPerInterval) * (major.size() - 1));
+    if (c.Log) {
+      // Logarithmic minor ticks are whole multiples of their decade.
+      for (double m : minor) {
+        const double mantissa = m / std::pow(10.0, std::floor(std::log10(m) + 1e-12));
+        EXPECT_NEAR(mantissa, std::round(mantissa), 1e-9) << m;
+      }
+    }
+  }
+  // Hidden minor ticks leave the geometry; the labelled ones stay.
+  TCountingChart chart(400, 300);
+  chart.BottomAxis().SetMinMax(0, 5);
+  chart.BottomAxis().SetMinorTickVisible(false);
+  chart.Layout(chart.rect(), chart.fontMetrics());
+  for (const TAxisTick& t : chart.Geometry().Ticks[asBottom]) EXPECT_FALSE(t.Minor);
+  EXPECT_EQ(chart.Geometry().Ticks[asBottom].size(), 6u);
+}
+
+TEST_F(ChartAxisTicks, MarginsWidenOnlyTheAutomaticEnds) {
+  TCountingChart chart(400, 300);
+  TLineSeries s(nullptr);
+  chart.AddSeries(&s);
+  s.XValues().Value = {10, 100, 1000};
+  s.YValues().Value = {2, 12, 7};
+  s.XValues().Count = s.YValues().Count = 3;
+  s.DataChanged();
+  TChartAxis& v = chart.LeftAxis();
+  TChartAxis& h = chart.BottomAxis();
+  v.SetMinimumMargin(5);
+  v.SetMaximumMargin(10);
+  h.SetLogarithmic(true);
+  h.SetMaximumMargin(50);  // half of the two decades: one decade more
+  chart.Layout(chart.rect(), chart.fontMetrics());
+  EXPECT_DOUBLE_EQ(v.Minimum(), 2 - 0.5);
+  EXPECT_DOUBLE_EQ(v.Maximum(), 12 + 1);
+  EXPECT_DOUBLE_EQ(h.Minimum(), 10);
+  EXPECT_NEAR(h.Maximum(), 10000, 1e-9);
+  // A fixed end takes no margin.
+  v.SetMaximum(20);
+  chart.Layout(chart.rect(), chart.fontMetrics());
+  EXPECT_DOUBLE_EQ(v.Minimum(), 1.5);
+  EXPECT_EQ(v.Maximum(), 20);
+}
+
+}  // namespace
+}  // namespace kalvo::testing
