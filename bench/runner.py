@@ -80,7 +80,7 @@ ROWS = [
         Py("fft.py", "scipy_fft/1048576"), "scipy.fft.fft", 1e-5, quick=True),
     Row("FFT complex", "1M complex64", Gb("bench_fft", "BM_FFT_Cache/n:1048576/measured:0"),
         Py("fft.py", "numpy_fft/1048576"), "numpy.fft.fft (float64, information)", 1e-5),
-    Row("FFT complex, measured plans", "1M complex64", Gb("bench_fft", "BM_FFT_Cache/n:1048576/measured:1"),
+    Row("FFT complex, plans measured now", "1M complex64", Gb("bench_fft", "BM_FFT_Cache/n:1048576/measured:1"),
         Py("fft.py", "scipy_fft/1048576"), "scipy.fft.fft", 1e-5),
     Row("FFT real", "64K float32", Gb("bench_fft", "BM_FFTFromReal_Cache/n:65536/measured:0"),
         Py("fft.py", "scipy_rfft/65536"), "scipy.fft.rfft", 1e-5),
