@@ -3,6 +3,9 @@
 //   zoom-out, after a zoom to a tenth and after a 100-pixel pan, beside one plain min/max pass
 //   over the samples per pixel column (the least any per-pixel drawing must do); the interleaved
 //   rounds report each repaint's time as a multiple of the plain pass measured in the same round.
+// - The same signal in a high-low series (drawn as a band of per-column extremes), full zoom-out.
+// - A 65,536-bin spectrum with a mark tool in harmonic mode: a mouse movement to its finished
+//   repaint (the preview of ten harmonics drawn in the overlay).
 // - A 4,096-bin spectrum redrawn on the screen after its data changed (axes fixed), and a mouse
 //   movement whose tool draws a cursor in the overlay.
 // - The fill-time routes of DrawVector: a long signal reduced into a chart 1,000 pixels wide, and
@@ -20,8 +23,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "signal/tools/FrequencyDomain.h"
+#include "visual/chart/AnalysisChart.h"
 #include "visual/chart/Chart.h"
 #include "visual/chart/VectorDrawing.h"
+#include "visual/chart/series/SignalSeries.h"
+#include "visual/chart/tools/MarkTools.h"
 
 namespace {
 
@@ -79,8 +86,9 @@ void BM_PlainMinMaxPerColumn(benchmark::State& State) {
 }
 BENCHMARK(BM_PlainMinMaxPerColumn)->Unit(benchmark::kMillisecond);
 
-// A 1,920 × 1,080 chart of one line series viewing the 10M-sample signal, painted into an image.
-struct TLongView {
+// A 1,920 × 1,080 chart of one series (a line, or a high-low band) viewing the 10M-sample signal,
+// painted into an image.
+template <class TSeries> struct TLongView {
   TLongView() : Chart((App(), nullptr)), Series(nullptr), Image(kScreenW, kScreenH, QImage::Format_RGB32) {
     Chart.resize(kScreenW, kScreenH);
     Chart.SetLegendVisible(false);
@@ -109,32 +117,33 @@ struct TLongView {
     Chart.BottomAxis().SetMinMax(lo - pan, hi - pan);
   }
   TChart Chart;
-  TLineSeries Series;
+  TSeries Series;
   QImage Image;
   double HeapBytes = 0;
   std::pair<double, double> Full;
 };
 
-TLongView& LongView() {
-  static TLongView* v = new TLongView;
+template <class TSeries> TLongView<TSeries>& LongView() {
+  static auto* v = new TLongView<TSeries>;
   return *v;
 }
 
 const char* const kCaseNames[] = {"full zoom-out", "zoom to 1/10", "100-px pan"};
 
-void BM_Repaint10M(benchmark::State& State) {
-  TLongView& v = LongView();
+template <class TSeries> void BM_Repaint10M(benchmark::State& State) {
+  auto& v = LongView<TSeries>();
   const int c = static_cast<int>(State.range(0));
   v.Show(c);
   for (auto _ : State) v.Paint();
   State.SetLabel(kCaseNames[c]);
   State.counters["series_heap_MB"] = v.HeapBytes / 1e6;
 }
-BENCHMARK(BM_Repaint10M)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Repaint10M, TLineSeries)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Repaint10M, TSignalHighLowSeries)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Interleaved rounds: per round one plain pass, then each repaint; the medians of the ratios.
-void BM_Repaint10MOverPlainPass(benchmark::State& State) {
-  TLongView& v = LongView();
+template <class TSeries> void BM_Repaint10MOverPlainPass(benchmark::State& State) {
+  auto& v = LongView<TSeries>();
   const TVec& signal = LongSignal();
   std::vector<float> lo(kScreenW), hi(kScreenW);
   using Clock = std::chrono::steady_clock;
@@ -165,7 +174,8 @@ void BM_Repaint10MOverPlainPass(benchmark::State& State) {
   State.counters["pan_x"] = median(ratio[2]);
   v.Show(0);
 }
-BENCHMARK(BM_Repaint10MOverPlainPass)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Repaint10MOverPlainPass, TLineSeries)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Repaint10MOverPlainPass, TSignalHighLowSeries)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A tool drawing a vertical cursor at the mouse, in the overlay.
 class TCursorTool : public TChartTool {
@@ -237,6 +247,55 @@ void BM_MouseMoveOverlayCursor(benchmark::State& State) {
   State.SetLabel("cursor preview, 1920x1080");
 }
 BENCHMARK(BM_MouseMoveOverlayCursor)->Unit(benchmark::kMicrosecond);
+
+// A 65,536-bin spectrum of ten harmonics on a shown 1,920 × 1,080 spectrum chart with a spectrum
+// mark tool in harmonic mode.
+struct TMarkedSpectrum {
+  TMarkedSpectrum() : Chart((App(), nullptr)), Spectrum(nullptr), Line(nullptr), Marks(nullptr), Tool(nullptr) {
+    Chart.resize(kScreenW, kScreenH);
+    Chart.SetLegendVisible(false);
+    Line.SetParentChart(&Chart);
+    Marks.SetParentChart(&Chart);
+    constexpr int bins = 65536;
+    Spectrum.SetLength(bins);
+    Spectrum.SetSamplingFrequency(2 * bins);
+    for (int i = 0; i < bins; ++i) Spectrum.Amplt()->Values()[i] = 1e-3f * float((i * 7) % 13);
+    for (int j = 1; j <= 10; ++j) Spectrum.Amplt()->Values()[2000 * j] = 1.0f / j;
+    TSpectrumTeeItem* item = Chart.GetSpectrums()->Add();
+    item->SetSeries(&Line);
+    item->SetInput(&Spectrum);
+    Spectrum.NotifyConsumers();
+    Chart.LeftAxis().SetMinMax(0, 1.1);
+    Tool.SetSpectrumChart(&Chart);
+    Tool.SetSeries(&Line);
+    Tool.SetMarkSeries(&Marks);
+    Tool.SetMarkMode(mmHarmonic);
+    Chart.show();
+    QApplication::processEvents();
+    Chart.repaint();
+  }
+  TSpectrumChart Chart;
+  TSpectrum Spectrum;
+  TLineSeries Line;
+  TSignalDiscreteSeries Marks;
+  TSpectrumMarkTool Tool;
+};
+
+void BM_MouseMoveHarmonicMarks(benchmark::State& State) {
+  TMarkedSpectrum s;
+  const QRect plot = s.Chart.ChartRect();
+  int x = plot.left();
+  for (auto _ : State) {
+    x = x >= plot.left() + plot.width() / 10 ? plot.left() : x + 3;
+    const QPointF at(x, plot.center().y());
+    QMouseEvent move(QEvent::MouseMove, at, s.Chart.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&s.Chart, &move);
+    QApplication::processEvents();  // the overlay's repaint
+  }
+  State.counters["preview_marks"] = double(s.Tool.Preview().size());
+  State.SetLabel("65536 bins, harmonic mode, 1920x1080");
+}
+BENCHMARK(BM_MouseMoveHarmonicMarks)->Unit(benchmark::kMicrosecond);
 
 // The layout of a 1,920 × 1,080 chart (ranges, plot, ticks and labels until they settle).
 void BM_Layout(benchmark::State& State) {

@@ -1,7 +1,9 @@
 // Compiling one statement: text preparation, tokens, rewriting of indexed variables, sign and
 // negation folding with the syntax checks, the tree by operator precedence, constant folding and
-// the chain in evaluation order.
+// the chain in evaluation order. No pass recurses and each takes time linear in the text: a
+// text made by a program may hold a chain of a million terms or brackets nested as deep.
 #include <cstdint>
+#include <unordered_map>
 
 #include "expr/KalExpression.h"
 
@@ -46,32 +48,122 @@ std::string HexToDecimal(const std::string& T) {
 
 bool IsOp(const TExprWord* W, const char* Name) { return W->Kind == ewOperator && W->Name == Name; }
 
-bool HasVariables(const TExprRec* Node) {
-  if (Node->Word->Kind == ewVariable || Node->Word->Kind == ewVaryingFunction) return true;
-  for (int32_t i = 0; i < Node->ArgCount; ++i)
-    if (Node->Children[static_cast<size_t>(i)] && HasVariables(Node->Children[static_cast<size_t>(i)])) return true;
-  return false;
-}
 
-/// Removes the outer brackets while the first token's matching bracket is the last token.
-void StripBrackets(TExprTokens& Tokens) {
-  while (Tokens.size() >= 2 && Tokens.front()->Kind == ewLeftBracket) {
-    int depth = 0;
-    size_t match = Tokens.size();
-    for (size_t k = 0; k < Tokens.size(); ++k) {
-      if (Tokens[k]->Kind == ewLeftBracket) ++depth;
-      if (Tokens[k]->Kind == ewRightBracket && --depth == 0) {
-        match = k;
-        break;
-      }
+/// Calls Visit on every node of the tree under Root, the children among the first Count(node)
+/// before their parent, with a stack of its own: a tree is as deep as its text is long.
+template <class TCount, class TVisit> void PostOrder(TExprRec* Root, TCount Count, TVisit Visit) {
+  std::vector<std::pair<TExprRec*, int32_t>> stack{{Root, 0}};
+  while (!stack.empty()) {
+    TExprRec* node = stack.back().first;
+    const int32_t i = stack.back().second;
+    if (i < Count(node)) {
+      ++stack.back().second;
+      if (TExprRec* c = node->Children[static_cast<size_t>(i)]) stack.emplace_back(c, 0);
+      continue;
     }
-    if (match != Tokens.size() - 1) return;
-    Tokens.pop_back();
-    Tokens.erase(Tokens.begin());
+    stack.pop_back();
+    Visit(node);
   }
 }
 
+int32_t Operands(const TExprRec* Node) { return Node->ArgCount; }
+
+/// For every bracket token, the index of its partner; a text whose brackets do not nest is refused.
+std::vector<int32_t> MatchBrackets(const TExprTokens& Tokens) {
+  std::vector<int32_t> match(Tokens.size(), -1);
+  std::vector<int32_t> open;
+  for (size_t k = 0; k < Tokens.size(); ++k) {
+    if (Tokens[k]->Kind == ewLeftBracket) open.push_back(static_cast<int32_t>(k));
+    if (Tokens[k]->Kind == ewRightBracket) {
+      if (open.empty()) throw EKalParseError(kSyntaxError);
+      match[k] = open.back();
+      match[static_cast<size_t>(open.back())] = static_cast<int32_t>(k);
+      open.pop_back();
+    }
+  }
+  if (!open.empty()) throw EKalParseError(kSyntaxError);
+  return match;
+}
+
+/// A named constant's value as it stood before a compilation, put back into the same value object
+/// when the compilation fails: folding runs assignments, so (pi = 3) + ... changes pi.
+class TSavedValue {
+public:
+  explicit TSavedValue(TExprWord* Word) : FWord(Word), FCopy(std::make_unique<TValueRec>()) {
+    TValueRec& v = *Word->Value;
+    FType = v.ValueType;
+    FOwned = v.Owned;
+    FVector = v.Vector;
+    FMatrix = v.Matrix;
+    TValueRec& c = *FCopy;
+    if (IsVector()) {
+      c.InitVector();
+      c.Vector->Assign(v.Vector);  // as stored: a pending range stays unexpanded
+    } else if (IsMatrix()) {
+      c.InitMatrix();
+      c.Matrix->Assign(v.Matrix);
+    }
+    c.RangePending = v.RangePending;
+    c.DoubleValue = v.DoubleValue;
+    c.ComplexValue = v.ComplexValue;
+    c.StringValue = v.StringValue;
+    c.RangeIndexes = v.RangeIndexes;
+  }
+
+  const TExprWord* Word() const { return FWord; }
+
+  void Restore() const {
+    TValueRec& v = *FWord->Value;
+    const TValueRec& c = *FCopy;
+    if (v.ValueType != FType || v.Owned != FOwned || (IsVector() && v.Vector != FVector) ||
+        (IsMatrix() && v.Matrix != FMatrix)) {
+      // An assignment retyped the value; Retype kept its own vector or matrix aside, and Init
+      // takes that one back.
+      v.Retype(vtUndefined);
+      if (IsVector()) {
+        if (FOwned) v.InitVector(); else v.SetVector(FVector);
+      } else if (IsMatrix()) {
+        if (FOwned) v.InitMatrix(); else v.SetMatrix(FMatrix);
+      }
+      v.ValueType = FType;
+    }
+    if (IsVector()) v.Vector->Assign(c.Vector);
+    if (IsMatrix()) v.Matrix->Assign(c.Matrix);
+    v.RangePending = c.RangePending;
+    v.DoubleValue = c.DoubleValue;
+    v.ComplexValue = c.ComplexValue;
+    v.StringValue = c.StringValue;
+    v.RangeIndexes = c.RangeIndexes;
+  }
+
+private:
+  bool IsVector() const { return (FType == vtVector || FType == vtRange) && FVector; }
+  bool IsMatrix() const { return FType == vtMatrix && FMatrix; }
+
+  TExprWord* FWord;
+  std::unique_ptr<TValueRec> FCopy;
+  uint8_t FType;
+  bool FOwned;
+  TVec* FVector;
+  TKal* FMatrix;
+};
+
 }  // namespace
+
+/// Undo record of one compilation: argument counts changed, variables added, values of the named
+/// constants the text mentions, and the length of the literal list before it.
+struct TKalExpression::TCompileJournal {
+  std::vector<std::pair<TExprWord*, int32_t>> Counts;
+  std::vector<TExprWord*> Added;
+  std::vector<TSavedValue> Values;
+  int32_t Literals = 0;
+
+  void SaveValue(TExprWord* W) {
+    for (const TSavedValue& v : Values)
+      if (v.Word() == W) return;
+    Values.emplace_back(W);
+  }
+};
 
 // ---- Compile ----
 
@@ -87,10 +179,11 @@ TExprRec* TKalExpression::Compile(const std::string& Text) {
   s = ReplaceAll(s, "(:)", "(0:-1)");
   s = LowerCase(s);
 
-  // A failed compilation leaves the word table as it was: the argument counts it set are put
-  // back and the variables it created for unknown names go again, so that one bad text (sin x)
-  // cannot change how later texts (sin(1)) compile.
+  // A failed compilation leaves the word table as it was: the argument counts it set and the
+  // constants' values are put back, the variables it created for unknown names and its literals
+  // go again, so that one bad text (sin x) cannot change how later texts (sin(1)) compile.
   TCompileJournal journal;
+  journal.Literals = FLiterals.Count();
   FJournal = &journal;
   try {
     TExprTokens tokens = Tokenize(s);
@@ -108,8 +201,10 @@ TExprRec* TKalExpression::Compile(const std::string& Text) {
   } catch (...) {
     FJournal = nullptr;
     for (auto it = journal.Counts.rbegin(); it != journal.Counts.rend(); ++it) it->first->NFuncArg = it->second;
-    for (TExprWord* w : journal.Added)
-      if (FWords.Extract(w)) delete w;
+    for (const TSavedValue& v : journal.Values) v.Restore();
+    FWords.ExtractAll(journal.Added);
+    for (TExprWord* w : journal.Added) delete w;
+    while (FLiterals.Count() > journal.Literals) FLiterals.Delete(FLiterals.Count() - 1);
     throw;
   }
 }
@@ -186,31 +281,50 @@ void TKalExpression::NextToken(const std::string& S, size_t& Pos, std::string& T
 TExprTokens TKalExpression::Tokenize(const std::string& Text) {
   const std::string s = Trim(LowerCase(Text));
   TExprTokens tokens;
-  size_t pos = 0;
-  std::string token;
-  bool isConstant = false;
-  while (pos < s.size()) {
-    NextToken(s, pos, token, isConstant);
-    std::string t = Trim(token);
-    if (isConstant) {
-      if (t[0] == '$') t = HexToDecimal(t);
-      TExprWord* w = t[0] == '"' || t[0] == '\'' ? static_cast<TExprWord*>(new TExprStringConstant(t))
-                                                 : new TExprConstant(t);
-      FLiterals.Add(w);
-      tokens.push_back(w);
-      continue;
+  // Variables for unknown names join the table together at the end: inserted one by one, a text
+  // of many new names would move the table once per name.
+  std::unordered_map<std::string, TExprWord*> fresh;
+  std::vector<TExprWord*> added;
+  auto addFresh = [&] {
+    FWords.InsertAll(added);
+    if (FJournal) FJournal->Added.insert(FJournal->Added.end(), added.begin(), added.end());
+    added.clear();
+  };
+  try {
+    size_t pos = 0;
+    std::string token;
+    bool isConstant = false;
+    while (pos < s.size()) {
+      NextToken(s, pos, token, isConstant);
+      std::string t = Trim(token);
+      if (isConstant) {
+        if (t[0] == '$') t = HexToDecimal(t);
+        TExprWord* w = t[0] == '"' || t[0] == '\'' ? static_cast<TExprWord*>(new TExprStringConstant(t))
+                                                   : new TExprConstant(t);
+        FLiterals.Add(w);
+        tokens.push_back(w);
+        continue;
+      }
+      if (t.empty()) continue;
+      int32_t index = 0;
+      if (FWords.Find(t, index)) {
+        TExprWord* w = FWords.Items(index);
+        if (FJournal && w->Kind == ewConstant && w->Value) FJournal->SaveValue(w);
+        tokens.push_back(w);
+      } else if (const auto it = fresh.find(t); it != fresh.end()) {
+        tokens.push_back(it->second);
+      } else {
+        auto* v = new TExprVariable(t);
+        added.push_back(v);
+        fresh.emplace(t, v);
+        tokens.push_back(v);
+      }
     }
-    if (t.empty()) continue;
-    int32_t index = 0;
-    if (FWords.Find(t, index)) {
-      tokens.push_back(FWords.Items(index));
-    } else {
-      auto* v = new TExprVariable(t);
-      FWords.Insert(index, v);
-      if (FJournal) FJournal->Added.push_back(v);
-      tokens.push_back(v);
-    }
+  } catch (...) {
+    addFresh();
+    throw;
   }
+  addFresh();
   RewriteIndexing(tokens);
   CheckSyntax(tokens);
   return tokens;
@@ -223,11 +337,6 @@ void TKalExpression::RewriteIndexing(TExprTokens& Tokens) {
   auto indexed = [&](size_t i) {
     return i + 1 < Tokens.size() && Tokens[i]->Kind == ewVariable && Tokens[i + 1]->Kind == ewLeftBracket;
   };
-  auto firstIndexed = [&](size_t From) {
-    for (size_t i = From; i + 1 < Tokens.size(); ++i)
-      if (indexed(i)) return i;
-    return Tokens.size();
-  };
   size_t e = Tokens.size();
   for (size_t i = 0; i < Tokens.size(); ++i)
     if (IsOp(Tokens[i], "=")) {
@@ -236,7 +345,8 @@ void TKalExpression::RewriteIndexing(TExprTokens& Tokens) {
     }
   size_t start = 0;
   if (e < Tokens.size()) {
-    const size_t k = firstIndexed(0);
+    size_t k = 0;
+    while (k < e && !indexed(k)) ++k;
     if (k < e && comma && assign) {
       // v(...) = expression becomes assign(v, ..., expression).
       Tokens[e] = comma;
@@ -250,13 +360,18 @@ void TKalExpression::RewriteIndexing(TExprTokens& Tokens) {
     start = e;
   }
   if (!comma || !select) return;
-  for (size_t i = firstIndexed(start); i < Tokens.size(); i = firstIndexed(start)) {
-    // v(...) becomes select(v, ...).
-    std::swap(Tokens[i], Tokens[i + 1]);
-    Tokens.insert(Tokens.begin() + static_cast<std::ptrdiff_t>(i), select);
-    Tokens.insert(Tokens.begin() + static_cast<std::ptrdiff_t>(i + 3), comma);
-    start = i + 4;
+  // v(...) becomes select(v, ...), every one from Start on, in one pass.
+  TExprTokens out(Tokens.begin(), Tokens.begin() + static_cast<std::ptrdiff_t>(std::min(start, Tokens.size())));
+  out.reserve(Tokens.size());
+  for (size_t i = start; i < Tokens.size(); ++i) {
+    if (indexed(i)) {
+      out.insert(out.end(), {select, Tokens[i + 1], Tokens[i], comma});
+      ++i;
+    } else {
+      out.push_back(Tokens[i]);
+    }
   }
+  Tokens.swap(out);
 }
 
 void TKalExpression::CheckSyntax(TExprTokens& Tokens) {
@@ -270,30 +385,39 @@ void TKalExpression::CheckSyntax(TExprTokens& Tokens) {
   TExprWord* plus = FindWord("+@");
   TExprWord* intPower = FindWord("^@");
   auto isSign = [](const TExprWord* W) { return IsOp(W, "-") || IsOp(W, "+"); };
-  for (size_t j = 0; j < Tokens.size(); ++j) {
-    const TExprWord* prev = j > 0 ? Tokens[j - 1] : nullptr;
+  // Reads Tokens once and writes the checked list to out: a folded run becomes its first token,
+  // and the token after it is the next one read.
+  const size_t n = Tokens.size();
+  TExprTokens out;
+  out.reserve(n);
+  for (size_t j = 0; j < n; ++j) {
+    const TExprWord* prev = out.empty() ? nullptr : out.back();
+    TExprWord* w = Tokens[j];
     // a. A run of signs in prefix position becomes one unary minus or plus.
-    if (isSign(Tokens[j]) &&
+    if (isSign(w) &&
         (!prev || prev->Kind == ewComma || prev->Kind == ewLeftBracket || (prev->Kind == ewOperator && prev->NFuncArg == 2))) {
       size_t m = j;
       int minuses = 0;
-      while (m < Tokens.size() && isSign(Tokens[m])) minuses += IsOp(Tokens[m++], "-");
-      TExprWord* unary = minuses % 2 ? minus : plus;
-      if (unary) {
-        Tokens.erase(Tokens.begin() + static_cast<std::ptrdiff_t>(j + 1), Tokens.begin() + static_cast<std::ptrdiff_t>(m));
-        Tokens[j] = unary;
+      while (m < n && isSign(Tokens[m])) minuses += IsOp(Tokens[m++], "-");
+      if (TExprWord* unary = minuses % 2 ? minus : plus) {
+        w = unary;
+        j = m - 1;
       }
     }
-    // b. A run of "not" before an operand keeps one "not" when it is odd.
-    if (IsOp(Tokens[j], "not") && (!prev || prev->Kind == ewLeftBracket || prev->Kind == ewOperator)) {
+    // b. A run of "not" before an operand keeps one "not" when it is odd; the token after an
+    // even run is checked as it stands.
+    if (IsOp(w, "not") && (!prev || prev->Kind == ewLeftBracket || prev->Kind == ewOperator)) {
       size_t m = j;
-      while (m < Tokens.size() && IsOp(Tokens[m], "not")) ++m;
-      const size_t keep = (m - j) % 2;
-      Tokens.erase(Tokens.begin() + static_cast<std::ptrdiff_t>(j + keep), Tokens.begin() + static_cast<std::ptrdiff_t>(m));
-      if (j >= Tokens.size()) break;
+      while (m < n && IsOp(Tokens[m], "not")) ++m;
+      if ((m - j) % 2) {
+        j = m - 1;
+      } else {
+        if (m >= n) break;
+        j = m;
+        w = Tokens[j];
+      }
     }
-    const TExprWord* w = Tokens[j];
-    const TExprWord* next = j + 1 < Tokens.size() ? Tokens[j + 1] : nullptr;
+    const TExprWord* next = j + 1 < n ? Tokens[j + 1] : nullptr;
     if (next && w->IsConstantOrVariable() && next->IsConstantOrVariable())
       throw EKalParseError(w->Name + " two space limited variables/constants");
     if (next && w->Kind == ewVariable && next->Kind == ewLeftBracket)
@@ -308,8 +432,10 @@ void TKalExpression::CheckSyntax(TExprTokens& Tokens) {
     // i. A power whose exponent is written without a point is the integer power.
     if (next && intPower && IsOp(w, "^") && next->Kind == ewConstant &&
         next->WrittenText().find('.') == std::string::npos)
-      Tokens[j] = intPower;
+      w = intPower;
+    out.push_back(w);
   }
+  Tokens.swap(out);
 }
 
 // ---- Tree ----
@@ -320,145 +446,215 @@ void TKalExpression::SetCount(TExprWord* W, int32_t Count) {
   if (FJournal) FJournal->Counts.emplace_back(W, old);
 }
 
-int32_t TKalExpression::FindOperator(const TExprTokens& Tokens, int32_t From) const {
-  int depth = 0;
-  const auto n = static_cast<int32_t>(Tokens.size());
-  for (int32_t k = From; k < n; ++k) {
-    const TExprWord* w = Tokens[static_cast<size_t>(k)];
-    if (depth == 0 && w->NFuncArg >= 1 && (w->Kind == ewOperator || w->IsFunction())) return k;
-    if (w->Kind == ewLeftBracket) ++depth;
-    if (w->Kind == ewRightBracket) --depth;
-  }
-  return n;
-}
+namespace {
 
-void TKalExpression::SubTree(TExprRec* Node, int32_t A, const TExprTokens& Tokens, int32_t From, int32_t To,
-                             bool Argument) {
-  // An operand where the node has no place for one (a second operand of a prefix operator,
-  // tokens after a function's argument list) would be dropped silently: refuse it.
-  if (A >= MaxExprArgs || Node->Children[static_cast<size_t>(A)] || (!Argument && A >= Node->ArgCount))
-    throw EKalParseError(kSyntaxError);
-  TExprTokens part;
-  if (From <= To) part.assign(Tokens.begin() + From, Tokens.begin() + To + 1);
-  Node->Children[static_cast<size_t>(A)] = BuildTree(part);
-}
+/// One level of the precedence parser: the tree of tokens From ... To - 1, where it goes, and how
+/// far its building has come. The levels stand on a stack of their own, so that the depth of a
+/// text's brackets costs no machine stack.
+struct TTreeFrame {
+  enum TStage : uint8_t { Round, Arguments, Right, AfterRight };
+  TExprRec** Target;  // receives the tree when the level is done
+  int32_t From, To;
+  int32_t Start;
+  TStage Stage = Round;
+  TExprRec* Current = nullptr;  // everything built so far: the next round's first operand
+  TExprRec* Node = nullptr;     // the node of this round
+  int32_t A = 0;                // the node's next operand
+  int32_t J = 0;                // the last token of the node's own part (a function's closing bracket)
+  int32_t S = 0;                // the bracket or comma before a function's next argument
+  int32_t Close = 0;            // a function's closing bracket
+  int32_t E = 0;                // the operator that ends the node's right operand
+};
+
+}  // namespace
 
 TExprRec* TKalExpression::BuildTree(TExprTokens& Tokens) {
-  TExprRec* current = nullptr;
-  int32_t start = 0;
+  const std::vector<int32_t> match = MatchBrackets(Tokens);
+  auto token = [&](int32_t k) { return Tokens[static_cast<size_t>(k)]; };
+  auto partner = [&](int32_t k) { return match[static_cast<size_t>(k)]; };
+  // The first token from From on at bracket depth 0 that is an operator or a function with at
+  // least one argument, or To; a bracketed group is passed in one step.
+  auto findOperator = [&](int32_t From, int32_t To) {
+    for (int32_t k = From; k < To; ++k) {
+      const TExprWord* w = token(k);
+      if (w->Kind == ewLeftBracket)
+        k = partner(k);
+      else if (w->NFuncArg >= 1 && (w->Kind == ewOperator || w->IsFunction()))
+        return k;
+    }
+    return To;
+  };
+
+  TExprRec* root = nullptr;
+  std::vector<TTreeFrame> frames;
+  auto open = [&](TExprRec** Target, int32_t From, int32_t To) {
+    while (To - From >= 2 && token(From)->Kind == ewLeftBracket && partner(From) == To - 1) {
+      ++From;
+      --To;
+    }
+    frames.push_back({Target, From, To, From});
+  };
+  // Tokens From ... To become operand A of the node, built next on a level of their own (F is not
+  // valid afterwards). An operand where the node has no place for one (a second operand of a
+  // prefix operator, tokens after a function's argument list) would be dropped silently: refuse it.
+  auto operand = [&](const TTreeFrame& F, int32_t A, int32_t From, int32_t To, bool Argument) {
+    TExprRec* node = F.Node;
+    if (A >= MaxExprArgs || node->Children[static_cast<size_t>(A)] || (!Argument && A >= node->ArgCount))
+      throw EKalParseError(kSyntaxError);
+    open(&node->Children[static_cast<size_t>(A)], From, To + 1);
+  };
+
   try {
-    for (;;) {
-      auto* node = new TExprRec;
-      int32_t a = 0;
-      if (current) {
-        node->Children[0] = current;
-        a = 1;
-      }
-      current = node;
-      StripBrackets(Tokens);
-      const auto n = static_cast<int32_t>(Tokens.size());
-      if (n == 0 || (n == 1 && a > 0)) throw EKalParseError(kSyntaxError);
-      if (n == 1) {
-        TExprWord* w = Tokens[0];
-        node->Word = w;
-        // Function words alone get no arguments; a varying function keeps its overload, as
-        // random and randg stand as operands.
-        if (w->Kind == ewFunction) SetCount(w, 0);
-        node->Callback = w->GetFunc();
-        if (w->IsConstantOrVariable()) node->Args[0] = w->Value.get();
-        return current;
-      }
-      const int32_t i = FindOperator(Tokens, start);
-      if (i == n) throw EKalParseError(kSyntaxError);
-      TExprWord* w = Tokens[static_cast<size_t>(i)];
-      node->Word = w;
-      int32_t j = i;
-      if (w->IsFunction()) {
-        // Two functions in a row ("f(x) g(y)") have no operator to join them.
-        if (a > 0) throw EKalParseError(kSyntaxError);
-        int32_t s = i + 1;
-        j = i + 1;
-        if (j < n && Tokens[static_cast<size_t>(j)]->Kind == ewLeftBracket) {
-          int depth = 1;
-          while (j < n - 1 && depth != 0) {
-            const TExprWord* t = Tokens[static_cast<size_t>(++j)];
-            if (t->Kind == ewLeftBracket) ++depth;
-            if (t->Kind == ewRightBracket) --depth;
-            if (t->Kind == ewComma && depth == 1) {
-              if (a >= MaxExprArgs) SetCount(w, a + 2);  // refuses the argument count
-              SubTree(node, a, Tokens, s + 1, j - 1, true);
-              ++a;
-              s = j;
-            }
+    open(&root, 0, static_cast<int32_t>(Tokens.size()));
+    while (!frames.empty()) {
+      TTreeFrame& f = frames.back();
+      TExprRec* node = f.Node;
+      switch (f.Stage) {
+        case TTreeFrame::Round: {
+          node = new TExprRec;
+          f.A = 0;
+          if (f.Current) {
+            node->Children[0] = f.Current;
+            f.A = 1;
           }
-          if (depth != 0) throw EKalParseError(kSyntaxError);
-          SetCount(w, a + 1);
-          node->Callback = w->GetFunc();
-          node->ArgCount = a + 1;
-          SubTree(node, a, Tokens, s + 1, j - 1, true);
-        } else {
-          // Without brackets the word is an operand of its own, wherever it stands: a function
-          // takes no arguments, a varying function keeps its overload (randg + 1 as 1 + randg).
-          if (w->Kind == ewFunction) SetCount(w, 0);
-          node->Callback = w->GetFunc();
-          node->ArgCount = 0;
-          j = i;
+          f.Current = f.Node = node;
+          const int32_t n = f.To - f.From;
+          if (n == 0 || (n == 1 && f.A > 0)) throw EKalParseError(kSyntaxError);
+          if (n == 1) {
+            TExprWord* w = token(f.From);
+            node->Word = w;
+            // Function words alone get no arguments; a varying function keeps its overload, as
+            // random and randg stand as operands.
+            if (w->Kind == ewFunction) SetCount(w, 0);
+            node->Callback = w->GetFunc();
+            if (w->IsConstantOrVariable()) node->Args[0] = w->Value.get();
+            *f.Target = f.Current;
+            frames.pop_back();
+            break;
+          }
+          const int32_t i = findOperator(f.Start, f.To);
+          if (i == f.To) throw EKalParseError(kSyntaxError);
+          TExprWord* w = node->Word = token(i);
+          f.J = i;
+          f.Stage = TTreeFrame::Right;
+          if (w->IsFunction()) {
+            // Two functions in a row ("f(x) g(y)") have no operator to join them, nor has an
+            // operand before a function ("2 sin(x)"), which the node would drop.
+            if (f.A > 0 || i > f.Start) throw EKalParseError(kSyntaxError);
+            if (i + 1 < f.To && token(i + 1)->Kind == ewLeftBracket) {
+              f.S = f.J = i + 1;
+              f.Close = partner(i + 1);
+              f.Stage = TTreeFrame::Arguments;
+            } else {
+              // Without brackets the word is an operand of its own, wherever it stands: a function
+              // takes no arguments, a varying function keeps its overload (randg + 1 as 1 + randg).
+              if (w->Kind == ewFunction) SetCount(w, 0);
+              node->Callback = w->GetFunc();
+              node->ArgCount = 0;
+            }
+          } else {
+            node->Callback = w->GetFunc();
+            node->ArgCount = w->NFuncArg;
+            if (i > f.Start) operand(f, f.A++, f.From, i - 1, false);
+          }
+          break;
         }
-      } else {
-        node->Callback = w->GetFunc();
-        node->ArgCount = w->NFuncArg;
-        if (i > start) {
-          SubTree(node, a, Tokens, 0, i - 1);
-          ++a;
+        case TTreeFrame::Arguments: {
+          // A function's next argument ends at the next comma between its brackets, its last
+          // argument at the closing bracket.
+          int32_t k = f.J + 1;
+          while (k < f.Close && token(k)->Kind != ewComma) k = token(k)->Kind == ewLeftBracket ? partner(k) + 1 : k + 1;
+          TExprWord* w = node->Word;
+          const int32_t from = f.S + 1;
+          f.S = f.J = k;
+          if (k < f.Close) {
+            if (f.A >= MaxExprArgs) SetCount(w, f.A + 2);  // refuses the argument count
+            operand(f, f.A++, from, k - 1, true);
+          } else {
+            SetCount(w, f.A + 1);
+            node->Callback = w->GetFunc();
+            node->ArgCount = f.A + 1;
+            f.Stage = TTreeFrame::Right;
+            operand(f, f.A, from, k - 1, true);
+          }
+          break;
         }
+        case TTreeFrame::Right: {
+          // The right operand (after a function, the tokens up to the next operator) runs to the
+          // next operator that binds no tighter than the node's.
+          const int32_t s = f.J + 1;
+          const int32_t precedence = node->Word->Precedence;
+          int32_t e = findOperator(s, f.To);
+          while (e < f.To && token(e)->Precedence < precedence) e = findOperator(e + 1, f.To);
+          f.E = e;
+          f.Stage = TTreeFrame::AfterRight;
+          if (s != e) operand(f, f.A, s, e - 1, false);
+          break;
+        }
+        case TTreeFrame::AfterRight:
+          if (f.E >= f.To) {
+            *f.Target = f.Current;
+            frames.pop_back();
+          } else {
+            // The next round's node takes everything built so far as its first operand.
+            f.Start = f.E;
+            f.Stage = TTreeFrame::Round;
+          }
+          break;
       }
-      const int32_t s = j + 1;
-      int32_t e = FindOperator(Tokens, j + 1);
-      while (e < n && Tokens[static_cast<size_t>(e)]->Precedence < w->Precedence) e = FindOperator(Tokens, e + 1);
-      if (s != e) SubTree(node, a, Tokens, s, e - 1);
-      if (e >= n) return current;
-      start = e;
     }
   } catch (...) {
-    FreeTree(current);
+    for (const TTreeFrame& f : frames) FreeTree(f.Current);
     throw;
   }
+  return root;
 }
 
 bool TKalExpression::CheckArgs(const TExprRec* Node) const {
-  for (int32_t i = 0; i < Node->ArgCount; ++i) {
-    const TExprRec* c = Node->Children[static_cast<size_t>(i)];
-    if (!c || !CheckArgs(c)) return false;
-  }
-  return true;
+  bool complete = true;
+  PostOrder(const_cast<TExprRec*>(Node), Operands, [&](const TExprRec* N) {
+    for (int32_t i = 0; i < N->ArgCount; ++i) complete = complete && N->Children[static_cast<size_t>(i)];
+  });
+  return complete;
 }
 
 void TKalExpression::FreeTree(TExprRec* Node) {
-  if (!Node) return;
-  for (TExprRec*& c : Node->Children) {
-    FreeTree(c);
-    c = nullptr;
-  }
-  delete Node;
+  if (Node) PostOrder(Node, [](const TExprRec*) { return MaxExprArgs; }, [](TExprRec* N) { delete N; });
 }
 
 // ---- Folding and the chain ----
 
 TExprRec* TKalExpression::RemoveConstants(TExprRec* Node) {
-  // Takes Node over: on an error the whole subtree is freed.
-  if (HasVariables(Node)) {
-    for (int32_t i = 0; i < Node->ArgCount; ++i) {
-      TExprRec* c = std::exchange(Node->Children[static_cast<size_t>(i)], nullptr);
-      try {
-        Node->Children[static_cast<size_t>(i)] = RemoveConstants(c);
-      } catch (...) {
-        FreeTree(Node);
-        throw;
+  // Takes Node over: on an error the whole tree is freed. A subtree has variables when its word
+  // is a variable or a varying function, or one of its operands has variables.
+  PostOrder(Node, Operands, [&](TExprRec* N) {
+    N->Varying = N->Word->Kind == ewVariable || N->Word->Kind == ewVaryingFunction;
+    for (int32_t i = 0; i < N->ArgCount && !N->Varying; ++i) N->Varying = N->Children[static_cast<size_t>(i)]->Varying;
+  });
+  // The largest subtrees without variables are folded from left to right, as they stand in the
+  // text: folding runs assignments, whose order counts.
+  TExprRec* root = Node;
+  std::vector<TExprRec**> slots{&root};
+  try {
+    while (!slots.empty()) {
+      TExprRec** slot = slots.back();
+      slots.pop_back();
+      TExprRec* n = *slot;
+      if (n->Varying) {
+        for (int32_t i = n->ArgCount - 1; i >= 0; --i) slots.push_back(&n->Children[static_cast<size_t>(i)]);
+      } else if (!n->Word->IsConstantOrVariable()) {
+        *slot = nullptr;
+        *slot = Fold(n);
       }
     }
-    return Node;
+  } catch (...) {
+    FreeTree(root);
+    throw;
   }
-  if (Node->Word->IsConstantOrVariable()) return Node;
+  return root;
+}
+
+TExprRec* TKalExpression::Fold(TExprRec* Node) {
   TExprRec* chain = Linearize(Node);
   TExprWord* word = nullptr;
   try {
@@ -499,14 +695,15 @@ TExprRec* TKalExpression::RemoveConstants(TExprRec* Node) {
 TExprRec* TKalExpression::Linearize(TExprRec* Root) {
   TExprRec* head = nullptr;
   TExprRec* tail = nullptr;
-  auto walk = [&](auto& self, TExprRec* Node) -> void {
+  PostOrder(Root, Operands, [&](TExprRec* Node) {
+    // A constant or variable below the root is no node of the chain: its parent reads its value.
+    if (Node != Root && Node->Word->IsConstantOrVariable()) return;
     for (int32_t i = 0; i < Node->ArgCount; ++i) {
       TExprRec* c = std::exchange(Node->Children[static_cast<size_t>(i)], nullptr);
       if (c->Word->IsConstantOrVariable()) {
         Node->Args[static_cast<size_t>(i)] = c->Word->Value.get();
         FreeTree(c);
       } else {
-        self(self, c);
         Node->Args[static_cast<size_t>(i)] = &c->Result;
       }
     }
@@ -516,8 +713,7 @@ TExprRec* TKalExpression::Linearize(TExprRec* Root) {
     else
       head = Node;
     tail = Node;
-  };
-  walk(walk, Root);
+  });
   return head;
 }
 

@@ -1,5 +1,6 @@
 #include "expr/ExprValue.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -158,8 +159,19 @@ void TValueRec::ExpandRange() {
     const long double final = v.Values()[2];
     count = RangeCount(std::trunc(std::fabs((final - start + step) / step + kRangeEps * start)));
   }
+  // A range that cannot be expanded (no memory for its values) stays a range: the next
+  // evaluation fails again rather than reading its parameters as values.
+  std::array<TSample, 3> params{};
+  const int32_t n = std::min(v.Length(), 3);
+  for (int32_t k = 0; k < n; ++k) params[static_cast<size_t>(k)] = v.Values()[k];
+  try {
+    v.Size(count);
+  } catch (...) {
+    v.Size(n);
+    for (int32_t k = 0; k < n; ++k) v.Values()[k] = params[static_cast<size_t>(k)];
+    throw;
+  }
   RangePending = false;
-  v.Size(count);
   v.Ramp(static_cast<TSample>(start), static_cast<TSample>(step));
 }
 

@@ -1,5 +1,8 @@
 #include "expr/ExprWords.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "numeric/scalar/KalMathText.h"
 
 namespace kalvo {
@@ -206,6 +209,20 @@ bool TExprWordList::Extract(TExprWord* Word) {
       return true;
     }
   return false;
+}
+
+void TExprWordList::InsertAll(std::vector<TExprWord*> Words) {
+  if (Words.empty()) return;
+  auto byName = [](const TExprWord* A, const TExprWord* B) { return CompareText(A->Name, B->Name) < 0; };
+  std::sort(Words.begin(), Words.end(), byName);
+  std::vector<TExprWord*> merged(FItems.size() + Words.size());
+  std::merge(FItems.begin(), FItems.end(), Words.begin(), Words.end(), merged.begin(), byName);
+  FItems.swap(merged);
+}
+
+void TExprWordList::ExtractAll(const std::vector<TExprWord*>& Words) {
+  const std::unordered_set<const TExprWord*> gone(Words.begin(), Words.end());
+  std::erase_if(FItems, [&](const TExprWord* W) { return gone.count(W) > 0; });
 }
 
 void TExprWordList::Clear() {

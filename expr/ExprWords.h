@@ -65,6 +65,8 @@ class TExprRec : public TObject {
   }
   /// The result's type after the last run; an assignment to the result (x + y = 3) changes it.
   uint8_t RunResultType = vtUndefined;
+  /// While compiling: the subtree holds a variable or a varying function, so it is not folded.
+  bool Varying = false;
 
   /// Runs the node: the stored body while its operand and result types hold, else the word's
   /// callback, which dispatches again.
@@ -257,6 +259,11 @@ class TExprWordList : public TObject {
   void Delete(int32_t Index);
   /// Removes Word's entry without freeing it; false when it is not in the list.
   bool Extract(TExprWord* Word);
+  /// Inserts Words, whose names are not in the list yet, where they belong by name: one pass
+  /// over the list, however many words.
+  void InsertAll(std::vector<TExprWord*> Words);
+  /// Removes the entries of Words without freeing them: one pass over the list.
+  void ExtractAll(const std::vector<TExprWord*>& Words);
   void Clear();
 
 private:

@@ -116,17 +116,13 @@ class TKalExpression : public TPersistent {
   static TExprRec* RunChain(TExprRec* First);
 
 private:
-  /// Undo record of one compilation: argument counts changed and variables added.
-  struct TCompileJournal {
-    std::vector<std::pair<TExprWord*, int32_t>> Counts;
-    std::vector<TExprWord*> Added;
-  };
+  struct TCompileJournal;
   template <class W, class... A> TValueRec& Define(const std::string& Name, A... Args);
   void DropChains();
   void RunStatement(TSingleExpression& S);
   void SetCount(TExprWord* W, int32_t Count);
-  int32_t FindOperator(const TExprTokens& Tokens, int32_t From) const;
-  void SubTree(TExprRec* Node, int32_t A, const TExprTokens& Tokens, int32_t From, int32_t To, bool Argument = false);
+  /// Computes the subtree without variables at Node once and returns the node of its value.
+  TExprRec* Fold(TExprRec* Node);
   void NextToken(const std::string& S, size_t& Pos, std::string& Token, bool& IsConstant) const;
 
   std::vector<std::unique_ptr<TSingleExpression>> FExpressions;

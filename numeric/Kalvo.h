@@ -825,6 +825,10 @@ void PixelDownSample(TVec& Dst, int32_t Width, const TVec& Src, const TVec* SrcX
 /// PixelDownSample of Src's elements Index .. Index + Len - 1.
 void PixelDownSample(TVec& Dst, int32_t Width, const TVec& Src, int32_t Index, int32_t Len, const TVec* SrcX,
                      TVec* DstX, int32_t Mode);
+/// The X-binning of mode 0 with the block length given instead of derived from a width: blocks
+/// of BlockLength values (no reduction for 2 or less) give (maximum, minimum) pairs at equal
+/// steps of SrcX.
+void PixelDownSampleBlocks(TVec& Dst, int32_t BlockLength, const TVec& Src, const TVec& SrcX, TVec& DstX);
 /// The maximum of every block of Trunc(Src.Length / Width) values (blocks of 2 or fewer copy
 /// Src); DstX as PixelDownSample gives it, one X per block.
 void DownSampleMax(TVec& Dst, int32_t Width, const TVec& Src, const TVec* SrcX = nullptr, TVec* DstX = nullptr);

@@ -8,7 +8,7 @@ packages=(
   libfftw3-dev libopenblas-dev liblapack-dev libsleef-dev
   libasound2-dev libsndfile1-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  fonts-dejavu-core
+  fonts-dejavu-core xvfb xauth libxcb1-dev
   python3-numpy python3-scipy python3-mpmath sox
 )
 

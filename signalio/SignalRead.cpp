@@ -6,6 +6,8 @@
 
 #include "numeric/scalar/KalMathText.h"
 #include "signal/utils/FrequencyUtils.h"
+#include "signalio/browse/SignalBrowse.h"
+#include "signalio/writer/SignalWrite.h"
 
 namespace kalvo {
 
@@ -66,13 +68,15 @@ void TFileStorage::SetAutoFileFormat(bool Value) {
 // ---------------------------------------------------------------------------------------------
 // TSignalRead
 
-TSignalRead::TSignalRead(TComponent* AOwner) : TFileStorage(AOwner), FRecord(std::make_unique<TVec>()) {}
+TSignalRead::TSignalRead(TComponent* AOwner) : TFileStorage(AOwner), FRecord(std::make_unique<TVec>()) {
+  FPrecision = prDouble;  // what a raw dump without a ".header" holds
+}
 
 TSignalRead::~TSignalRead() { CloseFile(); }
 
 void TSignalRead::DeclareProperties(TPropertyBuilder<TSignalRead>& P) {
   P.Enum("LastFrameCheck", &TSignalRead::LastFrameCheck, &TSignalRead::SetLastFrameCheck, lfcZeroPadded);
-  P.Int64("SelectionStop", &TSignalRead::SelectionStop, &TSignalRead::SetSelectionStop);
+  P.Int64("SelectionStop", &TSignalRead::SelectionStop, &TSignalRead::SetSelectionStop).Default(-1);
   P.Int64("SelectionStart", &TSignalRead::SelectionStart, &TSignalRead::SetSelectionStart);
   P.Bool("Loop", &TSignalRead::Loop, &TSignalRead::SetLoop, false);
   P.Single("ScaleFactor", &TSignalRead::ScaleFactor, &TSignalRead::SetScaleFactor);
@@ -403,5 +407,25 @@ void TSignalRead::GetFormatName(std::string& Text) const {
     default: break;
   }
 }
+
+namespace {
+
+// The file components, then their lists, can be named by component streams from start-up on.
+struct TFileClasses {
+  TFileClasses() {
+    RegisterClasses({&TSignalRead::StaticClass(), &TSignalWrite::StaticClass(), &TSignalBrowse::StaticClass(),
+                     &TSignalReadList::StaticClass(), &TSignalWriteList::StaticClass(),
+                     &TSignalBrowseList::StaticClass()});
+  }
+  ~TFileClasses() {
+    UnRegisterClasses({&TSignalRead::StaticClass(), &TSignalWrite::StaticClass(), &TSignalBrowse::StaticClass(),
+                       &TSignalReadList::StaticClass(), &TSignalWriteList::StaticClass(),
+                       &TSignalBrowseList::StaticClass()});
+  }
+} FileClasses;
+
+}  // namespace
+
+void LinkFileClasses() {}
 
 }  // namespace kalvo

@@ -213,7 +213,12 @@ int64_t TruncClamped(double X);
 /// this one leaves room for a block and a selection to be added without overflow.
 constexpr int64_t kMaxRecordPosition = int64_t{1} << 62;
 
-/// Text line normalised for parsing: blanks in place of text around the numbers.
+/// Text line normalised for parsing: empty without a number character; blanks in place of the tabs
+/// before the first number, of the later tabs of a run and of everything after the last number.
 std::string NormalizeTextLine(const std::string& Line);
+
+/// Does nothing; a unit that calls it at start-up links the unit that registers every file component
+/// class, so that a program using one of them can read streams naming any.
+void LinkFileClasses();
 
 }  // namespace kalvo

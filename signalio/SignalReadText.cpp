@@ -68,13 +68,12 @@ std::string NormalizeTextLine(const std::string& Line) {
   if (first == std::string::npos) return std::string();
   std::string s = Line;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (i < first || i > last) {
-      s[i] = ' ';
-    } else if (Line[i] == '\t' && i > 0 && Line[i - 1] == '\t') {
+    if (i > last || (i < first && Line[i] == '\t')) {
+      s[i] = ' ';  // other text before the first number stays, for the parser to refuse
+    } else if (i > first && Line[i] == '\t' && Line[i - 1] == '\t') {
       s[i] = ' ';  // only the first tab of a run separates columns
     }
   }
-  for (size_t i = 0; i < first; ++i) s[i] = ' ';
   return s;
 }
 

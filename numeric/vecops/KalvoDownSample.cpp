@@ -97,14 +97,13 @@ void DownSampleExtremeReal(TVec& Dst, int32_t Width, const TVec& Src, int32_t In
 // Mode 0: the pairs are buckets of equal X steps. The source is walked in order; a bucket ends
 // where SrcX reaches the next grid value, the last one takes the rest, and an empty bucket
 // repeats the previous pair.
-void PixelBucketsReal(TVec& Dst, int32_t Width, const TVec& Src, int32_t Index, int32_t Len, const TVec* SrcX,
-                      TVec* DstX) {
+void PixelBucketsBlock(TVec& Dst, int32_t block, const TVec& Src, int32_t Index, int32_t Len, const TVec* SrcX,
+                       TVec* DstX) {
   // Checked whatever ConditionCheck says: without them the walk would leave the arrays.
   if (!SrcX || !DstX) RaiseKalvoError("(X = nil) or (NX = nil)");
   if (Index < 0 || Len < 0 || int64_t{Index} + Len > SrcX->Length()) RaiseKalvoError("Index+Len > Src.Length");
   if (SrcX->Length() != Src.Length()) RaiseKalvoError("SrcX.Length <> SrcY.Length");
   if (Src.Complex()) RaiseKalvoError("Src.Complex = True");
-  const int32_t block = BlockLength(Len, Width);
   if (block <= 2) {
     CopyUnreduced(Dst, Src, Index, Len, SrcX, DstX);
     return;
@@ -139,6 +138,11 @@ void PixelBucketsReal(TVec& Dst, int32_t Width, const TVec& Src, int32_t Index, 
     d[2 * j] = prevMax;
     d[2 * j + 1] = prevMin;
   }
+}
+
+void PixelBucketsReal(TVec& Dst, int32_t Width, const TVec& Src, int32_t Index, int32_t Len, const TVec* SrcX,
+                      TVec* DstX) {
+  PixelBucketsBlock(Dst, BlockLength(Len, Width), Src, Index, Len, SrcX, DstX);
 }
 
 // Modes other than 0: blocks of Len div Width values give (maximum, minimum) pairs.
@@ -203,6 +207,12 @@ void PixelDownSample(TVec& Dst, int32_t Width, const TVec& Src, int32_t Index, i
       PixelBucketsReal(D, Width, S, Index, Len, SX, DX);
     else
       PixelBlocksReal(D, Width, S, Index, Len, SX, DX, Mode);
+  });
+}
+
+void PixelDownSampleBlocks(TVec& Dst, int32_t BlockLength, const TVec& Src, const TVec& SrcX, TVec& DstX) {
+  RunReduction(Dst, Src, &SrcX, &DstX, [&](TVec& D, const TVec& S, const TVec* SX, TVec* DX) {
+    PixelBucketsBlock(D, BlockLength, S, 0, S.Length(), SX, DX);
   });
 }
 

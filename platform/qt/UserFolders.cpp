@@ -1,20 +1,24 @@
 #include "platform/qt/UserFolders.h"
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
 
 namespace kalvo {
 
-namespace {
-
-std::string ProgramName() {
+std::string ProgramExecutable() {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string("kalvo") : exe.stem().string();
+  return ec ? std::string() : exe.string();
 }
 
-}  // namespace
+std::string ProgramName() {
+  std::string name = std::filesystem::path(ProgramExecutable()).stem().string();
+  if (name.empty()) name = "kalvo";
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
 
 std::string GetUserDataFolder() {
   std::filesystem::path base;

@@ -87,7 +87,7 @@ void TWriter::WriteProperty(TPersistent& Instance, const TPropInfo& P) {
     }
     case tkInt64: {
       const int64_t v = P.GetOrd(Instance);
-      if (v == 0) return;
+      if (v == P.Default.value_or(0)) return;
       WritePropName(P.Name);
       WriteInteger(v);
       return;

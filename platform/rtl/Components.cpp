@@ -164,7 +164,7 @@ void ResetPropertiesToDefaults(TPersistent& Instance) {
         if (p.Default) p.SetOrd(Instance, *p.Default);
         break;
       case tkFloat: p.SetFloat(Instance, 0.0L); break;
-      case tkInt64: p.SetOrd(Instance, 0); break;
+      case tkInt64: p.SetOrd(Instance, p.Default.value_or(0)); break;
       case tkClass: {
         TObject* v = p.GetObj(Instance);
         auto* sub = dynamic_cast<TPersistent*>(v);

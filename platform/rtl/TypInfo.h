@@ -306,7 +306,7 @@ public:
     if (Def) p.Default = *Def;
     return TPropHandle<T>(p);
   }
-  /// 64-bit integer; written unless 0, reset to 0.
+  /// 64-bit integer; written unless it equals the default (0 unless one is declared), reset to it.
   template <class G, class S> TPropHandle<T> Int64(const std::string& Name, G Get, S Set) {
     return TPropHandle<T>(Ordinal(Name, tkInt64, Get, Set));
   }
@@ -378,6 +378,14 @@ public:
     using P = std::remove_pointer_t<std::decay_t<std::invoke_result_t<G, T&>>>;
     static_assert(std::is_base_of_v<TComponent, P>, "Component properties reference a TComponent");
     return TPropHandle<T>(ClassProp<P>(Name, Get, Set));
+  }
+  /// Object of a class that streams cannot hold (neither persistent nor a component): reachable
+  /// by name, never written.
+  template <class G, class S = std::nullptr_t>
+  TPropHandle<T> Unstreamed(const std::string& Name, G Get, S Set = nullptr) {
+    using P = std::remove_pointer_t<std::decay_t<std::invoke_result_t<G, T&>>>;
+    static_assert(std::is_base_of_v<TObject, P>, "Object properties hold a TObject");
+    return TPropHandle<T>(ClassProp<P>(Name, Get, Set)).Stored(false);
   }
   /// Event (method pointer): part of the table, never written; a stored value is skipped.
   TPropHandle<T> Event(const std::string& Name) { return TPropHandle<T>(Add(Name, tkMethod)); }

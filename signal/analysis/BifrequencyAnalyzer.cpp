@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "numeric/KalMath.h"
+#include "signal/analysis/FrequencyAnalyzer.h"
 #include "signal/utils/Bifrequency.h"
 #include "signal/utils/FrequencyUtils.h"
 
@@ -259,17 +260,7 @@ void TBiSpectrumAnalyzer::ComputeOutput() {
 TKalComponent* TBiSpectrumAnalyzerList::CreateItem() { return new TBiSpectrumAnalyzer(nullptr); }
 
 namespace {
-
-// The third-order analyzers can be named by component streams from start-up on.
-struct TBiAnalysisClasses {
-  TBiAnalysisClasses() {
-    RegisterClasses({&TBiSpectrumAnalyzer::StaticClass(), &TBiSpectrumAnalyzerList::StaticClass()});
-  }
-  ~TBiAnalysisClasses() {
-    UnRegisterClasses({&TBiSpectrumAnalyzer::StaticClass(), &TBiSpectrumAnalyzerList::StaticClass()});
-  }
-} BiAnalysisClasses;
-
+[[maybe_unused]] const bool kLinksAnalysisClasses = (LinkAnalysisClasses(), true);
 }  // namespace
 
 }  // namespace kalvo

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "numeric/KalMath.h"
+#include "signal/analysis/FrequencyAnalyzer.h"
 #include "signal/utils/FrequencyUtils.h"
 #include "signal/utils/PhaseUnwrap.h"
 
@@ -246,14 +247,6 @@ void TCrossSpectrumAnalyzer::OutputOf(TSample Factor) {
   }
 }
 
-void TCrossSpectrumAnalyzer::ToLogScale() {
-  if (!Logarithmic()) return;
-  if (SpectrumType() == spPower) Amplt()->Sqrt();
-  if (SpectrumType() == spComplex) return;
-  FLastMax = Amplt()->Length() > 0 ? Amplt()->Max() : 0;
-  AmpltToLog(LogType() == ltAbsolute, 10, LogSpanDb(), FLastMax);
-}
-
 void TCrossSpectrumAnalyzer::ComputeOutput() {
   // Block mode holds sums; a change of settings may have reset the count of Stats since.
   const int32_t n = FCrossAnalyzer->FBlocks;
@@ -263,7 +256,7 @@ void TCrossSpectrumAnalyzer::ComputeOutput() {
   Peaks()->NormalizedFreq()->SetDefaultHzRes(HzRes());
   FillDescriptor();
   UpdatePeaksAndBands();
-  if (FCrossAnalyzer->Transform() != ctCoherence) ToLogScale();
+  if (FCrossAnalyzer->Transform() != ctCoherence) ToDecibels();
   UpdateRange();
 }
 
@@ -363,17 +356,7 @@ void TCrossSpectrumAnalyzerList::ConnectInputs() {
 }
 
 namespace {
-
-// The cross analyzers can be named by component streams from start-up on.
-struct TCrossAnalysisClasses {
-  TCrossAnalysisClasses() {
-    RegisterClasses({&TCrossSpectrumAnalyzer::StaticClass(), &TCrossSpectrumAnalyzerList::StaticClass()});
-  }
-  ~TCrossAnalysisClasses() {
-    UnRegisterClasses({&TCrossSpectrumAnalyzer::StaticClass(), &TCrossSpectrumAnalyzerList::StaticClass()});
-  }
-} CrossAnalysisClasses;
-
+[[maybe_unused]] const bool kLinksAnalysisClasses = (LinkAnalysisClasses(), true);
 }  // namespace
 
 }  // namespace kalvo

@@ -133,11 +133,8 @@ private:
   /// Amplt holding a power to the amplitude of SpectrumType, integrated; with KeepPower it stays
   /// a power (integrated as an amplitude).
   void PowerToType(bool KeepPower);
-  /// Decibels after the peaks and bands.
-  void ToLogScale();
 
   std::unique_ptr<TCrossAnalyzer> FCrossAnalyzer;
-  TSample FLastMax = 0;
 };
 
 /// List of cross analyzers: item i analyses Inputs item i against Outputs item i.

@@ -8,6 +8,9 @@
 
 #include "numeric/KalMath.h"
 #include "numeric/routines/Levinson.h"
+#include "signal/analysis/BifrequencyAnalyzer.h"
+#include "signal/analysis/CrossFrequencyAnalyzer.h"
+#include "signal/analysis/Oscilan.h"
 #include "signal/utils/ArEstimators.h"
 #include "signal/utils/FrequencyLines.h"
 
@@ -148,6 +151,7 @@ TSpectrumAnalyzer::~TSpectrumAnalyzer() {
 
 void TSpectrumAnalyzer::DeclareProperties(TPropertyBuilder<TSpectrumAnalyzer>& P) {
   P.Redeclare("SpectrumType");
+  P.Component("Input", &TSpectrumAnalyzer::Input, &TSpectrumAnalyzer::SetInput).Stored(&TSpectrumAnalyzer::IsInputStored);
   P.Bool("ConjFlip", &TSpectrum::ConjFlip, &TSpectrum::SetConjFlip, true);
   P.Bool("ConjExtend", &TSpectrum::ConjExtend, &TSpectrum::SetConjExtend, false);
   P.Bool("CrossSpectral", &TSpectrumAnalyzer::CrossSpectral, &TSpectrumAnalyzer::SetCrossSpectral, false);
@@ -508,6 +512,7 @@ void TSpectrumAnalyzer::ToDecibels() {
   if (FSpectrumType == spComplex) return;
   FLastMax = Amplt()->Length() > 0 ? Amplt()->Max() : 0;
   AmpltToLog(FLogType == ltAbsolute, 10, FLogSpanDb, FLastMax);
+  Peaks()->MarksToLog();
 }
 
 TPipeState TSpectrumAnalyzer::InternalUpdate() {
@@ -584,6 +589,15 @@ TPipeState TSpectrumAnalyzer::InternalUpdate() {
   ToDecibels();
   UpdateRange();
   return pipeOK;
+}
+
+void TSpectrumAnalyzer::SaveToStream(TStream& Stream) {
+  Bands()->RefreshTemplate();
+  TCustomSpectrumAnalyzer::SaveToStream(Stream);
+}
+
+void TSpectrumAnalyzer::LoadFromStream(TStream& Stream) {
+  Bands()->LoadDeselected([&] { TCustomSpectrumAnalyzer::LoadFromStream(Stream); });
 }
 
 void TSpectrumAnalyzer::FillDescriptor() {
@@ -776,18 +790,31 @@ void TSpectrumAnalyzer::ComputeGroupDelay() {
   Phase()->Mul(Peaks()->NormalizedFreq()->DefaultFS());
 }
 
+TKalComponent* TSpectrumAnalyzerList::CreateItem() { return new TSpectrumAnalyzer(nullptr); }
+
 namespace {
 
-// The analyzers can be named by component streams from start-up on.
+// The analysis classes can be named by component streams from start-up on: the analyzers, then
+// their lists. One unit registers them all, so that linking any of them registers every one.
 struct TSpectrumAnalyzerClasses {
   TSpectrumAnalyzerClasses() {
-    RegisterClasses({&TStaticSpectrumAnalyzer::StaticClass(), &TSpectrumAnalyzer::StaticClass()});
+    RegisterClasses({&TSpectrumAnalyzer::StaticClass(), &TOscilan::StaticClass(),
+                     &TCrossSpectrumAnalyzer::StaticClass(), &TBiSpectrumAnalyzer::StaticClass(),
+                     &TSpectrumAnalyzerList::StaticClass(), &TOscilanList::StaticClass(),
+                     &TCrossSpectrumAnalyzerList::StaticClass(), &TBiSpectrumAnalyzerList::StaticClass(),
+                     &TStaticSpectrumAnalyzer::StaticClass()});
   }
   ~TSpectrumAnalyzerClasses() {
-    UnRegisterClasses({&TStaticSpectrumAnalyzer::StaticClass(), &TSpectrumAnalyzer::StaticClass()});
+    UnRegisterClasses({&TSpectrumAnalyzer::StaticClass(), &TOscilan::StaticClass(),
+                       &TCrossSpectrumAnalyzer::StaticClass(), &TBiSpectrumAnalyzer::StaticClass(),
+                       &TSpectrumAnalyzerList::StaticClass(), &TOscilanList::StaticClass(),
+                       &TCrossSpectrumAnalyzerList::StaticClass(), &TBiSpectrumAnalyzerList::StaticClass(),
+                       &TStaticSpectrumAnalyzer::StaticClass()});
   }
 } SpectrumAnalyzerClasses;
 
 }  // namespace
+
+void LinkAnalysisClasses() {}
 
 }  // namespace kalvo

@@ -114,6 +114,10 @@ class TSpectrumAnalyzer : public TCustomSpectrumAnalyzer {
   TPipeState InternalUpdate() override;
   void CopyInputParams() override;
   std::string GetEditorFormClassName() const override { return "TSpectrumAnaForm"; }
+  /// Stores the working bands into the selected template first.
+  void SaveToStream(TStream& Stream) override;
+  /// Deselects the band template first (its bands are stored into it), so the stream decides.
+  void LoadFromStream(TStream& Stream) override;
   /// Restarts averaging on change.
   void SetZeroPadding(int Value) override;
   void SetIntegration(TIntegration Value) override;
@@ -207,6 +211,8 @@ protected:
   void ScaledSpectrumOf(TSignal& Src, int TargetLength, TVec& Dst);
   /// The descriptor takes the analyzer's current settings.
   void FillDescriptor();
+  /// With Logarithmic: the amplitudes and the marks in decibels (power as its root first).
+  void ToDecibels();
 
 private:
   /// ComputeComplexSpectrum of Src.
@@ -227,7 +233,6 @@ private:
   /// Normalised frequency of Freq for the Goertzel lookup.
   TSample LookupFrequency(TSample Freq) const;
   void ToSpectrumType();
-  void ToDecibels();
   void ReleaseInternalSignals();
 
   std::unique_ptr<TSpectrumStats> FStats;
@@ -260,5 +265,17 @@ private:
   TSample FSidelobeAtt = 40;
   TSignalWindowType FWindowType = wtRectangular;
 };
+
+class TSpectrumAnalyzerList : public TSpectrumList {
+  KALVO_CLASS(TSpectrumAnalyzerList, TSpectrumList)
+  explicit TSpectrumAnalyzerList(TComponent* AOwner) : TSpectrumList(AOwner) {}
+  static void DeclareProperties(TPropertyBuilder<TSpectrumAnalyzerList>& P) { DeclareListInputs(P); }
+  TKalComponent* CreateItem() override;
+  TSpectrumAnalyzer* GetItems(int Index) const { return static_cast<TSpectrumAnalyzer*>(Items(Index)); }
+};
+
+/// Does nothing; a unit that calls it at start-up links the unit that registers every analysis
+/// class, so that a program using one of them can read streams naming any.
+void LinkAnalysisClasses();
 
 }  // namespace kalvo

@@ -84,6 +84,10 @@ void TSpectrumStats::DeclareProperties(TPropertyBuilder<TSpectrumStats>& P) {
   P.Bool("CalcStdDev", &TSpectrumStats::CalcStdDev, &TSpectrumStats::SetCalcStdDev, false);
   P.Bool("CalcLimits", &TSpectrumStats::CalcLimits, &TSpectrumStats::SetCalcLimits, false);
   P.Single("ConfidenceInterval", &TSpectrumStats::ConfidenceInterval, &TSpectrumStats::SetConfidenceInterval);
+  // Results, not settings: never stored, and their setters ignore the value.
+  P.Unstreamed("StdDev", &TSpectrumStats::StdDev, &TSpectrumStats::IgnoreList);
+  P.Unstreamed("LowerLimit", &TSpectrumStats::LowerLimit, &TSpectrumStats::IgnoreList);
+  P.Unstreamed("UpperLimit", &TSpectrumStats::UpperLimit, &TSpectrumStats::IgnoreList);
 }
 
 void TSpectrumStats::SetAveraging(TAveraging Value) {

@@ -65,6 +65,7 @@ class TSpectrumStats : public TPersistent {
   TVecList* StdDev() const { return FStdDev.get(); }
   TVecList* LowerLimit() const { return FLowerLimit.get(); }
   TVecList* UpperLimit() const { return FUpperLimit.get(); }
+  void IgnoreList(TVecList*) {}
 
 private:
   /// The analyzer averages complex values itself and counts them.

@@ -120,7 +120,7 @@ void TSpectrumBands::Update() {
     if (valid && len > 0)
       for (int j = 0; j < 4; ++j) {
         const double x = h > 0 ? (r * b.Freqs[j] - start) / h : 0;
-        bins[j] = static_cast<int>(std::clamp(std::round(x), 0.0, static_cast<double>(len - 1)));
+        bins[j] = static_cast<int>(std::clamp(std::nearbyint(x), 0.0, static_cast<double>(len - 1)));  // halves to even
       }
     const TVec& a = *s->Amplt();
     const TSample rise = WeightedRMS(a, bins[0], std::abs(bins[1] - bins[0]), 1, type, b.UseType);

@@ -15,7 +15,8 @@ namespace {
 
 constexpr double kPrecisionFactors[] = {1e2, 1e4, 1e6, 1e8};
 
-int NearestInt(double X) { return static_cast<int>(std::lround(X)); }
+/// The nearest integer, halves to the even one.
+int NearestInt(double X) { return static_cast<int>(std::lrint(X)); }
 
 std::complex<double> AsComplex(const TCplx& Z) { return {Z.Re, Z.Im}; }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "signal/analysis/FrequencyAnalyzer.h"
+
 namespace kalvo {
 
 namespace {
@@ -200,13 +202,7 @@ void TOscilanList::DeclareProperties(TPropertyBuilder<TOscilanList>& P) {
 TKalComponent* TOscilanList::CreateItem() { return new TOscilan(nullptr); }
 
 namespace {
-
-// The analysis classes can be named by component streams from start-up on.
-struct TAnalysisClasses {
-  TAnalysisClasses() { RegisterClasses({&TOscilan::StaticClass(), &TOscilanList::StaticClass()}); }
-  ~TAnalysisClasses() { UnRegisterClasses({&TOscilan::StaticClass(), &TOscilanList::StaticClass()}); }
-} AnalysisClasses;
-
+[[maybe_unused]] const bool kLinksAnalysisClasses = (LinkAnalysisClasses(), true);
 }  // namespace
 
 }  // namespace kalvo

@@ -13,6 +13,7 @@
 namespace kalvo {
 
 TKalComponent* TStaticSpectrumAnalyzerList::CreateItem() { return new TStaticSpectrumAnalyzer(nullptr); }
+TKalComponent* TSpectrogramList::CreateItem() { return new TSpectrogram(nullptr); }
 
 namespace {
 
@@ -191,6 +192,7 @@ TSpectrogram::TSpectrogram(TComponent* AOwner)
 TSpectrogram::~TSpectrogram() = default;
 
 void TSpectrogram::DeclareProperties(TPropertyBuilder<TSpectrogram>& P) {
+  P.Component("Input", &TSpectrogram::Input, &TSpectrogram::SetInput).Stored(&TSpectrogram::IsInputStored);
   P.Single("SpectralSamplingFrequency", &TSpectrogram::SpectralSamplingFrequency,
            &TSpectrogram::SetSpectralSamplingFrequency);
   P.Single("SpectralDt", &TSpectrogram::SpectralDt, &TSpectrogram::SetSpectralDt);

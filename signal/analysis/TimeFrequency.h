@@ -230,4 +230,12 @@ private:
   TSample FCoveredTime = 0;
 };
 
+class TSpectrogramList : public TSpectrumList {
+  KALVO_CLASS(TSpectrogramList, TSpectrumList)
+  explicit TSpectrogramList(TComponent* AOwner) : TSpectrumList(AOwner) {}
+  static void DeclareProperties(TPropertyBuilder<TSpectrogramList>& P) { DeclareListInputs(P); }
+  TKalComponent* CreateItem() override;
+  TSpectrogram* GetItems(int Index) const { return static_cast<TSpectrogram*>(Items(Index)); }
+};
+
 }  // namespace kalvo

@@ -12,6 +12,7 @@
 #include "signal/IIRFilters.h"
 #include "signal/design/LinearSystems.h"
 #include "signal/design/LinearSystemsCommon.h"
+#include "signal/design/EllipticIntegral.h"
 
 namespace kalvo {
 
@@ -126,23 +127,25 @@ void EllipticPrototype(int32_t Order, TVec& Z, TVec& P, TSample Rp, TSample Rs, 
     return;
   }
   const TSample eps = std::sqrt(std::pow(10.0f, 0.1f * Rp) - 1);
-  const TSample k1 = eps / std::sqrt(std::pow(10.0f, 0.1f * Rs) - 1);
-  const TSample k1p = std::sqrt(1 - k1 * k1);
-  if (k1p == 1 || std::isnan(k1p)) RaiseKalvoError("Ripple out of range!");
+  // k1² is often far below the single-precision epsilon (0.1 dB against 60 dB gives 2.3e-8):
+  // the ratio and the integral of its complement are formed from it in double precision.
+  const double k1sq = (std::pow(10.0, 0.1 * Rp) - 1) / (std::pow(10.0, 0.1 * Rs) - 1);
+  if (!(k1sq > 0 && k1sq < 1)) RaiseKalvoError("Ripple out of range!");
+  const double K1 = iir::EllipK(k1sq);
+  const TSample ratio = static_cast<TSample>(n * K1 / iir::EllipKComplement(k1sq));
+  const TSample k1p2 = static_cast<TSample>(1 - k1sq);
   TSample e;
-  const TSample K1 = EllipComplete(k1 * k1, Eps, e), K1p = EllipComplete(k1p * k1p, Eps, e);
-  const TSample ratio = n * K1 / K1p;
 
   TSample m = 0;
   const TSample consts[] = {ratio};
   MinBrent(EllipticModulusCost, consts, 0, 1, {}, m, 50, Eps, nullptr);
   const TSample Km = EllipComplete(m, Eps, e);
   TSample u0[] = {EllipComplete(1 - m, Eps, e)};
-  const TSample poleConsts[] = {eps, k1p * k1p};
+  const TSample poleConsts[] = {eps, k1p2};
   TSample fmin;
   uint8_t stop;
   Simplex(EllipticPoleCost, u0, poleConsts, {}, fmin, stop, 50, Eps, nullptr);
-  const TSample v0 = Km * u0[0] / (n * K1);
+  const TSample v0 = static_cast<TSample>(Km * u0[0] / (n * K1));
   TSample sv, cv, dv;
   EllipJacoby(v0, 1 - m, Eps, sv, cv, dv);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "numeric/routines/EllipticFuncs.h"
+#include "signal/design/EllipticIntegral.h"
 #include "numeric/routines/Optimization.h"
 #include "signal/IIRFilters.h"
 
@@ -21,12 +22,6 @@ enum TFilterCode : uint8_t { ftcLowpass, ftcHighpass, ftcBandpass, ftcBandstop }
 
 /// The four families whose orders are estimated; Bessel designs use the Butterworth order.
 enum TOrderFamily { ofButter, ofChebyshevI, ofChebyshevII, ofElliptic };
-
-/// K(m) of the single-precision routine, widened.
-double EllipK(double M) {
-  TSample e;
-  return EllipComplete(static_cast<TSample>(M), Eps, e);
-}
 
 /// The edges as passband edge(s) then stopband edge(s).
 std::vector<double> OrderBandEdges(std::span<const TSample> Src, uint8_t FilterType) {
@@ -62,10 +57,12 @@ double RealOrder(TOrderFamily Family, double WA, TRipples R, TSample Rp, TSample
     case ofChebyshevI:
     case ofChebyshevII: return std::acosh(std::sqrt(R.Ds / R.Dp)) / std::acosh(WA);
     default: {
-      // The elliptic formulas take the ripples as given, without absolute values.
-      const double k1 = std::sqrt((std::pow(10.0, 0.1 * Rp) - 1) / (std::pow(10.0, 0.1 * Rs) - 1));
+      // The elliptic formulas take the ripples as given, without absolute values. The integrals
+      // of the complementary parameters come from the parameters themselves: k1² is often far
+      // below the single-precision epsilon.
+      const double k1sq = (std::pow(10.0, 0.1 * Rp) - 1) / (std::pow(10.0, 0.1 * Rs) - 1);
       const double m = 1 / (WA * WA);
-      return EllipK(m) * EllipK(1 - k1 * k1) / (EllipK(1 - m) * EllipK(k1 * k1));
+      return iir::EllipK(m) * iir::EllipKComplement(k1sq) / (iir::EllipKComplement(m) * iir::EllipK(k1sq));
     }
   }
 }
@@ -128,9 +125,10 @@ int32_t EstimateOrder(TOrderFamily Family, std::span<const TSample> BEdges, uint
   const TRipples r{std::pow(10.0, 0.1 * std::fabs(Rs)) - 1, std::pow(10.0, 0.1 * std::fabs(Rp)) - 1};
   const double real = RealOrder(Family, wa, r, Rp, Rs);
   if (Family == ofElliptic) {
-    const double k1 = std::sqrt((std::pow(10.0, 0.1 * Rp) - 1) / (std::pow(10.0, 0.1 * Rs) - 1));
-    const TSample k1c = static_cast<TSample>(1 - k1 * k1), k2 = static_cast<TSample>(1 / (wa * wa));
-    if (k1c == 1 || k2 == 1) RaiseKalvoError("Order = Inf");
+    // Infinite only without a ripple ratio (k1 = 0) or without a transition band (k = 1).
+    const double k1sq = (std::pow(10.0, 0.1 * Rp) - 1) / (std::pow(10.0, 0.1 * Rs) - 1);
+    const TSample k2 = static_cast<TSample>(1 / (wa * wa));
+    if (!(k1sq > 0) || k2 == 1) RaiseKalvoError("Order = Inf");
   }
   // Edges that admit no finite order (coinciding or misplaced edges) give 0, which the caller
   // refuses; converting the infinite or undefined real order to an integer has no meaning.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "signal/processing/Demux.h"
+
 namespace kalvo {
 
 namespace {
@@ -386,5 +388,9 @@ void TSignalStoreBufferList::DeclareProperties(TPropertyBuilder<TSignalStoreBuff
       .Stored(&TSignalStoreBufferList::IsOutputsStored);
 }
 TKalComponent* TSignalStoreBufferList::CreateItem() { return new TSignalStoreBuffer(nullptr); }
+
+namespace {
+[[maybe_unused]] const bool kLinksProcessingClasses = (LinkProcessingClasses(), true);
+}  // namespace
 
 }  // namespace kalvo

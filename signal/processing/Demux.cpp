@@ -186,25 +186,46 @@ void TSignalToComplexList::ConnectInputs() {
 
 namespace {
 
-// The processing component classes, then the list class of each, in the same order.
+// The processing component classes, then the list class of each, in the same order. One unit
+// registers them all, so that a program that links any of them can read streams naming any.
 const std::vector<const TClassInfo*>& ProcessingClassList() {
   static const std::vector<const TClassInfo*> classes = {
-          &TSignalToComplex::StaticClass(),
-          &TSignalIncBuffer::StaticClass(),
-          &TSignalDecBuffer::StaticClass(),
-          &TSignalMux::StaticClass(),
-          &TSignalDemux::StaticClass(),
-          &TSignalGenerator::StaticClass(),
-          &TSignalBuffer::StaticClass(),
-          &TSignalStoreBuffer::StaticClass(),
-          &TSignalToComplexList::StaticClass(),
-          &TSignalIncBufferList::StaticClass(),
-          &TSignalDecBufferList::StaticClass(),
-          &TSignalMuxList::StaticClass(),
-          &TSignalDemuxList::StaticClass(),
-          &TSignalGeneratorList::StaticClass(),
-          &TSignalBufferList::StaticClass(),
-          &TSignalStoreBufferList::StaticClass()};
+      &TSignalToComplex::StaticClass(),
+      &TSignalIncBuffer::StaticClass(),
+      &TSignalDecBuffer::StaticClass(),
+      &TSignalDecimator::StaticClass(),
+      &TSignalInterpolator::StaticClass(),
+      &TSignalMux::StaticClass(),
+      &TSignalDemux::StaticClass(),
+      &TSignalGenerator::StaticClass(),
+      &TSignalFilter::StaticClass(),
+      &TSignalDemodulator::StaticClass(),
+      &TSignalModulator::StaticClass(),
+      &TSignalRateConverter::StaticClass(),
+      &TBandlimitedInterpolator::StaticClass(),
+      &TSignalBuffer::StaticClass(),
+      &TSignalStoreBuffer::StaticClass(),
+      &TSignalEnvelopeDetector::StaticClass(),
+      &TSignalBandpass::StaticClass(),
+      &TSignalVariableRateConverter::StaticClass(),
+      &TSignalToComplexList::StaticClass(),
+      &TSignalIncBufferList::StaticClass(),
+      &TSignalDecBufferList::StaticClass(),
+      &TSignalDecimatorList::StaticClass(),
+      &TSignalInterpolatorList::StaticClass(),
+      &TSignalMuxList::StaticClass(),
+      &TSignalDemuxList::StaticClass(),
+      &TSignalGeneratorList::StaticClass(),
+      &TSignalFilterList::StaticClass(),
+      &TSignalDemodulatorList::StaticClass(),
+      &TSignalModulatorList::StaticClass(),
+      &TSignalRateConverterList::StaticClass(),
+      &TBandlimitedInterpolatorList::StaticClass(),
+      &TSignalBufferList::StaticClass(),
+      &TSignalStoreBufferList::StaticClass(),
+      &TSignalEnvelopeDetectorList::StaticClass(),
+      &TSignalBandpassList::StaticClass(),
+      &TSignalVariableRateConverterList::StaticClass()};
   return classes;
 }
 
@@ -219,5 +240,7 @@ struct TProcessingClasses {
 } ProcessingClasses;
 
 }  // namespace
+
+void LinkProcessingClasses() {}
 
 }  // namespace kalvo

@@ -110,4 +110,8 @@ private:
   TSignalList* FImagInputs = nullptr;
 };
 
+/// Does nothing; a unit that calls it at start-up links the unit that registers every processing
+/// class, so that a program using one of them can read streams naming any.
+void LinkProcessingClasses();
+
 }  // namespace kalvo

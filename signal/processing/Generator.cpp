@@ -4,6 +4,8 @@
 #include <cstring>
 #include <random>
 
+#include "signal/processing/Demux.h"
+
 namespace kalvo {
 
 namespace {
@@ -128,6 +130,7 @@ void TSignalGenerator::DeclareProperties(TPropertyBuilder<TSignalGenerator>& P) 
   P.Object("Inputs", &TSignalGenerator::Inputs).Stored(&TSignalGenerator::IsInputStored);
   P.Object("Sounds", &TSignalGenerator::Sounds);
   P.Enum("PhaseUnits", &TSignalGenerator::PhaseUnits, &TSignalGenerator::SetPhaseUnits, puRad);
+  P.Event("OnResync");
 }
 
 void TSignalGenerator::SaveToStream(TStream& Stream) {
@@ -415,5 +418,9 @@ std::string GeneratorOperatorName(int Token) {
   Token = ((Token % 128) + 128) % 128;
   return Token <= goLimit ? names[Token] : "Unrecognized";
 }
+
+namespace {
+[[maybe_unused]] const bool kLinksProcessingClasses = (LinkProcessingClasses(), true);
+}  // namespace
 
 }  // namespace kalvo

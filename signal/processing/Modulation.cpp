@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "signal/OptimalFir.h"
+#include "signal/processing/Demux.h"
 
 namespace kalvo {
 
@@ -311,20 +312,13 @@ TPipeState TSignalEnvelopeDetector::InternalUpdate() {
   return pipeOK;
 }
 
+TKalComponent* TSignalDemodulatorList::CreateItem() { return new TSignalDemodulator(nullptr); }
+TKalComponent* TSignalModulatorList::CreateItem() { return new TSignalModulator(nullptr); }
+TKalComponent* TSignalBandpassList::CreateItem() { return new TSignalBandpass(nullptr); }
+TKalComponent* TSignalEnvelopeDetectorList::CreateItem() { return new TSignalEnvelopeDetector(nullptr); }
+
 namespace {
-
-// The modulation classes can be named by component streams from start-up on.
-struct TModulationClasses {
-  TModulationClasses() {
-    RegisterClasses({&TSignalDemodulator::StaticClass(), &TSignalBandpass::StaticClass(),
-                     &TSignalModulator::StaticClass(), &TSignalEnvelopeDetector::StaticClass()});
-  }
-  ~TModulationClasses() {
-    UnRegisterClasses({&TSignalDemodulator::StaticClass(), &TSignalBandpass::StaticClass(),
-                       &TSignalModulator::StaticClass(), &TSignalEnvelopeDetector::StaticClass()});
-  }
-} ModulationClasses;
-
+[[maybe_unused]] const bool kLinksProcessingClasses = (LinkProcessingClasses(), true);
 }  // namespace
 
 }  // namespace kalvo

@@ -144,4 +144,37 @@ private:
   float FHilbertRipple = 0.0001f;
 };
 
+class TSignalDemodulatorList : public TSignalList {
+  KALVO_CLASS(TSignalDemodulatorList, TSignalList)
+  explicit TSignalDemodulatorList(TComponent* AOwner) : TSignalList(AOwner) {}
+  static void DeclareProperties(TPropertyBuilder<TSignalDemodulatorList>& P) { DeclareListInputs(P); }
+  TKalComponent* CreateItem() override;
+  TSignalDemodulator* GetItems(int Index) const { return static_cast<TSignalDemodulator*>(Items(Index)); }
+};
+
+class TSignalModulatorList : public TSignalList {
+  KALVO_CLASS(TSignalModulatorList, TSignalList)
+  explicit TSignalModulatorList(TComponent* AOwner) : TSignalList(AOwner) {}
+  static void DeclareProperties(TPropertyBuilder<TSignalModulatorList>& P) { DeclareListInputs(P); }
+  TKalComponent* CreateItem() override;
+  TSignalModulator* GetItems(int Index) const { return static_cast<TSignalModulator*>(Items(Index)); }
+};
+
+class TSignalBandpassList : public TSignalList {
+  KALVO_CLASS(TSignalBandpassList, TSignalList)
+  explicit TSignalBandpassList(TComponent* AOwner) : TSignalList(AOwner) {}
+  static void DeclareProperties(TPropertyBuilder<TSignalBandpassList>& P) { DeclareListInputs(P); }
+  TKalComponent* CreateItem() override;
+  TSignalBandpass* GetItems(int Index) const { return static_cast<TSignalBandpass*>(Items(Index)); }
+};
+
+/// Its items take their inputs from Inputs, or all from Input.
+class TSignalEnvelopeDetectorList : public TSignalList {
+  KALVO_CLASS(TSignalEnvelopeDetectorList, TSignalList)
+  explicit TSignalEnvelopeDetectorList(TComponent* AOwner) : TSignalList(AOwner) {}
+  static void DeclareProperties(TPropertyBuilder<TSignalEnvelopeDetectorList>& P) { DeclareListInputs(P, true); }
+  TKalComponent* CreateItem() override;
+  TSignalEnvelopeDetector* GetItems(int Index) const { return static_cast<TSignalEnvelopeDetector*>(Items(Index)); }
+};
+
 }  // namespace kalvo

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "signal/OptimalFir.h"
+#include "signal/processing/Demux.h"
 #include "signal/utils/FirDesign.h"
 #include "signal/utils/Windows.h"
 
@@ -508,20 +509,12 @@ TPipeState TBandlimitedInterpolator::InternalUpdate() {
   return pipeOK;
 }
 
+TKalComponent* TSignalInterpolatorList::CreateItem() { return new TSignalInterpolator(nullptr); }
+TKalComponent* TSignalDecimatorList::CreateItem() { return new TSignalDecimator(nullptr); }
+TKalComponent* TBandlimitedInterpolatorList::CreateItem() { return new TBandlimitedInterpolator(nullptr); }
+
 namespace {
-
-// The multirate classes can be named by component streams from start-up on.
-struct TMultirateClasses {
-  TMultirateClasses() {
-    RegisterClasses({&TSignalInterpolator::StaticClass(), &TSignalDecimator::StaticClass(),
-                     &TBandlimitedInterpolator::StaticClass()});
-  }
-  ~TMultirateClasses() {
-    UnRegisterClasses({&TSignalInterpolator::StaticClass(), &TSignalDecimator::StaticClass(),
-                       &TBandlimitedInterpolator::StaticClass()});
-  }
-} MultirateClasses;
-
+[[maybe_unused]] const bool kLinksProcessingClasses = (LinkProcessingClasses(), true);
 }  // namespace
 
 }  // namespace kalvo

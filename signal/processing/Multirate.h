@@ -219,4 +219,28 @@ private:
   bool FInitialized = false;
 };
 
+class TSignalInterpolatorList : public TSignalList {
+  KALVO_CLASS(TSignalInterpolatorList, TSignalList)
+  explicit TSignalInterpolatorList(TComponent* AOwner) : TSignalList(AOwner) {}
+  static void DeclareProperties(TPropertyBuilder<TSignalInterpolatorList>& P) { DeclareListInputs(P); }
+  TKalComponent* CreateItem() override;
+  TSignalInterpolator* GetItems(int Index) const { return static_cast<TSignalInterpolator*>(Items(Index)); }
+};
+
+class TSignalDecimatorList : public TSignalList {
+  KALVO_CLASS(TSignalDecimatorList, TSignalList)
+  explicit TSignalDecimatorList(TComponent* AOwner) : TSignalList(AOwner) {}
+  static void DeclareProperties(TPropertyBuilder<TSignalDecimatorList>& P) { DeclareListInputs(P); }
+  TKalComponent* CreateItem() override;
+  TSignalDecimator* GetItems(int Index) const { return static_cast<TSignalDecimator*>(Items(Index)); }
+};
+
+class TBandlimitedInterpolatorList : public TSignalList {
+  KALVO_CLASS(TBandlimitedInterpolatorList, TSignalList)
+  explicit TBandlimitedInterpolatorList(TComponent* AOwner) : TSignalList(AOwner) {}
+  static void DeclareProperties(TPropertyBuilder<TBandlimitedInterpolatorList>& P) { DeclareListInputs(P); }
+  TKalComponent* CreateItem() override;
+  TBandlimitedInterpolator* GetItems(int Index) const { return static_cast<TBandlimitedInterpolator*>(Items(Index)); }
+};
+
 }  // namespace kalvo

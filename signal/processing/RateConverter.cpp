@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "signal/processing/Demux.h"
+
 namespace kalvo {
 
 namespace {
@@ -319,18 +321,11 @@ TPipeState TSignalVariableRateConverter::InternalUpdate() {
   return pipeOK;
 }
 
+TKalComponent* TSignalRateConverterList::CreateItem() { return new TSignalRateConverter(nullptr); }
+TKalComponent* TSignalVariableRateConverterList::CreateItem() { return new TSignalVariableRateConverter(nullptr); }
+
 namespace {
-
-// The converters can be named by component streams from start-up on.
-struct TRateConverterClasses {
-  TRateConverterClasses() {
-    RegisterClasses({&TSignalRateConverter::StaticClass(), &TSignalVariableRateConverter::StaticClass()});
-  }
-  ~TRateConverterClasses() {
-    UnRegisterClasses({&TSignalRateConverter::StaticClass(), &TSignalVariableRateConverter::StaticClass()});
-  }
-} RateConverterClasses;
-
+[[maybe_unused]] const bool kLinksProcessingClasses = (LinkProcessingClasses(), true);
 }  // namespace
 
 }  // namespace kalvo

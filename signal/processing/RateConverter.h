@@ -99,4 +99,22 @@ private:
   float FMaxFactor = 0;
 };
 
+class TSignalRateConverterList : public TSignalList {
+  KALVO_CLASS(TSignalRateConverterList, TSignalList)
+  explicit TSignalRateConverterList(TComponent* AOwner) : TSignalList(AOwner) {}
+  static void DeclareProperties(TPropertyBuilder<TSignalRateConverterList>& P) { DeclareListInputs(P); }
+  TKalComponent* CreateItem() override;
+  TSignalRateConverter* GetItems(int Index) const { return static_cast<TSignalRateConverter*>(Items(Index)); }
+};
+
+class TSignalVariableRateConverterList : public TSignalList {
+  KALVO_CLASS(TSignalVariableRateConverterList, TSignalList)
+  explicit TSignalVariableRateConverterList(TComponent* AOwner) : TSignalList(AOwner) {}
+  static void DeclareProperties(TPropertyBuilder<TSignalVariableRateConverterList>& P) { DeclareListInputs(P); }
+  TKalComponent* CreateItem() override;
+  TSignalVariableRateConverter* GetItems(int Index) const {
+    return static_cast<TSignalVariableRateConverter*>(Items(Index));
+  }
+};
+
 }  // namespace kalvo

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/rtl/FloatFormat.h"
 #include "signal/OptimalFir.h"
+#include "signal/processing/Demux.h"
 #include "signal/utils/FirDesign.h"
 #include "signal/utils/SavitzkyGolay.h"
 
@@ -91,15 +93,7 @@ void TSignalFilter::SaveToStream(TStream& Stream) {
 }
 
 void TSignalFilter::LoadFromStream(TStream& Stream) {
-  const int selected = FFilters->TemplateIndex();
-  FFilters->SetTemplateIndex(-1);
-  try {
-    TSignal::LoadFromStream(Stream);
-  } catch (...) {
-    // A failed load puts the component back as it was, the selected template too.
-    FFilters->SetTemplateIndex(selected);
-    throw;
-  }
+  FFilters->LoadDeselected([&] { TSignal::LoadFromStream(Stream); });
 }
 
 void TSignalFilter::Reset() {
@@ -175,12 +169,13 @@ TPipeState TSignalFilter::InternalUpdate() {
   TSignal* in = Input();
   if (!in) throw Exception("Input = nil!");
   SetSamplingFrequency(in->SamplingFrequency() * FUpSample / FDownSample);
-  PrepareFilter();
   const TVec& src = *in->Data();
   TVec& dst = *Data();
-  if (!FPrepared) {
-    dst.Copy(src);
-    return pipeOK;
+  try {
+    PrepareFilter();
+  } catch (...) {
+    dst.Size(0, src.Complex());  // nothing filtered, nothing delivered
+    throw;
   }
   switch (FResponse) {
     case rstUnit: dst.Copy(src); break;
@@ -205,28 +200,25 @@ TPipeState TSignalFilter::InternalUpdate() {
 
 void TSignalFilter::PrepareFilter() {
   if (FPrepared) return;
-  try {
-    if (!FExternalTaps) Design();
-    FPrepared = InitState();
-  } catch (...) {
-    FPrepared = false;
-  }
+  if (!FExternalTaps) Design();
+  InitState();
+  FPrepared = true;
 }
 
-bool TSignalFilter::InitState() {
+void TSignalFilter::InitState() {
+  if ((IsFirResponse(FResponse) || FResponse == rstIIR) && FTaps->Length() == 0)
+    RaiseKalvoError("Filter taps are empty!");
   if (IsFirResponse(FResponse)) {
-    if (FTaps->Length() == 0) return false;
     // The state gets the scaled taps; the published taps stay as designed.
     TKalvoTemp<TVec> scaled;
     scaled->Copy(*FTaps);
     scaled->Mul(FScaleFactor);
     FirFree(FFirState);
     FirInit(*scaled, FFirState, FUpSample, FDownDelay, FDownSample, FUpDelay);
-    return true;
+    return;
   }
   switch (FResponse) {
     case rstIIR: {
-      if (FTaps->Length() == 0) return false;
       TKalvoTemp<TVec> scaled;
       scaled->Copy(*FTaps);
       scaled->Mul(FScaleFactor, 0, FTaps->Length() / 2);
@@ -235,33 +227,44 @@ bool TSignalFilter::InitState() {
       const bool complex = in && in->Complex();
       if (!FExternalTaps && FHasIirZp &&
           IirInitZp(*FIirZeros, *FIirPoles, FIirGain * FScaleFactor, FIirState, complex))
-        return true;
+        return;
       IirInit(*scaled, FIirState, complex);
-      return true;
+      return;
     }
     case rstMedian:
       MedianFree(FHistory);
       MedianInit(FFirLength, FHistory);
-      return true;
+      return;
     case rstIntegerDelay:
       DelayFree(FHistory);
       DelayInit(FFirLength, FHistory);
-      return true;
+      return;
     case rstWavelet: {
       TSignal* in = Input();
       if (!in) RaiseKalvoError("Input not assigned!");
       WaveletInit(in->Length(), FWaveletP1, FWaveletP2, FWaveletState, FWavelet, FOrder);
-      return true;
+      return;
     }
-    default: return true;
+    default: break;
   }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Designs
 
+void TSignalFilter::CheckBandEdges() const {
+  const TBandFilterList& bands = *FFilters->Template();
+  const double nyq = DesignNyquist();
+  for (int i = 0; i < bands.Count(); ++i)
+    for (const double edge : {bands.GetItems(i)->Start, bands.GetItems(i)->Stop})
+      // A little room above half the rate, for an edge written as a rounded decimal.
+      if (!(edge >= 0 && edge <= nyq * (1 + 1e-6)))
+        RaiseKalvoError("Filter band edge " + FloatToStr(edge) + " lies outside 0 .. " + FloatToStr(nyq) + "!");
+}
+
 void TSignalFilter::Design() {
   FHasIirZp = false;
+  if (FResponse >= rstFIR && FResponse <= rstIIR) CheckBandEdges();  // the kinds designed from bands
   switch (FResponse) {
     case rstFIR:
       FTaps->Size(0, false);
@@ -509,13 +512,7 @@ void TSignalFilter::DesignIir() {
 TKalComponent* TSignalFilterList::CreateItem() { return new TSignalFilter(nullptr); }
 
 namespace {
-
-// The filter classes can be named by component streams from start-up on.
-struct TFilterClasses {
-  TFilterClasses() { RegisterClasses({&TSignalFilter::StaticClass(), &TSignalFilterList::StaticClass()}); }
-  ~TFilterClasses() { UnRegisterClasses({&TSignalFilter::StaticClass(), &TSignalFilterList::StaticClass()}); }
-} FilterClasses;
-
+[[maybe_unused]] const bool kLinksProcessingClasses = (LinkProcessingClasses(), true);
 }  // namespace
 
 }  // namespace kalvo

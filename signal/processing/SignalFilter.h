@@ -3,8 +3,9 @@
 // Hilbert transformers, Savitzky-Golay, moving average, median, frame envelope, integer delay),
 // with optional up- and down-sampling around a FIR filter and an overall scale factor.
 //
-// The filter is designed lazily, on the first block after a parameter change; a design that
-// fails leaves the filter unprepared, and an unprepared filter passes its input through.
+// The filter is designed lazily, on the first block after a parameter change. A design that
+// fails leaves the filter unprepared and raises its error; the block then delivers no data, so
+// that unfiltered data is never passed off as filtered. The next block tries again.
 #pragma once
 
 #include <cstdint>
@@ -53,8 +54,8 @@ class TSignalFilter : public TSignal {
   void Loaded() override;
   TPipeState InternalUpdate() override;
 
-  /// Designs (unless ExternalTaps) and initialises the filter state when not prepared; any error
-  /// leaves the filter unprepared. Never raises.
+  /// Designs (unless ExternalTaps) and initialises the filter state when not prepared; an error
+  /// leaves the filter unprepared and is raised.
   void PrepareFilter();
   bool Prepared() const { return FPrepared; }
   void SetPrepared(bool Value) { FPrepared = Value; }
@@ -121,12 +122,17 @@ class TSignalFilter : public TSignal {
 
 private:
   void ApplyOrder(int Value);
+  /// Every edge of the selected template within 0 .. half the design sampling frequency, else
+  /// "Filter band edge E lies outside 0 .. F!".
+  void CheckBandEdges() const;
   void Design();
   void DesignWindowed();
   void DesignEquiripple();
   void DesignSingleBand();
   void DesignIir();
-  bool InitState();
+  /// The filter state for the designed taps; "Filter taps are empty!" for a FIR or IIR response
+  /// without taps.
+  void InitState();
 
   std::unique_ptr<TFilterList> FFilters;
   std::unique_ptr<TVec> FTaps;

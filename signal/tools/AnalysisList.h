@@ -81,4 +81,12 @@ private:
   bool FSuspendNotifyUpdate = false;
 };
 
+/// Publishes Inputs of a list whose item i takes item i of another list as its input (stored
+/// only while designing, outside template mode); WithInput publishes the single Input too.
+template <class TList>
+void DeclareListInputs(TPropertyBuilder<TList>& P, bool WithInput = false) {
+  if (WithInput) P.Component("Input", &TList::Input, &TList::SetInput).Stored(&TList::IsOutputsStored);
+  P.Component("Inputs", &TList::Inputs, &TList::SetInputs).Stored(&TList::IsOutputsStored);
+}
+
 }  // namespace kalvo

@@ -204,6 +204,14 @@ void TStreamedList::Delete(int Index) {
 
 void TStreamedList::ClearItems() { FItems.clear(); }
 
+void TStreamedList::Move(int CurIndex, int NewIndex) {
+  if (CurIndex == NewIndex) return;
+  void* item = Items(CurIndex);
+  Items(NewIndex);
+  FItems.erase(FItems.begin() + CurIndex);
+  FItems.insert(FItems.begin() + NewIndex, item);
+}
+
 void TStreamedList::Update() {}
 
 // ---------------------------------------------------------------------------------------------

@@ -82,6 +82,8 @@ class TStreamedList : public TObject {
   virtual void ReadFromStream(TStream& Stream);
   /// Removes entry Index.
   virtual void Delete(int Index);
+  /// Moves entry CurIndex to NewIndex, the entries between shifting by one.
+  void Move(int CurIndex, int NewIndex);
   /// Empties the list without deleting items one by one.
   virtual void ClearItems();
   /// Recomputes what depends on the records; nothing in the base.
@@ -126,6 +128,19 @@ class TStreamTemplates : public TPersistent {
 
   /// Writes the current settings into the current template and reads them back.
   void RefreshTemplate();
+  /// Runs Load (the owner's component load) with no template selected, so that the stream
+  /// decides templates, selection and settings; a failed load selects the template again.
+  template <class TLoad>
+  void LoadDeselected(TLoad&& Load) {
+    const int selected = FTemplateIndex;
+    SetTemplateIndex(-1);
+    try {
+      Load();
+    } catch (...) {
+      SetTemplateIndex(selected);
+      throw;
+    }
+  }
   /// The list the templates save and load (not owned).
   void SetSettingsList(TStreamedList* Value) { FSettingsList = Value; }
   TStreamedList* SettingsList() const { return FSettingsList; }

@@ -7,6 +7,7 @@
 #include "platform/prims/Stats.h"
 #include "platform/qt/WaitEvents.h"
 #include "signal/utils/FilterStates.h"
+#include "signalio/SignalRead.h"
 
 namespace kalvo {
 
@@ -161,9 +162,11 @@ TSample TSignalBrowse::GetTimePosition() const {
 }
 
 void TSignalBrowse::SetSpanTime(TSample Value) {
+  // The data reader keeps its file's rate while closed.
   const double fs = FDataReader->SamplingFrequency();
-  if (FDataReader->IsOpen() && fs > 0) {
-    FSpanLength = int32_t(std::trunc(double(Value) * fs));
+  if (fs > 0) {
+    const double samples = std::trunc(double(Value) * fs);
+    FSpanLength = samples > 0 ? int32_t(std::min(samples, double(INT32_MAX))) : 0;
     FSpanTime = TSample(FSpanLength / fs);
   } else {
     FSpanTime = Value;
@@ -510,5 +513,11 @@ void TSignalBrowse::OpenOverviewFiles() {
     }
   r->SetLength(0);
 }
+
+TKalComponent* TSignalBrowseList::CreateItem() { return new TSignalBrowse(nullptr); }
+
+namespace {
+[[maybe_unused]] const bool kLinksFileClasses = (LinkFileClasses(), true);
+}  // namespace
 
 }  // namespace kalvo

@@ -130,4 +130,12 @@ private:
   std::unique_ptr<TKalProgressDialog> FProgressDialog;  // last: destroyed first
 };
 
+/// One browser per slot; the browsers are no signals, so only the typed getter reads the items.
+class TSignalBrowseList : public TSignalList {
+  KALVO_CLASS(TSignalBrowseList, TSignalList)
+  explicit TSignalBrowseList(TComponent* AOwner) : TSignalList(AOwner) {}
+  TKalComponent* CreateItem() override;
+  TSignalBrowse* GetItems(int Index) const { return static_cast<TSignalBrowse*>(Items(Index)); }
+};
+
 }  // namespace kalvo

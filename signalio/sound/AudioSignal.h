@@ -220,6 +220,9 @@ class TSignalIn : public TAudioSignal {
   void ResetTriggers();
   void ResetCatchUps();
   void ResetTriggerCounts();
+  /// Per channel: times the monitor caught up with the device, triggers seen.
+  const std::vector<int>& CatchUpCounts() const { return FCatchUps; }
+  const std::vector<int>& TriggerCounts() const { return FTriggerCounts; }
   int CalibrationTarget() const { return FCalibrationTarget; }
   /// Clamped to 0..100.
   void SetCalibrationTarget(int Value) { FCalibrationTarget = std::clamp(Value, 0, 100); }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "numeric/scalar/KalMathText.h"
+#include "signalio/SignalRead.h"
 
 namespace kalvo {
 
@@ -495,5 +496,9 @@ TPipeState TSignalWrite::InternalPull() {
 void TSignalWriteList::CloseAll() {
   for (int i = 0; i < GetCount(); ++i) GetItems(i)->CloseFile();
 }
+
+namespace {
+[[maybe_unused]] const bool kLinksFileClasses = (LinkFileClasses(), true);
+}  // namespace
 
 }  // namespace kalvo

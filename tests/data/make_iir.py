@@ -21,6 +21,9 @@ arrays are f arrays of interleaved real and imaginary parts.
       family 0 buttord, 1 cheb1ord, 2 cheb2ord, 3 ellipord; edges as the bands lie (type 0
       [wp, ws], 1 [ws, wp], 2 [ws1, wp1, wp2, ws2], 3 [wp1, ws1, ws2, wp2]), gpass, gstop,
       analog; scipy's order n and natural frequencies wn.
+  ellip/<name>   elliptic specifications whose ripple ratio k1^2 = (10^(rp/10)-1)/(10^(rs/10)-1)
+      is tiny: type, edges (as the bands lie), rp, rs; ellipord's order n and wn; the zeros z of
+      ellip(n, rp, rs, wn) (digital, zpk).
   accept/ellip   the elliptic design of ellipord for 0-1 kHz pass 1 dB, 1.5-24 kHz stop 60 dB at
       48 kHz: order, wn, h as above, and its pass-band response hpass at fpass (Hz, 0-1000 by
       25).
@@ -110,6 +113,13 @@ ORDER_SPECS = [
     (3, "analog", [1.0, 2.0, 4.0, 6.0], 1.0, 30.0, True),
 ]
 ORDER_FUNCS = [signal.buttord, signal.cheb1ord, signal.cheb2ord, signal.ellipord]
+ELLIP_SPECS = [
+    # name, type, edges, rp, rs
+    ("lp-0.1-60", 0, [0.2, 0.25], 0.1, 60.0),
+    ("lp-0.5-70", 0, [0.2, 0.25], 0.5, 70.0),
+    ("lp-1-70", 0, [0.2, 0.25], 1.0, 70.0),
+    ("bp-1-50", 2, [0.1, 0.2, 0.5, 0.6], 1.0, 50.0),
+]
 
 
 def scipy_edges(btype, edges):
@@ -140,6 +150,14 @@ def main():
             out += case_lines("order/%d-%d-%s" % (family, btype, name), {
                 "edges": np.array(edges, np.float64), "gpass": np.float64(gpass), "gstop": np.float64(gstop),
                 "analog": np.array([int(analog)]), "n": np.array([n]), "wn": np.atleast_1d(np.asarray(wn, np.float64))})
+    for name, btype, edges, rp, rs in ELLIP_SPECS:
+        wp, ws = scipy_edges(btype, edges)
+        n, wn = signal.ellipord(wp, ws, rp, rs)
+        z, p, k = signal.ellip(n, rp, rs, wn, btype=BTYPES[btype], output="zpk")
+        out += case_lines("ellip/" + name, complex_fields({
+            "type": np.array([btype]), "edges": np.array(edges, np.float64), "rp": np.float64(rp),
+            "rs": np.float64(rs), "n": np.array([n]), "wn": np.atleast_1d(np.asarray(wn, np.float64)),
+            "z": np.asarray(z)}))
     wp, ws = 1000 / 24000, 1500 / 24000
     n, wn = signal.ellipord(wp, ws, 1.0, 60.0)
     z, p, k = signal.ellip(n, 1.0, 60.0, wn, output="zpk")

@@ -1,5 +1,7 @@
 // The compiler: precedence and grouping, sign and negation folding, the integer power, constant
 // folding in single precision, indexed variables, literals and every syntax message.
+#include <sstream>
+
 #include "ExprFixture.h"
 
 namespace kalvo::testing {
@@ -195,6 +197,10 @@ TEST_F(ExprCompiler, SyntaxErrorsAreReportedVerbatim) {
       {"sin(x) sin(x)", "EKalParseError: Syntax error in expression "},
       {"a not b", "EKalParseError: Syntax error in expression "},
       {"randg 1", "EKalParseError: Syntax error in expression "},
+      {"2 sin(0)", "EKalParseError: Syntax error in expression "},
+      {"x max(1, 2) + 1", "EKalParseError: Syntax error in expression "},
+      // Brackets that do not nest, though as many close as open.
+      {"x) + (x", "EKalParseError: Syntax error in expression "},
   };
   for (const TTextCase& c : cases) {
     e.ClearExpressions();
@@ -215,6 +221,87 @@ TEST_F(ExprCompiler, FailedCompilationLeavesTheWordTableAsItWas) {
   e.AddExpression("foo + 1");
   EXPECT_NE(e.FindWord("foo"), nullptr);
   EXPECT_EQ(ErrorOf([&] { e.Evaluate(); }), "EKalParseError: Unrecognized function or undefined variable!");
+}
+
+/// Every word of the table as text: name, kind, argument count and value, numbers written exactly.
+std::vector<std::string> TableOf(const TKalExpression& E) {
+  std::vector<std::string> table;
+  for (int32_t k = 0; k < E.Words().Count(); ++k) {
+    const TExprWord& w = *E.Words().Items(k);
+    std::ostringstream s;
+    s << std::hexfloat << w.Name << " " << int(w.Kind) << " " << w.NFuncArg;
+    if (const TValueRec* v = w.Value.get()) {
+      s << " t" << int(v->ValueType) << " " << v->DoubleValue << " " << v->ComplexValue.Re << " " << v->ComplexValue.Im
+        << " " << v->RangePending << " " << v->Vector << " " << v->Matrix;
+      if (const TKalvo* x = v->ValueType == vtVector ? static_cast<const TKalvo*>(v->Vector) : v->Matrix)
+        for (int32_t i = 0; i < x->Length() * (x->Complex() ? 2 : 1); ++i) s << " " << x->Values()[i];
+    }
+    table.push_back(s.str());
+  }
+  return table;
+}
+
+TEST_F(ExprCompiler, FailedCompilationLeavesEveryValueAsItWas) {
+  // Folding runs the assignment to the constant before the later part fails.
+  TVec seven;
+  SetValues(seven, {7, 8});
+  e.AddWord(new TExprVectorConstant("vc", "", seven));
+  e.AddExpression("2*3");
+  const std::vector<std::string> table = TableOf(e);
+  const int32_t literals = e.Literals().Count();
+  for (const char* text : {"(pi = 3) + length(5)", "(i = 2) + length(5)", "(pi = 1:3) + length(5)",
+                           "(vc = 3) + length(5)", "(vc = 1:3) + (pi = vc) + length(5)", "(pi = 3) + 'text'",
+                           "(pi = 3) + newname + length(5)", "1 + (pi = 3) + sin x"}) {
+    EXPECT_NE(ErrorOf([&] { e.AddExpression(text); }), "no exception") << text;
+    EXPECT_EQ(TableOf(e), table) << text;
+    EXPECT_EQ(e.Literals().Count(), literals) << text;
+  }
+  EXPECT_FLOAT_EQ(EvalDouble("pi"), static_cast<float>(kalvo::pi));
+  EXPECT_EQ(ValuesOf(*Eval("vc * 1").GetVector()), (std::vector<float>{7, 8}));
+}
+
+TEST_F(ExprCompiler, LongAndDeepTextsCompile) {
+  // Texts made by programs: chains of many terms and brackets or calls nested as deep, each built
+  // and folded without recursion. one is 1, so the sums count their terms.
+  using TParts = std::initializer_list<std::pair<const char*, int>>;
+  auto text = [](TParts Parts) {  // each piece repeated its number of times
+    std::string s;
+    for (const auto& [piece, times] : Parts)
+      for (int k = 0; k < times; ++k) s.append(piece);
+    return s;
+  };
+  constexpr int kTerms = 100'000;
+  const struct {
+    std::string Text;
+    double Value;
+    int Nodes;
+  } cases[] = {
+      {text({{"one", 1}, {"+one", kTerms - 1}}), kTerms, kTerms - 1},
+      {text({{"1", 1}, {"+1", 500'000 - 1}}), 500'000, 1},  // a megabyte, folded to one constant
+      {text({{"(one+", kTerms - 1}, {"one", 1}, {")", kTerms - 1}}), kTerms, kTerms - 1},
+      {text({{"-(", kTerms}, {"one", 1}, {")", kTerms}}), 1, kTerms},
+      {text({{"abs(", kTerms}, {"-one", 1}, {")", kTerms}}), 1, kTerms + 1},
+      {text({{"max(one, ", kTerms}, {"one", 1}, {")", kTerms}}), 3, kTerms},
+      {text({{"v(", kTerms}, {"1", 1}, {")", kTerms}}), 1, kTerms},  // the fixture's select gives 1
+  };
+  e.DefineVector("v").GetVector()->SetIt(false, {0, 0});
+  for (const auto& c : cases) {
+    EXPECT_EQ(EvalDouble(c.Text), c.Value) << c.Text.substr(0, 20);
+    int nodes = 0;
+    for (const TExprRec* n = e.Expressions(0).Compiled; n; n = n->Next) ++nodes;
+    EXPECT_EQ(nodes, c.Nodes) << c.Text.substr(0, 20);
+  }
+  // Refused deep texts free what was built.
+  const std::pair<std::string, const char*> refused[] = {
+      {text({{"(one+", kTerms}, {"one", 1}, {")", kTerms - 1}}), "EKalParseError: Unequal brackets"},
+      {text({{"(one+", kTerms}, {")", kTerms}}), "EKalParseError: Syntax error: function or operand has too few arguments"},
+      {text({{"one", 1}, {"+one", kTerms}, {")+(one", 1}}), "EKalParseError: Syntax error in expression "},
+      {text({{"-(", kTerms}, {"length(5)", 1}, {")", kTerms}}), "EKalParseError: Unsupported value types: length ( double )"},
+  };
+  for (const auto& [t, error] : refused) {
+    e.ClearExpressions();
+    EXPECT_EQ(ErrorOf([&] { e.AddExpression(t); }), error) << t.substr(0, 20);
+  }
 }
 
 TEST_F(ExprCompiler, VaryingFunctionWithoutBracketsIsAnOperandOnEitherSide) {

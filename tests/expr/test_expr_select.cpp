@@ -91,6 +91,18 @@ TEST_F(SelectTest, Messages) {
   });
 }
 
+TEST_F(SelectTest, RangesThatCannotBeExpandedFailAtEveryEvaluation) {
+  // 2^31 - 1 values are more than a vector holds. The constant range is folded when compiled and
+  // expanded at the first evaluation; the variable one is made at every evaluation.
+  e.DefineDouble("n").DoubleValue = 2147483648.0;
+  for (const char* text : {"0:-1:2147483648", "0:-1:n"}) {
+    e.ClearExpressions();
+    e.AddExpression(text);
+    for (int run = 0; run < 3; ++run) EXPECT_EQ(ErrorOf([&] { e.EvaluateVector(); }), "other: Kalvo: Out of memory!") << text;
+  }
+  EXPECT_EQ(Show("0:-1:-2"), "v[0 -1 -2]");
+}
+
 // A run of a vector is a view of the caller's vector: it reads and writes the caller's values,
 // follows a rebinding of the variable without recompiling, and never frees what it views.
 TEST(SelectView, SharesTheOperandAndNeverOwnsIt) {

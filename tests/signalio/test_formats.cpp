@@ -134,10 +134,13 @@ INSTANTIATE_TEST_SUITE_P(Formats, SecondRecord, ::testing::ValuesIn(kRecordOne),
                          [](const auto& I) { return std::string(I.param.Name).substr(2); });
 
 TEST(TextLines, Normalisation) {
-  // "i" and "e" count as number characters (complex values, exponents).
-  EXPECT_EQ(NormalizeTextLine("time: none"), " ime: none");
-  EXPECT_EQ(NormalizeTextLine("abc"), "");
-  EXPECT_EQ(NormalizeTextLine("\t1\t\t2 x"), " 1\t 2  ");
+  // "i" and "e" count as number characters (complex values, exponents). Only tabs turn blank
+  // before the first of them: other text stays for the parser to refuse.
+  const std::pair<const char*, const char*> cases[] = {
+      {"time: none", "time: none"}, {"abc", ""},           {"\t1\t\t2 x", " 1\t 2  "},
+      {"ab\t1.5", "ab 1.5"},         {"x \t\t-2", "x   -2"}, {"\t\t3", "  3"},
+  };
+  for (auto [line, want] : cases) EXPECT_EQ(NormalizeTextLine(line), want) << line;
 }
 
 }  // namespace

@@ -189,6 +189,47 @@ TEST_F(SignalFileTest, OpeningErrors) {
   }
 }
 
+// Without a ".header" beside it, a raw dump is taken as doubles.
+TEST_F(SignalFileTest, HeaderlessRawFilesHoldDoubles) {
+  TBytes b;
+  for (int i = 1; i <= 10; ++i) b.Put<double>(i);
+  for (const char* name : {"a.raw", "a.pcm"}) {
+    SCOPED_TRACE(name);
+    TSignalRead r(nullptr);
+    EXPECT_EQ(r.Precision(), prDouble);
+    r.SetFileName(Write(name, b.B));
+    r.SetLength(10);
+    r.OpenFile();
+    EXPECT_EQ(r.RecordLength(), 10);
+    r.SetRecordPosition(0);
+    std::vector<float> want;
+    for (int i = 1; i <= 10; ++i) want.push_back(float(i));
+    EXPECT_EQ(std::vector<float>(r.Data()->Values(), r.Data()->Values() + 10), want);
+  }
+}
+
+// A stored reader keeps reading the whole record: SelectionStop -1 is the stream default, left
+// out of the stream and put back when a stream leaves it out.
+TEST_F(SignalFileTest, StoredReaderReadsTheWholeRecord) {
+  TSignalRead plain(nullptr);
+  TMemoryStream s;
+  plain.SaveToStream(s);
+  const std::string bytes(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+  EXPECT_EQ(bytes.find("SelectionStop"), std::string::npos);
+
+  TSignalRead r(nullptr);
+  r.SetFileName(Write("ramp.bin", Ramp(1000)));
+  r.SetSelectionStop(100);
+  s.SetPosition(0);
+  r.LoadFromStream(s);
+  EXPECT_EQ(r.SelectionStop(), -1);
+  r.SetFileName(PathOf("ramp.bin"));
+  r.SetLength(512);
+  const std::vector<Block> blocks = PullBlocks(r);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[1].First, 513);
+}
+
 TEST_F(SignalFileTest, ExtremePositionsReadZerosAndEndThePull) {
   // Positions far past the end, however they are given, read as past the end: zeros.
   const std::string wav = FixturePath("mono16.wav");

@@ -14,6 +14,9 @@ namespace kalvo::testing {
 struct TRecording {
   std::vector<int> Polylines;  ///< point count of every polyline, in order
   std::vector<std::vector<QPointF>> PolylinePoints;
+  std::vector<int> Polygons;  ///< point count of every filled polygon, in order
+  std::vector<std::pair<QPointF, QPointF>> LineAt;  ///< every single line, its two ends
+  std::vector<QRectF> RectAt;
   int Points = 0;
   int Lines = 0;
   int Rects = 0;
@@ -30,22 +33,40 @@ public:
   void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
   Type type() const override { return QPaintEngine::User; }
   void drawPolygon(const QPointF* P, int N, PolygonDrawMode Mode) override {
-    if (Mode != PolylineMode) return;
+    if (Mode != PolylineMode) {
+      FRec.Polygons.push_back(N);
+      return;
+    }
     FRec.Polylines.push_back(N);
     FRec.PolylinePoints.emplace_back(P, P + N);
   }
   void drawPolygon(const QPoint* P, int N, PolygonDrawMode Mode) override {
-    if (Mode != PolylineMode) return;
+    if (Mode != PolylineMode) {
+      FRec.Polygons.push_back(N);
+      return;
+    }
     FRec.Polylines.push_back(N);
     FRec.PolylinePoints.emplace_back();
     for (int i = 0; i < N; ++i) FRec.PolylinePoints.back().push_back(P[i]);
   }
   void drawPoints(const QPointF*, int N) override { FRec.Points += N; }
   void drawPoints(const QPoint*, int N) override { FRec.Points += N; }
-  void drawLines(const QLineF*, int N) override { FRec.Lines += N; }
-  void drawLines(const QLine*, int N) override { FRec.Lines += N; }
-  void drawRects(const QRectF*, int N) override { FRec.Rects += N; }
-  void drawRects(const QRect*, int N) override { FRec.Rects += N; }
+  void drawLines(const QLineF* L, int N) override {
+    FRec.Lines += N;
+    for (int i = 0; i < N; ++i) FRec.LineAt.emplace_back(state->transform().map(L[i].p1()), state->transform().map(L[i].p2()));
+  }
+  void drawLines(const QLine* L, int N) override {
+    FRec.Lines += N;
+    for (int i = 0; i < N; ++i) FRec.LineAt.emplace_back(state->transform().map(QPointF(L[i].p1())), state->transform().map(QPointF(L[i].p2())));
+  }
+  void drawRects(const QRectF* R, int N) override {
+    FRec.Rects += N;
+    for (int i = 0; i < N; ++i) FRec.RectAt.push_back(state->transform().mapRect(R[i]));
+  }
+  void drawRects(const QRect* R, int N) override {
+    FRec.Rects += N;
+    for (int i = 0; i < N; ++i) FRec.RectAt.push_back(state->transform().mapRect(QRectF(R[i])));
+  }
   void drawEllipse(const QRectF&) override {}
   void drawPath(const QPainterPath&) override {}
   void drawTextItem(const QPointF& P, const QTextItem& T) override {

@@ -347,7 +347,9 @@ void TChart::SeriesChanged(TChartSeries* ASeries) {
   // New data may move the automatic axis ends: then everything is drawn again, otherwise only
   // the content inside the plot. Data against fixed axes cannot move them.
   const auto fixed = [](const TChartAxis* A) { return A && !A->AutomaticMinimum() && !A->AutomaticMaximum(); };
-  const bool moves = !ASeries || !ASeries->Active() || !fixed(ASeries->GetHorizAxis()) || !fixed(ASeries->GetVertAxis());
+  const bool follows = std::any_of(FTools.begin(), FTools.end(), [](const TChartTool* T) { return T->Active() && T->FollowsData(); });
+  const bool moves = !ASeries || !ASeries->Active() || !fixed(ASeries->GetHorizAxis()) || !fixed(ASeries->GetVertAxis()) ||
+                     follows;
   if (moves || !FLayoutValid || FGeometry.Bounds != rect()) Layout(rect(), fontMetrics());
   if (!FLayersValid || !(FGeometry == FLayerGeometry)) {
     Invalidate();

@@ -198,13 +198,14 @@ bool TChartSeries::PointPixel(int Index, const TChartGeometry& Geometry, QPointF
 void TChartSeries::DrawLabels(QPainter& Canvas, const TChartGeometry& Geometry) const {
   const int n = std::min(Count(), static_cast<int>(FLabels.size()));
   const QRectF clip = Geometry.ClipRect();
-  for (int i = 0; i < n; ++i) {
+  const int shown = OnGetMarkText ? Count() : n;
+  for (int i = 0; i < shown; ++i) {
     QPointF p;
-    if (FLabels[static_cast<size_t>(i)].empty() || PointColor(i) == clNone || !PointPixel(i, Geometry, p) ||
-        !clip.contains(p))
-      continue;
+    std::string text = i < n ? FLabels[static_cast<size_t>(i)] : std::string();
+    if (OnGetMarkText) OnGetMarkText(i, text);
+    if (text.empty() || PointColor(i) == clNone || !PointPixel(i, Geometry, p) || !clip.contains(p)) continue;
     Canvas.setPen(Qt::black);
-    Canvas.drawText(p + QPointF(3, -3), QString::fromStdString(FLabels[static_cast<size_t>(i)]));
+    Canvas.drawText(p + QPointF(3, -3), QString::fromStdString(text));
   }
 }
 

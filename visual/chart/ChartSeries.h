@@ -3,6 +3,7 @@
 // the next; and the drawing of the values through the geometry of the target.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +81,9 @@ class TChartSeries : public TComponent {
   /// Per-point labels; a non-empty label is written beside its point.
   std::vector<std::string>& Labels() { return FLabels; }
   const std::vector<std::string>& Labels() const { return FLabels; }
+  /// The text written beside point ValueIndex: Text holds its label on entry (a mark tool
+  /// writes amplitudes there). Set by the one tool that owns the series' texts.
+  std::function<void(int ValueIndex, std::string& Text)> OnGetMarkText;
   /// Colour of point Index: its ValueColor entry, or SeriesColor.
   TColor PointColor(int Index) const;
 

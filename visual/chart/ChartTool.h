@@ -68,6 +68,9 @@ class TChartTool : public TComponent {
   /// Before the chart lays itself out for painting (or for the mouse): the place to set axis
   /// ranges. Nothing is drawn.
   virtual void ChartBeforeLayout() {}
+  /// The tool sets axis ranges from the data in ChartBeforeLayout: a data change lays the chart
+  /// out again even when its axes are fixed.
+  virtual bool FollowsData() const { return false; }
   /// After the background, before the grid and the axes, in the layout of the target being
   /// painted ("draw behind the axes"). On the screen this is kept with the background.
   virtual void ChartBeforeDrawAxes(QPainter& Canvas, const TChartGeometry& Geometry) {}

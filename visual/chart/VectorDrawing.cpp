@@ -138,7 +138,9 @@ void DrawVectorXY(const TVec& X, const TVec& Y, TChartSeries& Series, bool Pixel
   ClearFPUExceptions();
   if (TryDownSample(Series, PixelDownSample, X.Length())) {
     auto [dx, dy] = CreateTemps<TVec, TVec>();
-    kalvo::PixelDownSample(*dy, 3 * ChartWidth(Series), Y, &X, dx, 0);
+    // c = Round(Length / (3·W)) values per bin, halves to even.
+    const auto c = static_cast<int32_t>(std::lrint(X.Length() / (3.0 * ChartWidth(Series))));
+    PixelDownSampleBlocks(*dy, c, Y, X, *dx);
     FillXY(*dx, *dy, Series);
     return;
   }

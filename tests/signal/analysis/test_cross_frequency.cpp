@@ -192,6 +192,28 @@ TEST(CrossSpectrumAnalyzer, ScaledDelayedCopyGivesGainAndPhaseDelay) {
   }
 }
 
+// The marks turn into decibels with the spectrum: a mark reads what its bin reads.
+TEST(CrossSpectrumAnalyzer, MarksFollowTheDecibelScale) {
+  const TChannels ch = TestChannels();
+  for (TLogType logType : {ltAbsolute, ltRelative}) {
+    SCOPED_TRACE(logType);
+    TCrossSpectrumAnalyzer a(nullptr);
+    a.CrossAnalyzer()->SetTransform(ctTransferFunction);
+    a.SetLogarithmic(true);
+    a.SetLogType(logType);
+    a.Peaks()->SetTraceMethod(ptLargest);
+    a.Peaks()->SetLargestCount(3);
+    RunSegments(a, ch);
+    ASSERT_EQ(a.Marks().Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+      const TMarkRecord& m = *a.Marks().GetItems(i);
+      const int bin = static_cast<int>(std::lround(m.Freq / a.HzRes()));
+      EXPECT_NEAR(m.Amplt, a.Amplt()->Values()[bin], 1e-4) << i;
+      EXPECT_LE(m.Amplt, a.Amplt()->Max()) << i;
+    }
+  }
+}
+
 TEST(CrossSpectrumAnalyzer, FrozenResultStaysUntilAveragingRestarts) {
   const TChannels ch = TestChannels();
   TCrossSpectrumAnalyzer a(nullptr);

@@ -142,6 +142,41 @@ TEST(SpectrumAnalyzer, PaddingPlacesTheBins) {
   }
 }
 
+// Marks read in the spectrum's units: with decibels on, a mark at the peak reads what the
+// peak bin reads, whether the mark is looked up exactly or taken from its bin.
+TEST(SpectrumAnalyzer, MarksFollowTheDecibelScale) {
+  struct TCase {
+    TLogType LogType;
+    TInterpolationMethod Lookup;
+    float Db;
+  };
+  const float halfDb = static_cast<float>(20 * std::log10(0.5));
+  for (const TCase& c : {TCase{ltAbsolute, imNumeric, 0}, TCase{ltAbsolute, imNone, 0},
+                         TCase{ltRelative, imNumeric, halfDb}, TCase{ltRelative, imNone, halfDb}}) {
+    SCOPED_TRACE(::testing::Message() << c.LogType << " " << c.Lookup);
+    TSpectrumAnalyzer a(nullptr);
+    a.SetWindow(wtHanning);
+    a.SetLogarithmic(true);
+    a.SetLogType(c.LogType);
+    a.Peaks()->SetTraceMethod(ptLargest);
+    a.Peaks()->Interpolation()->SetMethod(c.Lookup);
+    TVec x;
+    Sine(x, 1500, 1024);
+    x.Mul(0.5f);
+    a.Process(&x, nullptr, static_cast<TSample>(kFs));
+    EXPECT_NEAR(a.Amplt()->Values()[32], c.Db, 1e-4);
+    ASSERT_EQ(a.Marks().Count(), 1);
+    EXPECT_NEAR(a.Marks().GetItems(0)->Freq, 1500, 1e-2);
+    EXPECT_NEAR(a.Marks().GetItems(0)->Amplt, c.Db, 1e-3);
+    // The averaged path converts the marks alike.
+    a.Stats()->SetAveraging(avLinearInf);
+    a.Process(&x, nullptr, static_cast<TSample>(kFs));
+    a.Recalculate();
+    ASSERT_EQ(a.Marks().Count(), 1);
+    EXPECT_NEAR(a.Marks().GetItems(0)->Amplt, c.Db, 1e-3);
+  }
+}
+
 TEST(SpectrumAnalyzer, TransferOfASignalToItselfIsOne) {
   TSpectrumAnalyzer a(nullptr);
   a.SetWindow(wtHanning);
@@ -371,6 +406,37 @@ TEST(SpectrumAnalyzer, StreamsByClassNameAndRoundTrips) {
   WriteComponent(t, &still);
   t.SetPosition(0);
   EXPECT_NE(dynamic_cast<TStaticSpectrumAnalyzer*>(ReadComponent(t, nullptr, &owner)), nullptr);
+}
+
+/// The stream of A (SaveToStream), positioned at its start.
+void SaveTo(TSpectrumAnalyzer& A, TMemoryStream& S) {
+  A.SaveToStream(S);
+  S.SetPosition(0);
+}
+
+// The working bands are the selected template's: saving stores them into it first, and loading
+// lets the stream's templates replace them.
+TEST(SpectrumAnalyzer, StreamsKeepTheBandsOfTheSelectedTemplate) {
+  TSpectrumAnalyzer src(nullptr);
+  src.Bands()->NewTemplate("t");
+  src.Bands()->Template()->Add(TBandRecord{true, {100, 200, 300, 400}});
+  TMemoryStream s;
+  SaveTo(src, s);
+
+  TSpectrumAnalyzer fresh(nullptr), used(nullptr);
+  used.Bands()->NewTemplate("t");
+  for (int i = 0; i < 3; ++i) used.Bands()->Template()->Add(TBandRecord{true, {1, 2, 3, 4}});
+  for (TSpectrumAnalyzer* a : {&fresh, &used}) {
+    s.SetPosition(0);
+    a->LoadFromStream(s);
+    EXPECT_EQ(a->Bands()->TemplateName(), "t");
+    ASSERT_EQ(a->Bands()->Template()->Count(), 1);
+    EXPECT_EQ(a->Bands()->Template()->GetItems(0)->Freqs[1], 200);
+    // Leaving the template and coming back reads what the template holds.
+    a->Bands()->SetTemplateIndex(-1);
+    a->Bands()->SetTemplateName("t");
+    EXPECT_EQ(a->Bands()->Template()->Count(), 1);
+  }
 }
 
 #if defined(KALVO_COUNTS_ALLOCATIONS)

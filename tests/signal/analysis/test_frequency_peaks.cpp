@@ -229,6 +229,31 @@ TEST(SpectrumBands, RmsByTheTrapezoidRule) {
   EXPECT_EQ(MessageOf([&] { s.Bands()->SetTemplate(nullptr); }), "Operation not supported!");
 }
 
+// A band edge or search edge halfway between two bins goes to the even one.
+TEST(SpectrumBands, EdgesHalfwayBetweenBinsGoToTheEvenBin) {
+  TStaticSpectrumAnalyzer s(nullptr);
+  BandSpectrum(s);
+  TSpectrumBands& t = *s.Bands()->Template();
+  const std::pair<TBandRecord, TBandRecord> cases[] = {
+      {TBandRecord{true, {25, 25, 45, 45}}, TBandRecord{true, {20, 20, 40, 40}}},
+      {TBandRecord{true, {35, 35, 55, 55}}, TBandRecord{true, {40, 40, 60, 60}}},
+      {TBandRecord{true, {15, 25, 105, 115}}, TBandRecord{true, {20, 20, 100, 120}}},
+  };
+  for (const auto& [tie, even] : cases) {
+    t.Add(tie);
+    t.Add(even);
+  }
+  s.Update();
+  for (int i = 0; i < t.Count(); i += 2) EXPECT_EQ(t.GetItems(i)->RMS, t.GetItems(i + 1)->RMS) << i;
+
+  TSpectrumPeaksAnalyzer& p = *s.Peaks();
+  p.NormalizedFreq()->SetDefaultHzRes(10);
+  p.SetBandwidthL(25);
+  p.SetBandwidthH(45);
+  EXPECT_EQ(p.LowBin(), 2);
+  EXPECT_EQ(p.HighBin(), 4);
+}
+
 TEST(SpectrumBands, StreamIsByteExactAndDamageChangesNothing) {
   const auto& bytes = FieldOf(AnalysisRef("time_frequency.txt", "bands"), "stream").Values;
   TSpectrumBands t;

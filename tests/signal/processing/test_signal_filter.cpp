@@ -1,4 +1,4 @@
-// The filter component: property rules, lazy design and pass-through on design errors, every
+// The filter component: property rules, lazy design and design errors reaching the caller, every
 // response kind streamed whole, sample by sample and in uneven blocks, band templates and their
 // byte stream, save/load round trips, and the acceptance template.
 #include <gtest/gtest.h>
@@ -165,35 +165,106 @@ TEST(SignalFilter, MovingAverageRunsAcrossBlocks) {
   for (size_t i = 3; i < x.size(); ++i) ASSERT_NEAR(y[i], (x[i] + x[i - 1] + x[i - 2] + x[i - 3]) / 4, 1e-6) << i;
 }
 
-// Design errors leave the filter unprepared and pass the input through until a parameter change.
-TEST(SignalFilter, DesignErrorsPassTheInputThrough) {
+/// The message of the exception F raises, empty when it raises none.
+std::string RaisedBy(const std::function<void()>& F) {
+  try {
+    F();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return {};
+}
+
+// A design that fails reaches the caller with the filter's name, and the filter delivers no
+// data: its input is never passed off as filtered. The next block tries again.
+TEST(SignalFilter, DesignErrorsReachTheCaller) {
   const auto x = TestSignal(50);
   struct TCase {
     const char* Name;
     std::function<void(TSignalFilter&)> Setup;
+    const char* Message;
   };
   const TCase cases[] = {
-      {"windowed design from one band", [](TSignalFilter& f) { SetBands(f, {Band(0, 0.2, 1, 1)}); }},
+      {"windowed design from one band",
+       [](TSignalFilter& f) {
+         f.SetResponse(rstFIR);
+         SetBands(f, {Band(0, 0.2, 1, 1)});
+       },
+       "Windowed filter design: 2 or 3 bands required!"},
       {"windowed design from four bands",
        [](TSignalFilter& f) {
+         f.SetResponse(rstFIR);
          SetBands(f, {Band(0, 0.1, 0, 40), Band(0.2, 0.3, 1, 1), Band(0.4, 0.5, 0, 40), Band(0.6, 1, 1, 1)});
-       }},
-      {"single-band response without templates", [](TSignalFilter& f) { f.SetResponse(rstHilbert); }},
+       },
+       "Windowed filter design: 2 or 3 bands required!"},
+      {"single-band response without templates", [](TSignalFilter& f) { f.SetResponse(rstHilbert); },
+       "Filters.Templates.Count < 1"},
       {"iir order 0 from crossed edges",
        [](TSignalFilter& f) {
          f.SetResponse(rstIIR);
          SetBands(f, {Band(0, 0.4, 1, 1), Band(0.3, 1, 0, 40)});
-       }},
-      {"wavelet on a length that is no power of two", [](TSignalFilter& f) { f.SetResponse(rstWavelet); }},
+       },
+       "Invalid IIR Filter design: Order = 0"},
+      {"external taps without taps",
+       [](TSignalFilter& f) {
+         f.SetResponse(rstFIR);
+         f.SetExternalTaps(true);
+       },
+       "Filter taps are empty!"},
+      // Edges in Hz while the template is taken as normalised (half the sampling rate is 1).
+      {"iir edges in Hz, normalised frequencies",
+       [](TSignalFilter& f) {
+         f.SetResponse(rstIIR);
+         SetBands(f, {Band(0, 1000, 1, 1), Band(1500, 24000, 0, 60)});
+       },
+       "Filter band edge 1000 lies outside 0 .. 1!"},
+      {"fir edges beyond half the sampling rate",
+       [](TSignalFilter& f) {
+         f.SetResponse(rstFIR);
+         f.SetUseNormalizedFrequency(false);
+         SetBands(f, {Band(0, 100, 1, 1), Band(150, 600, 0, 60)});
+       },
+       "Filter band edge 600 lies outside 0 .. 500!"},
+      {"negative edge",
+       [](TSignalFilter& f) {
+         f.SetResponse(rstDifferentiator);
+         SetBands(f, {Band(-0.5, 0.5, 1, 1)});
+       },
+       "Filter band edge -0.5 lies outside 0 .. 1!"},
+      {"wavelet on a length that is no power of two", [](TSignalFilter& f) { f.SetResponse(rstWavelet); }, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TSignalFilter f(nullptr);
-    if (std::string(c.Name).rfind("windowed", 0) == 0) f.SetResponse(rstFIR);
+    f.SetName("F");
     c.Setup(f);
-    EXPECT_EQ(RunBlocks(f, x, {50}), x);
-    EXPECT_FALSE(f.Prepared());
+    TSignal src(nullptr);
+    src.SetSamplingFrequency(1000);
+    src.SetLength(50);
+    std::copy(x.begin(), x.end(), src.Data()->Values());
+    f.SetInput(&src);
+    for (int block = 0; block < 2; ++block) {
+      const std::string message = RaisedBy([&] { f.Update(); });
+      EXPECT_EQ(message.rfind("F: ", 0), 0u) << message;
+      EXPECT_NE(message.find(c.Message), std::string::npos) << message;
+      EXPECT_EQ(f.Data()->Length(), 0);
+      EXPECT_FALSE(f.Prepared());
+    }
   }
+}
+
+// Once the template makes sense, the next block designs and filters.
+TEST(SignalFilter, RepairedTemplateDesignsOnTheNextBlock) {
+  TSignalFilter f(nullptr);
+  f.SetResponse(rstIIR);
+  SetBands(f, {Band(0, 1000, 1, 1), Band(1500, 24000, 0, 60)});
+  const auto x = TestSignal(64);
+  EXPECT_THROW(RunBlocks(f, x, {64}, 48000), Exception);
+  f.SetNormalizedFrequency(48000);
+  f.ParametersChanged();
+  const auto y = RunBlocks(f, x, {64}, 48000);
+  EXPECT_TRUE(f.Prepared());
+  EXPECT_NE(y, x);
 }
 
 // The exchange can stall on a set far from optimal and say so only through its result: the
@@ -215,11 +286,9 @@ TEST(SignalFilter, StalledExchangeLeavesTheFilterUnprepared) {
   RemezOrder(bands, gains, devs, 1, w);
   const bool converged = Remez(h, bands, true, 1, rtMultiband, {w.Values(), 2}, gains) <= RemezIterLimit;
   const auto x = TestSignal(64);
-  const auto y = RunBlocks(f, x, {64});
+  const std::string message = RaisedBy([&] { RunBlocks(f, x, {64}); });
   EXPECT_EQ(f.Prepared(), converged);
-  if (!converged) {
-    EXPECT_EQ(y, x);
-  }
+  EXPECT_EQ(message.empty(), converged) << message;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -81,7 +81,8 @@ class TTestStepList : public TSignalList {
 };
 
 /// Every truncation of a saved stream and some hundred random byte changes: each damaged load
-/// raises a library exception and leaves the target's own stream as it was.
+/// raises a library exception and leaves the target's own stream as it was. Each target is
+/// compared with its own stream: values that Prepare sizes but never writes differ between objects.
 template <class T> void ExpectDamageIsRejected(T& Source, const std::function<void(T&)>& Prepare) {
   const auto full = Save(Source);
   T target(nullptr);
@@ -100,10 +101,11 @@ template <class T> void ExpectDamageIsRejected(T& Source, const std::function<vo
     for (int k = 0; k <= round % 3; ++k) data[pos(rng)] = static_cast<uint8_t>(byte(rng));
     T other(nullptr);
     Prepare(other);
+    const auto unchanged = Save(other);
     try {
       Load(other, data);
     } catch (const Exception&) {
-      ASSERT_EQ(Save(other), before) << "round " << round;
+      ASSERT_EQ(Save(other), unchanged) << "round " << round;
     }
   }
 }

@@ -366,6 +366,24 @@ TEST_F(SignalBrowseTest, OpeningDuringAThreadedBuildWaitsForItsEnd) {
   EXPECT_EQ(b.DataReader().RecordLength(), 5000);
 }
 
+// The span in seconds is whole samples of the signal's rate, whether the files are open or not.
+TEST_F(SignalBrowseTest, SpanTimeIsWholeSamplesOpenOrClosed) {
+  const std::string path = PathOf("span.dat");
+  WriteSignal(path, 3000, 1, 1000);
+  TSignalBrowse b(nullptr);
+  b.SetThreaded(false);
+  OpenAndWait(b, path);
+  for (bool open : {true, false}) {
+    SCOPED_TRACE(open);
+    if (!open) b.CloseFiles();
+    b.SetSpanTime(1.2345f);
+    EXPECT_EQ(b.SpanLength(), 1234);
+    EXPECT_FLOAT_EQ(b.SpanTime(), 1.234f);
+    b.SetSpanTime(0.5f);
+    EXPECT_EQ(b.SpanLength(), 500);
+  }
+}
+
 TEST_F(SignalBrowseTest, RepositoryFolderAndIncrementRules) {
   const std::string path = PathOf("repo.dat");
   WriteSignal(path, 3000, 1, 1000);

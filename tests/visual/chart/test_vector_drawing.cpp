@@ -133,6 +133,25 @@ TEST_F(VectorDrawing, XYBinsRepeatThePreviousPairOverAGap) {
   }
 }
 
+// The chart takes Round(Length / (3·W)) samples per bin, halves to even: 11 samples on a chart
+// 1 pixel wide are 3 bins of 4, not 4 bins of 3.
+TEST_F(VectorDrawing, XYBinsHoldTheRoundedCountOfSamples) {
+  struct TCase {
+    int Width, Length, Points;
+  };
+  for (const TCase& c : {TCase{1, 11, 6}, TCase{2, 21, 12}, TCase{2, 27, 14}, TCase{2, 15, 15}}) {
+    SCOPED_TRACE(c.Length);
+    TCountingChart chart(c.Width, 50);
+    TLineSeries series(nullptr);
+    chart.AddSeries(&series);
+    TVec x;
+    x.Size(c.Length);
+    x.Ramp(0, 1);
+    DrawVectorXY(x, x, series, true);
+    EXPECT_EQ(series.Count(), c.Points);
+  }
+}
+
 TEST_F(VectorDrawing, DrawVectorsFillsEveryValueList) {
   // A series with a third value list, as the high-low series have.
   class TThreeLists : public TLineSeries {

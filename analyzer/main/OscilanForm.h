@@ -1,0 +1,170 @@
+// The analyzer's main form: menus, tool bars, the slot list, the navigation chart, the view area
+// and the status bar; it creates the holders and chart forms, loads the settings at start and
+// writes them, with its window placement, when it closes.
+//
+// What it owns: the actions (TMainActions), the processing holders (TProcessing,
+// TSpectrogramProcessing: per-slot graphs, never widgets), the chart forms whose panels it docks
+// into its view area (one per group of view modes), the splash window until its timer closes it,
+// and its registry object until it closes. The application state (slots, options) is the
+// program's (AppState); the form reads and writes it.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+#include "analyzer/chartforms/ChartForm.h"
+#include "analyzer/main/MainActions.h"
+#include "signalio/progress/ProgressDialog.h"
+
+class QLabel;
+class QStackedWidget;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+
+namespace kalvo {
+
+class TChart;
+class TCrossSpectrumChartsForm;
+class TOrbitalAnalysisForm;
+class TProcessing;
+class TRegistryIniFile;
+class TSignalGeneratorUnitForm;
+class TSimpleDigitalFilterForm;
+class TSlotItem;
+class TSlotSelectionItem;
+class TSpectrogramChartsForm;
+class TSpectrogramProcessing;
+class TSplashForm;
+
+/// The application title: at first the executable's name (first letter upper case, the rest
+/// lower), then what the program body sets ("Quorvan - Oscilan").
+std::string ApplicationTitle();
+void SetApplicationTitle(const std::string& Title);
+/// The defaults file name: the title at start-up followed by "Defaults.sav".
+std::string DefaultsFileName();
+/// The defaults file: the executable's folder followed by DefaultsFileName().
+std::string DefaultsFilePath();
+
+class TOscilanForm : public QMainWindow, public TViewHost {
+public:
+  /// Builds the window and runs the start-up steps (holders, chart forms, settings, placement).
+  TOscilanForm();
+  /// Frees the splash, the holders and the chart forms, then the window.
+  ~TOscilanForm() override;
+
+  // ---- Settings file ----
+  /// True when every part was read; a missing file or a wrong version shows a message.
+  bool LoadSettingsFile(const std::string& FileName);
+  /// Writes the file through a temporary file (an existing file stays whole on failure).
+  void SaveSettingsFile(const std::string& FileName);
+  /// The defaults file when there is one, else the built-in defaults.
+  void LoadDefaultSettings();
+  /// Rebinds slots, slot list and view after a load attempt.
+  void AfterSettingsLoaded();
+  const std::string& SettingsFileName() const { return FSettingsFileName; }
+
+  // ---- Views ----
+  /// The only way to change the view mode; the mode in use does nothing.
+  void SetViewMode(TViewMode Mode);
+  /// Prepares menus, actions, navigation mode and the docked panel for Mode.
+  void SetupView(TViewMode Mode);
+  void LeaveView(TViewMode OldMode);
+  TViewMode ViewMode() const { return FViewMode; }
+  /// 0 zoom and scroll, 1 section selection.
+  void SetNavigationMode(int Mode);
+  int NavigationMode() const { return FNavigationMode; }
+  /// The chart form whose panel is docked now.
+  TChartForm* CurrentView() const { return FCurrentView; }
+  void DockViewPanel(QWidget* Panel) override;
+  /// The analysis object of a slot for the chart forms; nullptr while no view computes one.
+  TAnalysis* GetSlotAnalysis(int SlotIndex, bool Spectrum);
+  /// The chart forms' controls changed: the chart series actions follow.
+  void UpdateChartSeriesActions();
+
+  // ---- Slots ----
+  /// "Slot<i>: <file name>", with the record and channel when the file has several.
+  std::string SlotCaption(int SlotIndex) const;
+  /// Binds every slot to its reader and names the unnamed slots that have a file.
+  void BindSlotsToProcessing();
+  /// One row per slot whose file exists; the selected slot's row stays selected.
+  void RebuildSlotListView();
+  /// Puts FileName into the first free slot and rebinds; false when every slot is taken.
+  bool OpenFileInFreeSlot(const std::string& FileName);
+
+  // ---- Work ----
+  /// Esc: stops the holders' background work.
+  void FormKeyPress(char Key);
+  void FileProcessingFinished(TObject* Sender, TKalProgressEvent Phase);
+  void SpectrogramFinished(TObject* Sender);
+  /// Runs the enabling rules now (the timer runs them while idle).
+  void UpdateActions();
+
+  TMainActions& Actions() { return *FActions; }
+  TProcessing& Processing() { return *FProcessing; }
+  TSpectrogramProcessing& SpectrogramProcessing() { return *FSpectrogramProcessing; }
+  QTreeWidget* SlotListView() const { return FSlotListView; }
+  TChart* NavigationChart() const { return FNavigationChart; }
+  QToolBar* MainToolBar() const { return FMainToolBar; }
+  QToolBar* NavigationToolBar() const { return FNavigationToolBar; }
+  /// Status bar panel 0 (format), 1 (position), 2 (settings file).
+  QLabel* StatusPanel(int Index) const { return FStatusPanels[Index]; }
+  /// Shows Text in status panel Index, cut with "..." where the panel is too narrow (the whole
+  /// text is its tool tip).
+  void SetStatusText(int Index, const std::string& Text);
+  QWidget* SplashForm() const;
+
+protected:
+  /// The form always may close; closing settles pending work and writes settings and registry.
+  void closeEvent(QCloseEvent* Event) override;
+  /// Key preview: the form sees key presses before its controls.
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+  void BuildLayout();
+  void BindActions();
+  void FormClose();
+  void SplashTimerTimer();
+  void ResetToBuiltInDefaults();
+  void ApplyThreadingOptions();
+  void ShowSettingsFileName();
+  TChartForm* ChartFormOf(TViewMode Mode) const;
+
+  // State fields
+  std::unique_ptr<TRegistryIniFile> FSettingsRegistry;
+  std::string FSettingsFileName;
+  TViewMode FViewMode = vmTimeSignal;
+  TSlotSelectionItem* FLinkedSelection = nullptr;
+  int32_t FMouseDownX = 0, FMouseDownY = 0;
+  int FNavigationMode = 0;
+  bool FSelectionDragging = false;
+  int32_t FTimerTicks = 0;
+  int32_t FLastMouseX = 0;
+  int FNavigationDisplay = 0;
+
+  // Parts of the window
+  std::unique_ptr<TMainActions> FActions;
+  QToolBar* FMainToolBar = nullptr;
+  QToolBar* FNavigationToolBar = nullptr;
+  QTreeWidget* FSlotListView = nullptr;
+  TChart* FNavigationChart = nullptr;
+  QStackedWidget* FViewArea = nullptr;
+  QLabel* FStatusPanels[3] = {};
+  QTimer* FSplashTimer = nullptr;
+  QTimer* FActionTimer = nullptr;
+
+  // Holders and forms; members, so they go before the window's own children.
+  std::unique_ptr<TSplashForm> FSplash;
+  std::unique_ptr<TProcessing> FProcessing;
+  std::unique_ptr<TSpectrogramProcessing> FSpectrogramProcessing;
+  std::unique_ptr<TDualChChartsForm> FDualChChartsForm;
+  std::unique_ptr<TSpectrogramChartsForm> FSpectrogramChartsForm;
+  std::unique_ptr<TSignalGeneratorUnitForm> FSignalGeneratorUnitForm;
+  std::unique_ptr<TOrbitalAnalysisForm> FOrbitalAnalysisForm;
+  std::unique_ptr<TCrossSpectrumChartsForm> FCrossSpectrumChartsForm;
+  std::unique_ptr<TSimpleDigitalFilterForm> FSimpleDigitalFilterForm;
+  TChartForm* FCurrentView = nullptr;
+};
+
+}  // namespace kalvo

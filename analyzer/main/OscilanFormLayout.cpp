@@ -1,0 +1,215 @@
+// The main form's window: menus, tool bars, the upper band with the slot list and the navigation
+// chart, the view area and the status bar; the actions' bindings and the view modes.
+#include <QAction>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "analyzer/app/AppState.h"
+#include "analyzer/holders/Processing.h"
+#include "analyzer/main/OscilanForm.h"
+#include "analyzer/main/ViewModes.h"
+#include "analyzer/views/CrossSpectrumChartsForm.h"
+#include "analyzer/views/OrbitalAnalysisForm.h"
+#include "analyzer/views/SignalGeneratorUnitForm.h"
+#include "analyzer/views/SimpleDigitalFilterForm.h"
+#include "analyzer/views/SpectrogramChartsForm.h"
+#include "visual/chart/Chart.h"
+
+namespace kalvo {
+
+void TOscilanForm::BuildLayout() {
+  FActions = std::make_unique<TMainActions>(this);
+  FActions->BuildMenus(*menuBar());
+
+  FMainToolBar = addToolBar("Main");
+  FMainToolBar->setObjectName("MainToolBar");
+  FMainToolBar->setMovable(false);
+  FMainToolBar->setIconSize(QSize(22, 22));
+  FMainToolBar->setFixedHeight(31);
+  FMainToolBar->setStyleSheet(
+      "QToolBar#MainToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fbfbfb, stop:1 #e2e6ec);"
+      " border-bottom: 1px solid #c8ccd2; }");
+  FActions->BuildMainToolBar(*FMainToolBar);
+
+  // Upper band: the slot list on the left, the navigation tool bar and chart on the right.
+  auto* upper = new QSplitter(Qt::Horizontal);
+  upper->setObjectName("UpperBand");
+  FSlotListView = new QTreeWidget;
+  FSlotListView->setObjectName("SlotSelectionList");
+  FSlotListView->setColumnCount(3);
+  FSlotListView->setHeaderLabels({"#", "Slot /Title", "Filename"});
+  FSlotListView->setColumnWidth(0, 25);
+  FSlotListView->setColumnWidth(1, 75);
+  FSlotListView->setColumnWidth(2, 300);
+  FSlotListView->setRootIsDecorated(false);
+  FSlotListView->setUniformRowHeights(true);
+  FSlotListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  FSlotListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  FSlotListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FSlotListView->setMinimumSize(300, 100);
+  // The selection stays visible while the list has no focus.
+  QPalette pal = FSlotListView->palette();
+  pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+  pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
+  FSlotListView->setPalette(pal);
+  upper->addWidget(FSlotListView);
+
+  auto* navigation = new QWidget;
+  navigation->setObjectName("NavigationPanel");
+  auto* navLayout = new QVBoxLayout(navigation);
+  navLayout->setContentsMargins(0, 0, 0, 0);
+  navLayout->setSpacing(0);
+  FNavigationToolBar = new QToolBar("Navigation");
+  FNavigationToolBar->setObjectName("NavigationToolBar");
+  FNavigationToolBar->setIconSize(QSize(18, 18));
+  FActions->BuildNavigationToolBar(*FNavigationToolBar);
+  navLayout->addWidget(FNavigationToolBar);
+  FNavigationChart = new TChart(nullptr, navigation);
+  FNavigationChart->setObjectName("NavigationChart");
+  FNavigationChart->SetLegendVisible(false);
+  FNavigationChart->LeftAxis().SetVisible(false);
+  navLayout->addWidget(FNavigationChart, 1);
+  upper->addWidget(navigation);
+  upper->setStretchFactor(1, 1);
+  upper->setSizes({326, 604});
+
+  // The view area below a second splitter.
+  FViewArea = new QStackedWidget;
+  FViewArea->setObjectName("ViewArea");
+  auto* body = new QSplitter(Qt::Vertical);
+  body->setObjectName("BodySplitter");
+  body->addWidget(upper);
+  body->addWidget(FViewArea);
+  body->setStretchFactor(1, 1);
+  body->setSizes({142, 360});
+  setCentralWidget(body);
+
+  // Status bar: format, position or selection, settings file.
+  for (int i = 0; i < 3; ++i) {
+    FStatusPanels[i] = new QLabel;
+    FStatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
+  }
+  FStatusPanels[0]->setFixedWidth(230);
+  FStatusPanels[2]->setFixedWidth(200);
+  statusBar()->addWidget(FStatusPanels[0]);
+  statusBar()->addWidget(FStatusPanels[1], 1);
+  statusBar()->addPermanentWidget(FStatusPanels[2]);
+
+  // Client area of the design, centred on the screen.
+  resize(930, 581);
+  if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+}
+
+void TOscilanForm::BindActions() {
+  TMainActions& a = *FActions;
+  for (const TViewModeSpec& v : ViewModeSpecs()) {
+    const TViewMode mode = v.Mode;
+    a.OnExecute(v.Action, [this, mode] { SetViewMode(mode); });
+  }
+  a.OnExecute("FileExit", [this] { close(); });
+  a.OnExecute("NavZoomScrollAction", [this] { SetNavigationMode(0); });
+  a.OnExecute("NavAverageSelectionAction", [this] { SetNavigationMode(1); });
+  a.OnExecute("SaveSettingsAction", [this] { SaveSettingsFile(FSettingsFileName); });
+  a.OnExecute("LoadDefaultsAction", [this] { LoadDefaultSettings(); });
+  connect(FSlotListView, &QTreeWidget::itemClicked, this, [this] { FActions->operator[]("SlotSelectionAction")->trigger(); });
+  connect(FSlotListView, &QTreeWidget::itemDoubleClicked, this, [this] {
+    (*FActions)["TopChartSeriesAction"]->trigger();
+    (*FActions)["BottomChartSeriesAction"]->trigger();
+  });
+  a.OnExecute("SlotSelectionAction", [this] {
+    QTreeWidgetItem* row = FSlotListView->currentItem();
+    AppState->SlotList()->SetSelectedIndex(row ? row->data(0, Qt::UserRole).toInt() : -1);
+  });
+}
+
+// ---- View modes ----
+
+TChartForm* TOscilanForm::ChartFormOf(TViewMode Mode) const {
+  const TViewModeSpec* v = FindViewMode(Mode);
+  if (!v) return nullptr;
+  switch (v->Form) {
+    case vcDualChannel: return FDualChChartsForm.get();
+    case vcSpectrogram: return FSpectrogramChartsForm.get();
+    case vcOrbital: return FOrbitalAnalysisForm.get();
+    case vcCrossSpectrum: return FCrossSpectrumChartsForm.get();
+    case vcSimpleFilter: return FSimpleDigitalFilterForm.get();
+    case vcSignalGenerator: return FSignalGeneratorUnitForm.get();
+  }
+  return nullptr;
+}
+
+void TOscilanForm::SetViewMode(TViewMode Mode) {
+  if (Mode == FViewMode || !FindViewMode(Mode)) return;
+  LeaveView(FViewMode);
+  FViewMode = Mode;
+  SetupView(Mode);
+}
+
+void TOscilanForm::LeaveView(TViewMode) {
+  // The generator view's sound output stops when it is left; it has none yet.
+}
+
+void TOscilanForm::SetupView(TViewMode Mode) {
+  const TViewModeSpec* v = FindViewMode(Mode);
+  if (!v) return;
+  QMenu* display = FActions->Menu("&Display");
+  display->menuAction()->setVisible(false);
+  if (v->NavigationMode >= 0) SetNavigationMode(v->NavigationMode);
+  if (v->Compute != vcpUnchanged) (*FActions)["NavAverageSpectrumAction"]->setEnabled(v->Compute == vcpEnable);
+  QAction* top = (*FActions)["TopChartSeriesAction"];
+  QAction* bottom = (*FActions)["BottomChartSeriesAction"];
+  if (v->Series == vsShownUnchecked) {
+    for (QAction* s : {top, bottom}) {
+      s->setChecked(false);
+      s->setVisible(true);
+    }
+  } else if (v->Series == vsHidden) {
+    top->setVisible(false);
+    bottom->setVisible(false);
+  }
+  TChartForm* form = ChartFormOf(Mode);
+  form->SetSlotList(AppState->SlotList());
+  form->SetupView(Mode, *this);
+  FCurrentView = form;
+  if (v->Series == vsShownUnchecked) display->menuAction()->setVisible(true);
+  if (v->CaptionSuffix) setWindowTitle(QString::fromStdString(ApplicationTitle() + " (32)" + v->CaptionSuffix));
+  if (v->ChecksAction) (*FActions)[v->Action]->setChecked(true);
+}
+
+void TOscilanForm::SetNavigationMode(int Mode) {
+  FNavigationMode = Mode;
+  UpdateActions();
+}
+
+void TOscilanForm::DockViewPanel(QWidget* Panel) {
+  if (FViewArea->indexOf(Panel) < 0) FViewArea->addWidget(Panel);
+  FViewArea->setCurrentWidget(Panel);
+}
+
+TAnalysis* TOscilanForm::GetSlotAnalysis(int, bool) {
+  // The per-slot demultiplexers and analyzers come with the processing holder's graphs.
+  return nullptr;
+}
+
+void TOscilanForm::UpdateChartSeriesActions() {
+  (*FActions)["TopChartSeriesAction"]->setVisible(true);
+  (*FActions)["BottomChartSeriesAction"]->setVisible(true);
+  if (FViewMode >= vmWaterfall && FViewMode <= vmSpectrogramSurface) {
+    (*FActions)["TopChartSeriesAction"]->setVisible(false);
+    (*FActions)["BottomChartSeriesAction"]->setVisible(false);
+  } else if (FViewMode == vmOrbital) {
+    (*FActions)["BottomChartSeriesAction"]->setVisible(false);
+  }
+}
+
+}  // namespace kalvo

@@ -1,0 +1,32 @@
+// The one place the code asks the user for a file name. Programs show Qt file dialogs; tests
+// install an answering handler. Filters are written as pairs of description and patterns
+// separated by '|' ("Config files (*.cfg)|*.cfg|All files (*.*)|*.*"); indexes count from 1.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace kalvo {
+
+struct TFileDialogRequest {
+  bool Save = false;  ///< a save dialog, else an open dialog
+  std::string Title;  ///< empty: "Open" or "Save As"
+  std::string Filter;
+  int FilterIndex = 1;
+  std::string FileName;  ///< proposed name
+};
+
+struct TFileDialogAnswer {
+  bool Accepted = false;
+  std::string FileName;
+  int FilterIndex = 1;  ///< the filter chosen
+};
+
+using TFileDialogHandler = std::function<TFileDialogAnswer(const TFileDialogRequest& Request)>;
+
+/// Replaces the handler; empty restores the Qt file dialog. Returns the previous one.
+TFileDialogHandler SetFileDialogHandler(TFileDialogHandler Handler);
+/// Asks through the current handler.
+TFileDialogAnswer RunFileDialog(const TFileDialogRequest& Request);
+
+}  // namespace kalvo

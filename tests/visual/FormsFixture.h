@@ -1,0 +1,67 @@
+// Shared pieces of the form and control tests: the application object, a counter of warning
+// beeps, a recorder that answers message boxes, and a settings store in a temporary folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <string>
+#include <vector>
+
+#include "platform/qt/Beep.h"
+#include "platform/qt/MessageService.h"
+#include "platform/qt/Settings.h"
+#include "tests/platform/qt/QtTestApp.h"
+
+namespace kalvo::test {
+
+/// The program's application object, whoever made it.
+inline QApplication& FormsApp() {
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
+  return QtApp();
+}
+
+/// Counts beeps while it lives.
+class TBeepCounter {
+public:
+  TBeepCounter() : FOld(SetBeepHandler([this] { ++Count; })) {}
+  ~TBeepCounter() { SetBeepHandler(FOld); }
+  int Count = 0;
+
+private:
+  TBeepHandler FOld;
+};
+
+/// Answers every message box with Answer and keeps the requests.
+class TMessageRecorder {
+public:
+  TMessageRecorder()
+      : FOld(SetMessageHandler([this](const TMessageRequest& r) {
+          Requests.push_back(r);
+          return Answer;
+        })) {}
+  ~TMessageRecorder() { SetMessageHandler(FOld); }
+  std::vector<TMessageRequest> Requests;
+  TModalResult Answer = mrOk;
+
+private:
+  TMessageHandler FOld;
+};
+
+/// Every settings store of the process lives in a temporary folder while this lives.
+class TTempSettings : public TTempFolder {
+public:
+  TTempSettings() { TRegistryIniFile::SetRootFolder(Path.string()); }
+  ~TTempSettings() { TRegistryIniFile::SetRootFolder(""); }
+};
+
+/// Test base: application object, beeps counted, message boxes answered, settings kept apart.
+class FormsTest : public ::testing::Test {
+protected:
+  FormsTest() { FormsApp(); }  // before the widgets of derived fixtures
+  TBeepCounter Beeps;
+  TMessageRecorder Messages;
+  TTempSettings Settings;
+};
+
+}  // namespace kalvo::test

@@ -1,0 +1,221 @@
+// Axis-scale tool (margins, linear spectra from 0, peak hold that never shrinks, automatic axes
+// left alone) and the colour band (visibility, edge drags mirrored with Ctrl, box drags).
+#include <QTest>
+
+#include "tests/visual/VisualFixture.h"
+#include "visual/chart/tools/ScaleTools.h"
+
+namespace kalvo::testing {
+namespace {
+
+class ScaleTools : public VisualTest {};
+
+void Fill(TChartSeries& S, std::initializer_list<double> Y) {
+  S.Clear();
+  S.XValues().Value.clear();
+  S.YValues().Value.clear();
+  int i = 0;
+  for (double y : Y) {
+    S.XValues().Value.push_back(i++);
+    S.YValues().Value.push_back(y);
+  }
+  S.XValues().Count = S.YValues().Count = i;
+  S.DataChanged();
+}
+
+void LayOut(TChart& C) { C.Layout(C.rect(), C.fontMetrics()); }
+
+TEST_F(ScaleTools, AutoModeAddsMarginsOfTheSpan) {
+  const struct {
+    bool Spectrum;
+    double Min, Max;
+  } cases[] = {{false, 1.5, 12.5}, {true, -0.5, 12.5}};
+  for (const auto& c : cases) {
+    TSpectrumChart chart(nullptr);
+    chart.resize(400, 300);
+    TLineSeries s(nullptr);
+    s.SetParentChart(&chart);
+    Fill(s, {2, 7, 12, 4});
+    TAxisScaleTool tool(nullptr);
+    tool.SetParentChart(&chart);
+    tool.SetAxis(&chart.LeftAxis());
+    tool.SetAxisScaleMode(amAuto);
+    tool.SetUpperMargin(5);
+    tool.SetLowerMargin(5);
+    tool.SetDataIsSpectrum(c.Spectrum);
+    chart.LeftAxis().SetMinMax(0, 1);  // manual ends: the tool sets them
+    LayOut(chart);
+    EXPECT_DOUBLE_EQ(chart.LeftAxis().Minimum(), c.Min);
+    EXPECT_DOUBLE_EQ(chart.LeftAxis().Maximum(), c.Max);
+    EXPECT_FALSE(chart.LeftAxis().AutomaticMinimum());
+  }
+}
+
+TEST_F(ScaleTools, PeakHoldNeverShrinksUntilReset) {
+  TChart chart(nullptr);
+  chart.resize(400, 300);
+  TLineSeries s(nullptr);
+  s.SetParentChart(&chart);
+  TAxisScaleTool tool(nullptr);
+  tool.SetParentChart(&chart);
+  tool.SetAxis(&chart.LeftAxis());
+  tool.SetAxisScaleMode(amPeakHold);
+  tool.SetUpperMargin(10);
+  chart.LeftAxis().SetMinMax(0, 1);
+  double lastMin = 1e300, lastMax = -1e300;
+  for (double peak : {5.0, 9.0, 3.0, 8.0, 1.0}) {
+    Fill(s, {1, peak, 2});  // a data change against the tool's fixed axis lays the chart out
+    const double lo = chart.LeftAxis().Minimum(), hi = chart.LeftAxis().Maximum();
+    EXPECT_LE(lo, lastMin);
+    EXPECT_GE(hi, lastMax);
+    lastMin = lo;
+    lastMax = hi;
+  }
+  EXPECT_DOUBLE_EQ(lastMax, 9 + 0.8);  // 9 and a tenth of the span 1..9
+  tool.ResetPeakHold();
+  LayOut(chart);
+  EXPECT_DOUBLE_EQ(chart.LeftAxis().Maximum(), 2 + 0.1);  // the data now: 1 .. 2
+  Fill(s, {3, 3});
+  EXPECT_DOUBLE_EQ(chart.LeftAxis().Maximum(), 3 + 0.1);  // flat data: a span of 1
+}
+
+TEST_F(ScaleTools, AutomaticOrZoomedAxesAreLeftAlone) {
+  TChart chart(nullptr);
+  chart.resize(400, 300);
+  TLineSeries s(nullptr);
+  s.SetParentChart(&chart);
+  Fill(s, {2, 12});
+  TAxisScaleTool tool(nullptr);
+  tool.SetParentChart(&chart);
+  tool.SetAxis(&chart.LeftAxis());
+  tool.SetAxisScaleMode(amAuto);
+  tool.SetUpperMargin(50);
+  LayOut(chart);
+  EXPECT_TRUE(chart.LeftAxis().Automatic());
+  EXPECT_DOUBLE_EQ(chart.LeftAxis().Maximum(), 12);
+  // A manual maximum only: the tool sets it, the minimum follows the data.
+  chart.LeftAxis().SetAutomaticMaximum(false);
+  LayOut(chart);
+  EXPECT_DOUBLE_EQ(chart.LeftAxis().Maximum(), 17);
+  EXPECT_TRUE(chart.LeftAxis().AutomaticMinimum());
+  // Zoomed: untouched.
+  chart.ZoomRect(chart.ChartRect().adjusted(20, 20, -20, -20));
+  const double zoomed = chart.LeftAxis().Maximum();
+  Fill(s, {2, 40});
+  LayOut(chart);
+  EXPECT_DOUBLE_EQ(chart.LeftAxis().Maximum(), zoomed);
+}
+
+TEST_F(ScaleTools, ToolOutlivesTheChartOfItsAxis) {
+  TAxisScaleTool tool(nullptr);
+  TLineSeries s(nullptr);
+  {
+    TChart first(nullptr);
+    tool.SetParentChart(&first);
+    tool.SetAxis(&first.LeftAxis());
+    tool.SetAxisScaleMode(amAuto);
+  }
+  EXPECT_EQ(tool.ParentChart(), nullptr);
+  TChart second(nullptr);
+  second.resize(300, 200);
+  s.SetParentChart(&second);
+  Fill(s, {2, 12});
+  tool.SetParentChart(&second);
+  second.LeftAxis().SetMinMax(0, 1);
+  LayOut(second);  // the old axis is not this chart's: nothing set
+  EXPECT_DOUBLE_EQ(second.LeftAxis().Maximum(), 1);
+}
+
+struct TBandFixture {
+  TCountingChart Chart{500, 400};
+  TSignalColorBandTool Band{nullptr};
+  int Boxes = 0, Lines = 0, Ends = 0;
+  TBandFixture() {
+    Chart.SetLegendVisible(false);
+    Chart.BottomAxis().SetMinMax(0, 10);
+    Chart.LeftAxis().SetMinMax(0, 10);
+    Band.SetParentChart(&Chart);
+    Band.SetLeftValue(3);
+    Band.SetRightValue(7);
+    Band.SetBottomValue(3);
+    Band.SetTopValue(7);  // centre 5
+    Band.SetColor(0x00FFFF);  // yellow (blue-green-red)
+    Band.OnDragBox = [this](TSignalColorBandTool*) { ++Boxes; };
+    Band.OnDragLine = [this](TSignalColorBandTool*, TLineBorder) { ++Lines; };
+    Band.OnEndDragLine = [this](TSignalColorBandTool*, TLineBorder) { ++Ends; };
+    Chart.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Chart));
+    Chart.repaint();
+  }
+  QPoint At(double X, double Y) {
+    const TChartGeometry& g = Chart.Geometry();
+    return QPoint(int(std::floor(g.Map(asBottom).ToPixel(X))), int(std::floor(g.Map(asLeft).ToPixel(Y))));
+  }
+  // Value of a pixel's centre along the left axis.
+  double YAt(int Py) { return Chart.Geometry().Map(asLeft).ToValue(Py + 0.5); }
+};
+
+TEST_F(ScaleTools, CtrlDraggingAnEdgeMirrorsTheOppositeEdge) {
+  TBandFixture f;
+  f.Band.SetResize(lbTop, true);
+  f.Chart.repaint();
+  const QPoint from = f.At(5, 7), to = f.At(5, 8);
+  QTest::mousePress(&f.Chart, Qt::LeftButton, {}, from);
+  QTest::mouseMove(&f.Chart, to);
+  // The move carries Ctrl as a key held during the drag.
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), f.Chart.mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                   Qt::ControlModifier);
+  QApplication::sendEvent(&f.Chart, &move);
+  QTest::mouseRelease(&f.Chart, Qt::LeftButton, Qt::ControlModifier, to);
+  EXPECT_NEAR(f.Band.TopValue(), 8, 0.05);
+  EXPECT_DOUBLE_EQ(f.Band.TopValue(), f.YAt(to.y()));
+  EXPECT_DOUBLE_EQ(f.Band.BottomValue(), 10 - f.Band.TopValue());  // 2·5 − top
+  EXPECT_GE(f.Lines, 1);
+  EXPECT_EQ(f.Ends, 1);
+  EXPECT_FALSE(f.Chart.Zoomed());  // the drag was the band's, not a zoom
+
+  // Without Ctrl only the dragged edge moves; an edge that may not be dragged is not taken.
+  const double bottom = f.Band.BottomValue();
+  QTest::mousePress(&f.Chart, Qt::LeftButton, {}, f.At(5, f.Band.TopValue()));
+  QTest::mouseMove(&f.Chart, f.At(5, 9));
+  QTest::mouseRelease(&f.Chart, Qt::LeftButton, {}, f.At(5, 9));
+  EXPECT_NEAR(f.Band.TopValue(), 9, 0.05);
+  EXPECT_EQ(f.Band.BottomValue(), bottom);
+}
+
+TEST_F(ScaleTools, CtrlDraggingInsideMovesTheWholeBand) {
+  TBandFixture f;
+  const QPoint from = f.At(5, 5), to = f.At(6, 4);
+  QTest::mousePress(&f.Chart, Qt::LeftButton, Qt::ControlModifier, from);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), f.Chart.mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                   Qt::ControlModifier);
+  QApplication::sendEvent(&f.Chart, &move);
+  QTest::mouseRelease(&f.Chart, Qt::LeftButton, Qt::ControlModifier, to);
+  const double dx = f.Band.LeftValue() - 3, dy = f.Band.BottomValue() - 3;
+  EXPECT_NEAR(dx, 1, 0.05);
+  EXPECT_NEAR(dy, -1, 0.05);
+  EXPECT_DOUBLE_EQ(f.Band.RightValue(), 7 + dx);
+  EXPECT_DOUBLE_EQ(f.Band.TopValue(), 7 + dy);
+  EXPECT_EQ(f.Boxes, 1);
+  EXPECT_FALSE(f.Chart.Zoomed());
+}
+
+TEST_F(ScaleTools, BandIsDrawnWhereItLiesAndNowhereElse) {
+  TBandFixture f;
+  QImage shot = Grab(f.Chart);
+  EXPECT_EQ(shot.pixel(f.At(5, 5)), QColor(Qt::yellow).rgb());
+  EXPECT_NE(shot.pixel(f.At(8, 8)), QColor(Qt::yellow).rgb());
+  // Outside the visible range: nothing drawn, no clicks taken.
+  int clicks = 0;
+  f.Band.OnClick = [&](TSignalColorBandTool*, const TChartMouse&) { ++clicks; };
+  f.Band.SetLeftValue(20);
+  f.Band.SetRightValue(30);
+  EXPECT_TRUE(f.Band.BandRect(f.Chart.Geometry()).isEmpty());
+  shot = Grab(f.Chart);
+  EXPECT_NE(shot.pixel(f.At(5, 5)), QColor(Qt::yellow).rgb());
+  QTest::mouseClick(&f.Chart, Qt::LeftButton, {}, f.Chart.ChartRect().center());
+  EXPECT_EQ(clicks, 0);
+}
+
+}  // namespace
+}  // namespace kalvo::testing

@@ -1,0 +1,257 @@
+// Signal series: when a long signal turns from a line into a band, overview pairs, bands down to
+// a level, stems and their origin, points left out.
+#include <cmath>
+
+#include "tests/visual/RecordingCanvas.h"
+#include "tests/visual/VisualFixture.h"
+#include "visual/chart/series/SignalSeries.h"
+
+namespace kalvo::testing {
+namespace {
+
+class SignalSeries : public VisualTest {};
+
+TRecording Record(TChart& Chart) {
+  TRecordingCanvas canvas(Chart.width(), Chart.height());
+  {
+    QPainter p(&canvas);
+    Chart.paint(p, QRect(0, 0, Chart.width(), Chart.height()));
+  }
+  return canvas.Rec;
+}
+
+// What the series alone drew: the recording with it, less the one without it (the frame, axes
+// and grid are drawn the same both times).
+struct TSeriesDrawing {
+  std::vector<int> Polylines;
+  std::vector<int> Polygons;
+  std::vector<std::pair<QPointF, QPointF>> Lines;
+  int Rects = 0;
+};
+
+TSeriesDrawing SeriesOnly(TChart& Chart, TChartSeries& Series) {
+  Series.SetActive(false);
+  const TRecording without = Record(Chart);
+  Series.SetActive(true);
+  const TRecording with = Record(Chart);
+  TSeriesDrawing d;
+  // The series is drawn after the background: its calls follow the background's.
+  const size_t bg = without.Polylines.size();
+  EXPECT_GE(with.Polylines.size(), bg);
+  d.Polylines.assign(with.Polylines.begin() + static_cast<long>(std::min(bg, with.Polylines.size())),
+                     with.Polylines.end());
+  d.Polygons.assign(with.Polygons.begin() + static_cast<long>(without.Polygons.size()), with.Polygons.end());
+  d.Lines.assign(with.LineAt.begin() + static_cast<long>(without.LineAt.size()), with.LineAt.end());
+  d.Rects = with.Rects - without.Rects;
+  return d;
+}
+
+// A chart whose bottom axis runs from 0 to 1 (and a hair: the last X of a ramp may round up).
+struct TSignalChartFixture {
+  TCountingChart Chart{500, 300};
+  TSignalHighLowSeries Series{nullptr};
+  TSignalChartFixture() {
+    Chart.SetLegendVisible(false);
+    Chart.BottomAxis().SetMinMax(0, 1 + 1e-9);
+    Chart.LeftAxis().SetMinMax(-1, 1);
+    Series.SetParentChart(&Chart);
+  }
+  void AutoAxes() {
+    Chart.BottomAxis().SetAutomatic(true);
+    Chart.LeftAxis().SetAutomatic(true);
+  }
+  // Plot columns from 0 to 1.
+  int Columns() {
+    Chart.Layout(Chart.rect(), Chart.fontMetrics());
+    return static_cast<int>(std::lround(Chart.Geometry().Map(asBottom).Length()));
+  }
+};
+
+void Sine(TVec& V, int32_t N, double Cycles = 7.3) {
+  V.Size(N);
+  for (int32_t i = 0; i < N; ++i) V.Values()[i] = static_cast<TSample>(std::sin(2 * M_PI * Cycles * i / N));
+}
+
+TEST_F(SignalSeries, LineTurnsIntoABandBeyondFourSamplesPerColumn) {
+  TSignalChartFixture f;
+  const int w = f.Columns();
+  ASSERT_GT(w, 100);
+  struct TCase {
+    int32_t N;
+    TSignalSeriesMode Mode;
+    bool Band;
+  } cases[] = {
+      {4 * w, ssmAuto, false},
+      {4 * w + 4, ssmAuto, true},
+      {40 * w, ssmAuto, true},
+      {40 * w, ssmHighLow, false},  // line data under a forced mode stay a line
+      {40 * w, ssmLine, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "N=" << c.N << " mode " << int(c.Mode));
+    TVec v;
+    Sine(v, c.N);
+    // The data span the whole fixed axis whatever N.
+    f.Series.ViewSignal(v, 0, 1.0 / (c.N - 1));
+    f.Series.SetSeriesMode(c.Mode);
+    ASSERT_EQ(f.Columns(), w);
+    const TSeriesDrawing d = SeriesOnly(f.Chart, f.Series);
+    EXPECT_EQ(f.Series.DrewBand(), c.Band);
+    if (c.Band) {
+      // The fill, a line down each column, then the upper and the lower curve, one point per
+      // column.
+      ASSERT_EQ(d.Polylines.size(), 2u);
+      EXPECT_NEAR(d.Polylines[0], w, 2);
+      EXPECT_EQ(d.Polylines[1], d.Polylines[0]);
+      EXPECT_EQ(static_cast<int>(d.Lines.size()), d.Polylines[0]);
+      for (const auto& [a, b] : d.Lines) EXPECT_EQ(a.x(), b.x());
+    } else {
+      EXPECT_TRUE(d.Polygons.empty());
+      ASSERT_EQ(d.Polylines.size(), 1u);
+      // Every sample, or a dense signal reduced to about four points per column.
+      if (c.N <= 4 * w)
+        EXPECT_EQ(d.Polylines[0], c.N);
+      else
+        EXPECT_LT(d.Polylines[0], 5 * w);
+    }
+  }
+}
+
+TEST_F(SignalSeries, HighLowPairsOverviewAndLevelBands) {
+  TSignalChartFixture f;
+  f.AutoAxes();
+  // Five (max, min) pairs and a last unpaired sample, which is dropped.
+  TVec v;
+  v.SetIt(false, {3, -1, 4, -2, 5, -3, 4, -2, 3, -1, 99});
+  f.Series.DrawHighLow(v, 10, 2);
+  EXPECT_EQ(f.Series.SeriesDataType(), ssdHighLow);
+  ASSERT_EQ(f.Series.Count(), 5);
+  EXPECT_EQ(f.Series.XValues()[4], 18);
+  EXPECT_EQ(f.Series.YValues()[2], 5);
+  EXPECT_EQ(f.Series.LowValues()[2], -3);
+  double lo, hi;
+  ASSERT_TRUE(f.Series.CalcDataRange(false, false, lo, hi));
+  EXPECT_EQ(lo, -3);
+  EXPECT_EQ(hi, 5);  // not 99
+  TSeriesDrawing d = SeriesOnly(f.Chart, f.Series);
+  EXPECT_TRUE(f.Series.DrewBand());  // overview pairs are a band however few
+  ASSERT_EQ(d.Polygons.size(), 1u);
+  EXPECT_EQ(d.Polygons[0], 10);
+
+  // Under ssmLine the axis follows the highs alone.
+  f.Series.SetSeriesMode(ssmLine);
+  ASSERT_TRUE(f.Series.CalcDataRange(false, false, lo, hi));
+  EXPECT_EQ(lo, 3);
+
+  // A spectrum's amplitudes as a band down to 0.
+  TVec amplt;
+  amplt.SetIt(false, {1, 5, 2, 8});
+  DrawHighLowSeries(amplt, f.Series, 0, 100, 0.5);
+  ASSERT_EQ(f.Series.Count(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(f.Series.LowValues()[i], 0);
+  EXPECT_EQ(f.Series.XValues()[3], 101.5);
+  ASSERT_TRUE(f.Series.CalcDataRange(false, false, lo, hi));
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 8);
+  d = SeriesOnly(f.Chart, f.Series);
+  EXPECT_EQ(d.Polygons.size(), 1u);
+}
+
+TEST_F(SignalSeries, ComplexSignalsAreReducedByTheChosenPart) {
+  TSignalChartFixture f;
+  TVec v;
+  v.SetIt(true, {3, 4, 0, -2});  // 3+4i, 0-2i
+  const struct {
+    TComplexSignalPart Part;
+    double Y0, Y1;
+  } cases[] = {{cspReal, 3, 0}, {cspImaginary, 4, -2}, {cspMagnitude, 5, 2}};
+  for (const auto& c : cases) {
+    f.Series.SetComplexSignalPart(c.Part);
+    f.Series.DrawSignal(v, 0, 1);
+    ASSERT_EQ(f.Series.Count(), 2);
+    EXPECT_FLOAT_EQ(f.Series.YValues()[0], c.Y0);
+    EXPECT_FLOAT_EQ(f.Series.YValues()[1], c.Y1);
+  }
+}
+
+TEST_F(SignalSeries, AViewedSignalFollowsZoomWithoutARefill) {
+  TSignalChartFixture f;
+  const int w = f.Columns();
+  f.AutoAxes();
+  TVec v;
+  Sine(v, 100 * w, 50);
+  f.Series.ViewSignal(v, 0, 1);
+  EXPECT_TRUE(f.Series.HasView());
+  TSeriesDrawing d = SeriesOnly(f.Chart, f.Series);
+  EXPECT_TRUE(f.Series.DrewBand());
+  // Zoomed to a tenth of a column's worth of samples per pixel: a line.
+  f.Chart.BottomAxis().SetMinMax(1000, 1000 + w / 10.0);
+  d = SeriesOnly(f.Chart, f.Series);
+  EXPECT_FALSE(f.Series.DrewBand());
+  ASSERT_EQ(d.Polylines.size(), 1u);
+  // Zoomed past the data: nothing.
+  f.Chart.BottomAxis().SetMinMax(-50, -10);
+  d = SeriesOnly(f.Chart, f.Series);
+  EXPECT_TRUE(d.Polylines.empty());
+  EXPECT_TRUE(d.Polygons.empty());
+}
+
+TEST_F(SignalSeries, StemsStartAtTheBottomOrTheOrigin) {
+  TCountingChart chart(400, 300);
+  chart.SetLegendVisible(false);
+  TSignalDiscreteSeries stems(nullptr);
+  stems.SetParentChart(&chart);
+  for (double y : {1.0, 3.0, 2.0}) {
+    auto& x = stems.XValues();
+    auto& yv = stems.YValues();
+    x.Value.push_back(x.Count);
+    yv.Value.push_back(y);
+    ++x.Count;
+    ++yv.Count;
+  }
+  stems.ValueColor() = {clDefault, clNone, clBlue};  // the second point is hidden
+  stems.DataChanged();
+
+  TSeriesDrawing d = SeriesOnly(chart, stems);
+  const TChartGeometry& g = chart.Geometry();
+  ASSERT_EQ(d.Lines.size(), 2u);
+  EXPECT_EQ(d.Rects, 2);  // markers of the two shown points
+  const double bottom = g.Plot.bottom() + 0.5;
+  for (const auto& [a, b] : d.Lines) {
+    EXPECT_EQ(a.x(), b.x());  // vertical
+    EXPECT_NEAR(std::max(a.y(), b.y()), bottom, 1);
+  }
+
+  // An origin above the data: the axis grows to it and the stems hang down from it.
+  stems.SetUseYOrigin(true);
+  stems.SetYOrigin(5);
+  double lo, hi;
+  ASSERT_TRUE(stems.CalcDataRange(false, false, lo, hi));
+  EXPECT_EQ(lo, 1);
+  EXPECT_EQ(hi, 5);
+  d = SeriesOnly(chart, stems);
+  chart.Layout(chart.rect(), chart.fontMetrics());
+  const double origin = chart.Geometry().Map(asLeft).ToPixel(5);
+  ASSERT_EQ(d.Lines.size(), 2u);
+  for (const auto& [a, b] : d.Lines) EXPECT_NEAR(std::min(a.y(), b.y()), origin, 1);
+}
+
+TEST_F(SignalSeries, SeriesSurviveTheirChartAndAnEmptyChart) {
+  auto chart = std::make_unique<TCountingChart>(300, 200);
+  TSignalHighLowSeries band(nullptr);
+  TSignalDiscreteSeries stems(nullptr);
+  band.SetParentChart(chart.get());
+  stems.SetParentChart(chart.get());
+  (void)Record(*chart);  // empty series
+  TVec v;
+  Sine(v, 5000);
+  band.DrawSignal(v, 0, 1);
+  (void)Record(*chart);
+  chart.reset();
+  EXPECT_EQ(band.ParentChart(), nullptr);
+  band.DrawSignal(v, 0, 1);  // no chart: data kept, nothing drawn
+  EXPECT_EQ(band.Count(), 5000);
+}
+
+}  // namespace
+}  // namespace kalvo::testing

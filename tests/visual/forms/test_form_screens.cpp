@@ -1,0 +1,94 @@
+// The editor forms on screen at their default size: each page grabbed, nothing clipped, tab order
+// in reading order, captions drawn.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "signal/analysis/Oscilan.h"
+#include "tests/visual/FormsFixture.h"
+#include "tests/visual/ScreenFixture.h"
+#include "platform/audio/FakeAudio.h"
+#include "signalio/SignalRead.h"
+#include "signalio/sound/AudioSignal.h"
+#include "visual/forms/AudioForms.h"
+#include "visual/forms/FileReadForm.h"
+#include "visual/forms/TimeAnaForm.h"
+
+namespace kalvo {
+namespace {
+
+using Screens = test::FormsTest;
+
+/// Grabs every page of a form's page control and checks each.
+void CheckPages(QWidget& Form, QTabWidget& Pages, const std::string& Name) {
+  for (int i = 0; i < Pages.count(); ++i) {
+    Pages.setCurrentIndex(i);
+    const std::string page = Name + "_" + std::to_string(i + 1);
+    const QImage img = test::GrabOnScreen(Form, page);
+    EXPECT_EQ(test::ClippedWidgets(Form), std::vector<std::string>{}) << page;
+    EXPECT_EQ(test::TabOrderFaults(Form), std::vector<std::string>{}) << page;
+    // The page's own captions are drawn.
+    EXPECT_GT(test::DarkPixels(img, test::AreaOf(*Pages.currentWidget(), img)), 200) << page;
+  }
+}
+
+TEST_F(Screens, TimeDomainAnalysisForm) {
+  KALVO_REQUIRE_DISPLAY();
+  TSignal src(nullptr);
+  src.SetSamplingFrequency(1000);
+  src.Data()->Size(256);
+  for (int i = 0; i < 256; ++i) src.Data()->Values()[i] = std::sin(0.1f * i) + 0.25f;
+  TOscilan osc(nullptr);
+  osc.SetInput(&src);
+  osc.SetEditorOpen(true);
+  auto* f = new TTimeAnaForm;
+  f->LoadAnalyzer(&osc, true);
+  for (const char* b : {"MeanBox", "RMSBox", "KurtosisBox"}) f->findChild<QCheckBox*>(b)->setChecked(true);
+  osc.Update();
+  CheckPages(*f, *f->PageControl(), "time_domain_form");
+  const QImage img = test::GrabOnScreen(*f, "time_domain_form_info");
+  EXPECT_GT(test::DarkPixels(img, test::AreaOf(*f->OKButton(), img)), 10);
+  f->close();
+  delete f;
+}
+
+TEST_F(Screens, FileControlForm) {
+  KALVO_REQUIRE_DISPLAY();
+  TSignalRead reader(nullptr);
+  reader.SetFileName(std::string(KALVO_TEST_DATA) + "/signalio/stereo16.wav");
+  reader.OpenFile();
+  auto* f = new TFileReadDialogForm;
+  f->LoadReader(&reader, true);
+  CheckPages(*f, *f->PageControl(), "file_control_form");
+  f->close();
+  delete f;
+}
+
+TEST_F(Screens, AudioForms) {
+  KALVO_REQUIRE_DISPLAY();
+  TFakeAudioBackend fake;
+  TAudioBackend* old = SetAudioBackend(&fake);
+  {
+    TSignalIn in(nullptr);
+    in.SetChannelCount(2);
+    auto* f = new TSignalInDialogForm;
+    f->LoadFromSignal(&in, true);
+    f->PageControl()->setTabVisible(2, true);  // the hidden gain page too
+    CheckPages(*f, *f->PageControl(), "audio_recording_form");
+    f->close();
+    delete f;
+    TSignalOut out(nullptr);
+    auto* g = new TSignalOutDialogForm;
+    g->LoadFromSignal(&out, true);
+    CheckPages(*g, *g->findChild<QTabWidget*>("PageControl1"), "audio_playback_form");
+    g->close();
+    delete g;
+  }
+  SetAudioBackend(old);
+}
+
+}  // namespace
+}  // namespace kalvo

@@ -1,0 +1,123 @@
+// Axis-scale tool (an axis that follows the data with margins, or holds its peaks) and the colour
+// band tool (a rectangle of values drawn over or behind a chart, dragged by its edges or whole).
+#pragma once
+
+#include <functional>
+
+#include "visual/chart/AnalysisChart.h"
+#include "visual/chart/ChartTool.h"
+
+namespace kalvo {
+
+KALVO_ENUM(TAxisScaleMode, amNone, amPeakHold, amAuto)
+
+/// Before every layout, sets the range of an axis whose minimum, maximum or both are manual: to
+/// the data range with margins (amAuto) or to the widest such range seen (amPeakHold). An axis
+/// with both ends automatic and a zoomed chart are left alone.
+class TAxisScaleTool : public TChartTool {
+  KALVO_CLASS(TAxisScaleTool, TChartTool)
+
+  explicit TAxisScaleTool(TComponent* AOwner) : TChartTool(AOwner) { ResetPeakHold(); }
+  static void DeclareProperties(TPropertyBuilder<TAxisScaleTool>& P);
+  static const char* Description() { return "Axis scale"; }
+  static const char* EditorClassName() { return "TAxisScaleToolEditor"; }
+
+  TChartAxis* Axis() const { return FAxis; }
+  void SetAxis(TChartAxis* Value);
+  TAxisScaleMode AxisScaleMode() const { return FMode; }
+  void SetAxisScaleMode(TAxisScaleMode Value);
+  /// Room above and below the data, in percent of its span.
+  int UpperMargin() const { return FUpperMargin; }
+  void SetUpperMargin(int Value);
+  int LowerMargin() const { return FLowerMargin; }
+  void SetLowerMargin(int Value);
+  /// The data are a spectrum: a linear one starts at 0.
+  bool DataIsSpectrum() const { return FDataIsSpectrum; }
+  void SetDataIsSpectrum(bool Value) { FDataIsSpectrum = Value; }
+  /// Forgets the held range.
+  void ResetPeakHold();
+
+  void ChartBeforeLayout() override;
+  bool FollowsData() const override { return FAxis && FMode != amNone; }
+
+private:
+  bool DataRange(double& Min, double& Max) const;
+  void ResetHeld();
+
+  TChartAxis* FAxis = nullptr;
+  TAxisScaleMode FMode = amNone;
+  int FUpperMargin = 0, FLowerMargin = 0;
+  bool FDataIsSpectrum = false;
+  double FHeldMin = 0, FHeldMax = 0;
+  bool FLogarithmic = false;
+};
+
+KALVO_ENUM(TLineBorder, lbTop, lbBottom, lbLeft, lbRight)
+
+/// A band between LeftValue and RightValue (bottom axis) and BottomValue and TopValue (left
+/// axis). Edges whose Resize is on are dragged with the mouse (Ctrl mirrors the opposite edge
+/// about the band's centre); Ctrl-dragging inside moves the whole band.
+class TSignalColorBandTool : public TChartTool {
+  KALVO_CLASS(TSignalColorBandTool, TChartTool)
+
+  explicit TSignalColorBandTool(TComponent* AOwner) : TChartTool(AOwner) {}
+  static void DeclareProperties(TPropertyBuilder<TSignalColorBandTool>& P);
+  static const char* Description() { return "Color box"; }
+  static const char* EditorClassName() { return "TSignalColorBandToolEditor"; }
+
+  double LeftValue() const { return FValue[lbLeft]; }
+  void SetLeftValue(double Value) { SetValue(lbLeft, Value); }
+  double RightValue() const { return FValue[lbRight]; }
+  void SetRightValue(double Value) { SetValue(lbRight, Value); }
+  double TopValue() const { return FValue[lbTop]; }
+  void SetTopValue(double Value) { SetValue(lbTop, Value); }
+  double BottomValue() const { return FValue[lbBottom]; }
+  void SetBottomValue(double Value) { SetValue(lbBottom, Value); }
+  bool Resize(TLineBorder Edge) const { return FResize[Edge]; }
+  void SetResize(TLineBorder Edge, bool Value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  /// 0 (opaque) .. 100 (invisible).
+  int Transparency() const { return FTransparency; }
+  void SetTransparency(int Value);
+  bool DrawBehind() const { return FDrawBehind; }
+  void SetDrawBehind(bool Value);
+  bool DrawBehindAxes() const { return FDrawBehindAxes; }
+  void SetDrawBehindAxes(bool Value);
+
+  /// The band in pixels of Geometry; empty when it lies outside the visible range.
+  QRect BandRect(const TChartGeometry& Geometry) const;
+
+  std::function<void(TSignalColorBandTool*)> OnDragBox;
+  std::function<void(TSignalColorBandTool*, TLineBorder)> OnDragLine, OnEndDragLine;
+  std::function<void(TSignalColorBandTool*, const TChartMouse&)> OnClick;
+
+  void ChartBeforeDrawAxes(QPainter& Canvas, const TChartGeometry& Geometry) override;
+  void ChartBeforeDrawSeries(QPainter& Canvas, const TChartGeometry& Geometry) override;
+  void ChartAfterDraw(QPainter& Canvas, const TChartGeometry& Geometry) override;
+  bool ChartMouse(const TChartMouse& Mouse) override;
+
+private:
+  void SetValue(TLineBorder Edge, double Value);
+  void Draw(QPainter& Canvas, const TChartGeometry& Geometry) const;
+  /// The band rectangle shrunk by 3 pixels contains X, Y.
+  bool Inside(int X, int Y) const;
+  /// The active edge within a few pixels of X, Y; −1 none.
+  int EdgeAt(int X, int Y) const;
+  void Repaint();
+
+  double FValue[4] = {0, 0, 0, 0};
+  bool FResize[4] = {false, false, false, false};
+  TColor FColor = clWhite;
+  int FTransparency = 0;
+  bool FDrawBehind = true;
+  bool FDrawBehindAxes = false;
+  // Mouse: the edge being dragged (−1 none), a box drag, the centre and values at the press.
+  int FDragEdge = -1;
+  bool FDragBox = false;
+  double FCentreX = 0, FCentreY = 0;
+  double FPressValue[4] = {0, 0, 0, 0};
+  double FPressX = 0, FPressY = 0;
+};
+
+}  // namespace kalvo

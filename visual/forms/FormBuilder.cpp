@@ -1,0 +1,46 @@
+#include "visual/forms/FormBuilder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+#include "visual/edits/KalComCtrls.h"
+
+namespace kalvo {
+
+TKalFloatEdit* MakeFloatEdit(const TFloatEditSpec& Spec) {
+  auto* e = new TKalFloatEdit;
+  e->SetName(Spec.Name);
+  e->SetRegistryPath(FormsRegistryPath);
+  e->SetReFormat(Spec.ReFormat);
+  e->SetImFormat(Spec.ImFormat);
+  e->SetScientific(Spec.Scientific);
+  e->SetIntegerIncrement(Spec.IntegerIncrement);
+  e->SetIncrement(Spec.Increment);
+  e->SetMinValue(Spec.MinValue);
+  e->SetMaxValue(Spec.MaxValue);
+  e->SetValue(Spec.Value);
+  return e;
+}
+
+QComboBox* MakeCombo(const char* Name, std::initializer_list<const char*> Items) {
+  auto* c = new QComboBox;
+  c->setObjectName(Name);
+  for (const char* i : Items) c->addItem(i);
+  return c;
+}
+
+QCheckBox* MakeCheck(const char* Name, const char* Caption, const char* Hint) {
+  auto* c = new QCheckBox(Caption);
+  c->setObjectName(Name);
+  if (Hint) c->setToolTip(Hint);
+  return c;
+}
+
+QLabel* MakeLabel(const char* Name, const std::string& Text) {
+  auto* l = new QLabel(QString::fromStdString(Text));
+  l->setObjectName(Name);
+  return l;
+}
+
+}  // namespace kalvo
