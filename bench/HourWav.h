@@ -2,6 +2,7 @@
 // goes when the program ends.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -52,6 +53,12 @@ inline const std::string& HourWav() {
       }
       f.write(reinterpret_cast<const char*>(block.data()), std::streamsize(n) * 4);
       done += n;
+    }
+    f.close();
+    // On disk before anything is timed: a read must not overlap the write-back of the file.
+    if (const int fd = ::open(p.c_str(), O_RDONLY); fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
     }
     return p;
   }();

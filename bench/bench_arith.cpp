@@ -1,13 +1,16 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
-#include <random>
 
+#include "RowCheck.h"
 #include "numeric/Kalvo.h"
 
 // Vector arithmetic through TVec (checks, dispatch by the complex flags, the kernel call) beside
 // the same loop on raw arrays of the same alignment, on 64 and 1,000,000 singles. Read the ratio
-// of each TVec row to the Raw row below it.
+// of each TVec row to the Raw row below it. The runner sets the in-place scale of 1,000,000 beside
+// NumPy (bench/peers/elementwise.py, the same values); the result checked is that of the first
+// call.
 
 namespace {
 
@@ -28,10 +31,9 @@ struct Data {
     ra = static_cast<float*>(std::aligned_alloc(64, bytes));
     rb = static_cast<float*>(std::aligned_alloc(64, bytes));
     rout = static_cast<float*>(std::aligned_alloc(64, bytes));
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<float> d(-1, 1);
     for (int32_t i = 0; i < n; ++i) {
-      ra[i] = a.Values()[i] = d(rng);
+      // -1 + 2 frac(i Step), as the peer makes its operand
+      ra[i] = a.Values()[i] = static_cast<float>(-1 + 2 * std::fmod(i * 0.6180339887498949, 1.0));
       // Factors close to 1, so that repeated in-place products stay normal numbers.
       rb[i] = b.Values()[i] = i % 2 ? 1.0000001f : 0.9999999f;
       rout[i] = out.Values()[i] = 0;
@@ -78,7 +80,16 @@ void BM_MulInPlace_Raw(benchmark::State& s) {
     for (int32_t i = 0; i < d.n; ++i) d.ra[i] *= d.rb[i];
   });
 }
-void BM_Scale_TVec(benchmark::State& s) { Run(s, [](Data& d) { d.a.Mul(kScale); }); }
+void BM_Scale_TVec(benchmark::State& s) {
+  Data d(static_cast<int32_t>(s.range(0)));
+  kalvo::bench::FirstCall(s, [&] { d.a.Mul(kScale); });
+  kalvo::bench::KeepResult(d.a.Values(), d.a.Length());
+  for (auto _ : s) {
+    d.a.Mul(kScale);
+    benchmark::ClobberMemory();
+  }
+  s.SetItemsProcessed(s.iterations() * s.range(0));
+}
 void BM_Scale_Raw(benchmark::State& s) {
   Run(s, [](Data& d) {
     for (int32_t i = 0; i < d.n; ++i) d.ra[i] *= kScale;

@@ -1,15 +1,13 @@
-// The two-channel analyzer beside SciPy (bench/peers/cross_frequency.py, run once; its time is
-// the manual time of the Peer row): the coherence of two 10-minute channels of 48 kHz at
+// The two-channel analyzer (set beside scipy.signal.coherence of bench/peers/cross_frequency.py by
+// the runner): the coherence of two 10-minute channels of 48 kHz at
 // 1,024 points and 50 % overlap, in samples per second, in block mode (sums, one result at the
 // end) and recursively (a result after every block).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <map>
 #include <numbers>
-#include <string>
 
-#include "PeerTimes.h"
+#include "RowCheck.h"
 #include "signal/SignalAnalysis.h"
 
 namespace {
@@ -58,7 +56,7 @@ void BM_Coherence(benchmark::State& state) {
   a.CrossAnalyzer()->SetRecursive(recursive);
   a.SetInput(&in);
   a.SetOutput(&out);
-  for (auto _ : state) {
+  auto run = [&] {
     a.ResetAveraging();
     for (int32_t start = 0; start + kBlock <= kSamples; start += kBlock / 2) {
       in.Data()->Copy(c.X, start, 0, kBlock);
@@ -66,6 +64,11 @@ void BM_Coherence(benchmark::State& state) {
       a.Update();
     }
     if (!recursive) a.UpdateSpectrum();
+  };
+  bench::FirstCall(state, run);
+  bench::KeepResult(a.Amplt()->Values(), a.Amplt()->Length());
+  for (auto _ : state) {
+    run();
     benchmark::DoNotOptimize(a.Amplt()->Values());
   }
   a.SetInput(nullptr);
@@ -74,12 +77,5 @@ void BM_Coherence(benchmark::State& state) {
   state.SetLabel(recursive ? "recursive" : "block mode");
 }
 BENCHMARK(BM_Coherence)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-void BM_Peer_scipy_coherence(benchmark::State& state) {
-  static const std::map<std::string, double> times = bench::RunPeerScript("cross_frequency.py");
-  bench::ReportPeerRow(state, times, "coherence/" + std::to_string(kBlock));
-  state.SetItemsProcessed(state.iterations() * int64_t{kSamples});
-}
-BENCHMARK(BM_Peer_scipy_coherence)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Transforms through the descriptor cache: on quick plans against FFTW called directly with the
-// same plan (FFTW_ESTIMATE, one thread, same arrays); on measured plans (wisdom in the user's cache
-// folder, measured once and kept) against NumPy (bench/peers/fft.py, same run, median of rounds
-// as the rows here report with --benchmark_repetitions); with several threads; and the cost of
-// getting a cached descriptor.
+// same plan (FFTW_ESTIMATE, one thread, same arrays); on plans measured in this run; with several
+// threads; and the cost of getting a cached descriptor. The runner sets the cache rows beside
+// scipy.fft (float32 in and out) and numpy.fft (double) from bench/peers/fft.py.
+//
+// The wisdom of measured plans goes to a temporary cache folder, so that one run never speeds up
+// the next and results do not depend on the order of runs; KALVO_BENCH_USER_CACHE=1 keeps the
+// user's folder (and its wisdom) instead.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -10,20 +13,41 @@
 #include <string>
 #include <vector>
 
-#include "PeerTimes.h"
+#include <cstdlib>
+#include <filesystem>
+
+#include "RowCheck.h"
 #include "numeric/fft/FftCache.h"
 
 namespace {
 
 using kalvo::TCplx;
 
-// The per-user wisdom file, taken before any row switches it off.
+// A cache folder of this run's own, removed at exit.
+struct TTemporaryCache {
+  std::string Folder;
+  TTemporaryCache() {
+    const char* keep = std::getenv("KALVO_BENCH_USER_CACHE");
+    if (keep && std::string(keep) == "1") return;
+    std::string pattern = (std::filesystem::temp_directory_path() / "kalvo-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return;
+    Folder = pattern;
+    setenv("XDG_CACHE_HOME", Folder.c_str(), 1);
+  }
+  ~TTemporaryCache() {
+    std::error_code ignored;
+    if (!Folder.empty()) std::filesystem::remove_all(Folder, ignored);
+  }
+};
+
+// The wisdom file of the measured rows, taken before any row switches it off.
 const std::string& UserWisdomFile() {
+  static TTemporaryCache cache;
   static const std::string file = kalvo::FftWisdomFile();
   return file;
 }
 
-// Quick rows run without wisdom; measured rows with the user's wisdom, measuring what it lacks
+// Quick rows run without wisdom; measured rows with the run's wisdom, measuring what it lacks
 // before they time. Either way the cache starts empty, so its descriptors get the plans asked for.
 void UsePlans(bool Measured) {
   UserWisdomFile();
@@ -52,6 +76,7 @@ void BM_FFTFromReal_Cache(benchmark::State& state) {
   kalvo::FFTFromReal(x.data(), spec.data(), n, kalvo::fsfCCS, false, "TVec.FFT: ");  // builds the descriptor
   if (state.range(1)) MeasurePending();
   kalvo::FFTFromReal(x.data(), spec.data(), n, kalvo::fsfCCS, false, "TVec.FFT: ");  // takes the measured plan
+  kalvo::bench::KeepResult(spec.data(), n + 2);
   const uint64_t plans = kalvo::FftPlanCount();
   for (auto _ : state) {
     kalvo::FFTFromReal(x.data(), spec.data(), n, kalvo::fsfCCS, false, "TVec.FFT: ");
@@ -85,6 +110,7 @@ void BM_FFT_Cache(benchmark::State& state) {
   kalvo::FFTCplx(src, dst, n, false, "TVec.FFT: ");
   if (state.range(1)) MeasurePending();
   kalvo::FFTCplx(src, dst, n, false, "TVec.FFT: ");
+  kalvo::bench::KeepResult(spec.data(), 2 * n);
   const uint64_t plans = kalvo::FftPlanCount();
   for (auto _ : state) {
     kalvo::FFTCplx(src, dst, n, false, "TVec.FFT: ");
@@ -129,14 +155,6 @@ void BM_FFT_Threads(benchmark::State& state) {
   kalvo::FftFreeDescriptor(h);
 }
 
-// NumPy's times (numpy.fft in double precision, as NumPy has no single-precision transform).
-void NumPyRow(benchmark::State& state, const char* Name) {
-  static const auto times = kalvo::bench::RunPeerScript("fft.py");
-  kalvo::bench::ReportPeerRow(state, times, std::string(Name) + "/" + std::to_string(state.range(0)));
-}
-void BM_Peer_numpy_rfft(benchmark::State& state) { NumPyRow(state, "numpy_rfft_float32"); }
-void BM_Peer_numpy_fft(benchmark::State& state) { NumPyRow(state, "numpy_fft_complex64"); }
-
 // Getting and returning a cached descriptor, against building one (create, configure, commit).
 void BM_GetCachedDescriptor(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -161,17 +179,13 @@ void BM_BuildDescriptor(benchmark::State& state) {
 
 }  // namespace
 
-// Second argument of the cache rows: 0 quick plans, 1 measured plans.
+// Second argument of the cache rows: 0 quick plans, 1 plans measured in this run.
 BENCHMARK(BM_FFTFromReal_Cache)->ArgsProduct({{1024, 65536, 1048576}, {0, 1}})->ArgNames({"n", "measured"})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FFTFromReal_FFTW)->Arg(1024)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Peer_numpy_rfft)->Arg(1024)->Arg(65536)->Arg(1048576)->UseManualTime()->Iterations(1)
-    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FFT_Cache)->ArgsProduct({{1024, 65536, 1048576}, {0, 1}})->ArgNames({"n", "measured"})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FFT_FFTW)->Arg(1024)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Peer_numpy_fft)->Arg(1024)->Arg(65536)->Arg(1048576)->UseManualTime()->Iterations(1)
-    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FFT_Threads)->ArgsProduct({{4096, 16384, 65536, 262144, 1048576}, {1, 2, 4}})
     ->ArgNames({"n", "threads"})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_GetCachedDescriptor)->Arg(1024)->Arg(1048576);

@@ -1,15 +1,13 @@
-// The spectrum analyzer beside SciPy (bench/peers/fft_analyzer.py, run once; its times are the
-// manual times of the Peer rows): the linearly averaged Hann spectrum of 10 minutes of 48 kHz
+// The spectrum analyzer (set beside scipy.signal.welch of bench/peers/fft_analyzer.py by the
+// runner): the linearly averaged Hann spectrum of 10 minutes of 48 kHz
 // mono at 50 % overlap, in samples per second, for 1,024- and 65,536-point blocks; and the
 // analyzer's cost per 256-point block beside the bare transform of the same length.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <map>
 #include <numbers>
-#include <string>
 
-#include "PeerTimes.h"
+#include "RowCheck.h"
 #include "signal/SignalAnalysis.h"
 
 namespace {
@@ -53,24 +51,22 @@ void BM_AveragedSpectrum(benchmark::State& state) {
   // An amplitude average, as the peer computes: no phase, no block kept for exact lookups.
   b.Analyzer.SetPhaseMode(pmIgnore);
   b.Analyzer.Peaks()->Interpolation()->SetMethod(imNone);
-  for (auto _ : state) {
+  auto average = [&] {
     b.Analyzer.ResetAveraging();
     for (int32_t start = 0; start + n <= kSamples; start += n / 2) {
       b.In.Data()->Copy(x, start, 0, n);
       b.Analyzer.Update();
     }
+  };
+  bench::FirstCall(state, average);
+  bench::KeepResult(b.Analyzer.Amplt()->Values(), b.Analyzer.Amplt()->Length());
+  for (auto _ : state) {
+    average();
     benchmark::DoNotOptimize(b.Analyzer.Amplt()->Values());
   }
   state.SetItemsProcessed(state.iterations() * int64_t{kSamples});
 }
 BENCHMARK(BM_AveragedSpectrum)->Arg(1024)->Arg(65536)->Unit(benchmark::kMillisecond);
-
-void BM_Peer_scipy_welch(benchmark::State& state) {
-  static const std::map<std::string, double> times = bench::RunPeerScript("fft_analyzer.py");
-  bench::ReportPeerRow(state, times, "welch/" + std::to_string(state.range(0)));
-  state.SetItemsProcessed(state.iterations() * int64_t{kSamples});
-}
-BENCHMARK(BM_Peer_scipy_welch)->Arg(1024)->Arg(65536)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Per block at 256 points, where the analyzer's own steps weigh most.
 void BM_AnalyzerBlock(benchmark::State& state) {

@@ -1,15 +1,16 @@
-// Filter states against SciPy on the same float32 data (bench/peers/filter_states.py): FIR over
-// 10 s of 48 kHz mono, median over 1,000,000 samples, order-8 IIR over two channels. The
+// Filter states on the data of their SciPy peers (bench/peers/filter_states.py, set beside these
+// rows by the runner): FIR over 10 s of 48 kHz mono, median over 1,000,000 samples (width 10001
+// also over 12,000), order-8 IIR as four sections over 10 minutes of mono and as a transfer
+// function over two channels of 10 s. The
 // crossover rows time the direct form and overlap-save of one single-rate handle on a block of
 // 48,000 samples; the transform path is chosen from FirFftMinTaps taps on.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <map>
-#include <string>
 #include <vector>
 
-#include "PeerTimes.h"
+#include "RowCheck.h"
+#include "signal/IIRFilters.h"
 #include "signal/SignalUtils.h"
 #include "signal/utils/FirKernels.h"
 
@@ -19,6 +20,8 @@ using namespace kalvo;
 
 constexpr int32_t kFirSamples = 480000;
 constexpr int32_t kMedianSamples = 1000000;
+constexpr int32_t kMedianShort = 12000;
+constexpr int32_t kIirSamples = 600 * 48000;
 
 void Signal(TVec& X, int32_t Count, double Phase = 0) {
   X.Size(Count, false);
@@ -31,25 +34,20 @@ void Taps(TVec& H, int32_t Count) {
   for (int32_t k = 0; k < Count; ++k) H.Values()[k] = static_cast<TSample>(1.0 / (k + 1));
 }
 
-const std::map<std::string, double>& PeerTimes() {
-  static const std::map<std::string, double> times = bench::RunPeerScript("filter_states.py");
-  return times;
-}
-
 void BM_FirFilter(benchmark::State& state) {
   TVec x, h, y;
   Signal(x, kFirSamples);
   Taps(h, static_cast<int32_t>(state.range(0)));
   TFirState fir;
   FirInit(h, fir);
+  bench::FirstCall(state, [&] { FirFilter(x, y, fir); });
+  bench::KeepResult(y.Values(), y.Length());
   for (auto _ : state) {
     FirFilter(x, y, fir);
     benchmark::DoNotOptimize(y.Values());
   }
   state.SetItemsProcessed(state.iterations() * kFirSamples);
 }
-
-void BM_SciPy(benchmark::State& state, const char* Name) { bench::ReportPeerRow(state, PeerTimes(), Name); }
 
 // One handle forced to either method, for the crossover.
 void BM_FirMethod(benchmark::State& state, TFirMethod Method) {
@@ -67,17 +65,43 @@ void BM_FirMethod(benchmark::State& state, TFirMethod Method) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_MedianFilter(benchmark::State& state) {
+// The streaming median (of the samples before each output) lags the centred one by half a window
+// and a sample; the result kept lines up with the centred one.
+void Median(benchmark::State& state, int32_t Count) {
+  const auto width = static_cast<int32_t>(state.range(0));
   TVec x, y;
-  Signal(x, kMedianSamples);
+  Signal(x, Count);
   THistoryState median;
-  MedianInit(static_cast<int32_t>(state.range(0)), median);
+  MedianInit(width, median);
+  bench::FirstCall(state, [&] { MedianFilter(x, y, median); });
+  bench::KeepResult(y.Values() + width / 2 + 1, Count - width / 2 - 1);
   for (auto _ : state) {
     MedianFilter(x, y, median);
     benchmark::DoNotOptimize(y.Values());
   }
   MedianFree(median);
-  state.SetItemsProcessed(state.iterations() * kMedianSamples);
+  state.SetItemsProcessed(state.iterations() * Count);
+}
+void BM_MedianFilter(benchmark::State& state) { Median(state, kMedianSamples); }
+void BM_MedianFilterShort(benchmark::State& state) { Median(state, kMedianShort); }
+
+// Order-8 Butterworth low-pass at 0.1 of the Nyquist frequency from its zeros and poles: four
+// second-order sections in double, over 10 minutes of mono.
+void BM_IirSections(benchmark::State& state) {
+  TVec z, p, x, y;
+  TSample k = 0;
+  const TSample cutoff[] = {0.1f};
+  ButterZp(8, cutoff, fltLowpass, false, z, p, k, ftZeroPoleAnalog);
+  Signal(x, kIirSamples);
+  TIirState s;
+  if (!IirInitZp(z, p, k, s, false)) return state.SkipWithError("no sections");
+  bench::FirstCall(state, [&] { IirFilter(x, y, s); });
+  bench::KeepResult(y.Values(), y.Length());
+  for (auto _ : state) {
+    IirFilter(x, y, s);
+    benchmark::DoNotOptimize(y.Values());
+  }
+  state.SetItemsProcessed(state.iterations() * kIirSamples);
 }
 
 // Order-8 Butterworth low-pass at 0.1 of the Nyquist frequency (SciPy's butter(8, 0.1)), one
@@ -110,21 +134,12 @@ void BM_IirFilter(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FirFilter)->Arg(31)->Arg(255)->Arg(4095)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_SciPy, lfilter_31, "lfilter/31")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SciPy, oaconvolve_31, "oaconvolve/31")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SciPy, lfilter_255, "lfilter/255")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SciPy, oaconvolve_255, "oaconvolve/255")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SciPy, lfilter_4095, "lfilter/4095")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SciPy, oaconvolve_4095, "oaconvolve/4095")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_IirFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_SciPy, iir_lfilter, "iir_lfilter")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SciPy, iir_sosfilt, "iir_sosfilt")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+BENCHMARK(BM_IirSections)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MedianFilter)->Arg(5)->Arg(101)->Arg(10001)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_SciPy, medfilt_5, "medfilt/5")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SciPy, medfilt_101, "medfilt/101")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SciPy, medfilt_10001, "medfilt/10001")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MedianFilterShort)->Arg(10001)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Tap counts around the crossover.
 void CrossoverTaps(benchmark::internal::Benchmark* B) {
@@ -132,3 +147,4 @@ void CrossoverTaps(benchmark::internal::Benchmark* B) {
 }
 BENCHMARK_CAPTURE(BM_FirMethod, direct, fmDirect)->Apply(CrossoverTaps)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FirMethod, fft, fmFft)->Apply(CrossoverTaps)->Unit(benchmark::kMicrosecond);
+

@@ -2,19 +2,18 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
-#include <map>
-#include <random>
 #include <string>
 
-#include "PeerTimes.h"
+#include "RowCheck.h"
 #include "numeric/Kalvo.h"
 #include "platform/rtl/Classes.h"
 
 // Saving and loading a 10,000,000-sample single-precision vector: through a memory stream, and
-// through a file side by side with numpy.save / numpy.load of the same data (bench/peers/
-// streams.py, run once; its median time per call is reported as the manual time of the NumPy rows,
-// beside the median of five repetitions of our rows). Bytes per second count the values (40 MB).
+// through a file; the runner sets the file rows beside numpy.save / numpy.load of the same values
+// (bench/peers/streams.py) and compares what the file holds when read back. Bytes per second count
+// the values (40 MB).
 
 namespace {
 
@@ -25,9 +24,8 @@ kalvo::TVec& Source() {
   static kalvo::TVec* v = [] {
     auto* x = new kalvo::TVec;  // lives for the program
     x->Size(kN);
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<float> d(-1, 1);
-    for (int32_t i = 0; i < kN; ++i) x->Values()[i] = d(rng);
+    // -1 + 2 frac(i Step), as the peer makes them
+    for (int32_t i = 0; i < kN; ++i) x->Values()[i] = static_cast<float>(-1 + 2 * std::fmod(i * 0.6180339887498949, 1.0));
     return x;
   }();
   return *v;
@@ -61,6 +59,10 @@ void BM_LoadFromMemoryStream(benchmark::State& state) {
 
 void BM_SaveToFile(benchmark::State& state) {
   const std::string path = FilePath();
+  kalvo::bench::FirstCall(state, [&] { Source().SaveToFile(path); });
+  kalvo::TVec back;
+  back.LoadFromFile(path);
+  kalvo::bench::KeepResult(back.Values(), back.Length());
   for (auto _ : state) Source().SaveToFile(path);
   std::filesystem::remove(path);
   state.SetBytesProcessed(state.iterations() * kBytes);
@@ -69,6 +71,9 @@ void BM_SaveToFile(benchmark::State& state) {
 void BM_LoadFromFile(benchmark::State& state) {
   const std::string path = FilePath();
   Source().SaveToFile(path);
+  kalvo::TVec first;
+  kalvo::bench::FirstCall(state, [&] { first.LoadFromFile(path); });
+  kalvo::bench::KeepResult(first.Values(), first.Length());
   for (auto _ : state) {
     kalvo::TVec v;
     v.LoadFromFile(path);
@@ -78,19 +83,13 @@ void BM_LoadFromFile(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
-void BM_NumPy(benchmark::State& state, const char* op) {
-  static const std::map<std::string, double> times = kalvo::bench::RunPeerScript("streams.py");
-  kalvo::bench::ReportPeerRow(state, times, op, kBytes);
-}
-
 }  // namespace
 
-// Wall-clock times, five repetitions each (mean, median, spread): a file's times vary a lot from
-// run to run. The file rows make 15 calls in all, as the peer does: longer runs of writes are
-// throttled by the disk's write-back, which would measure the disk, not the code.
-BENCHMARK(BM_SaveToMemoryStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LoadFromMemoryStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_NumPy, Save, "Save")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_NumPy, Load, "Load")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+// Wall-clock times: a file's times vary a lot from call to call. The file rows make 3 calls per
+// repetition, as the peer does: longer runs of writes are throttled by the disk's write-back,
+// which would measure the disk, not the code.
+BENCHMARK(BM_SaveToMemoryStream)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadFromMemoryStream)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+

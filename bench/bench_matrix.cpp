@@ -1,18 +1,16 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
-#include <map>
-#include <random>
-#include <string>
 #include <vector>
 
-#include "PeerTimes.h"
+#include "RowCheck.h"
 #include "numeric/Kalvo.h"
 #include "platform/lapack/Lapack.h"
 
 // The matrix product and a general linear solve through the matrix class, beside the same work
-// done by calling the BLAS and LAPACK routines directly and by NumPy float32
-// (bench/peers/matrix.py, run once; its times are reported as manual times of the Peer rows).
+// done by calling the BLAS and LAPACK routines directly; the runner sets the matrix-class rows
+// beside NumPy float32 (bench/peers/matrix.py) on the same values.
 //
 // Solve factorizes a transposed copy (the routine must see the row-major matrix itself), so its
 // row shows that copy on top of sgesv.
@@ -21,11 +19,13 @@ namespace {
 
 using namespace kalvo;
 
+// Values spread evenly over [-1, 1), -1 + 2 frac(i Step) in row-major order, as the peer makes
+// them; Seed picks the step.
 void Randomize(TKal& K, int32_t Rows, int32_t Cols, uint32_t Seed, float Diagonal = 0) {
+  static const double kSteps[] = {0.6180339887498949, 0.7548776662466927, 0.5698402909980532};
   K.Size(Rows, Cols);
-  std::mt19937 rng(Seed);
-  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-  for (int32_t i = 0; i < K.Length(); ++i) K.Values()[i] = u(rng);
+  for (int32_t i = 0; i < K.Length(); ++i)
+    K.Values()[i] = static_cast<float>(-1 + 2 * std::fmod(i * kSteps[(Seed - 1) % 3], 1.0));
   for (int32_t i = 0; i < std::min(Rows, Cols); ++i) K.Values()[int64_t{i} * Cols + i] += Diagonal;
 }
 
@@ -40,6 +40,8 @@ void BM_MulKal(benchmark::State& state) {
   Randomize(a, n, n, 1);
   Randomize(b, n, n, 2);
   c.Size(n, n);
+  bench::FirstCall(state, [&] { c.MulKal(a, b); });
+  bench::KeepResult(c.Values(), c.Length());
   for (auto _ : state) {
     c.MulKal(a, b);
     benchmark::DoNotOptimize(c.Values());
@@ -70,6 +72,8 @@ void BM_Solve(benchmark::State& state) {
   TVec b, x;
   b.Size(n);
   for (int32_t i = 0; i < n; ++i) b.Values()[i] = float(i % 7) - 3;
+  bench::FirstCall(state, [&] { a.Solve(b, x, ktGeneral, opNone); });
+  bench::KeepResult(x.Values(), x.Length());
   for (auto _ : state) {
     a.Solve(b, x, ktGeneral, opNone);
     benchmark::DoNotOptimize(x.Values());
@@ -105,17 +109,5 @@ BENCHMARK(BM_sgesv)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_sgesvKeepingMatrix(benchmark::State& state) { SgesvBench(state, true); }
 BENCHMARK(BM_sgesvKeepingMatrix)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// The peer's time for the case at the row's size ("<case>/<size>"); the script runs once.
-void ReportPeer(benchmark::State& state, const char* Case) {
-  static const std::map<std::string, double> times = kalvo::bench::RunPeerScript("matrix.py");
-  kalvo::bench::ReportPeerRow(state, times, std::string(Case) + "/" + std::to_string(state.range(0)));
-}
-
-void BM_Peer_numpy_matmul(benchmark::State& state) { ReportPeer(state, "matmul"); }
-BENCHMARK(BM_Peer_numpy_matmul)->Arg(512)->Arg(2048)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_Peer_numpy_solve(benchmark::State& state) { ReportPeer(state, "solve"); }
-BENCHMARK(BM_Peer_numpy_solve)->Arg(1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,18 +1,16 @@
 // Rate conversion and decimation of 10 minutes of 48 kHz mono, in blocks of one second as a file
-// reader or a sound card delivers them, against SciPy and sox on the same samples
-// (bench/peers/multirate.py). Rows carry the stop-band attenuation: the converter's default
+// reader or a sound card delivers them; the runner sets them beside SciPy and sox on the same
+// samples (bench/peers/multirate.py) and compares the spectra of the outputs. Rows carry the stop-band attenuation: the converter's default
 // ripple 0.001 (60 dB) beside resample_poly's Kaiser window (about 55 dB), ripple 1e-5 (100 dB)
 // beside sox's low and medium quality (100 dB); the decimator at ripple 0.002 (54 dB) beside
 // decimate's 161-tap FIR (about 53 dB) and at its default 1e-4 (80 dB).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <map>
 #include <numbers>
-#include <string>
 #include <vector>
 
-#include "PeerTimes.h"
+#include "RowCheck.h"
 #include "signal/SignalProcessing.h"
 
 namespace {
@@ -33,13 +31,9 @@ const std::vector<float>& Samples() {
   return x;
 }
 
-const std::map<std::string, double>& PeerTimes() {
-  static const std::map<std::string, double> times = bench::RunPeerScript("multirate.py");
-  return times;
-}
-
-/// Pushes the whole signal through C one second at a time; returns the output length.
-int64_t RunSeconds(TSignal& Source, TSignal& C) {
+/// Pushes the whole signal through C one second at a time; returns the output length. Keep, when
+/// given, gets the output.
+int64_t RunSeconds(TSignal& Source, TSignal& C, std::vector<float>* Keep = nullptr) {
   const auto& x = Samples();
   int64_t out = 0;
   Source.SetLength(kRate);
@@ -47,6 +41,7 @@ int64_t RunSeconds(TSignal& Source, TSignal& C) {
     std::copy_n(x.begin() + static_cast<std::ptrdiff_t>(s) * kRate, kRate, Source.Data()->Values());
     C.Update();
     out += C.Length();
+    if (Keep) Keep->insert(Keep->end(), C.Data()->Values(), C.Data()->Values() + C.Length());
   }
   return out;
 }
@@ -59,6 +54,9 @@ void BM_RateConverter48To44(benchmark::State& state) {
   c.SetRipple(state.range(0) == 60 ? 1e-3f : 1e-5f);
   c.SetInput(&src);
   Samples();
+  std::vector<float> out;
+  bench::FirstCall(state, [&] { RunSeconds(src, c, &out); });
+  bench::KeepResult(out.data(), static_cast<int64_t>(out.size()));
   for (auto _ : state) {
     c.Reset();
     benchmark::DoNotOptimize(RunSeconds(src, c));
@@ -75,6 +73,9 @@ void BM_Decimator8(benchmark::State& state) {
   d.SetRipple(state.range(0) == 54 ? 2e-3f : 1e-4f);
   d.SetInput(&src);
   Samples();
+  std::vector<float> out;
+  bench::FirstCall(state, [&] { RunSeconds(src, d, &out); });
+  bench::KeepResult(out.data(), static_cast<int64_t>(out.size()));
   for (auto _ : state) {
     d.Reset();
     benchmark::DoNotOptimize(RunSeconds(src, d));
@@ -83,13 +84,8 @@ void BM_Decimator8(benchmark::State& state) {
   d.SetInput(nullptr);
 }
 
-void BM_Peer(benchmark::State& state, const char* Name) { bench::ReportPeerRow(state, PeerTimes(), Name); }
-
 }  // namespace
 
-BENCHMARK(BM_RateConverter48To44)->Arg(60)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK_CAPTURE(BM_Peer, resample_poly, "resample")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, sox_rate_low, "sox_low")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, sox_rate_medium, "sox_medium")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Decimator8)->Arg(54)->Arg(80)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK_CAPTURE(BM_Peer, decimate_fir, "decimate")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RateConverter48To44)->Arg(60)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Decimator8)->Arg(54)->Arg(80)->Unit(benchmark::kMillisecond)->UseRealTime();
+

@@ -1,38 +1,38 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <map>
-#include <random>
-#include <string>
 #include <vector>
 
-#include "PeerTimes.h"
+#include "RowCheck.h"
 #include "platform/prims/Arith.h"
 #include "platform/prims/VectorMath.h"
 
-// The primitives against the plain loops they replace, on 1,000,000 singles, and the same work
-// in NumPy (bench/peers/elementwise.py, run once; its median time per call is reported as the
-// manual time of the NumPy rows). Compare the median rows of a run with repetitions.
+// The primitives against the plain loops they replace, on 1,000,000 singles. The runner
+// (scripts/bench) sets the Prims rows beside the same work in NumPy (bench/peers/elementwise.py);
+// the result checked is that of each row's first call, on the data as made (the in-place rows
+// work on a copy of a).
 
 namespace {
 
 constexpr int kN = 1'000'000;
 
+// Values spread evenly over [Lo, Hi): Lo + (Hi - Lo) frac(i Step), the same in the peer script.
+void Spread(std::vector<float>& V, double Step, double Lo, double Hi) {
+  for (size_t i = 0; i < V.size(); ++i)
+    V[i] = static_cast<float>(Lo + (Hi - Lo) * std::fmod(static_cast<double>(i) * Step, 1.0));
+}
+
 struct Data {
   std::vector<float> a, b, out, near1, phase, expo, pos;
-  Data() : a(kN), b(kN), out(kN), near1(kN), phase(kN), expo(kN), pos(kN) {
-    std::mt19937 rng(1);
-    auto fill = [&rng](std::vector<float>& v, float lo, float hi) {
-      std::uniform_real_distribution<float> d(lo, hi);
-      for (auto& x : v) x = d(rng);
-    };
-    fill(a, -1, 1);
-    fill(b, -1, 1);
-    fill(phase, float(-10 * M_PI), float(10 * M_PI));
-    fill(expo, -20, 20);
-    fill(pos, 1e-3f, 1e3f);
+  Data() : a(kN), b(kN), near1(kN), phase(kN), expo(kN), pos(kN) {
+    Spread(a, 0.6180339887498949, -1, 1);
+    Spread(b, 0.7548776662466927, -1, 1);
+    Spread(phase, 0.5698402909980532, -10 * M_PI, 10 * M_PI);
+    Spread(expo, 0.8191725133961645, -20, 20);
+    Spread(pos, 0.4142135623730950, 1e-3, 1e3);
     // factors close to 1, so that repeated in-place products stay normal numbers
     for (int i = 0; i < kN; ++i) near1[i] = i % 2 ? 1.0000001f : 0.9999999f;
+    out = a;
   }
 };
 
@@ -44,6 +44,8 @@ Data& D() {
 template <class F>
 void Run(benchmark::State& state, F f) {
   Data& d = D();
+  kalvo::bench::FirstCall(state, [&] { f(d); });
+  kalvo::bench::KeepResult(d.out.data(), kN);
   for (auto _ : state) {
     f(d);
     benchmark::DoNotOptimize(d.out.data());
@@ -110,39 +112,24 @@ void BM_Ln_StdLoop(benchmark::State& s) {
   });
 }
 
-// The NumPy time per call of the operation, from one run of the peer script.
-void BM_NumPy(benchmark::State& state, const char* op) {
-  static const std::map<std::string, double> times = kalvo::bench::RunPeerScript("elementwise.py");
-  kalvo::bench::ReportPeerRow(state, times, op);
-  state.SetItemsProcessed(state.iterations() * kN);
-}
-
 }  // namespace
 
 BENCHMARK(BM_Add_Prims);
 BENCHMARK(BM_Add_Loop);
-BENCHMARK_CAPTURE(BM_NumPy, Add, "Add")->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Mul_Prims);
 BENCHMARK(BM_Mul_Loop);
-BENCHMARK_CAPTURE(BM_NumPy, Mul, "Mul")->UseManualTime()->Iterations(1);
 BENCHMARK(BM_AddInPlace_Prims);
 BENCHMARK(BM_AddInPlace_Loop);
-BENCHMARK_CAPTURE(BM_NumPy, AddInPlace, "AddInPlace")->UseManualTime()->Iterations(1);
 BENCHMARK(BM_MulInPlace_Prims);
 BENCHMARK(BM_MulInPlace_Loop);
-BENCHMARK_CAPTURE(BM_NumPy, MulInPlace, "MulInPlace")->UseManualTime()->Iterations(1);
 BENCHMARK(BM_ScaleOut_Prims);
 BENCHMARK(BM_ScaleOut_Loop);
-BENCHMARK_CAPTURE(BM_NumPy, ScaleOut, "ScaleOut")->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Scale_Prims);
 BENCHMARK(BM_Scale_Loop);
-BENCHMARK_CAPTURE(BM_NumPy, Scale, "Scale")->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Sin_Prims);
 BENCHMARK(BM_Sin_StdLoop);
-BENCHMARK_CAPTURE(BM_NumPy, Sin, "Sin")->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Exp_Prims);
 BENCHMARK(BM_Exp_StdLoop);
-BENCHMARK_CAPTURE(BM_NumPy, Exp, "Exp")->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Ln_Prims);
 BENCHMARK(BM_Ln_StdLoop);
-BENCHMARK_CAPTURE(BM_NumPy, Ln, "Ln")->UseManualTime()->Iterations(1);
+

@@ -1,6 +1,8 @@
 // Writing and browsing long files: one hour of 48 kHz stereo written as 16-bit WAV through the
-// writer beside libsndfile's sf_writef_float with the same blocks, and the overview files of that
-// hour built beside one plain read of it in the blocks the build reads.
+// writer beside libsndfile's sf_writef_float with the same blocks (the runner sets the two rows
+// side by side in separate processes and compares a digest of the files written: the sum of each
+// channel and the first 4,096 frames), and the overview files of that hour built beside one plain
+// read of it in the blocks the build reads.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "HourWav.h"
+#include "RowCheck.h"
 #include "platform/prims/loops/LoopTable.h"
 #include "signalio/browse/SignalBrowse.h"
 
@@ -50,14 +53,29 @@ void StartClean(benchmark::State& State, const std::string& Path) {
   State.ResumeTiming();
 }
 
+/// The digest of a written 16-bit stereo file, read back through libsndfile, for the runner.
+void KeepDigest(const std::string& Path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(Path.c_str(), SFM_READ, &info);
+  if (!f) return;
+  std::vector<double> digest(2, 0.0);
+  std::vector<short> block(2 * size_t(kBlockFrames));
+  for (sf_count_t n; (n = sf_readf_short(f, block.data(), kBlockFrames)) > 0;)
+    for (sf_count_t i = 0; i < 2 * n; ++i) {
+      digest[size_t(i % 2)] += block[size_t(i)];
+      if (digest.size() < 2 + 2 * size_t(kBlockFrames)) digest.push_back(block[size_t(i)]);
+    }
+  sf_close(f);
+  bench::KeepResult(digest.data(), int64_t(digest.size()));
+}
+
 void BM_WriteHourWav_Writer(benchmark::State& State) {
   const std::string path = (bench::Scratch() / "written.wav").string();
   TSignal src(nullptr);
   src.SetChannelCount(2);
   src.SetSamplingFrequency(bench::kHourRate);
   src.SetLength(2 * kBlockFrames);
-  for (auto _ : State) {
-    StartClean(State, path);
+  auto write = [&] {
     TSignalWrite w(nullptr);
     w.SetFileName(path);
     w.SetPrecision(prSmallInt);
@@ -68,26 +86,37 @@ void BM_WriteHourWav_Writer(benchmark::State& State) {
       w.Update();
     }
     w.CloseFile();
+  };
+  bench::FirstCall(State, write);
+  if (std::getenv("KALVO_BENCH_RESULT")) KeepDigest(path);
+  for (auto _ : State) {
+    StartClean(State, path);
+    write();
   }
   State.SetBytesProcessed(State.iterations() * int64_t(bench::kHourFrames) * 4);
 }
 
 void BM_WriteHourWav_Sndfile(benchmark::State& State) {
   const std::string path = (bench::Scratch() / "written_sndfile.wav").string();
-  for (auto _ : State) {
-    StartClean(State, path);
+  auto write = [&] {
     SF_INFO info{};
     info.samplerate = bench::kHourRate;
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!f) {
-      State.SkipWithError("libsndfile cannot create the file");
-      return;
-    }
+    if (!f) return false;
     for (uint32_t done = 0, b = 0; done < bench::kHourFrames; done += kBlockFrames, ++b)
       sf_writef_float(f, Blocks().Scaled[b % kCycleBlocks].data(), kBlockFrames);
     sf_close(f);
+    return true;
+  };
+  bool made = false;
+  bench::FirstCall(State, [&] { made = write(); });
+  if (!made) return State.SkipWithError("libsndfile cannot create the file");
+  if (std::getenv("KALVO_BENCH_RESULT")) KeepDigest(path);
+  for (auto _ : State) {
+    StartClean(State, path);
+    write();
   }
   State.SetBytesProcessed(State.iterations() * int64_t(bench::kHourFrames) * 4);
 }

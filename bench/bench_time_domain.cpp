@@ -1,12 +1,12 @@
-// The signal generator and the time-domain analyzer against their peers
-// (bench/peers/time_domain.py): 10 minutes of 48 kHz of "Sine + Noise" in blocks of 48,000
-// samples, and the cross-correlation of two 65,536-sample blocks.
+// The signal generator and the time-domain analyzer, set beside their peers
+// (bench/peers/time_domain.py) by the runner: 10 minutes of 48 kHz of "Sine + Noise" in one
+// channel in blocks of 48,000 samples, and the cross-correlation of two 65,536-sample blocks.
 #include <benchmark/benchmark.h>
 
-#include <map>
-#include <string>
+#include <cmath>
+#include <vector>
 
-#include "PeerTimes.h"
+#include "RowCheck.h"
 #include "signal/SignalAnalysis.h"
 #include "signal/SignalProcessing.h"
 
@@ -19,12 +19,12 @@ constexpr int kBlock = 48000;
 constexpr int kBlocks = 600;  // 10 minutes
 constexpr int kCorrLength = 65536;
 
-const std::map<std::string, double>& PeerTimes() {
-  static const std::map<std::string, double> times = bench::RunPeerScript("time_domain.py");
-  return times;
+// Values spread evenly over [-1, 1): frac(i Step) scaled, as the peer makes them.
+void Spread(TSignal& S, double Step) {
+  S.SetLength(kCorrLength);
+  for (int i = 0; i < kCorrLength; ++i)
+    S.Data()->Values()[i] = static_cast<TSample>(-1 + 2 * std::fmod(i * Step, 1.0));
 }
-
-void BM_Peer(benchmark::State& state, const char* Name) { bench::ReportPeerRow(state, PeerTimes(), Name); }
 
 void BM_GeneratorSineNoise(benchmark::State& state) {
   TSignalGenerator g(nullptr);
@@ -41,6 +41,14 @@ void BM_GeneratorSineNoise(benchmark::State& state) {
   add.Kind = fkOperator;
   add.Operator = goAdd;
   for (const TFuncSignalRecord* l : {&sine, &noise, &add}) g.Sounds()->GetTemplate()->AddLine(*l);
+  std::vector<float> out;
+  bench::FirstCall(state, [&] {
+    for (int b = 0; b < kBlocks; ++b) {
+      g.Update();
+      out.insert(out.end(), g.Data()->Values(), g.Data()->Values() + g.Data()->Length());
+    }
+  });
+  bench::KeepResult(out.data(), static_cast<int64_t>(out.size()));
   for (auto _ : state) {
     for (int b = 0; b < kBlocks; ++b) g.Update();
     benchmark::DoNotOptimize(g.Data()->Values());
@@ -50,10 +58,8 @@ void BM_GeneratorSineNoise(benchmark::State& state) {
 
 void BM_CrossCorr(benchmark::State& state) {
   TSignal a(nullptr), b(nullptr);
-  a.SetLength(kCorrLength);
-  b.SetLength(kCorrLength);
-  a.Data()->RandGauss(1, 0, 1);
-  b.Data()->RandGauss(2, 0, 1);
+  Spread(a, 0.6180339887498949);
+  Spread(b, 0.7548776662466927);
   TOscilan osc(nullptr);
   osc.Inputs()->SetCount(2);
   static_cast<TSignalItem*>(osc.Inputs()->Items(0))->SetInput(&a);
@@ -61,6 +67,8 @@ void BM_CrossCorr(benchmark::State& state) {
   osc.SetTransform(ttCrossCorr);
   osc.SetCorrTaps1(kCorrLength - 1);
   osc.SetCorrTaps2(0);
+  bench::FirstCall(state, [&] { osc.Update(); });
+  bench::KeepResult(osc.Data()->Values(), osc.Data()->Length());
   for (auto _ : state) {
     osc.Update();
     benchmark::DoNotOptimize(osc.Data()->Values());
@@ -70,7 +78,5 @@ void BM_CrossCorr(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GeneratorSineNoise)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Peer, generator_numpy, "generator/numpy")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, generator_sox, "generator/sox")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrossCorr)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Peer, crosscorr_scipy, "crosscorr/scipy")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+

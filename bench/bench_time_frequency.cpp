@@ -1,22 +1,18 @@
-// The spectrogram beside SciPy (bench/peers/time_frequency.py, run once; its times, the best of
-// three, are the manual times of the Peer rows): 10 minutes of 48 kHz mono in 1024-point Hann
-// spectra at hop 512, every spectrum kept and copied into one bins × spectra matrix. The counters
-// give the resident memory held per stored spectrum and the resident growth of the whole run
-// beside SciPy's peak allocation, and the process CPU time of each side (wall times stretch on a
-// busy machine).
+// The spectrogram (set beside scipy.signal.spectrogram of bench/peers/time_frequency.py by the
+// runner): 10 minutes of 48 kHz mono in 1024-point Hann spectra at hop 512, every spectrum kept
+// and copied into one bins × spectra matrix, on all the processors (argument 0) and on one
+// (argument 1): the copy into the matrix is spread over the threads, SciPy runs on one. The
+// counters give the resident memory held per stored spectrum and the resident growth of the
+// first call (the runner's memory row).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
-#include <map>
 #include <numbers>
-#include <string>
-#include <vector>
 
-#include "PeerTimes.h"
+#include "RowCheck.h"
 #include "signal/SignalAnalysis.h"
 
 namespace {
@@ -52,9 +48,10 @@ size_t Resident() {
 
 void BM_Spectrogram(benchmark::State& state) {
   TVec& x = Recording();
-  double perColumn = 0, peak = 0, cpuSeconds = 0;
-  for (auto _ : state) {
-    const std::clock_t cpu0 = std::clock();
+  if (state.range(0) > 0) KalvoController->SetThreadCount(static_cast<int32_t>(state.range(0)));
+  double perColumn = 0;
+  TKal m;
+  auto run = [&] {
     const size_t before = Resident();
     TSignal in(nullptr);
     in.SetSamplingFrequency(static_cast<TSample>(kFs));
@@ -65,7 +62,7 @@ void BM_Spectrogram(benchmark::State& state) {
     a.Peaks()->Interpolation()->SetMethod(imNone);
     a.SetInput(&in);
     TSpectrogram g(nullptr);
-    g.SetMaxSpectrumCount(static_cast<int>(state.range(0)));
+    g.SetMaxSpectrumCount(kFrames);
     g.SetInput(&a);
     for (int32_t start = 0; start + kBlock <= kSamples; start += kHop) {
       // Each block a view of the recording, as the peer's frames are views of its array.
@@ -75,40 +72,19 @@ void BM_Spectrogram(benchmark::State& state) {
     }
     in.Data()->SetFullRange();
     const size_t stored = Resident();
-    TKal m;
     g.CopyAmplt(m);
     benchmark::DoNotOptimize(m.Values());
-    peak = static_cast<double>(Resident() - before);
     perColumn = static_cast<double>(stored - before) / g.GetSpectrumCount();
-    cpuSeconds = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
-    if (g.GetSpectrumCount() != state.range(0)) state.SkipWithError("spectra were lost");
+    if (g.GetSpectrumCount() != kFrames) state.SkipWithError("spectra were lost");
     g.SetInput(nullptr);
     a.SetInput(nullptr);
-  }
-  state.counters["cpu_seconds"] = cpuSeconds;
+  };
+  bench::FirstCall(state, run);
+  bench::KeepResult(m.Values(), int64_t{m.Rows()} * m.Cols());
+  for (auto _ : state) run();
   state.counters["bytes_per_column"] = perColumn;
-  state.counters["peak_bytes"] = peak;
   state.SetItemsProcessed(state.iterations() * int64_t{kSamples});
 }
-// Every spectrum kept, and (for the cost of the analysis alone) only the newest; the best of
-// three runs, as the peer reports (a first run in a fresh process also pays for the machine
-// backing its new memory, which stretches it by a varying amount on a virtual machine).
-BENCHMARK(BM_Spectrogram)
-    ->Arg(kFrames)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", [](const std::vector<double>& V) { return *std::min_element(V.begin(), V.end()); });
-
-void BM_Peer_scipy_spectrogram(benchmark::State& state) {
-  static const std::map<std::string, double> times = bench::RunPeerScript("time_frequency.py");
-  bench::ReportPeerRow(state, times, "spectrogram/1024");
-  for (const auto& [name, counter] : {std::pair{"spectrogram_bytes/1024", "peak_bytes"},
-                                      std::pair{"spectrogram_cpu/1024", "cpu_seconds"}})
-    if (const auto it = times.find(name); it != times.end()) state.counters[counter] = it->second;
-  state.SetItemsProcessed(state.iterations() * int64_t{kSamples});
-}
-BENCHMARK(BM_Peer_scipy_spectrogram)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Spectrogram)->Arg(0)->Arg(1)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,18 +1,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <map>
-#include <random>
-#include <string>
 #include <vector>
 
-#include "PeerTimes.h"
+#include "RowCheck.h"
 #include "kernels/Toeplitz.h"
 #include "tests/kernels/RemezDesign.h"
 
-// The exchange of equiripple lowpass designs and a Toeplitz solve of order 1000, each beside the
-// same work done by SciPy (bench/peers/toeplitz_remez.py, run once; its times are reported as
-// manual times of the Peer rows).
+// The exchange of equiripple lowpass designs and a single-precision Toeplitz solve of order 1000;
+// the runner sets them beside the same work in SciPy (bench/peers/toeplitz_remez.py), whose
+// Toeplitz solve runs in double whatever it is given: both its float32 and float64 inputs are
+// timed.
 
 namespace {
 
@@ -34,16 +32,16 @@ TDesign Lowpass(int taps) {
           rsMultiband, 16};
 }
 
-// The peer's time for the case at the row's size ("<case>/<size>"); the script runs once.
-void ReportPeer(benchmark::State& state, const char* Case) {
-  static const std::map<std::string, double> times = kalvo::bench::RunPeerScript("toeplitz_remez.py");
-  kalvo::bench::ReportPeerRow(state, times, std::string(Case) + "/" + std::to_string(state.range(0)));
-}
-
 // The whole design, as the peer times it: grid and weights, the exchange, the impulse response.
 void BM_REMEZ_Lowpass(benchmark::State& state) {
   const int taps = static_cast<int>(state.range(0));
   int32_t iterations = 0;
+  kalvo::bench::FirstCall(state, [&] {
+    TExchange e = Prepare(Lowpass(taps));
+    RunExchange(e);
+    const std::vector<double> h = ImpulseResponse(e);
+    kalvo::bench::KeepResult(h.data(), static_cast<int64_t>(h.size()));
+  });
   for (auto _ : state) {
     TExchange e = Prepare(Lowpass(taps));
     RunExchange(e);
@@ -55,32 +53,26 @@ void BM_REMEZ_Lowpass(benchmark::State& state) {
 }
 BENCHMARK(BM_REMEZ_Lowpass)->Arg(31)->Arg(127)->Arg(511)->Unit(benchmark::kMicrosecond);
 
-void BM_Peer_scipy_remez(benchmark::State& state) { ReportPeer(state, "remez"); }
-BENCHMARK(BM_Peer_scipy_remez)->Arg(31)->Arg(127)->Arg(511)->UseManualTime()->Iterations(1)
-    ->Unit(benchmark::kMicrosecond);
-
-// A diagonally dominant non-symmetric Toeplitz system: off-diagonals decaying as 1/(1+k)^2.
+// A diagonally dominant non-symmetric Toeplitz system: off-diagonals decaying as 1/(1+k)^2,
+// values -1 + 2 frac(k Step) as the peer makes them.
 void BM_TSLS1(benchmark::State& state) {
   const int32_t m = static_cast<int32_t>(state.range(0));
-  std::mt19937 rng(1);
-  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
   std::vector<float> a1(m), a2(m), b(m), x(m), c1(m), c2(m);
-  auto decay = [](int32_t k) { return 1.0f / ((1.0f + k) * (1.0f + k)); };
+  auto u = [](int32_t k, double Step) { return -1 + 2 * std::fmod(k * Step, 1.0); };
+  auto decay = [](int32_t k) { return 1.0 / ((1.0 + k) * (1.0 + k)); };
   for (int32_t k = 0; k < m; ++k) {
-    a1[k] = u(rng) * decay(k);
-    a2[k] = u(rng) * decay(k + 1);  // T[k + 1][0]
-    b[k] = u(rng);
+    a1[k] = static_cast<float>(u(k, 0.6180339887498949) * decay(k));         // T[0][k]
+    a2[k] = static_cast<float>(u(k + 1, 0.7548776662466927) * decay(k + 1));  // T[k + 1][0]
+    b[k] = static_cast<float>(u(k, 0.5698402909980532));
   }
   a1[0] = 4.0f;
+  kalvo::bench::FirstCall(state, [&] { TSLS1(a1.data(), a2.data(), b.data(), x.data(), c1.data(), c2.data(), &m); });
+  kalvo::bench::KeepResult(x.data(), m);
   for (auto _ : state) {
     TSLS1(a1.data(), a2.data(), b.data(), x.data(), c1.data(), c2.data(), &m);
     benchmark::DoNotOptimize(x.data());
   }
 }
 BENCHMARK(BM_TSLS1)->Arg(1000)->Unit(benchmark::kMicrosecond);
-
-void BM_Peer_scipy_solve_toeplitz(benchmark::State& state) { ReportPeer(state, "toeplitz"); }
-BENCHMARK(BM_Peer_scipy_solve_toeplitz)->Arg(1000)->UseManualTime()->Iterations(1)
-    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,15 +1,16 @@
 #!/usr/bin/python3
-"""Peer timings for bench_cross_frequency: the coherence of two channels in SciPy.
+"""Peer of bench_cross_frequency: the coherence of two channels in SciPy.
 
 coherence/<n>   scipy.signal.coherence of two 10-minute channels of 48 kHz float32 samples,
-                n-point periodic Hann segments at 50 % overlap, mean removed per segment.
+                n-point periodic Hann segments at 50 % overlap, mean removed per segment;
+                compared up to the last bin below the Nyquist frequency.
 
-Prints one line per case, "<case>/<n> <seconds per call>", the best of three timed runs.
+Run by the benchmark runner: /usr/bin/python3 bench/peers/cross_frequency.py CASE
 """
-import timeit
-
 import numpy as np
 import scipy.signal
+
+import harness
 
 FS = 48000.0
 SAMPLES = 10 * 60 * 48000
@@ -24,14 +25,14 @@ def test_channels(count):
     return x.astype(np.float32), y.astype(np.float32)
 
 
-def main():
+def coherence(n):
     x, y = test_channels(SAMPLES)
-    n = 1024
-    fn = lambda: scipy.signal.coherence(x, y, fs=FS, window="hann", nperseg=n, noverlap=n // 2,
-                                        detrend="constant")
-    t = min(timeit.repeat(fn, repeat=3, number=1))
-    print("coherence/%d %.9g" % (n, t), flush=True)
+    call = lambda: scipy.signal.coherence(x, y, fs=FS, window="hann", nperseg=n, noverlap=n // 2,
+                                          detrend="constant")
+    return call, lambda result: result[1][:n // 2]
 
+
+CASES = {"coherence/1024": lambda: coherence(1024)}
 
 if __name__ == "__main__":
-    main()
+    harness.main(CASES)

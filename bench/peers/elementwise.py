@@ -1,42 +1,66 @@
 #!/usr/bin/python3
-"""The element-wise work of bench_prims in NumPy float32: add, multiply and scale (out of place
-and in place), sin, exp and ln on 1,000,000 singles, with the same input ranges. Prints one line
-per operation: "<name> <seconds per call>" (the median of several repeats, each the mean of many
-calls, as the benchmark's median row), so bench_prims can show it beside its own figures. Run
-with Debian's interpreter: /usr/bin/python3 bench/peers/elementwise.py
+"""The element-wise work of bench_prims in NumPy float32 on 1,000,000 singles with the same
+values: add, multiply and scale (out of place and in place), sin, exp and ln. The in-place cases
+work on a copy of a. Run by the benchmark runner: /usr/bin/python3 bench/peers/elementwise.py CASE
 """
-import statistics
-import timeit
-
 import numpy as np
 
-N = 1_000_000
-rng = np.random.default_rng(1)
-a = rng.uniform(-1, 1, N).astype(np.float32)
-b = rng.uniform(-1, 1, N).astype(np.float32)
-phase = rng.uniform(-10 * np.pi, 10 * np.pi, N).astype(np.float32)
-expo = rng.uniform(-20, 20, N).astype(np.float32)
-pos = rng.uniform(1e-3, 1e3, N).astype(np.float32)
-out = np.empty(N, dtype=np.float32)
-scaled = a.copy()
-k = np.float32(1.0000001)
-# factors close to 1, so that repeated in-place products stay normal numbers
-near1 = np.where(np.arange(N) % 2 == 1, np.float32(1.0000001), np.float32(0.9999999)).astype(np.float32)
-acc = a.copy()
+import harness
 
-work = {
-    "Add": lambda: np.add(a, b, out=out),
-    "Mul": lambda: np.multiply(a, b, out=out),
-    "AddInPlace": lambda: np.add(acc, b, out=acc),
-    "MulInPlace": lambda: np.multiply(scaled, near1, out=scaled),
-    "Scale": lambda: np.multiply(scaled, k, out=scaled),
-    "ScaleOut": lambda: np.multiply(a, k, out=out),
-    "Sin": lambda: np.sin(phase, out=out),
-    "Exp": lambda: np.exp(expo, out=out),
-    "Ln": lambda: np.log(pos, out=out),
+N = 1_000_000
+
+
+def spread(step, lo, hi):
+    """lo + (hi - lo) frac(i step), as bench_prims makes its operands."""
+    return (lo + (hi - lo) * np.mod(np.arange(N, dtype=np.float64) * step, 1.0)).astype(np.float32)
+
+
+def data():
+    a = spread(0.6180339887498949, -1, 1)
+    b = spread(0.7548776662466927, -1, 1)
+    near1 = np.where(np.arange(N) % 2 == 1, np.float32(1.0000001), np.float32(0.9999999)).astype(np.float32)
+    return a, b, near1, np.empty(N, dtype=np.float32)
+
+
+def binary(op):
+    def setup():
+        a, b, _, out = data()
+        return lambda: op(a, b, out=out)
+    return setup
+
+
+def in_place(op, operand):
+    def setup():
+        a, b, near1, _ = data()
+        acc = a.copy()
+        other = {"b": b, "near1": near1, "k": np.float32(1.0000001)}[operand]
+        return lambda: op(acc, other, out=acc)
+    return setup
+
+
+def unary(op, step, lo, hi):
+    def setup():
+        x, out = spread(step, lo, hi), np.empty(N, dtype=np.float32)
+        return lambda: op(x, out=out)
+    return setup
+
+
+def scale_out():
+    a, _, _, out = data()
+    return lambda: np.multiply(a, np.float32(1.0000001), out=out)
+
+
+CASES = {
+    "Add": binary(np.add),
+    "Mul": binary(np.multiply),
+    "AddInPlace": in_place(np.add, "b"),
+    "MulInPlace": in_place(np.multiply, "near1"),
+    "Scale": in_place(np.multiply, "k"),
+    "ScaleOut": scale_out,
+    "Sin": unary(np.sin, 0.5698402909980532, -10 * np.pi, 10 * np.pi),
+    "Exp": unary(np.exp, 0.8191725133961645, -20, 20),
+    "Ln": unary(np.log, 0.4142135623730950, 1e-3, 1e3),
 }
 
-for name, fn in work.items():
-    calls = 50
-    median = statistics.median(timeit.repeat(fn, number=calls, repeat=7)) / calls
-    print(name, "%.9f" % median, flush=True)
+if __name__ == "__main__":
+    harness.main(CASES)

@@ -2,23 +2,25 @@
 """SciPy peers of bench_filter_states, on the same float32 data.
 
 FIR: scipy.signal.lfilter and scipy.signal.oaconvolve over 10 s of 48 kHz mono with 31, 255 and
-4095 taps. Median: scipy.signal.medfilt of width 5, 101 and 10001 over 1,000,000 samples; medfilt
-visits every window afresh (about 1.4 ms per output at width 10001 here, some 20 minutes for the
-whole signal), so that width is timed on the first 12,000 samples and scaled linearly to 1,000,000
-(its cost per output does not depend on the signal's length). IIR: an order-8 Butterworth low-pass
-over two real channels by lfilter (transfer function) and sosfilt (four second-order sections).
+4095 taps. IIR: an order-8 Butterworth low-pass at 0.1 of the Nyquist frequency as four
+second-order sections, scipy.signal.sosfilt over 10 minutes of 48 kHz mono in float32 (sections
+and samples) and in float64 (the float32 samples converted, as a caller would). Median:
+scipy.signal.medfilt and scipy.ndimage.median_filter of width 5 and 101 over 1,000,000 samples,
+and of width 10001 over 12,000 samples (medfilt takes about a millisecond per output there).
+The medians are compared with the benchmark's streaming median, which lags by half a window.
 
-Prints "<name> <seconds per call>", the best of a few calls. Run with Debian's interpreter:
-/usr/bin/python3 bench/peers/filter_states.py
+Run by the benchmark runner: /usr/bin/python3 bench/peers/filter_states.py CASE
 """
-import timeit
-
 import numpy as np
+import scipy.ndimage
 import scipy.signal
 
+import harness
+
 FIR_SAMPLES = 480_000
+IIR_SAMPLES = 600 * 48_000
 MEDIAN_SAMPLES = 1_000_000
-MEDIAN_SLICE = 12_000  # samples timed for the widest median (more than one window)
+MEDIAN_SHORT = 12_000
 
 
 def signal(count, phase=0.0):
@@ -32,31 +34,50 @@ def taps(count):
     return (1.0 / (np.arange(count, dtype=np.float64) + 1)).astype(np.float32)
 
 
-def best_seconds(fn, repeat=3):
-    return min(timeit.repeat(fn, number=1, repeat=repeat))
+def lfilter(n):
+    x, h = signal(FIR_SAMPLES), taps(n)
+    return lambda: scipy.signal.lfilter(h, [np.float32(1)], x)
 
 
-def main():
-    x = signal(FIR_SAMPLES)
-    for n in (31, 255, 4095):
-        h = taps(n)
-        print(f"lfilter/{n} {best_seconds(lambda: scipy.signal.lfilter(h, [np.float32(1)], x)):.9g}", flush=True)
-        print(f"oaconvolve/{n} {best_seconds(lambda: scipy.signal.oaconvolve(x, h)):.9g}", flush=True)
+def oaconvolve(n):
+    x, h = signal(FIR_SAMPLES), taps(n)
+    return lambda: scipy.signal.oaconvolve(x, h)[:FIR_SAMPLES]
 
-    b, a = scipy.signal.butter(8, 0.1)
-    b, a = b.astype(np.float32), a.astype(np.float32)
-    sos = scipy.signal.butter(8, 0.1, output="sos").astype(np.float32)
-    two = np.stack([signal(FIR_SAMPLES), signal(FIR_SAMPLES, 1.0)])
-    print(f"iir_lfilter {best_seconds(lambda: scipy.signal.lfilter(b, a, two, axis=-1)):.9g}", flush=True)
-    print(f"iir_sosfilt {best_seconds(lambda: scipy.signal.sosfilt(sos, two, axis=-1)):.9g}", flush=True)
 
-    m = signal(MEDIAN_SAMPLES)
-    for width in (5, 101):
-        print(f"medfilt/{width} {best_seconds(lambda: scipy.signal.medfilt(m, width), repeat=1):.9g}", flush=True)
-    part = m[:MEDIAN_SLICE]
-    seconds = best_seconds(lambda: scipy.signal.medfilt(part, 10001), repeat=1)
-    print(f"medfilt/10001 {seconds * MEDIAN_SAMPLES / MEDIAN_SLICE:.9g}", flush=True)
+def sosfilt(dtype):
+    def setup():
+        sos = scipy.signal.butter(8, 0.1, output="sos").astype(dtype)
+        x = signal(IIR_SAMPLES)
+        return lambda: scipy.signal.sosfilt(sos, x.astype(dtype, copy=False))
+    return setup
 
+
+def median(fn, width, count):
+    """The centred median of x; the benchmark's streaming median of the `width` samples before each
+    output (its history starts as zeros, as the centred one pads) is compared with it shifted."""
+    x = signal(count)
+    half = width // 2
+    return lambda: fn(x, width)[:count - half - 1]
+
+
+def medfilt(x, width):
+    return scipy.signal.medfilt(x, width)
+
+
+def median_filter(x, width):
+    return scipy.ndimage.median_filter(x, size=width, mode="constant", cval=0.0)
+
+
+CASES = {
+    **{f"lfilter/{n}": (lambda n=n: lfilter(n)) for n in (31, 255, 4095)},
+    **{f"oaconvolve/{n}": (lambda n=n: oaconvolve(n)) for n in (31, 255, 4095)},
+    "sosfilt32": sosfilt(np.float32),
+    "sosfilt64": sosfilt(np.float64),
+    **{f"medfilt/{w}": (lambda w=w: median(medfilt, w, MEDIAN_SAMPLES)) for w in (5, 101)},
+    **{f"median_filter/{w}": (lambda w=w: median(median_filter, w, MEDIAN_SAMPLES)) for w in (5, 101)},
+    "medfilt_short/10001": lambda: median(medfilt, 10001, MEDIAN_SHORT),
+    "median_filter_short/10001": lambda: median(median_filter, 10001, MEDIAN_SHORT),
+}
 
 if __name__ == "__main__":
-    main()
+    harness.main(CASES)

@@ -3,23 +3,25 @@
 + 0.5 sin(2 pi 15000 n / 48000)) converted to 44.1 kHz and decimated by 8.
 
 resample: scipy.signal.resample_poly(x, 147, 160) (its default Kaiser window, beta 5, about 55 dB
-of stop-band attenuation). sox_low, sox_medium: "sox in.wav -t f32 /dev/null rate -l|-m 44100"
-on the same samples as a 32-bit float WAV file (sox's low quality is its lowest with a proper
-stop band: 80 % bandwidth and 100 dB rejection; medium 95 % and 100 dB), file reading included.
-decimate: scipy.signal.decimate(x, 8, ftype='fir') (a 161-tap Hamming-window FIR, about 53 dB).
+of stop-band attenuation). sox_low, sox_medium: "sox in.wav -t f32 out.f32 rate -l|-m 44100" on
+the same samples as a 32-bit float WAV file, both files in a RAM-backed folder (/dev/shm) so that
+the disk takes no part; sox holds samples as integers of full scale 1, so the file holds x / 2 (the
+tones reach 1.5) and its output is doubled for the check (sox's low quality is its lowest with a proper stop band: 80 % bandwidth
+and 100 dB rejection; medium 95 % and 100 dB). decimate: scipy.signal.decimate(x, 8,
+ftype='fir') (a 161-tap Hamming-window FIR, about 53 dB).
 
-Prints "<name> <seconds per call>", the best of a few calls. Run with Debian's interpreter:
-/usr/bin/python3 bench/peers/multirate.py
+Run by the benchmark runner: /usr/bin/python3 bench/peers/multirate.py CASE
 """
+import atexit
 import os
 import shutil
 import subprocess
 import tempfile
-import time
-import timeit
 
 import numpy as np
 import scipy.signal
+
+import harness
 
 RATE = 48000
 SAMPLES = 600 * RATE
@@ -28,10 +30,6 @@ SAMPLES = 600 * RATE
 def signal():
     n = np.arange(SAMPLES, dtype=np.float64)
     return (np.sin(2 * np.pi * 1000 * n / RATE) + 0.5 * np.sin(2 * np.pi * 15000 * n / RATE)).astype(np.float32)
-
-
-def best_seconds(fn, repeat=3):
-    return min(timeit.repeat(fn, number=1, repeat=repeat))
 
 
 def write_float_wav(path, x):
@@ -45,26 +43,32 @@ def write_float_wav(path, x):
         f.write(b"RIFF" + len(body).to_bytes(4, "little") + body)
 
 
-def sox_seconds(path, quality, repeat=3):
-    best = float("inf")
-    for _ in range(repeat):
-        t = time.perf_counter()
-        subprocess.run(["sox", path, "-t", "f32", "/dev/null", "rate", quality, "44100"], check=True)
-        best = min(best, time.perf_counter() - t)
-    return best
-
-
-def main():
+def resample():
     x = signal()
-    print(f"resample {best_seconds(lambda: scipy.signal.resample_poly(x, 147, 160), 2):.9g}", flush=True)
-    print(f"decimate {best_seconds(lambda: scipy.signal.decimate(x, 8, ftype='fir'), 2):.9g}", flush=True)
-    if shutil.which("sox"):
-        with tempfile.TemporaryDirectory() as d:
-            path = os.path.join(d, "in.wav")
-            write_float_wav(path, x)
-            print(f"sox_low {sox_seconds(path, '-l'):.9g}", flush=True)
-            print(f"sox_medium {sox_seconds(path, '-m'):.9g}", flush=True)
+    return lambda: scipy.signal.resample_poly(x, 147, 160)
 
+
+def decimate():
+    x = signal()
+    return lambda: scipy.signal.decimate(x, 8, ftype="fir")
+
+
+def sox(quality):
+    def setup():
+        sox_path = shutil.which("sox")
+        if not sox_path:
+            raise RuntimeError("sox is not installed")
+        folder = tempfile.mkdtemp(dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
+        atexit.register(shutil.rmtree, folder, True)
+        src, out = os.path.join(folder, "in.wav"), os.path.join(folder, "out.f32")
+        write_float_wav(src, signal() / 2)
+        cmd = [sox_path, src, "-t", "f32", out, "rate", quality, "44100"]
+        call = lambda: subprocess.run(cmd, check=True)
+        return call, lambda _: 2 * np.fromfile(out, dtype="<f4")
+    return setup
+
+
+CASES = {"resample": resample, "decimate": decimate, "sox_low": sox("-l"), "sox_medium": sox("-m")}
 
 if __name__ == "__main__":
-    main()
+    harness.main(CASES)

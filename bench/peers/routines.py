@@ -6,21 +6,16 @@ czt/65536      scipy.signal.czt of 65,536 real samples to 4,096 points (a zoom o
 burg/65536     Burg's AR recursion of order 32 on 65,536 samples, vectorised per stage in NumPy
                (the same recursion as the routine).
 
-Prints one line per case, "<case>/<size> <seconds per call>", the best of several timed runs.
+Run by the benchmark runner: /usr/bin/python3 bench/peers/routines.py CASE
 """
-import timeit
 
 import numpy as np
 import scipy.signal
 
+import harness
+
 CZT_SAMPLES, CZT_POINTS, FS, F0, F1 = 65536, 4096, 8000.0, 900.0, 1100.0
 BURG_SAMPLES, BURG_ORDER = 65536, 32
-
-
-def best_seconds(fn):
-    timer = timeit.Timer(fn)
-    number, _ = timer.autorange()
-    return min(timer.repeat(repeat=5, number=number)) / number
 
 
 def test_signal(count):
@@ -47,14 +42,19 @@ def burg(x, p):
     return a, e, k
 
 
-def main():
+def czt():
     x = test_signal(CZT_SAMPLES)
     w = np.exp(-2j * np.pi * (F1 - F0) / (CZT_POINTS * FS))
     a = np.exp(2j * np.pi * F0 / FS)
-    print(f"czt/{CZT_SAMPLES} {best_seconds(lambda: scipy.signal.czt(x, CZT_POINTS, w, a)):.9g}")
-    x = test_signal(BURG_SAMPLES)
-    print(f"burg/{BURG_SAMPLES} {best_seconds(lambda: burg(x, BURG_ORDER)):.9g}")
+    return lambda: scipy.signal.czt(x, CZT_POINTS, w, a)
 
+
+def burg_case():
+    x = test_signal(BURG_SAMPLES)
+    return (lambda: burg(x, BURG_ORDER)), (lambda result: result[0])
+
+
+CASES = {f"czt/{CZT_SAMPLES}": czt, f"burg/{BURG_SAMPLES}": burg_case}
 
 if __name__ == "__main__":
-    main()
+    harness.main(CASES)

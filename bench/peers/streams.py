@@ -1,25 +1,34 @@
 #!/usr/bin/python3
-"""numpy.save and numpy.load of 10,000,000 float32 values through a file, the peer of the vector
-file benchmarks in bench_kalvo_streams. Prints "<name> <seconds per call>" (the median of single
-calls, as the benchmark reports its own rows: file times vary a lot from call to call). Run with Debian's interpreter: /usr/bin/python3 bench/peers/streams.py
+"""numpy.save and numpy.load of 10,000,000 float32 values through a file, the peers of the vector
+file rows of bench_kalvo_streams, on the same values; what the file holds is read back for the
+check.
+
+Run by the benchmark runner: /usr/bin/python3 bench/peers/streams.py CASE
 """
+import atexit
 import os
-import statistics
+import shutil
 import tempfile
-import timeit
 
 import numpy as np
 
-N = 10_000_000
-data = np.random.default_rng(1).uniform(-1, 1, N).astype(np.float32)
+import harness
 
-with tempfile.TemporaryDirectory() as d:
-    path = os.path.join(d, "values.npy")
+N = 10_000_000
+
+
+def setup(load):
+    data = (-1 + 2 * np.mod(np.arange(N, dtype=np.float64) * 0.6180339887498949, 1.0)).astype(np.float32)
+    folder = tempfile.mkdtemp()
+    atexit.register(shutil.rmtree, folder, True)
+    path = os.path.join(folder, "values.npy")
     np.save(path, data)
-    work = {
-        "Save": lambda: np.save(path, data),
-        "Load": lambda: np.load(path),
-    }
-    for name, fn in work.items():
-        median = statistics.median(timeit.repeat(fn, number=1, repeat=15))
-        print(name, "%.9f" % median, flush=True)
+    if load:
+        return lambda: np.load(path)
+    return (lambda: np.save(path, data)), (lambda _: np.load(path))
+
+
+CASES = {"Save": lambda: setup(False), "Load": lambda: setup(True)}
+
+if __name__ == "__main__":
+    harness.main(CASES)

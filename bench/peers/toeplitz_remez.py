@@ -1,14 +1,17 @@
 #!/usr/bin/python3
-"""Peer timings for bench_toeplitz_remez: the same designs and solves in SciPy.
+"""Peers of bench_toeplitz_remez: the same designs and solves in SciPy.
 
-Prints one line per case, "<case>/<size> <seconds per call>", the median of several timed runs.
+remez/<taps>    scipy.signal.remez lowpass designs, as the benchmark's table.
+toeplitz32/<m>  scipy.linalg.solve_toeplitz given float32 values (it converts them and solves in
+                double), toeplitz64/<m> given the same values as float64.
+
+Run by the benchmark runner: /usr/bin/python3 bench/peers/toeplitz_remez.py CASE
 """
-import statistics
-import timeit
-
 import numpy as np
 import scipy.linalg
 import scipy.signal
+
+import harness
 
 # Lowpass designs: taps, transition width (normalised to the sampling rate). Kept in step with
 # the benchmark program.
@@ -18,31 +21,31 @@ GRID_DENSITY = 16
 TOEPLITZ_ORDER = 1000
 
 
-def median_seconds(fn):
-    timer = timeit.Timer(fn)
-    number, _ = timer.autorange()
-    return statistics.median(timer.repeat(repeat=5, number=number)) / number
+def remez(taps, width):
+    bands = [0.0, PASS_EDGE, PASS_EDGE + width, 0.5]
+    return lambda: scipy.signal.remez(taps, bands, [1.0, 0.0], grid_density=GRID_DENSITY, maxiter=50, fs=1.0)
 
 
-def main():
-    for taps, width in REMEZ_CASES:
-        bands = [0.0, PASS_EDGE, PASS_EDGE + width, 0.5]
-        seconds = median_seconds(lambda: scipy.signal.remez(
-            taps, bands, [1.0, 0.0], grid_density=GRID_DENSITY, maxiter=50, fs=1.0))
-        print(f"remez/{taps} {seconds:.9g}")
+def toeplitz(dtype):
+    def setup():
+        m = TOEPLITZ_ORDER
+        k = np.arange(m, dtype=np.float64)
+        u = lambda i, step: -1 + 2 * np.mod(i * step, 1.0)
+        column = np.empty(m, np.float32)
+        row = (u(k, 0.6180339887498949) / (1 + k) ** 2).astype(np.float32)  # T[0][k]
+        column[1:] = (u(k[1:], 0.7548776662466927) / (1 + k[1:]) ** 2).astype(np.float32)  # T[k][0]
+        column[0] = row[0] = 4.0
+        rhs = u(k, 0.5698402909980532).astype(np.float32)
+        column, row, rhs = (v.astype(dtype) for v in (column, row, rhs))
+        return lambda: scipy.linalg.solve_toeplitz((column, row), rhs)
+    return setup
 
-    rng = np.random.default_rng(1)
-    m = TOEPLITZ_ORDER
-    # Off-diagonals decaying as 1/(1+k)^2 under a diagonal of 4: diagonally dominant, so every
-    # leading system is well conditioned.
-    decay = 1.0 / (1.0 + np.arange(m)) ** 2
-    column = (rng.uniform(-1.0, 1.0, m) * decay).astype(np.float32)
-    row = (rng.uniform(-1.0, 1.0, m) * decay).astype(np.float32)
-    column[0] = row[0] = 4.0
-    rhs = rng.uniform(-1.0, 1.0, m).astype(np.float32)
-    seconds = median_seconds(lambda: scipy.linalg.solve_toeplitz((column, row), rhs))
-    print(f"toeplitz/{m} {seconds:.9g}")
 
+CASES = {
+    **{f"remez/{taps}": (lambda taps=taps, width=width: remez(taps, width)) for taps, width in REMEZ_CASES},
+    f"toeplitz32/{TOEPLITZ_ORDER}": toeplitz(np.float32),
+    f"toeplitz64/{TOEPLITZ_ORDER}": toeplitz(np.float64),
+}
 
 if __name__ == "__main__":
-    main()
+    harness.main(CASES)

@@ -275,8 +275,9 @@ TKalvo& TKalvo::Mul(const TKalvo& Vec, int32_t VecIndex, int32_t Index, int32_t 
 }
 
 TKalvo& TKalvo::Mul(TSample Factor) {
-  frame::ApplyInPlace(*this, ValueKernel(kScaleByValue, Factor));
-  return *this;
+  // The dispatched primitive, as the range form: the kernel library's loop is built for the base
+  // instruction set and, with source and destination the same, runs element by element.
+  return Mul(Factor, 0, Length());
 }
 
 TKalvo& TKalvo::Mul(const TCplx& Factor) {

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/prims/Filter.h"
 #include "signal/utils/FilterStates.h"
 
 namespace kalvo {
@@ -194,6 +195,7 @@ private:
   // and the sections of neighbouring samples overlap in the processor. Section s keeps its memory
   // in FZ[6·s + Memory ..], three values per part.
   void FilterSections(const TSample* Src, TSample* Dst, int32_t Len, int32_t Stride, int32_t Memory) {
+    if (Stride == 1 && Len >= kLanesMin && FSections.size() <= 8) return FilterInLanes(Src, Dst, Len);
     switch (FSections.size()) {
       case 1: return CascadeOf<1>(Src, Dst, Len, Stride, Memory);
       case 2: return CascadeOf<2>(Src, Dst, Len, Stride, Memory);
@@ -203,6 +205,72 @@ private:
       case 6: return CascadeOf<6>(Src, Dst, Len, Stride, Memory);
       default: return CascadeOf<0>(Src, Dst, Len, Stride, Memory);
     }
+  }
+
+  // Long real blocks: a single cascade waits on each output before the next, so the block is cut
+  // into prims::kIirLanes stretches filtered side by side, the first from the filter's memory
+  // and the others from rest. The filter is linear: the true output of a stretch is the one from
+  // rest plus the response to the memory the previous stretch left, which dies away as the
+  // filter rings down. So each later stretch is run again from its true memory, beside that
+  // ringing alone, until the ringing is negligible against the true memory (or to the stretch's
+  // end); from there on the output from rest stands, and the stretch's true memory at its end is
+  // the one from rest.
+  static constexpr int32_t kLanesMin = 1 << 15;
+
+  void FilterInLanes(const TSample* Src, TSample* Dst, int32_t Len) {
+    const size_t n = FSections.size();
+    constexpr int lanes = prims::kIirLanes;
+    const int32_t stretch = Len / lanes;
+    std::vector<double> coeffs(5 * n), state(12 * n, 0.0);
+    for (size_t s = 0; s < n; ++s) {
+      const TIirSection& c = FSections[s];
+      coeffs[5 * s] = c.B0, coeffs[5 * s + 1] = c.B1, coeffs[5 * s + 2] = c.B2, coeffs[5 * s + 3] = c.A1,
+                coeffs[5 * s + 4] = c.A2;
+      for (int v = 0; v < 3; ++v) state[12 * s + 4 * v] = FZ[6 * s + v];  // lane 0: the filter's memory
+    }
+    prims::IirSectionsLanes_64f(coeffs.data(), static_cast<int>(n), state.data(), Src, Dst, stretch);
+    // Memory as q, z2, yp per section: the true one at the start of each stretch, and the ringing.
+    std::vector<double> mem(3 * n), ring(3 * n);
+    auto laneMemory = [&](int Lane) {
+      for (size_t s = 0; s < n; ++s)
+        for (int v = 0; v < 3; ++v) mem[3 * s + v] = state[12 * s + 4 * v + Lane];
+    };
+    auto step = [&](std::vector<double>& m, double x) {
+      for (size_t s = 0; s < n; ++s) {
+        const TIirSection& c = FSections[s];
+        const double y = (c.B0 * x + m[3 * s]) - c.A1 * m[3 * s + 2];
+        m[3 * s] = c.B1 * x + m[3 * s + 1];
+        m[3 * s + 1] = c.B2 * x - c.A2 * y;
+        m[3 * s + 2] = y;
+        x = y;
+      }
+      return x;
+    };
+    auto largest = [](const std::vector<double>& m) {
+      double a = 0;
+      for (const double v : m) a = std::max(a, std::abs(v));
+      return a;
+    };
+    laneMemory(0);
+    for (int lane = 1; lane < lanes; ++lane) {
+      ring = mem;
+      const int32_t start = lane * stretch;
+      int32_t i = 0;
+      for (; i < stretch; ++i) {
+        // Every 32 samples: done once the ringing lies far below the rounding of the memory.
+        if (i % 32 == 0) {
+          const double r = largest(ring);
+          if (r == 0 || r <= 1e-17 * largest(mem)) break;
+        }
+        Dst[start + i] = static_cast<TSample>(step(mem, Src[start + i]));
+        step(ring, 0.0);
+      }
+      if (i < stretch) laneMemory(lane);
+    }
+    // The samples left over after the whole stretches, from the last stretch's true memory.
+    for (int32_t i = lanes * stretch; i < Len; ++i) Dst[i] = static_cast<TSample>(step(mem, Src[i]));
+    for (size_t s = 0; s < n; ++s)
+      for (int v = 0; v < 3; ++v) FZ[6 * s + v] = mem[3 * s + v];
   }
 
   // Sections > 0 fixes the count at compile time (the memory lives in registers); 0 reads it.

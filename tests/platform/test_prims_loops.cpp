@@ -173,6 +173,27 @@ TEST(PrimsLoops, WiderBuildsGiveTheBaselineResultsBitForBit) {
   }
 }
 
+// The cascade of sections in lanes: every table gives the baseline's outputs and memory bit for
+// bit, for each count of sections, from a memory that is not rest.
+TEST(PrimsLoops, IirLanesAgreeInEveryBuild) {
+  std::vector<double> coeffs;
+  for (int s = 0; s < 8; ++s) coeffs.insert(coeffs.end(), {0.3 + 0.01 * s, 0.2, -0.1, -1.2 + 0.05 * s, 0.5});
+  const int len = 203;
+  std::vector<float> src(4 * len);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<float>(std::sin(0.07 * double(i)) + (i % 5 == 0 ? 1.0 : 0.0));
+  for (const LoopTable* t : WiderTables())
+    for (int sections = 1; sections <= 8; ++sections) {
+      std::vector<double> memWant(12 * 8), memGot;
+      for (size_t i = 0; i < memWant.size(); ++i) memWant[i] = 0.01 * double(i % 7);
+      memGot = memWant;
+      std::vector<float> want(src.size()), got(src.size());
+      detail::LoopsBase().IirSectionsLanes_64f(coeffs.data(), sections, memWant.data(), src.data(), want.data(), len);
+      t->IirSectionsLanes_64f(coeffs.data(), sections, memGot.data(), src.data(), got.data(), len);
+      EXPECT_EQ(std::memcmp(want.data(), got.data(), want.size() * sizeof(float)), 0) << t->Name << " " << sections;
+      EXPECT_EQ(std::memcmp(memWant.data(), memGot.data(), memWant.size() * sizeof(double)), 0) << t->Name << " " << sections;
+    }
+}
+
 // The reductions of every table: the mean bit for bit as the baseline's, the extremes with their
 // first indexes as the two-pass searches find them, over lengths on and off the lane counts, with
 // ties, infinities, signed zeros and NaNs placed early, late and in the tail.

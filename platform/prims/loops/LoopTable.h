@@ -6,6 +6,7 @@
 #include "platform/prims/Arith.h"
 #include "platform/prims/Convert.h"
 #include "platform/prims/Complex.h"
+#include "platform/prims/Filter.h"
 #include "platform/prims/Stats.h"
 #include "platform/prims/Threshold.h"
 
@@ -27,6 +28,9 @@
 // The reductions with a loop of their own in every table.
 #define KALVO_REDUCTION_LOOPS(X) X(Mean_32f) X(MinMaxIndx_32f) X(SegmentMinMax_32f)
 
+// The recursive filters with a loop of their own in every table.
+#define KALVO_FILTER_LOOPS(X) X(IirSectionsLanes_64f)
+
 namespace kalvo::prims::detail {
 
 /// One set of loops; each entry has the signature of the public routine of its name.
@@ -35,6 +39,7 @@ struct LoopTable {
 #define KALVO_LOOP_ENTRY(F) decltype(&kalvo::prims::F) F;
   KALVO_ELEMENT_LOOPS(KALVO_LOOP_ENTRY)
   KALVO_REDUCTION_LOOPS(KALVO_LOOP_ENTRY)
+  KALVO_FILTER_LOOPS(KALVO_LOOP_ENTRY)
 #undef KALVO_LOOP_ENTRY
 };
 
@@ -57,7 +62,8 @@ const LoopTable& Loops();
 #define KALVO_LOOP_TABLE(FunctionName, TableName)                                                       \
   const kalvo::prims::detail::LoopTable& FunctionName() {                                               \
     static constexpr kalvo::prims::detail::LoopTable t = {                                              \
-        TableName, KALVO_ELEMENT_LOOPS(KALVO_LOOP_TABLE_ITEM) KALVO_REDUCTION_LOOPS(KALVO_LOOP_TABLE_ITEM)};  \
+        TableName, KALVO_ELEMENT_LOOPS(KALVO_LOOP_TABLE_ITEM) KALVO_REDUCTION_LOOPS(KALVO_LOOP_TABLE_ITEM)    \
+            KALVO_FILTER_LOOPS(KALVO_LOOP_TABLE_ITEM)};                                                  \
     return t;                                                                                           \
   }
 #define KALVO_LOOP_TABLE_ITEM(F) loops::F,

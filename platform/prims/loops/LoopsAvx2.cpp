@@ -4,6 +4,7 @@
 #include "platform/prims/loops/ComplexLoops.h"
 #include "platform/prims/loops/ConvertLoops.h"
 #include "platform/prims/loops/ExtremeLoops.h"
+#include "platform/prims/loops/FilterLoops.h"
 #include "platform/prims/loops/LoopTable.h"
 #include "platform/prims/loops/StatsLoops.h"
 #include "platform/prims/loops/ThresholdLoops.h"

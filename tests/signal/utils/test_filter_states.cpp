@@ -225,6 +225,47 @@ TEST(IirState, ZeroPoleSectionsMatchSosfilt) {
   EXPECT_EQ(checked, 4);
 }
 
+// Long blocks run the cascade over stretches side by side and mend each stretch's start; they
+// must give what short blocks give (the cascade one sample after another), also when the blocks
+// follow each other and when a stretch starts in silence, where only the ringing is left. The
+// narrow elliptic filter rings for long.
+TEST(IirState, LongBlocksMatchShortBlocks) {
+  const int32_t n = 3 * 32768 + 1234;
+  TVec x;
+  x.Size(n, false);
+  for (int32_t i = 0; i < n; ++i)
+    x.Values()[i] = (i >= 50000 && i < 60000) ? 0.0f : static_cast<TSample>(std::sin(0.013 * i) + 0.5 * std::cos(0.37 * i));
+  int checked = 0;
+  for (const auto& [name, c] : Cases()) {
+    if (name.rfind("zp ", 0) != 0) continue;
+    TVec zeros, poles;
+    FieldToVec(c.at("z"), zeros);
+    FieldToVec(c.at("p"), poles);
+    const double k = c.at("k").Values.at(0);
+    auto run = [&](int32_t Block, TVec& out) {
+      TIirState state;
+      EXPECT_TRUE(IirInitZp(zeros, poles, k, state, false));
+      TVec part, y;
+      out.Size(n, false);
+      for (int32_t at = 0; at < n; at += Block) {
+        const int32_t len = std::min(Block, n - at);
+        part.Size(len, false);
+        part.Copy(x, at, 0, len);
+        IirFilter(part, y, state);
+        out.Copy(y, 0, at, len);
+      }
+    };
+    TVec want, got;
+    run(4000, want);
+    for (const int32_t block : {n, 40000}) {
+      run(block, got);
+      ExpectNear(got, want, 1e-5, name + ", block " + std::to_string(block));
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 4);
+}
+
 // Values that do not make a real filter are refused and leave the state as it was.
 TEST(IirState, ZeroPoleRefusals) {
   TVec zeros, poles;

@@ -1,0 +1,12 @@
+// Each routine runs the loop of the widest instruction set this processor has (loops/).
+#include "platform/prims/Filter.h"
+
+#include "platform/prims/loops/LoopTable.h"
+
+namespace kalvo::prims {
+
+void IirSectionsLanes_64f(const double* Coeffs, int Sections, double* State, const float* Src, float* Dst, int Len) {
+  detail::Loops().IirSectionsLanes_64f(Coeffs, Sections, State, Src, Dst, Len);
+}
+
+}  // namespace kalvo::prims

@@ -1,0 +1,53 @@
+// Internal: loop bodies of the recursive filters, included by each instruction-set unit
+// (Loops*.cpp) into its own anonymous namespace. The lanes are a vector of four doubles, which
+// each build maps onto its widest registers.
+#pragma once
+
+#include "platform/prims/Filter.h"
+
+namespace {
+namespace loops {
+
+typedef double D4 __attribute__((vector_size(32)));
+
+// Sections fixed at compile time, so that the memory of the cascade stays in registers.
+template <int Sections>
+void IirLanes(const double* C, double* State, const float* Src, float* Dst, int Len) {
+  D4 q[Sections], z2[Sections], yp[Sections];
+  for (int s = 0; s < Sections; ++s)
+    for (int k = 0; k < 4; ++k) q[s][k] = State[12 * s + k], z2[s][k] = State[12 * s + 4 + k], yp[s][k] = State[12 * s + 8 + k];
+  const float *s0 = Src, *s1 = Src + Len, *s2 = Src + 2 * Len, *s3 = Src + 3 * Len;
+  float *d0 = Dst, *d1 = Dst + Len, *d2 = Dst + 2 * Len, *d3 = Dst + 3 * Len;
+  for (int i = 0; i < Len; ++i) {
+    D4 x = {s0[i], s1[i], s2[i], s3[i]};
+    for (int s = 0; s < Sections; ++s) {
+      const double* c = C + 5 * s;
+      const D4 y = (c[0] * x + q[s]) - c[3] * yp[s];
+      q[s] = c[1] * x + z2[s];
+      z2[s] = c[2] * x - c[4] * y;
+      yp[s] = y;
+      x = y;
+    }
+    d0[i] = static_cast<float>(x[0]), d1[i] = static_cast<float>(x[1]);
+    d2[i] = static_cast<float>(x[2]), d3[i] = static_cast<float>(x[3]);
+  }
+  for (int s = 0; s < Sections; ++s)
+    for (int k = 0; k < 4; ++k) State[12 * s + k] = q[s][k], State[12 * s + 4 + k] = z2[s][k], State[12 * s + 8 + k] = yp[s][k];
+}
+
+void IirSectionsLanes_64f(const double* Coeffs, int Sections, double* State, const float* Src, float* Dst, int Len) {
+  switch (Sections) {
+    case 1: return IirLanes<1>(Coeffs, State, Src, Dst, Len);
+    case 2: return IirLanes<2>(Coeffs, State, Src, Dst, Len);
+    case 3: return IirLanes<3>(Coeffs, State, Src, Dst, Len);
+    case 4: return IirLanes<4>(Coeffs, State, Src, Dst, Len);
+    case 5: return IirLanes<5>(Coeffs, State, Src, Dst, Len);
+    case 6: return IirLanes<6>(Coeffs, State, Src, Dst, Len);
+    case 7: return IirLanes<7>(Coeffs, State, Src, Dst, Len);
+    case 8: return IirLanes<8>(Coeffs, State, Src, Dst, Len);
+    default: return;
+  }
+}
+
+}  // namespace loops
+}  // namespace
