@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,20 @@ namespace kalvo::test {
 inline QApplication& FormsApp() {
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
   return QtApp();
+}
+
+/// The named child control of a form; a missing one fails the test.
+template <class W> W* FindControl(QWidget* Form, const char* Name) {
+  W* w = Form->findChild<W*>(Name);
+  EXPECT_NE(w, nullptr) << Name;
+  return w;
+}
+
+/// Chooses an item of a form's combo box as the user does (the choice event included).
+inline void PickItem(QWidget* Form, const char* Combo, int Index) {
+  auto* c = FindControl<QComboBox>(Form, Combo);
+  c->setCurrentIndex(Index);
+  emit c->activated(Index);
 }
 
 /// Counts beeps while it lives.

@@ -37,16 +37,8 @@ public:
     Fake.Advance(Frames);
     ProcessMessages();
   }
-  template <class W> W* Control(QWidget* Form, const char* Name) {
-    W* w = Form->findChild<W*>(Name);
-    EXPECT_NE(w, nullptr) << Name;
-    return w;
-  }
-  void Pick(QWidget* Form, const char* Combo, int Index) {
-    auto* c = Control<QComboBox>(Form, Combo);
-    c->setCurrentIndex(Index);
-    emit c->activated(Index);
-  }
+  template <class W> W* Control(QWidget* Form, const char* Name) { return test::FindControl<W>(Form, Name); }
+  void Pick(QWidget* Form, const char* Combo, int Index) { test::PickItem(Form, Combo, Index); }
   void Type(QWidget* Form, const char* Edit, const char* Text) {
     auto* e = Control<TKalFloatEdit>(Form, Edit);
     e->setText(Text);  // the change event of typing

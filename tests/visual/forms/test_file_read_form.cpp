@@ -62,16 +62,8 @@ public:
       delete Form.data();
     }
   }
-  template <class W> W* Control(const char* Name) {
-    W* w = Form->findChild<W*>(Name);
-    EXPECT_NE(w, nullptr) << Name;
-    return w;
-  }
-  void Pick(const char* Combo, int Index) {
-    auto* c = Control<QComboBox>(Combo);
-    c->setCurrentIndex(Index);
-    emit c->activated(Index);
-  }
+  template <class W> W* Control(const char* Name) { return test::FindControl<W>(Form, Name); }
+  void Pick(const char* Combo, int Index) { test::PickItem(Form, Combo, Index); }
   void Type(const char* Edit, const char* Text) {
     auto* e = Control<TKalFloatEdit>(Edit);
     e->selectAll();
