@@ -75,10 +75,11 @@ private:
   TViewMode FViewMode = vmTimeSignal;
 };
 
-/// The time-signal and spectrum charts (views 0 to 3); the recorder hosts it too.
-class TDualChChartsForm : public TChartForm {
+/// A chart form that shows slots' analyses: it asks the host for them and tells it when its
+/// controls change.
+class TSlotChartForm : public TChartForm {
 public:
-  TDualChChartsForm();
+  using TChartForm::TChartForm;
   void SetOnControlsUpdate(TControlsUpdateEvent Value) { FOnControlsUpdate = std::move(Value); }
   void SetOnGetSlotAnalysis(TGetSlotAnalysisEvent Value) { FOnGetSlotAnalysis = std::move(Value); }
   const TControlsUpdateEvent& OnControlsUpdate() const { return FOnControlsUpdate; }
@@ -87,6 +88,12 @@ public:
 private:
   TControlsUpdateEvent FOnControlsUpdate;
   TGetSlotAnalysisEvent FOnGetSlotAnalysis;
+};
+
+/// The time-signal and spectrum charts (views 0 to 3); the recorder hosts it too.
+class TDualChChartsForm : public TSlotChartForm {
+public:
+  TDualChChartsForm();
 };
 
 /// The name of a view mode as the view panels show it; empty for an unused number.

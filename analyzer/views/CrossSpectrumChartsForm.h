@@ -5,17 +5,9 @@
 
 namespace kalvo {
 
-class TCrossSpectrumChartsForm : public TChartForm {
+class TCrossSpectrumChartsForm : public TSlotChartForm {
 public:
-  TCrossSpectrumChartsForm() : TChartForm("TCrossSpectrumChartsForm") {}
-  void SetOnControlsUpdate(TControlsUpdateEvent Value) { FOnControlsUpdate = std::move(Value); }
-  void SetOnGetSlotAnalysis(TGetSlotAnalysisEvent Value) { FOnGetSlotAnalysis = std::move(Value); }
-  const TControlsUpdateEvent& OnControlsUpdate() const { return FOnControlsUpdate; }
-  const TGetSlotAnalysisEvent& OnGetSlotAnalysis() const { return FOnGetSlotAnalysis; }
-
-private:
-  TControlsUpdateEvent FOnControlsUpdate;
-  TGetSlotAnalysisEvent FOnGetSlotAnalysis;
+  TCrossSpectrumChartsForm() : TSlotChartForm("TCrossSpectrumChartsForm") {}
 };
 
 }  // namespace kalvo
