@@ -14,6 +14,7 @@
 #include <string>
 
 #include "analyzer/chartforms/ChartForm.h"
+#include "analyzer/chartforms/DualChChartsForm.h"
 #include "analyzer/main/MainActions.h"
 #include "signalio/progress/ProgressDialog.h"
 
