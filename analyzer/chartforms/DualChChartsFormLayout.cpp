@@ -322,7 +322,7 @@ QWidget* TDualChChartsForm::BuildChartPanel(int Index, bool Upper, const char* P
   layout->setSpacing(0);
   c.Bar = new QToolBar(panel);
   c.Bar->setObjectName(QString(PanelName) + "ToolBar");
-  c.Bar->setIconSize(QSize(20, 20));
+  c.Bar->setIconSize(QSize(18, 18));
   c.Bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
   layout->addWidget(c.Bar);
   const bool spectrum = dynamic_cast<TSpectrumChart*>(c.Chart) != nullptr;

@@ -18,7 +18,7 @@ namespace kalvo::test {
 
 class TTestHost : public TViewHost {
 public:
-  TTestHost() { Area.resize(760, 560); }
+  TTestHost() { Area.resize(930, 420); }  // the main window's view area at its design size, a little taller
   void DockViewPanel(QWidget* Panel) override {
     if (Area.indexOf(Panel) < 0) Area.addWidget(Panel);
     Area.setCurrentWidget(Panel);
