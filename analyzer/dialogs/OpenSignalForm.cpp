@@ -296,7 +296,8 @@ bool TOpenSignalForm::Execute(TSlotItem* Slot) {
     RefreshFileInfo();
     FSeriesTitleEdit->setEnabled(!fromFile);
     FRecordNumberEdit->SetIntPosition(record);
-    FChannelNumberEdit->SetIntPosition(channel);
+    // A file of one channel has forced the slot's channel to 0.
+    FChannelNumberEdit->SetIntPosition(FReader->ChannelCount() <= 1 ? 0 : channel);
     ShowSwatch(Slot->Color());
     FInitialFolder = fs::path(file).parent_path().string();
   } else {

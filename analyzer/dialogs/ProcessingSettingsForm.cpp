@@ -64,8 +64,8 @@ TProcessingSettingsForm::TProcessingSettingsForm(TFileAnalyzerAppState* State) :
   const int cache = KalvoController ? KalvoController->GetCpuCacheSize() : 0;
   FCoreLabel = MakeLabel("CpuCoreCountLabel", "CPU core count = " + std::to_string(cores));
   FCacheLabel = MakeLabel("CPUCacheSizeLabel", "CPU cache size = " + std::to_string(cache / 1024) + " [KB]");
-  FCoreCountEdit =
-      MakeFloatEdit({"CoreCountEdit", "1", std::to_string(std::max(1, cores)).c_str(), "1", "1", true, false, "0", "+0i"});
+  FCoreCountEdit = MakeFloatEdit({"CoreCountEdit", "1", "1", "1", "1", true, false, "0", "+0i"});
+  FCoreCountEdit->SetMaxValue(std::to_string(std::max(1, cores)));
   FMultiThreadingBox = MakeCheck("MultiThreadingBox", "Aggressive multi-threading",
                                  "Speeds up application, but uses disproportionally more CPU.");
   gl->addWidget(FCoreLabel, 0, 0, 1, 2);
@@ -105,22 +105,24 @@ TProcessingSettingsForm::TProcessingSettingsForm(TFileAnalyzerAppState* State) :
   connect(FMultiThreadingBox, &QCheckBox::toggled, this, [this](bool On) { FState->SetAggressiveThreading(On); });
   connect(FPeakDirButton, &QPushButton::clicked, this, [this] { ChooseFolder(FPeakDirEdit); });
   connect(FWorkDirButton, &QPushButton::clicked, this, [this] { ChooseFolder(FWorkDirEdit); });
-  auto clear = [this](const char* What, QLineEdit* Edit, void (TFileAnalyzerAppState::*SetPath)(const std::string&),
-                      void (TFileAnalyzerAppState::*ClearFiles)()) {
-    if (MessageDlg(std::string("Are you sure you want to delete all files in the \"") + What + "\" dir?", mtConfirmation,
-                   mbOK | mbCancel) != mrOk)
-      return;
-    (FState->*SetPath)(Edit->text().toStdString());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    (FState->*ClearFiles)();
-    QApplication::restoreOverrideCursor();
-  };
-  connect(FClearPeakButton, &QPushButton::clicked, this, [this, clear] {
-    clear("peaks", FPeakDirEdit, &TFileAnalyzerAppState::SetRepositoryPath, &TFileAnalyzerAppState::ClearPeakFiles);
+  connect(FClearPeakButton, &QPushButton::clicked, this, [this] {
+    ClearFolder("peaks", FPeakDirEdit, &TFileAnalyzerAppState::SetRepositoryPath, &TFileAnalyzerAppState::ClearPeakFiles);
   });
-  connect(FClearWorkButton, &QPushButton::clicked, this, [this, clear] {
-    clear("work", FWorkDirEdit, &TFileAnalyzerAppState::SetWorkPath, &TFileAnalyzerAppState::ClearWorkFiles);
+  connect(FClearWorkButton, &QPushButton::clicked, this, [this] {
+    ClearFolder("work", FWorkDirEdit, &TFileAnalyzerAppState::SetWorkPath, &TFileAnalyzerAppState::ClearWorkFiles);
   });
+}
+
+void TProcessingSettingsForm::ClearFolder(const char* What, QLineEdit* Edit,
+                                          void (TFileAnalyzerAppState::*SetPath)(const std::string&),
+                                          void (TFileAnalyzerAppState::*ClearFiles)()) {
+  if (MessageDlg(std::string("Are you sure you want to delete all files in the \"") + What + "\" dir?", mtConfirmation,
+                 mbOK | mbCancel) != mrOk)
+    return;
+  (FState->*SetPath)(Edit->text().toStdString());
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  (FState->*ClearFiles)();
+  QApplication::restoreOverrideCursor();
 }
 
 void TProcessingSettingsForm::ChooseFolder(QLineEdit* Edit) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <string>
 
 class QCheckBox;
 class QLabel;
@@ -42,6 +43,9 @@ public:
 private:
   /// The user picks any file inside the wanted folder; Edit takes that file's folder.
   void ChooseFolder(QLineEdit* Edit);
+  /// After the user's confirmation: the state takes the edit's folder, whose files go.
+  void ClearFolder(const char* What, QLineEdit* Edit, void (TFileAnalyzerAppState::*SetPath)(const std::string&),
+                   void (TFileAnalyzerAppState::*ClearFiles)());
 
   TFileAnalyzerAppState* FState;
   QTabWidget* FPages;

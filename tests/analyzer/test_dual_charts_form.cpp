@@ -15,6 +15,7 @@
 #include "analyzer/chartforms/SlotsToChartForm.h"
 #include "platform/qt/ModalDialogs.h"
 #include "signal/analysis/FrequencyPeaks.h"
+#include "tests/analyzer/DialogAnswers.h"
 #include "tests/analyzer/DualChartsFixture.h"
 #include "tests/visual/FormsFixture.h"
 #include "visual/chart/series/FastLineSeries.h"
@@ -24,15 +25,7 @@ namespace {
 
 using Fixture = test::TDualChartsFixture;
 
-/// Answers the modal dialogs with Answer while it lives.
-class TModalAnswer {
-public:
-  explicit TModalAnswer(TModalHandler Answer) : FOld(SetModalHandler(std::move(Answer))) {}
-  ~TModalAnswer() { SetModalHandler(FOld); }
-
-private:
-  TModalHandler FOld;
-};
+using test::TModalAnswer;
 
 TChartSeries* SlotSeries(TDualChChartsForm& F, int Chart, int Slot) {
   return static_cast<TDSPTeeItem*>(F.Charts(Chart)->GetItems()->Items(Slot))->Series();
