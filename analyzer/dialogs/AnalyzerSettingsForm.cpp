@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "analyzer/chartforms/Slots.h"
 #include "analyzer/dialogs/OpenSignalForm.h"
@@ -38,7 +39,8 @@ TAnalyzerSettingsForm::TAnalyzerSettingsForm(TSlotList* Slots, TOpenSignalForm* 
   FGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   FGrid->horizontalHeader()->setStretchLastSection(true);
   const int widths[] = {20, 400, 50, 30};
-  for (int c = 0; c < 4; ++c) FGrid->setColumnWidth(c, widths[c]);
+  // The designed widths, widened where this font's heading would not fit.
+  for (int c = 0; c < 4; ++c) FGrid->setColumnWidth(c, std::max(widths[c], FGrid->horizontalHeader()->sectionSizeHint(c)));
   FGrid->verticalHeader()->setDefaultSectionSize(20);
   FGrid->installEventFilter(this);
   pl->addWidget(FGrid, 1);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -81,9 +82,9 @@ void TOpenSignalForm::BuildControls() {
   FFileEdit->setReadOnly(true);
   FFileEdit->setMinimumWidth(380);
   fl->addWidget(FFileEdit, 1);
-  FBrowseButton = new QPushButton("...");
+  FBrowseButton = new QToolButton;
+  FBrowseButton->setText("...");
   FBrowseButton->setObjectName("BrowseButton");
-  FBrowseButton->setFixedWidth(32);
   fl->addWidget(FBrowseButton);
   main->addWidget(fileGroup);
 
@@ -143,6 +144,7 @@ void TOpenSignalForm::BuildControls() {
                                              "8bit signed integer"});
   FSamplingFrequencyBox = MakeCombo("SamplingFrequencyBox", {"11025", "22050", "44100", "88200", "96000", "176400", "192000"});
   FSamplingFrequencyBox->setEditable(true);
+  FSamplingFrequencyBox->setMinimumContentsLength(8);
   FSamplingFrequencyBox->setCurrentText("44100");
   FChannelCountEdit = MakeFloatEdit({"ChannelCountEdit", "1", "256", "1", "1", true, false, "0", "+0i"});
   FComplexBox = MakeCheck("ComplexBox", "Analytical signal (complex)");
@@ -170,7 +172,7 @@ void TOpenSignalForm::BuildControls() {
 }
 
 void TOpenSignalForm::BindHandlers() {
-  connect(FBrowseButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { Browse(); }); });
+  connect(FBrowseButton, &QToolButton::clicked, this, [this] { RunGuarded([this] { Browse(); }); });
   BindClick(FUseFileNameBox, [this] {
     FSeriesTitleEdit->setEnabled(true);
     if (FUseFileNameBox->isChecked()) {

@@ -14,6 +14,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace kalvo {
 
@@ -61,7 +62,7 @@ public:
   QComboBox* SamplingFrequencyBox() const { return FSamplingFrequencyBox; }
   TKalFloatEdit* ChannelCountEdit() const { return FChannelCountEdit; }
   QCheckBox* ComplexBox() const { return FComplexBox; }
-  QPushButton* BrowseButton() const { return FBrowseButton; }
+  QToolButton* BrowseButton() const { return FBrowseButton; }
   QPushButton* OKButton() const { return FOKButton; }
   QPushButton* CancelButton() const { return FCancelButton; }
 
@@ -85,7 +86,7 @@ private:
   std::string FInitialFolder;
 
   QLineEdit* FFileEdit;
-  QPushButton* FBrowseButton;
+  QToolButton* FBrowseButton;
   QLabel* FFormatLabel;
   QLabel* FTotalRecordsLabel;
   QLabel* FFileSizeLabel;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 
 // A folder group: "Path:", the edit, "..." and the clear button.
 QGroupBox* FolderGroup(const char* Title, const char* EditName, const char* ButtonName, const char* ClearName,
-                       const char* ClearCaption, QLineEdit*& Edit, QPushButton*& Button, QPushButton*& Clear) {
+                       const char* ClearCaption, QLineEdit*& Edit, QToolButton*& Button, QPushButton*& Clear) {
   auto* g = new QGroupBox(Title);
   auto* l = new QGridLayout(g);
   l->addWidget(new QLabel("Path:"), 0, 0);
@@ -36,9 +37,9 @@ QGroupBox* FolderGroup(const char* Title, const char* EditName, const char* Butt
   Edit->setObjectName(EditName);
   Edit->setMinimumWidth(320);
   l->addWidget(Edit, 0, 1);
-  Button = new QPushButton("...");
+  Button = new QToolButton;
+  Button->setText("...");
   Button->setObjectName(ButtonName);
-  Button->setFixedWidth(32);
   l->addWidget(Button, 0, 2);
   Clear = new QPushButton(ClearCaption);
   Clear->setObjectName(ClearName);
@@ -103,8 +104,8 @@ TProcessingSettingsForm::TProcessingSettingsForm(TFileAnalyzerAppState* State) :
   connect(FCancelButton, &QPushButton::clicked, this, [this] { reject(); });
   // The mode is taken at once (Cancel keeps it); the native block time follows only after OK.
   connect(FMultiThreadingBox, &QCheckBox::toggled, this, [this](bool On) { FState->SetAggressiveThreading(On); });
-  connect(FPeakDirButton, &QPushButton::clicked, this, [this] { ChooseFolder(FPeakDirEdit); });
-  connect(FWorkDirButton, &QPushButton::clicked, this, [this] { ChooseFolder(FWorkDirEdit); });
+  connect(FPeakDirButton, &QToolButton::clicked, this, [this] { ChooseFolder(FPeakDirEdit); });
+  connect(FWorkDirButton, &QToolButton::clicked, this, [this] { ChooseFolder(FWorkDirEdit); });
   connect(FClearPeakButton, &QPushButton::clicked, this, [this] {
     ClearFolder("peaks", FPeakDirEdit, &TFileAnalyzerAppState::SetRepositoryPath, &TFileAnalyzerAppState::ClearPeakFiles);
   });

@@ -9,6 +9,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QTabWidget;
 
 namespace kalvo {
@@ -33,8 +34,8 @@ public:
   QCheckBox* MultiThreadingBox() const { return FMultiThreadingBox; }
   QLineEdit* PeakDirEdit() const { return FPeakDirEdit; }
   QLineEdit* WorkDirEdit() const { return FWorkDirEdit; }
-  QPushButton* PeakDirButton() const { return FPeakDirButton; }
-  QPushButton* WorkDirButton() const { return FWorkDirButton; }
+  QToolButton* PeakDirButton() const { return FPeakDirButton; }
+  QToolButton* WorkDirButton() const { return FWorkDirButton; }
   QPushButton* ClearPeakFilesButton() const { return FClearPeakButton; }
   QPushButton* ClearWorkFilesButton() const { return FClearWorkButton; }
   QPushButton* OKButton() const { return FOKButton; }
@@ -55,8 +56,8 @@ private:
   QCheckBox* FMultiThreadingBox;
   QLineEdit* FPeakDirEdit;
   QLineEdit* FWorkDirEdit;
-  QPushButton* FPeakDirButton;
-  QPushButton* FWorkDirButton;
+  QToolButton* FPeakDirButton;
+  QToolButton* FWorkDirButton;
   QPushButton* FClearPeakButton;
   QPushButton* FClearWorkButton;
   QPushButton* FOKButton;

@@ -49,6 +49,7 @@ TFileNavigationForm::TFileNavigationForm(QWidget* MainForm) {
   FSamplesBox = MakeCombo("SamplesBox", {"16", "32", "64", "128", "256", "512", "1024", "2048", "4096", "8192", "16384",
                                          "32768", "65536", "131072", "262144", "524288"});
   FSamplesBox->setEditable(true);
+  FSamplesBox->setMinimumContentsLength(8);
   FSamplesBox->setToolTip("Number of samples analyzed");
   FSamplesBox->setCurrentText("2048");
   form->addRow(Hinted(new QLabel("Overlapping:"), FOverlappingEdit), FOverlappingEdit);
