@@ -35,6 +35,8 @@ TFileDialogAnswer ShowQtFileDialog(const TFileDialogRequest& r) {
   const QStringList filters = NameFilters(r.Filter);
   d.setNameFilters(filters);
   if (r.FilterIndex >= 1 && r.FilterIndex <= filters.size()) d.selectNameFilter(filters[r.FilterIndex - 1]);
+  if (!r.InitialDir.empty()) d.setDirectory(QString::fromStdString(r.InitialDir));
+  if (!r.DefaultExt.empty()) d.setDefaultSuffix(QString::fromStdString(r.DefaultExt));
   if (!r.FileName.empty()) d.selectFile(QString::fromStdString(r.FileName));
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return a;
   a.Accepted = true;

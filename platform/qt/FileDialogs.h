@@ -14,6 +14,8 @@ struct TFileDialogRequest {
   std::string Filter;
   int FilterIndex = 1;
   std::string FileName;  ///< proposed name
+  std::string InitialDir;  ///< folder shown first; empty: the dialog's own choice
+  std::string DefaultExt;  ///< appended (with a '.') to a name typed without extension
 };
 
 struct TFileDialogAnswer {
