@@ -3,12 +3,13 @@
 #include "platform/qt/FormFactory.h"
 #include "visual/forms/AudioForms.h"
 #include "visual/forms/FileReadForm.h"
+#include "visual/forms/KalvoEdit.h"
 #include "visual/forms/TimeAnaForm.h"
 
 namespace kalvo {
 
 namespace {
-const char* const FormNames[] = {"TTimeAnaForm", "TFileReadDialogForm", "TSignalInDialogForm", "TSignalOutDialogForm"};
+const char* const FormNames[] = {"TTimeAnaForm", "TFileReadDialogForm", "TSignalInDialogForm", "TSignalOutDialogForm", "TKalvoEditForm"};
 }
 
 void RegisterEditorForms() {
@@ -16,6 +17,7 @@ void RegisterEditorForms() {
   RegisterFormClass("TFileReadDialogForm", [] { return new TFileReadDialogForm; });
   RegisterFormClass("TSignalInDialogForm", [] { return new TSignalInDialogForm; });
   RegisterFormClass("TSignalOutDialogForm", [] { return new TSignalOutDialogForm; });
+  RegisterFormClass("TKalvoEditForm", [] { return new TKalvoEditForm; });
 }
 
 void UnRegisterEditorForms() {
