@@ -221,9 +221,13 @@ void TCustomKalvoGrid::ApplyHeaderLayout() {
   verticalHeader()->setDefaultSectionSize(std::max(16, line + 2));
   horizontalHeader()->setFixedHeight(FShowInfo ? std::max(32, 2 * line + 4) : std::max(16, line + 2));
   horizontalHeader()->setDefaultAlignment(Qt::AlignHCenter | (FShowInfo ? Qt::AlignBottom : Qt::AlignVCenter));
-  // The index column: 48 pixels, wider when the largest index needs it.
+  // The index column: 48 pixels, wider when the largest index or the corner's lines need it.
   const int last = std::max(0, FRowCount - 2);
-  verticalHeader()->setFixedWidth(std::max(48, fm.horizontalAdvance(QString::number(last)) + 10));
+  int width = std::max(48, fm.horizontalAdvance(QString::number(last)) + 10);
+  if (FShowInfo)
+    for (int line = 0; line < 2; ++line)
+      width = std::max(width, fm.horizontalAdvance(QString::fromStdString(InfoLine(line))) + 8);
+  verticalHeader()->setFixedWidth(width);
 }
 
 void TCustomKalvoGrid::ApplyAutoWidth() {
@@ -400,7 +404,9 @@ void TCustomKalvoGrid::PaintCorner(QWidget* Corner) {
   opt.initFrom(Corner);
   opt.rect = Corner->rect();
   opt.position = QStyleOptionHeader::OnlyOneSection;
+  p.save();
   style()->drawControl(QStyle::CE_Header, &opt, &p, Corner);
+  p.restore();
   if (!FValues || !FShowInfo) return;
   p.setPen(Qt::black);
   p.drawRect(Corner->rect().adjusted(0, 0, -1, -1));
