@@ -9,6 +9,7 @@
 #include <QStyleOptionHeader>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "numeric/Kalvo.h"
 #include "numeric/scalar/KalMathText.h"
@@ -77,6 +78,15 @@ public:
     beginResetModel();
     endResetModel();
   }
+  /// Rows appended or removed at the end; Apply changes the count the model reports.
+  void ChangeRowCount(int NewRows, const std::function<void()>& Apply) {
+    const int old = rowCount({});
+    if (NewRows > old) beginInsertRows({}, old, NewRows - 1);
+    else beginRemoveRows({}, NewRows, old - 1);
+    Apply();
+    if (NewRows > old) endInsertRows();
+    else endRemoveRows();
+  }
   void CellChanged(int Row, int Column) { emit dataChanged(index(Row, Column), index(Row, Column)); }
 
 private:
@@ -126,13 +136,14 @@ TCustomKalvoGrid::~TCustomKalvoGrid() {
 }
 
 void TCustomKalvoGrid::SetValues(TKalvo* Values) {
-  if (Values != FValues) {
-    FValues = Values;
-    FVec = dynamic_cast<TVec*>(Values);
-    FKal = dynamic_cast<TKal*>(Values);
+  if (Values == FValues) {  // the same object: refreshed, the current cell kept
+    UpdateDimensions();
+    return;
   }
+  FValues = Values;
+  FVec = dynamic_cast<TVec*>(Values);
+  FKal = dynamic_cast<TKal*>(Values);
   UpdateSize();
-  Changed();
 }
 
 void TCustomKalvoGrid::UpdateSize() {
@@ -148,10 +159,15 @@ void TCustomKalvoGrid::UpdateDimensions() {
     if (FValues->Complex() && FSplitComplexNumbers) cols *= 2;
   }
   const int rowCount = std::max(2, rows + 1), colCount = std::max(2, cols + 1);
-  if (rowCount != FRowCount || colCount != FColCount) {
+  if (colCount != FColCount) {
+    const int col = Col(), row = Row();
     FRowCount = rowCount;
     FColCount = colCount;
     FModel->Reset();
+    SetCurrentCell(std::min(col, FColCount - 1), std::min(row, FRowCount - 1));
+  } else if (rowCount != FRowCount) {
+    // Rows added or removed at the end: the view keeps the others and their sizes.
+    FModel->ChangeRowCount(rowCount - 1, [&] { FRowCount = rowCount; });
   }
   ApplyHeaderLayout();
   Changed();
