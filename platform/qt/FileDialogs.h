@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kalvo {
 
@@ -25,6 +26,11 @@ struct TFileDialogAnswer {
 };
 
 using TFileDialogHandler = std::function<TFileDialogAnswer(const TFileDialogRequest& Request)>;
+
+/// The filter as the Qt dialog lists it: "Text (patterns)" per pair, every pattern in lower and in
+/// upper case (file names on Linux are case-sensitive), a pattern list the text already ends with
+/// not repeated.
+std::vector<std::string> FileDialogNameFilters(const std::string& Filter);
 
 /// Replaces the handler; empty restores the Qt file dialog. Returns the previous one.
 TFileDialogHandler SetFileDialogHandler(TFileDialogHandler Handler);
