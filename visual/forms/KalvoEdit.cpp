@@ -297,6 +297,7 @@ void TKalvoEditForm::WriteSettings() {
 }
 
 void TKalvoEditForm::closeEvent(QCloseEvent* Event) {
+  FGrid->CommitEdit();  // a value typed but not yet confirmed belongs to the values
   if (FModal && FGrid->Editable() && FSource) {
     try {
       FSource->Copy(*FKal);

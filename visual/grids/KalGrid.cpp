@@ -334,6 +334,16 @@ void TCustomKalvoGrid::SetEditText(int ACol, int ARow, const std::string& Text) 
   FModel->CellChanged(ARow - 1, ACol - 1);
 }
 
+void TCustomKalvoGrid::CommitEdit() {
+  if (!EditorMode()) return;
+  for (QWidget* editor : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (editor->isVisible()) {
+      commitData(editor);
+      closeEditor(editor, QAbstractItemDelegate::NoHint);
+      return;
+    }
+}
+
 // ---- Keys ----
 
 void TCustomKalvoGrid::keyPressEvent(QKeyEvent* Event) {

@@ -89,6 +89,8 @@ public:
   std::string InfoLine(int Line) const;
   /// A cell editor is open.
   bool EditorMode() const { return state() == QAbstractItemView::EditingState; }
+  /// Writes the text of an open cell editor into its element and closes the editor.
+  void CommitEdit();
   /// Removes the current row of a matrix with more than one row, or the current element of a
   /// vector longer than 1. No key reaches it; forms may offer it.
   void DeleteRow();

@@ -180,6 +180,21 @@ TEST_F(ValuesEditorTest, OnlyAModalEditableEditorWritesBack) {
     ASSERT_EQ(v.Length(), 3);
     EXPECT_EQ(v.Values()[1], c.Editable ? c.Expected : 2);
   }
+  // A value typed but not confirmed when the editor closes is kept.
+  TVec w;
+  Filled(w, {1, 2});
+  QTimer::singleShot(0, [&] {
+    TKalvoEditForm* f = OpenEditor();
+    f->Grid()->SetCurrentCell(1, 2);
+    QTest::keyClick(f->Grid(), Qt::Key_F2);
+    QLineEdit* e = f->Grid()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(e, nullptr);
+    e->selectAll();
+    QTest::keyClicks(e, "-4");
+    f->Action("AClose")->trigger();
+  });
+  ViewVector(w, "", true, true, false);
+  EXPECT_EQ(w.Values()[1], -4);
   // A modal editor that reshaped the values gives the vector all of them.
   TVec v;
   Filled(v, {1, 2});
