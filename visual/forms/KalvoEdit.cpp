@@ -48,9 +48,9 @@ std::string FolderOf(const std::string& FileName) {
   return std::filesystem::path(FileName).parent_path().string();
 }
 
-/// "#9" for a tab and other single blanks or control characters, else the text itself.
+/// "#9" for a tab and other single blanks, control characters and '#', else the text itself.
 std::string DelimiterCaption(const std::string& Delimiter) {
-  if (Delimiter.size() == 1 && static_cast<unsigned char>(Delimiter[0]) <= ' ')
+  if (Delimiter.size() == 1 && (static_cast<unsigned char>(Delimiter[0]) <= ' ' || Delimiter[0] == '#'))
     return "#" + IntToStr(static_cast<unsigned char>(Delimiter[0]));
   return Delimiter;
 }

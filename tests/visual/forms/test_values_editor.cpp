@@ -480,7 +480,7 @@ TEST_F(ValuesEditorTest, Questions) {
     const char* Caption;
   } delimiters[] = {{"#44", ",", "Delimiter = #44"}, {"#x", "\t", "Delimiter = #9"}, {";", ";", "Delimiter = ;"},
                     {"", ";", "Delimiter = ;"},  // no delimiter would run the values together: kept
-                    {"#59", ";", "Delimiter = #59"}};
+                    {"#59", ";", "Delimiter = #59"}, {"#35", "#", "Delimiter = #35"}};
   for (const TDelim& d : delimiters) {
     Answers = {d.Answer};
     f->ASetDelimiterExecute();
@@ -551,7 +551,7 @@ TEST_F(ValuesEditorTest, SettingsAreStoredWhenTheEditorCloses) {
   f->Action("ASplitCplx")->trigger();
   EXPECT_FALSE(f->Grid()->Scientific());
   EXPECT_FALSE(f->Grid()->SplitComplexNumbers());
-  Answers = {"80", "0.00", "#59"};
+  Answers = {"80", "0.00", "#35"};
   f->AColWidthExecute();
   f->AStrFmtExecute();
   f->ASetDelimiterExecute();
@@ -566,8 +566,8 @@ TEST_F(ValuesEditorTest, SettingsAreStoredWhenTheEditorCloses) {
   EXPECT_EQ(g->Grid()->StringFormat(), "0.00");
   EXPECT_FALSE(g->Grid()->Scientific());
   EXPECT_FALSE(g->Grid()->SplitComplexNumbers());
-  EXPECT_EQ(g->Delimiter(), ";");
-  EXPECT_EQ(g->Action("ASetDelimiter")->text().remove('&').toStdString(), "Delimiter = ;");
+  EXPECT_EQ(g->Delimiter(), "#");
+  EXPECT_EQ(g->Action("ASetDelimiter")->text().remove('&').toStdString(), "Delimiter = #35");
   EXPECT_EQ(g->size(), QSize(500, 300));
   Answer(false, "", 1);
   g->ALoadExecute();
