@@ -146,6 +146,15 @@ TEST_F(ValuesEditorTest, OpensOnACopyOfTheVector) {
   // Empty vectors open too.
   TVec empty;
   EXPECT_EQ(Open(empty)->Grid()->InfoLine(0), "0 x 0");
+  // A matrix is captioned by its own caption, else "Matrix values".
+  TKal m;
+  m.SetIt(1, 1, false, {1});
+  EXPECT_EQ(OpenMatrix(m)->windowTitle().toStdString(), "Matrix values");
+  auto* captioned = new TKalvoEditForm;
+  captioned->Kal()->Copy(m);
+  captioned->Kal()->SetCaption("Coherence");
+  captioned->ShowValues("", false, false, false);
+  EXPECT_EQ(captioned->windowTitle().toStdString(), "Coherence");
 }
 
 TEST_F(ValuesEditorTest, OnlyAModalEditableEditorWritesBack) {
@@ -569,6 +578,13 @@ TEST_F(ValuesEditorTest, SettingsAreStoredWhenTheEditorCloses) {
   EXPECT_EQ(g->Delimiter(), "#");
   EXPECT_EQ(g->Action("ASetDelimiter")->text().remove('&').toStdString(), "Delimiter = #35");
   EXPECT_EQ(g->size(), QSize(500, 300));
+  EXPECT_FALSE(g->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  g->close();
+  // Stay on top asked by the caller is kept as the stored style.
+  ViewVector(v, "", false, false, true)->close();
+  EXPECT_EQ(TRegistryIniFile("\\Software\\Veltar Research\\Kalvo").ReadInteger("KalvoEditor", "FormStyle", -1), 3);
+  g = Open(v);
+  EXPECT_TRUE(g->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   Answer(false, "", 1);
   g->ALoadExecute();
   Answer(false, "", 1);
