@@ -173,7 +173,16 @@ void TCustomKalvoGrid::UpdateDimensions() {
   Changed();
 }
 
-void TCustomKalvoGrid::SetColumnWidths(int W) { horizontalHeader()->setDefaultSectionSize(W); }
+void TCustomKalvoGrid::SetColumnWidths(int W) {
+  QHeaderView* h = horizontalHeader();
+  // Setting the default size also resizes the sections the user widened.
+  for (int i = 0; i < h->count(); ++i)
+    if (h->sectionSize(i) != W) {
+      h->setDefaultSectionSize(W);
+      return;
+    }
+  if (h->defaultSectionSize() != W) h->setDefaultSectionSize(W);
+}
 
 void TCustomKalvoGrid::SetEditable(bool Value) {
   if (Value == FEditable) return;
@@ -234,7 +243,9 @@ void TCustomKalvoGrid::ApplyHeaderLayout() {
   // more, so that no text is cut.
   const QFontMetrics fm(font());
   const int line = LineHeight(fm);
-  verticalHeader()->setDefaultSectionSize(std::max(16, line + 2));
+  // (Qt walks every section when the default size is set, also to the same size.)
+  if (const int h = std::max(16, line + 2); verticalHeader()->defaultSectionSize() != h)
+    verticalHeader()->setDefaultSectionSize(h);
   horizontalHeader()->setFixedHeight(FShowInfo ? std::max(32, 2 * line + 4) : std::max(16, line + 2));
   horizontalHeader()->setDefaultAlignment(Qt::AlignHCenter | (FShowInfo ? Qt::AlignBottom : Qt::AlignVCenter));
   // The index column: 48 pixels, wider when the largest index or the corner's lines need it.
