@@ -96,18 +96,6 @@ private:
 // ---------------------------------------------------------------------------------------------
 // The grid
 
-namespace {
-
-/// Element index and part of a data cell.
-struct TCellElement {
-  int64_t Index = 0;
-  bool Imag = false;  ///< an imaginary part (split complex, even column)
-};
-
-int LineHeight(const QFontMetrics& Fm) { return Fm.height(); }
-
-}  // namespace
-
 TCustomKalvoGrid::TCustomKalvoGrid(QWidget* Parent) : QTableView(Parent), FModel(new TKalvoGridModel(this)) {
   setModel(FModel);
   setSelectionMode(QAbstractItemView::ExtendedSelection);  // ranges of cells
@@ -242,7 +230,7 @@ void TCustomKalvoGrid::ApplyHeaderLayout() {
   // Rows and the header row as the grid sizes them (16 and 32 pixels), grown where the font needs
   // more, so that no text is cut.
   const QFontMetrics fm(font());
-  const int line = LineHeight(fm);
+  const int line = fm.height();
   // (Qt walks every section when the default size is set, also to the same size.)
   if (const int h = std::max(16, line + 2); verticalHeader()->defaultSectionSize() != h)
     verticalHeader()->setDefaultSectionSize(h);
@@ -303,6 +291,12 @@ std::string TCustomKalvoGrid::InfoLine(int Line) const {
   return "0 x 0";
 }
 
+int64_t TCustomKalvoGrid::ElementIndex(int ACol, int ARow) const {
+  const bool split = FValues->Complex() && FSplitComplexNumbers;
+  const int64_t col = split ? (ACol - 1) / 2 : ACol - 1;
+  return FKal ? col + int64_t{ARow - 1} * FKal->Cols() : ARow - 1;
+}
+
 std::string TCustomKalvoGrid::GetEditText(int ACol, int ARow) const {
   if (!FValues || FValues->Length() == 0) return "";
   const bool split = FValues->Complex() && FSplitComplexNumbers;
@@ -312,8 +306,7 @@ std::string TCustomKalvoGrid::GetEditText(int ACol, int ARow) const {
     return IntToStr((ACol - 1) / 2) + (ACol % 2 == 1 ? "-Re" : "-Im");
   }
   if (ACol == 0) return IntToStr(ARow - 1);
-  int64_t index = split ? (ACol - 1) / 2 : ACol - 1;
-  index = FKal ? index + int64_t{ARow - 1} * FKal->Cols() : ARow - 1;
+  const int64_t index = ElementIndex(ACol, ARow);
   const bool inside = index < FValues->Length();
   if (FValues->Complex() && !split) {
     const TCplx z = inside ? FValues->CValues()[index] : TCplx{0, 0};
@@ -331,8 +324,7 @@ std::string TCustomKalvoGrid::GetEditText(int ACol, int ARow) const {
 void TCustomKalvoGrid::SetEditText(int ACol, int ARow, const std::string& Text) {
   if (!FValues || Text.empty() || ACol < 1 || ARow < 1 || ACol >= FColCount || ARow >= FRowCount) return;
   const bool split = FValues->Complex() && FSplitComplexNumbers;
-  int64_t index = split ? (ACol - 1) / 2 : ACol - 1;
-  index = FKal ? index + int64_t{ARow - 1} * FKal->Cols() : ARow - 1;
+  const int64_t index = ElementIndex(ACol, ARow);
   if (index >= FValues->Length()) return;
   try {
     if (!FValues->Complex()) FValues->Values()[index] = StrToSample(Text);
@@ -451,7 +443,7 @@ void TCustomKalvoGrid::PaintCorner(QWidget* Corner) {
   p.setFont(font());
   const QRect r = Corner->rect().adjusted(4, 2, -2, 0);
   p.drawText(r, Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(InfoLine(0)));
-  p.drawText(r.adjusted(0, LineHeight(fm), 0, 0), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(InfoLine(1)));
+  p.drawText(r.adjusted(0, fm.height(), 0, 0), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(InfoLine(1)));
 }
 
 }  // namespace kalvo

@@ -103,6 +103,8 @@ protected:
 private:
   friend class TKalvoGridModel;
   void Changed();
+  /// Index of the element that data cell (ACol, ARow) shows (an object is shown).
+  int64_t ElementIndex(int ACol, int ARow) const;
   void ApplyHeaderLayout();
   void ApplyAutoWidth();
   void GrowByOneRow();

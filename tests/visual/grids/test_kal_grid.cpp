@@ -102,7 +102,9 @@ TEST_F(KalGridTest, SizesHeadersAndCornerFollowTheObject) {
     // The current cell is the first data cell.
     EXPECT_EQ(Grid.Col(), 1);
     EXPECT_EQ(Grid.Row(), 1);
-    if (!c.Object || c.Object->Length() == 0) EXPECT_EQ(Grid.GetEditText(1, 1), "");
+    if (!c.Object || c.Object->Length() == 0) {
+      EXPECT_EQ(Grid.GetEditText(1, 1), "");
+    }
   }
   // Index column and the cells of a matrix, row by row.
   Grid.SetSplitComplexNumbers(false);
