@@ -450,7 +450,8 @@ std::string TKalvoEditForm::ValuesText(const TKal& Values) const {
 
 void TKalvoEditForm::ParseText(const std::string& Text) {
   TStringList lines;
-  lines.SetText(Text);
+  // Editors on other systems begin text files with a byte order mark.
+  lines.SetText(Text.rfind("\xEF\xBB\xBF", 0) == 0 ? Text.substr(3) : Text);
   // Blank lines at the end (editors and spreadsheets leave them) are no rows of zeros.
   while (lines.Count() > 0 && Trim(lines.Strings(lines.Count() - 1)).empty()) lines.Delete(lines.Count() - 1);
   TKalvoTemp<TKal> parsed;

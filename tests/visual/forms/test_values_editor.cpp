@@ -435,10 +435,15 @@ TEST_F(ValuesEditorTest, DamagedFilesAreRefusedAndTheValuesKept) {
     EXPECT_EQ(f->Kal()->Cols(), 2);
     EXPECT_EQ(Bits(*f->Kal()), Bits(m));
   }
-  // A blank line at the end of a text file adds no row.
+  // A blank line at the end of a text file adds no row; a byte order mark and CR LF line ends
+  // are read over.
   Answer(true, write("blank.txt", "1\t2\n3\t4\n\n\n"), 3);
   f->ALoadExecute();
   EXPECT_EQ(f->Kal()->Rows(), 2);
+  Answer(true, write("bom.txt", "\xEF\xBB\xBF" "5\t6\r\n7\t8\r\n"), 3);
+  f->ALoadExecute();
+  EXPECT_EQ(Bits(*f->Kal()), (std::vector<uint32_t>{std::bit_cast<uint32_t>(5.0f), std::bit_cast<uint32_t>(6.0f),
+                                                    std::bit_cast<uint32_t>(7.0f), std::bit_cast<uint32_t>(8.0f)}));
 }
 
 TEST_F(ValuesEditorTest, Questions) {
