@@ -36,6 +36,7 @@ TEST_F(ScreensValuesEditor, ComplexMatrixSplit) {
   f.Refresh();
   const QImage img = test::GrabOnScreen(f, "values_editor_complex");
   EXPECT_EQ(test::ClippedWidgets(f), std::vector<std::string>{});
+  EXPECT_EQ(test::TabOrderFaults(f), std::vector<std::string>{});
   TKalvoGrid& g = *f.Grid();
   // The corner: frame and the two lines "6 x 3", "Complex".
   QWidget* corner = nullptr;
