@@ -192,6 +192,14 @@ TEST_F(KalGridTest, KeysEditTheElementOfTheCell) {
   Close();
   EXPECT_EQ(m.GetCplxValue(1, 0).Re, 4.0f);
 
+  // Typing on a cell opens its editor with what was typed.
+  Grid.SetCurrentCell(2, 2);
+  QTest::keyClicks(&Grid, "5");
+  ASSERT_NE(Editor(), nullptr);
+  QTest::keyClicks(Editor(), "e2");
+  Close();
+  EXPECT_EQ(m.GetCplxValue(1, 1).Re, 500.0f);
+
   // Split columns write one part and keep the other; NaN and infinities are accepted.
   Grid.SetSplitComplexNumbers(true);
   EditCell(3, 2, "INF");
