@@ -38,6 +38,13 @@ std::string StreamOf(TKalComponent& A) {
   return std::string(reinterpret_cast<const char*>(s.Memory()), size_t(s.Size()));
 }
 
+/// The parameters of A alone (its stream in template mode, without sample data).
+std::string SettingsOf(TKalComponent& A) {
+  TMemoryStream s;
+  A.SaveTemplateToStream(s);
+  return std::string(reinterpret_cast<const char*>(s.Memory()), size_t(s.Size()));
+}
+
 /// Where two streams first differ, as readable text around the place.
 std::string FirstDifference(const std::string& A, const std::string& B) {
   if (A == B) return "";
@@ -698,7 +705,9 @@ TEST_F(CrossFormTest, AveragingRuleAndCancel) {
   };
   Analyzer.Update();
   Form->LoadAnalyzer(&Analyzer, true);
-  const std::string before = StreamOf(Analyzer);
+  // The parameters: a copy of an updated cross analyzer does not give back its phase vector's
+  // stream as it was (its data, not the settings the form edits).
+  const std::string before = SettingsOf(Analyzer);
   for (const auto& r : rules) {
     Pick(r.Box, r.Item);
     for (const char* c : r.On) EXPECT_TRUE(Enabled(c)) << r.Item << c;
@@ -708,13 +717,16 @@ TEST_F(CrossFormTest, AveragingRuleAndCancel) {
   Pick("MethodBox", 1);
   for (const auto& m : SharedCases<CrossFormTest>()) m.Act(*this);
   QTest::mouseClick(Form->CancelButton(), Qt::LeftButton);
-  EXPECT_EQ(FirstDifference(StreamOf(Analyzer), before), "");
+  EXPECT_EQ(FirstDifference(SettingsOf(Analyzer), before), "");
 }
 
 // ---- the higher-order form ----
 
 TEST_F(BiFormTest, EveryControlWritesItsProperty) {
   using T = BiFormTest;
+  // A short block: the analyzed frequency is limited to the bins of the last result.
+  Source.Data()->Size(256);
+  Analyzer.Update();
   const TMapCase<T, TBiSpectrumAnalyzer> map[] = {
       {"ZeroPaddingBox", [](T& t) { t.Pick("ZeroPaddingBox", 2); }, [](auto& a) { return a.ZeroPadding() == 4; }, true},
       {"RemoveDCBox", [](T& t) { t.Click("RemoveDCBox"); }, [](auto& a) { return !a.DCDump(); }, true},
