@@ -18,6 +18,7 @@
 #include "visual/forms/AudioForms.h"
 #include "visual/forms/FileReadForm.h"
 #include "visual/forms/SpectrumForms.h"
+#include "visual/grids/KalGridView.h"
 #include "visual/forms/TimeAnaForm.h"
 
 namespace kalvo {
@@ -119,6 +120,21 @@ TEST_F(Screens, SpectralAnalysisForms) {
   f->LoadAnalyzer(&spectrum, true);
   for (const char* b : {"THDBox", "SNRBox", "SINADBox"}) f->findChild<QCheckBox*>(b)->setChecked(true);
   CheckPages(*f, *f->PageControl(), "spectral_analysis_form");
+  // The selected band line is highlighted (its text drawn light on it), the other drawn dark.
+  f->PageControl()->setCurrentWidget(f->findChild<QWidget*>("BandsSheet"));
+  TKalGridView* grid = f->BandsBox();
+  const QImage bands = test::GrabOnScreen(*f, "spectral_analysis_form_bands");
+  const QRect row0 = grid->visualItemRect(grid->topLevelItem(0)).translated(grid->viewport()->mapTo(f, QPoint(0, 0)));
+  EXPECT_EQ(bands.pixelColor(row0.right() - 6, row0.center().y()), grid->palette().color(QPalette::Highlight));
+  EXPECT_GT(test::DarkPixels(bands, grid->visualItemRect(grid->topLevelItem(1))
+                                        .translated(grid->viewport()->mapTo(f, QPoint(0, 0)))),
+            100);
+  // The figures of the checked statistics are drawn beside their names.
+  f->PageControl()->setCurrentWidget(f->findChild<QWidget*>("InfoSheet"));
+  const QImage info = test::GrabOnScreen(*f, "spectral_analysis_form_info");
+  auto* thd = f->findChild<QCheckBox*>("THDBox");
+  auto* nf = f->findChild<QCheckBox*>("NFBox");
+  EXPECT_GT(test::DarkPixels(info, test::AreaOf(*thd, info)), 2 * test::DarkPixels(info, test::AreaOf(*nf, info)));
   f->close();
   delete f;
 
