@@ -134,10 +134,7 @@ TSpectrumFormBase::TSpectrumFormBase(const std::string& Caption, TSpectrumFormKi
     BuildReport(AddPage("ReportTab", "Report"));
   } else {
     QWidget* basic = AddPage("BasicSheet", "Basic");
-    if (FKind == sfkSpectrum)
-      BuildBasic(basic);
-    else
-      BuildCrossBasic(basic);
+    BuildBasic(basic);
     BuildAveraging(AddPage("AveragingSheet", "Averaging"));
     BuildPeaks(AddPage("PeaksSheet", "Peaks"));
     BuildBands(AddPage("BandsSheet", "Bands"));
@@ -275,18 +272,9 @@ QWidget* TSpectrumFormBase::WindowGroup() {
   return group;
 }
 
-void TSpectrumFormBase::BuildBasic(QWidget* Page) {
-  FMethodsBox = Combo("MethodsBox", {"FFT", "YuleWalker", "Burg", "Covariance", "Modified Cov", "CZT"},
-                      [](auto& A) { return int(A.Method()); },
-                      [](auto& A, int I) { A.SetMethod(TSpectrumMethod(I)); },
-                      [this] {
-                        MethodRule();
-                        LiveUpdate();
-                      });
-  QComboBox* type = Combo("SpectrumTypeBox", {"Amplt", "RMS", "Power", "PeakPeak", "Real cepstrum", "Complex"},
-                          [](auto& A) { return int(A.SpectrumType()); },
-                          [](auto& A, int I) { A.SetSpectrumType(TSpectrumType(I)); });
-  QComboBox* padding = Combo(
+QComboBox* TSpectrumFormBase::ZeroPaddingCombo() {
+  // The item of the next lower power of two (12 shows "8").
+  return Combo(
       "ZeroPaddingBox", {"1", "2", "4", "8", "16", "32", "64"},
       [](auto& A) {
         int halvings = 0;
@@ -294,6 +282,47 @@ void TSpectrumFormBase::BuildBasic(QWidget* Page) {
         return std::min(halvings, 6);
       },
       [](auto& A, int I) { A.SetZeroPadding(1 << I); });
+}
+
+void TSpectrumFormBase::BuildBasic(QWidget* Page) {
+  const bool cross = FKind == sfkCross;
+  QComboBox *spectrum = nullptr, *type;
+  TKalFloatEdit *ar = nullptr, *rotation = nullptr;
+  if (cross) {
+    // "FFT" and "CZT" only; choosing one leaves the enabling as it is until the next load.
+    FMethodsBox = Combo(
+        "MethodBox", {"FFT", "CZT"}, [](auto& A) { return A.Method() == smFFT ? 0 : A.Method() == smCZT ? 1 : -1; },
+        [](auto& A, int I) { A.SetMethod(I == 0 ? smFFT : smCZT); });
+    spectrum = Combo("SpectrumBox", {"Input", "Output", "Cross", "Coherence", "Transfer function"},
+                     [](auto& A) { return int(Cross(A).CrossAnalyzer()->Transform()); },
+                     [](auto& A, int I) { Cross(A).CrossAnalyzer()->SetTransform(TCrossTransform(I)); });
+    // The fifth item is the complex output of the cross analyzer; a new type shows at the
+    // analyzer's next update.
+    type = Combo(
+        "SpectrumTypeBox", {"Amplt", "RMS", "Power", "PeakPeak", "Complex"},
+        [](auto& A) {
+          const TSpectrumType t = A.SpectrumType();
+          return t == spComplex ? 4 : t == spRealCepstrum ? -1 : int(t);
+        },
+        [](auto& A, int I) { A.SetSpectrumType(I == 4 ? spComplex : TSpectrumType(I)); }, [] {});
+  } else {
+    FMethodsBox = Combo("MethodsBox", {"FFT", "YuleWalker", "Burg", "Covariance", "Modified Cov", "CZT"},
+                        [](auto& A) { return int(A.Method()); },
+                        [](auto& A, int I) { A.SetMethod(TSpectrumMethod(I)); },
+                        [this] {
+                          MethodRule();
+                          LiveUpdate();
+                        });
+    type = Combo("SpectrumTypeBox", {"Amplt", "RMS", "Power", "PeakPeak", "Real cepstrum", "Complex"},
+                 [](auto& A) { return int(A.SpectrumType()); },
+                 [](auto& A, int I) { A.SetSpectrumType(TSpectrumType(I)); });
+    ar = Integer({.Name = "AROrderEdit", .MinValue = "1", .MaxValue = "100000", .Value = "1", .Increment = "3",
+                  .IntegerIncrement = true, .ReFormat = "0"},
+                 [](auto& A) { return A.AROrder(); }, [](auto& A, int V) { A.SetAROrder(V); });
+    rotation = Integer({.Name = "RotationEdit", .IntegerIncrement = true, .ReFormat = "0"},
+                       [](auto& A) { return A.Rotation(); }, [](auto& A, int V) { A.SetRotation(V); });
+  }
+  QComboBox* padding = ZeroPaddingCombo();
   QComboBox* integration = Combo(
       "IntegrationBox", {"None", "Integrate once", "Integrate twice", "Differentiate once", "Differentiate twice"},
       [](auto& A) { return int(A.Integration()); }, [](auto& A, int I) { A.SetIntegration(TIntegration(I)); });
@@ -301,9 +330,6 @@ void TSpectrumFormBase::BuildBasic(QWidget* Page) {
                         [](auto& A, bool V) { A.SetDCDump(V); });
   FLogarithmicBox = Check("LogarithmicBox", "Logarithmic", [](auto& A) { return A.Logarithmic(); },
                           [](auto& A, bool V) { A.SetLogarithmic(V); }, [this] { LogarithmicClick(); });
-  TKalFloatEdit* ar = Integer({.Name = "AROrderEdit", .MinValue = "1", .MaxValue = "100000", .Value = "1",
-                               .Increment = "3", .IntegerIncrement = true, .ReFormat = "0"},
-                              [](auto& A) { return A.AROrder(); }, [](auto& A, int V) { A.SetAROrder(V); });
   QCheckBox* extend = Check("ConjugateExtendBox", "Conjugate extend", [](auto& A) { return A.ConjExtend(); },
                             [](auto& A, bool V) { A.SetConjExtend(V); });
   // Shown in general format, so that any factor reads as it is.
@@ -322,118 +348,32 @@ void TSpectrumFormBase::BuildBasic(QWidget* Page) {
                                 .Scientific = true, .ReFormat = "0"},
                                [](auto& A) { return A.CZT()->FrequencyStep(); },
                                [](auto& A, TSample V) { A.CZT()->SetFrequencyStep(V); });
-  TKalFloatEdit* rotation = Integer({.Name = "RotationEdit", .IntegerIncrement = true, .ReFormat = "0"},
-                                    [](auto& A) { return A.Rotation(); }, [](auto& A, int V) { A.SetRotation(V); });
+  for (QWidget* e : std::initializer_list<QWidget*>{FCZTStartEdit, FCZTEndEdit, step})
+    e->setMinimumWidth(110);  // seven digits of a normalised frequency
 
   auto* basic = new QGroupBox("Basic parameters");
   auto* g = new QGridLayout(basic);
-  Row(g, 0, 0, Label("Label1", "Method:"), FMethodsBox);
-  Row(g, 1, 0, Label("Label6", "Spectrum type:"), type);
-  Row(g, 2, 0, Label("Label8", "Zero padding:"), padding);
-  Row(g, 3, 0, Label("Label9", "Integration:"), integration);
-  Row(g, 4, 0, Label("Label11", "Scale factor:"), scale);
-  Row(g, 5, 0, Label("RotationLabel", "Rotation"), rotation);
-  Row(g, 0, 2, Label("AROrderLabel", "AR order:"), ar);
-  Row(g, 1, 2, Label("CZTStartLabel", "CZT start:"), FCZTStartEdit);
-  Row(g, 2, 2, Label("CZTEndLabel", "CZT stop:"), FCZTEndEdit);
-  Row(g, 3, 2, Label("CZTStepLabel", "CZT step:"), step);
-  g->addWidget(dc, 4, 2, 1, 2);
-  g->addWidget(extend, 5, 2, 1, 2);
-  g->addWidget(FLogarithmicBox, 6, 0, 1, 2);
-  g->addWidget(flip, 6, 2, 1, 2);
+  int r = 0;
+  Row(g, r++, 0, Label("Label1", "Method:"), FMethodsBox);
+  if (spectrum) Row(g, r++, 0, Label("Label12", "Spectrum:"), spectrum);
+  Row(g, r++, 0, Label("Label6", "Spectrum type:"), type);
+  Row(g, r++, 0, Label("Label8", "Zero padding:"), padding);
+  Row(g, r++, 0, Label("Label9", "Integration:"), integration);
+  Row(g, r++, 0, Label("Label11", "Scale factor:"), scale);
+  if (rotation) Row(g, r++, 0, Label("RotationLabel", "Rotation"), rotation);
+  int c = 0;
+  if (ar) Row(g, c++, 2, Label("AROrderLabel", "AR order:"), ar);
+  Row(g, c++, 2, Label("CZTStartLabel", "CZT start:"), FCZTStartEdit);
+  Row(g, c++, 2, Label("CZTEndLabel", "CZT stop:"), FCZTEndEdit);
+  Row(g, c++, 2, Label("CZTStepLabel", "CZT step:"), step);
+  g->addWidget(dc, c++, 2, 1, 2);
+  g->addWidget(extend, c++, 2, 1, 2);
+  // Logarithmic under the left column, before the right column's last check box in reading order.
+  if (r == c) g->addWidget(FLogarithmicBox, r, 0, 1, 2);
+  g->addWidget(flip, c++, 2, 1, 2);
+  if (r != c - 1) g->addWidget(FLogarithmicBox, std::max(r, c), 0, 1, 4);
   g->setColumnMinimumWidth(2, 70);
-  g->setRowStretch(7, 1);
-
-  auto* log = new QGroupBox("Logarithmic");
-  auto* lg = new QGridLayout(log);
-  QComboBox* span = Combo("LogSpanBox", {"30", "45", "60", "90", "120", "150", "200", "350"},
-                          [](auto& A) { return int(A.LogSpan()); }, [](auto& A, int I) { A.SetLogSpan(TLogSpan(I)); });
-  QComboBox* scaleBox = Combo("LogScaleBox", {"Absolute", "Relative"}, [](auto& A) { return int(A.LogType()); },
-                              [](auto& A, int I) { A.SetLogType(TLogType(I)); });
-  Row(lg, 0, 0, Label("Label2", "Logarithmic span:"), span);
-  lg->addWidget(Label("Label3", "[dB]"), 0, 2);
-  Row(lg, 1, 0, Label("Label4", "Logarithmic scale:"), scaleBox);
-  lg->setColumnStretch(1, 1);
-
-  auto* right = new QVBoxLayout;
-  right->addWidget(log);
-  right->addWidget(WindowGroup());
-  right->addStretch();
-  auto* row = new QHBoxLayout(Page);
-  row->addWidget(basic, 3);
-  row->addLayout(right, 2);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Basic page of the cross-spectrum form
-
-void TSpectrumFormBase::BuildCrossBasic(QWidget* Page) {
-  // "FFT" and "CZT" only; choosing one leaves the enabling as it is until the next load.
-  FMethodsBox = Combo(
-      "MethodBox", {"FFT", "CZT"},
-      [](auto& A) { return A.Method() == smFFT ? 0 : A.Method() == smCZT ? 1 : -1; },
-      [](auto& A, int I) { A.SetMethod(I == 0 ? smFFT : smCZT); });
-  QComboBox* spectrum = Combo("SpectrumBox", {"Input", "Output", "Cross", "Coherence", "Transfer function"},
-                              [](auto& A) { return int(Cross(A).CrossAnalyzer()->Transform()); },
-                              [](auto& A, int I) { Cross(A).CrossAnalyzer()->SetTransform(TCrossTransform(I)); });
-  // The fifth item is the complex output of the cross analyzer.
-  QComboBox* type = Combo(
-      "SpectrumTypeBox", {"Amplt", "RMS", "Power", "PeakPeak", "Complex"},
-      [](auto& A) {
-        const TSpectrumType t = A.SpectrumType();
-        return t == spComplex ? 4 : t == spRealCepstrum ? -1 : int(t);
-      },
-      [](auto& A, int I) { A.SetSpectrumType(I == 4 ? spComplex : TSpectrumType(I)); }, [] {});
-  QComboBox* padding = Combo(
-      "ZeroPaddingBox", {"1", "2", "4", "8", "16", "32", "64"},
-      [](auto& A) {
-        int halvings = 0;
-        for (int z = A.ZeroPadding(); z > 1; z /= 2) ++halvings;
-        return std::min(halvings, 6);
-      },
-      [](auto& A, int I) { A.SetZeroPadding(1 << I); });
-  QComboBox* integration = Combo(
-      "IntegrationBox", {"None", "Integrate once", "Integrate twice", "Differentiate once", "Differentiate twice"},
-      [](auto& A) { return int(A.Integration()); }, [](auto& A, int I) { A.SetIntegration(TIntegration(I)); });
-  QCheckBox* dc = Check("RemoveDCBox", "Remove DC", [](auto& A) { return A.DCDump(); },
-                        [](auto& A, bool V) { A.SetDCDump(V); });
-  FLogarithmicBox = Check("LogarithmicBox", "Logarithmic", [](auto& A) { return A.Logarithmic(); },
-                          [](auto& A, bool V) { A.SetLogarithmic(V); }, [this] { LogarithmicClick(); });
-  QCheckBox* extend = Check("ConjugateExtendBox", "Conjugate extend", [](auto& A) { return A.ConjExtend(); },
-                            [](auto& A, bool V) { A.SetConjExtend(V); });
-  TKalFloatEdit* scale = Number({.Name = "ScaleFactorEdit", .Scientific = true, .ReFormat = "0"},
-                                [](auto& A) { return A.ScaleFactor(); }, [](auto& A, TSample V) { A.SetScaleFactor(V); },
-                                true);
-  QCheckBox* flip = Check("FlipBox", "Conjugate flip", [](auto& A) { return A.ConjFlip(); },
-                          [](auto& A, bool V) { A.SetConjFlip(V); });
-  FCZTStartEdit = Number({.Name = "CZTStartEdit", .Increment = "0.1", .Scientific = true, .ReFormat = "0"},
-                         [](auto& A) { return A.CZT()->StartFrequency(); },
-                         [](auto& A, TSample V) { A.CZT()->SetStartFrequency(V); }, false, [this] { CZTEdgeChanged(true); });
-  FCZTEndEdit = Number({.Name = "CZTEndEdit", .Increment = "0.01", .Scientific = true, .ReFormat = "0"},
-                       [](auto& A) { return A.CZT()->StopFrequency(); },
-                       [](auto& A, TSample V) { A.CZT()->SetStopFrequency(V); }, false, [this] { CZTEdgeChanged(false); });
-  TKalFloatEdit* step = Number({.Name = "CZTStepEdit", .MaxValue = "1E30", .Value = "1", .Increment = "0.1",
-                                .Scientific = true, .ReFormat = "0"},
-                               [](auto& A) { return A.CZT()->FrequencyStep(); },
-                               [](auto& A, TSample V) { A.CZT()->SetFrequencyStep(V); });
-
-  auto* basic = new QGroupBox("Basic parameters");
-  auto* g = new QGridLayout(basic);
-  Row(g, 0, 0, Label("Label1", "Method:"), FMethodsBox);
-  Row(g, 1, 0, Label("Label12", "Spectrum:"), spectrum);
-  Row(g, 2, 0, Label("Label6", "Spectrum type:"), type);
-  Row(g, 3, 0, Label("Label8", "Zero padding:"), padding);
-  Row(g, 4, 0, Label("Label9", "Integration:"), integration);
-  Row(g, 5, 0, Label("Label11", "Scale factor:"), scale);
-  Row(g, 0, 2, Label("CZTStartLabel", "CZT start:"), FCZTStartEdit);
-  Row(g, 1, 2, Label("CZTEndLabel", "CZT stop:"), FCZTEndEdit);
-  Row(g, 2, 2, Label("CZTStepLabel", "CZT step:"), step);
-  g->addWidget(dc, 3, 2, 1, 2);
-  g->addWidget(extend, 4, 2, 1, 2);
-  g->addWidget(flip, 5, 2, 1, 2);
-  g->addWidget(FLogarithmicBox, 6, 0, 1, 4);
-  g->setColumnMinimumWidth(2, 70);
-  g->setRowStretch(7, 1);
+  g->setRowStretch(std::max(r, c) + 1, 1);
 
   auto* log = new QGroupBox("Logarithmic");
   auto* lg = new QGridLayout(log);
@@ -533,14 +473,7 @@ void TSpectrumFormBase::BuildAveraging(QWidget* Page) {
 // Basic page of the higher-order form
 
 void TSpectrumFormBase::BuildBiBasic(QWidget* Page) {
-  QComboBox* padding = Combo(
-      "ZeroPaddingBox", {"1", "2", "4", "8", "16", "32", "64"},
-      [](auto& A) {
-        int halvings = 0;
-        for (int z = A.ZeroPadding(); z > 1; z /= 2) ++halvings;
-        return std::min(halvings, 6);
-      },
-      [](auto& A, int I) { A.SetZeroPadding(1 << I); });
+  QComboBox* padding = ZeroPaddingCombo();
   QCheckBox* dc = Check("RemoveDCBox", "Remove DC", [](auto& A) { return A.DCDump(); },
                         [](auto& A, bool V) { A.SetDCDump(V); });
   QCheckBox* extend = Check("ConjugateExtendBox", "Conjugate extend", [](auto& A) { return A.ConjExtend(); },

@@ -97,7 +97,6 @@ private:
 
   // ---- pages ----
   void BuildBasic(QWidget* Page);
-  void BuildCrossBasic(QWidget* Page);
   void BuildBiBasic(QWidget* Page);
   void BuildAveraging(QWidget* Page);
   void BuildPeaks(QWidget* Page);
@@ -110,6 +109,7 @@ private:
   QWidget* AddPage(const char* Name, const char* Caption);
   void BuildMenu();
   QWidget* WindowGroup();
+  QComboBox* ZeroPaddingCombo();
   QWidget* AveragingGroup(bool AllTypes);
 
   // ---- dependent controls ----
