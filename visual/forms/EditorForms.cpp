@@ -4,12 +4,14 @@
 #include "visual/forms/AudioForms.h"
 #include "visual/forms/FileReadForm.h"
 #include "visual/forms/KalvoEdit.h"
+#include "visual/forms/SpectrumForms.h"
 #include "visual/forms/TimeAnaForm.h"
 
 namespace kalvo {
 
 namespace {
-const char* const FormNames[] = {"TTimeAnaForm", "TFileReadDialogForm", "TSignalInDialogForm", "TSignalOutDialogForm", "TKalvoEditForm"};
+const char* const FormNames[] = {"TTimeAnaForm",     "TFileReadDialogForm",   "TSignalInDialogForm", "TSignalOutDialogForm",
+                                 "TSpectrumAnaForm", "TCrossSpectrumAnaForm", "TBiSpectrumAnaForm", "TKalvoEditForm"};
 }
 
 void RegisterEditorForms() {
@@ -17,6 +19,10 @@ void RegisterEditorForms() {
   RegisterFormClass("TFileReadDialogForm", [] { return new TFileReadDialogForm; });
   RegisterFormClass("TSignalInDialogForm", [] { return new TSignalInDialogForm; });
   RegisterFormClass("TSignalOutDialogForm", [] { return new TSignalOutDialogForm; });
+  RegisterFormClass("TSpectrumAnaForm", [] { return new TSpectrumAnaForm; });
+  RegisterFormClass("TCrossSpectrumAnaForm", [] { return new TCrossSpectrumAnaForm; });
+  // The higher-order analyzer names "TBispectrumAnaForm": the look-up ignores letter case.
+  RegisterFormClass("TBiSpectrumAnaForm", [] { return new TBiSpectrumAnaForm; });
   RegisterFormClass("TKalvoEditForm", [] { return new TKalvoEditForm; });
 }
 
