@@ -329,7 +329,7 @@ bool TOpenSignalForm::Browse() {
   r.Title = "Open";
   r.Filter = FileFilter();
   r.FilterIndex = 8;
-  if (!FInitialFolder.empty()) r.FileName = (fs::path(FInitialFolder) / "").string();
+  r.InitialDir = FInitialFolder;
   const TFileDialogAnswer a = RunFileDialog(r);
   bool chosen = false;
   if (a.Accepted) {

@@ -130,8 +130,7 @@ void TProcessingSettingsForm::ChooseFolder(QLineEdit* Edit) {
   TFileDialogRequest r;
   r.Title = "Open";
   r.Filter = "All files (*.*)|*.*";
-  const std::string folder = Edit->text().toStdString();
-  if (!folder.empty()) r.FileName = (fs::path(folder) / "").string();
+  r.InitialDir = Edit->text().toStdString();
   const TFileDialogAnswer a = RunFileDialog(r);
   if (a.Accepted) Edit->setText(QString::fromStdString(fs::path(a.FileName).parent_path().string()));
 }

@@ -200,7 +200,7 @@ TEST_F(Dialogs, ANewFileTakesItsNameAndAMissingOneSaysSo) {
   ASSERT_EQ(files.Requests.size(), 1u);
   EXPECT_EQ(files.Requests[0].FilterIndex, 8) << "all known file extensions";
   EXPECT_EQ(files.Requests[0].Filter, TOpenSignalForm::FileFilter());
-  EXPECT_EQ(fs::path(files.Requests[0].FileName).parent_path(), Dir.Path);
+  EXPECT_EQ(files.Requests[0].InitialDir, Dir.Path.string());
 
   files.FileName.clear();
   EXPECT_FALSE(f.OpenNew(&slot)) << "the choice was cancelled";
@@ -349,7 +349,9 @@ TEST_F(Dialogs, ProcessingSettingsSetTheThreadCountsAndTheFolders) {
   // The folder button takes the folder of the file picked in it.
   TFileAnswer files;
   files.FileName = (peaks / "any.txt").string();
+  f.WorkDirEdit()->setText(QString::fromStdString(Dir.Path.string()));
   QTest::mouseClick(f.WorkDirButton(), Qt::LeftButton);
+  EXPECT_EQ(files.Requests.back().InitialDir, Dir.Path.string()) << "the choice starts in the edit's folder";
   EXPECT_EQ(f.WorkDirEdit()->text().toStdString(), peaks.string());
 }
 
