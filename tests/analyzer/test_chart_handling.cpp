@@ -423,5 +423,35 @@ TEST_F(ChartHelpers, MarkToolsAttachToItemSeriesAndMarkSeries) {
   EXPECT_EQ(FindColorBandTool(&signalChart), nullptr);
 }
 
+TEST_F(ChartHelpers, CrossTransformsReachEveryCrossSpectrumAndTheirBox) {
+  TSpectrumChart chart(nullptr);
+  TSignal x(nullptr), y(nullptr);
+  for (TSignal* s : {&x, &y}) {
+    s->SetSamplingFrequency(1000);
+    s->Data()->Size(128);
+    for (int i = 0; i < 128; ++i) s->Data()->Values()[i] = std::sin(0.3f * i + (s == &y ? 0.5f : 0.0f));
+  }
+  TCrossSpectrumAnalyzer a(nullptr), b(nullptr);
+  for (TCrossSpectrumAnalyzer* c : {&a, &b}) {
+    c->SetInput(&x);
+    c->SetOutput(&y);
+  }
+  TSpectrumAnalyzer plain(nullptr);
+  plain.SetInput(&x);
+  for (TSpectrum* s : {static_cast<TSpectrum*>(&a), static_cast<TSpectrum*>(&plain), static_cast<TSpectrum*>(&b)})
+    chart.GetSpectrums()->Add()->SetInput(s);
+  auto* scale = new TAxisScaleTool(&chart);
+  scale->SetParentChart(&chart);
+  chart.SetSpectrumPart(sppPhase);
+  SetCrossTransform(&chart, ctCoherence);
+  EXPECT_EQ(a.CrossAnalyzer()->Transform(), ctCoherence);
+  EXPECT_EQ(b.CrossAnalyzer()->Transform(), ctCoherence);
+  EXPECT_FALSE(scale->DataIsSpectrum()) << "a phase display is no spectrum for the axis";
+  QComboBox box;
+  for (int i = 0; i < 5; ++i) box.addItem(QString::number(i));
+  ShowCrossTransform(&chart, &box);
+  EXPECT_EQ(box.currentIndex(), ctCoherence);
+}
+
 }  // namespace
 }  // namespace kalvo

@@ -282,5 +282,30 @@ TEST(DualChChartsForm, ChartStateCarriesFlagsAndChartsIntoAnotherForm) {
   EXPECT_NE(FindSignalMarkTool(g.Form->Charts(0))->MarkSeries(), nullptr) << "marks go to the point series again";
 }
 
+TEST(DualChChartsForm, ReportPanelAndPeakScaleResetActOnTheirChart) {
+  Fixture f(2);
+  test::TMessageRecorder messages;
+  f.Form->SetupView(vmFrequencySpectrum, f.Host);
+  EXPECT_TRUE(f.Form->ReportPanel(2)->isHidden());
+  f.Form->Action("ReportActionFSU")->trigger();
+  EXPECT_FALSE(f.Form->ReportPanel(2)->isHidden()) << "checked: the memo shows";
+  EXPECT_TRUE(f.Form->ReportPanel(3)->isHidden());
+  f.Form->Action("ReportActionFSU")->trigger();
+  EXPECT_TRUE(f.Form->ReportPanel(2)->isHidden());
+
+  // The lower set's reset follows the lower chart of the view; a chart without an axis scale
+  // tool says so.
+  TChart* lower = f.Form->Charts(3);
+  lower->BottomAxis().SetMinMax(10, 20);
+  f.Form->Action("PeakScaleResetSSBottomAction")->trigger();
+  EXPECT_TRUE(lower->BottomAxis().Automatic());
+  EXPECT_TRUE(messages.Requests.empty());
+  delete lower->Tools(0);  // the axis scale tool
+  ASSERT_EQ(FindSpectrumMarkTool(lower), lower->Tools(0));
+  f.Form->Action("PeakScaleResetSSBottomAction")->trigger();
+  ASSERT_EQ(messages.Requests.size(), 1u);
+  EXPECT_EQ(messages.Requests[0].Text, "TAxisScaleTool not found in RightSpectrumChart.Tools");
+}
+
 }  // namespace
 }  // namespace kalvo
