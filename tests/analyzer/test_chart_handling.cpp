@@ -314,8 +314,12 @@ TEST_F(ChartHelpers, PhaseDisplaysSetTheModeAndRaiseOnlySmallZeroPaddings) {
     for (auto& a : t.Analyzer) {
       EXPECT_EQ(a.PhaseMode(), c.Mode) << c.Type;
       EXPECT_EQ(a.ZeroPadding(), c.PaddingAfter) << c.Type << " from " << c.Padding;
-      if (c.Type <= 1) EXPECT_EQ(a.UnwrapPhase(), c.Unwrap) << c.Type;
-      if (c.Type == 1) EXPECT_EQ(a.RunningPhase(), rpConstPhase);
+      if (c.Type <= 1) {
+        EXPECT_EQ(a.UnwrapPhase(), c.Unwrap) << c.Type;
+      }
+      if (c.Type == 1) {
+        EXPECT_EQ(a.RunningPhase(), rpConstPhase);
+      }
     }
     QComboBox box;
     for (int i = 0; i < 9; ++i) box.addItem(QString::number(i));
