@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <functional>
 
 #include "analyzer/chartforms/ChartHelpers.h"
 #include "analyzer/chartforms/SlotsToChartForm.h"
@@ -305,6 +306,49 @@ TEST(DualChChartsForm, ReportPanelAndPeakScaleResetActOnTheirChart) {
   f.Form->Action("PeakScaleResetSSBottomAction")->trigger();
   ASSERT_EQ(messages.Requests.size(), 1u);
   EXPECT_EQ(messages.Requests[0].Text, "TAxisScaleTool not found in RightSpectrumChart.Tools");
+}
+
+TEST(DualChChartsForm, EachToolBarBoxSetsItsOwnChart) {
+  Fixture f(2);
+  auto markMode = [&](int Chart) { return int(FindSpectrumMarkTool(f.Form->Charts(Chart))->MarkMode()); };
+  auto markType = [&](int Chart) { return int(FindSpectrumMarkTool(f.Form->Charts(Chart))->MarkType()); };
+  auto valueMode = [&](int Chart) { return int(FindSignalMarkTool(f.Form->Charts(Chart))->MarkMode()); };
+  auto complexPart = [&](int Chart) { return int(static_cast<TSignalChart*>(f.Form->Charts(Chart))->ComplexSignalPart()); };
+  auto logSpan = [&](int Chart) { return int(static_cast<TSpectrumAnalyzer*>(GetChartSpectrum(f.Form->Charts(Chart), 0))->LogSpan()); };
+  struct TCase {
+    TViewMode Mode;
+    int Chart;
+    const char* Box;
+    int Index;
+    std::function<int(int)> Setting;
+  } cases[] = {
+      {vmTimeSignal, 0, "ComboBoxTSU", 2, valueMode},
+      {vmTimeSignal, 1, "ComboBoxTSB", 3, valueMode},
+      {vmTimeSignal, 0, "ComplexPartUCombo", 1, complexPart},
+      {vmTimeSignal, 1, "ComplexPartBCombo", 2, complexPart},
+      {vmFrequencySpectrum, 2, "PeakMarkModeFSUBox", 3, markMode},
+      {vmFrequencySpectrum, 3, "PeakMarkModeFSBBox", 4, markMode},
+      {vmFrequencySpectrum, 2, "MarksDisplayFSUBox", 1, markType},
+      {vmFrequencySpectrum, 3, "MarksDisplayFSBBox", 2, markType},
+      {vmFrequencySpectrum, 3, "LogRangeFSBBox", 7, logSpan},
+      {vmSignalAndSpectrum, 4, "PeakMarkModeSSBox", 2, markMode},
+      {vmSignalAndSpectrum, 4, "MarksDisplaySSBox", 1, markType},
+      {vmSignalAndSpectrum, 4, "LogRangeSSBox", 1, logSpan},
+      {vmSignalAndSpectrum, 5, "ValueMarkingModeSSBox", 2, valueMode},
+      {vmSignalAndSpectrum, 5, "ComplexSignalSSBox", 2, complexPart},
+  };
+  for (const TCase& c : cases) {
+    f.Form->SetupView(c.Mode, f.Host);
+    const int other = c.Chart % 2 == 0 ? c.Chart + 1 : c.Chart - 1;
+    // The page's other chart has a box of its own (the spectra themselves are shared by both).
+    const bool otherHasIt = c.Chart < 4 && c.Box != std::string("LogRangeFSBBox");
+    const int before = otherHasIt ? c.Setting(other) : -1;
+    test::PickItem(f.Form->ChartToolBar(c.Chart), c.Box, c.Index);
+    EXPECT_EQ(c.Setting(c.Chart), c.Index) << c.Box;
+    if (otherHasIt) {
+      EXPECT_EQ(c.Setting(other), before) << c.Box << " leaves the paired chart";
+    }
+  }
 }
 
 }  // namespace
