@@ -1,19 +1,29 @@
 // The processing holders: the per-slot graphs the views draw from, and the long computations
 // that run on progress dialogs' workers. Holders never own widgets.
 //
-// TProcessing holds one file reader per slot and the work it runs (averaged and cross spectra,
-// overview builds, batch processing); TSpectrogramProcessing runs the spectrogram computation.
-// Both stop their work on request (Esc on the main form).
+// TProcessing holds per slot a reader, a demultiplexer and a spectrum analyzer (the views'
+// graphs), an overview builder, and two separate graphs for the averaged spectrum and the cross
+// spectrum of a slot's whole file, each run on the worker of its own progress dialog so that the
+// views stay usable meanwhile. TSpectrogramProcessing runs the spectrogram computation. Both stop
+// their work on request (Esc on the main form).
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "signal/analysis/CrossFrequencyAnalyzer.h"
+#include "signal/analysis/FrequencyAnalyzer.h"
+#include "signal/processing/Demux.h"
 #include "signalio/SignalRead.h"
+#include "signalio/browse/SignalBrowse.h"
 #include "signalio/progress/ProgressDialog.h"
 
 namespace kalvo {
+
+class TKalPositionPanel;
+class TSlotList;
 
 /// Completion notice of a file job: Sender the job, Phase its progress phase.
 using TFileProcessorEvent = std::function<void(TObject* Sender, TKalProgressEvent Phase)>;
@@ -33,25 +43,102 @@ private:
   std::vector<TKalProgressDialog*> FDialogs;
 };
 
-/// Per-slot readers and the work of files and spectra.
+/// Message of a cross spectrum asked of a real single-channel file.
+inline constexpr const char* kCrossNeedsTwoChannels =
+    "The input signal must be either complex or have at least 2 channels!";
+
+/// Per-slot graphs, overview builders and the averaged and cross spectra of whole files.
 class TProcessing {
 public:
-  /// One reader per slot.
+  /// One reader per slot until SetSlotList binds the slot list.
   explicit TProcessing(int SlotCount);
+  /// Stops the spectrum workers first (their graphs go with the holder).
   ~TProcessing();
 
-  /// Reader of slot SlotIndex.
-  TSignalRead* Reader(int SlotIndex) const { return FReaders->GetItems(SlotIndex); }
-  TSignalReadList* Readers() const { return FReaders.get(); }
+  /// Binds the slot list and sizes every per-slot list to its count; new slots' readers read
+  /// 2048 values and their analyzers use a Hanning window with zero padding 2.
+  void SetSlotList(TSlotList* Slots);
+  TSlotList* SlotList() const { return FSlotList; }
+  /// The panel the spectrum runs show their progress on (the main form's); nullptr: none.
+  void SetProgressPanel(TKalPositionPanel* Panel) { FProgressPanel = Panel; }
+  TKalPositionPanel* ProgressPanel() const { return FProgressPanel; }
+  /// Every overview builder closes its files and builds in Path from now on.
+  void SetRepositoryPath(const std::string& Path);
+  const std::string& RepositoryPath() const { return FRepositoryPath; }
+
+  /// Starts the averaged spectrum of the slot's selection (the whole file without one) and
+  /// returns at once; the analyzer notifies its consumers once, on the main thread, at the end.
+  void ComputeAveragedSpectrum(int Slot);
+  /// As ComputeAveragedSpectrum for the cross spectrum of the slot's channel against the next
+  /// channel (the previous one for the last channel), or of the real against the imaginary part
+  /// of a complex file. A real single-channel file is refused with kCrossNeedsTwoChannels.
+  void ComputeCrossSpectrum(int Slot);
+  /// Opens the slot's file in its overview builder and waits (pumping events) for the build.
+  void BuildOverview(int Slot);
+  /// Stops what runs in the background: the spectra, the current overview build, batch jobs.
+  void CancelAll();
+  /// Slot of the last started spectrum or overview computation.
+  int CurrentSlot() const { return FCurrentSlot; }
+
+  /// Reader of slot SlotIndex (the views' graph).
+  TSignalRead* Reader(int SlotIndex) const { return FSignalReadList->GetItems(SlotIndex); }
+  TSignalReadList* Readers() const { return FSignalReadList.get(); }
+  TSignalDemuxList* SignalDemuxList() const { return FSignalDemuxList.get(); }
+  TSpectrumAnalyzerList* SpectrumAnalyzerList() const { return FSpectrumAnalyzerList.get(); }
+  TSignalBrowseList* SignalBrowseList() const { return FSignalBrowseList.get(); }
+  TSignalReadList* AveragedReadList() const { return FAveragedReadList.get(); }
+  TSpectrumAnalyzerList* AveragedSpectrumList() const { return FAveragedSpectrumList.get(); }
+  TSignalReadList* CrossReadList() const { return FCrossReadList.get(); }
+  TCrossSpectrumAnalyzerList* CrossSpectrumList() const { return FCrossSpectrumList.get(); }
+  TKalProgressDialog& ComputeAverageThread() const { return *FComputeAverageThread; }
+  TKalProgressDialog& CrossSpectrumThread() const { return *FCrossSpectrumThread; }
+
   /// Called when a file job reaches the main thread's clean-up (opens outputs in slots).
   void SetOnFileProcessed(TFileProcessorEvent Value) { FOnFileProcessed = std::move(Value); }
   const TFileProcessorEvent& OnFileProcessed() const { return FOnFileProcessed; }
-  /// Stops what it runs: averaged or cross spectrum, the current overview build, batch jobs.
-  void CancelAll() { FWork.StopAll(); }
+  /// Batch jobs; CancelAll stops them too.
   TWorkerSet& Work() { return FWork; }
 
 private:
-  std::unique_ptr<TSignalReadList> FReaders;
+  /// Sizes the lists to Count; new items get the slot defaults.
+  void Resize(int Count);
+  /// Binds reader R to the slot for a whole-file run: frames of the slot's frame length from the
+  /// selection start, the last frame only when full. False when the file does not open.
+  bool PrepareRun(TSignalRead& R);
+  /// Shows the start of Run and binds R; false (and Run stopped) when the file does not open.
+  bool StartRun(TKalProgressDialog& Run, TSignalRead& R);
+  /// A's averages restart as a linear average of every frame, its notifications suspended.
+  static void RestartAverage(TSpectrumAnalyzer& A);
+  void AverageProgress(TKalProgressEvent Event);
+  void AverageStep();
+  void CrossProgress(TKalProgressEvent Event);
+  void CrossStep();
+  /// Panel and cursor of a starting run.
+  void ShowRunStart();
+  /// Panel caption and span of a running run from R's frame count.
+  void ShowRunProgress(const TSignalRead& R);
+  void ShowRunEnd();
+
+  TSlotList* FSlotList = nullptr;
+  TKalPositionPanel* FProgressPanel = nullptr;
+  std::string FRepositoryPath;
+  int FCurrentSlot = 0;
+  int FAverageSlot = 0;  // slot of the running averaged spectrum
+  int FCrossSlot = 0;    // slot of the running cross spectrum
+  bool FCrossRefused = false;
+  std::unique_ptr<TSignalReadList> FSignalReadList;
+  std::unique_ptr<TSignalDemuxList> FSignalDemuxList;
+  std::unique_ptr<TSpectrumAnalyzerList> FSpectrumAnalyzerList;
+  std::unique_ptr<TSignalBrowseList> FSignalBrowseList;
+  std::unique_ptr<TSignalReadList> FAveragedReadList;
+  std::unique_ptr<TSignalDemuxList> FAveragedDemuxList;
+  std::unique_ptr<TSpectrumAnalyzerList> FAveragedSpectrumList;
+  std::unique_ptr<TSignalReadList> FCrossReadList;
+  std::unique_ptr<TSignalDemuxList> FCrossDemux0List;
+  std::unique_ptr<TSignalDemuxList> FCrossDemux1List;
+  std::unique_ptr<TCrossSpectrumAnalyzerList> FCrossSpectrumList;
+  std::unique_ptr<TKalProgressDialog> FComputeAverageThread;
+  std::unique_ptr<TKalProgressDialog> FCrossSpectrumThread;
   TFileProcessorEvent FOnFileProcessed;
   TWorkerSet FWork;
 };

@@ -90,6 +90,9 @@ TOscilanForm::TOscilanForm() {
   FSplash->repaint();
   // 7-8: the holders and their completion callbacks.
   FProcessing = std::make_unique<TProcessing>(AppState->SlotList()->Count());
+  FProcessing->SetSlotList(AppState->SlotList());
+  FProcessing->SetProgressPanel(FProgressPanel);
+  FProcessing->SetRepositoryPath(AppState->RepositoryPath());
   FProcessing->SetOnFileProcessed([this](TObject* s, TKalProgressEvent p) { FileProcessingFinished(s, p); });
   FSpectrogramProcessing = std::make_unique<TSpectrogramProcessing>();
   FSpectrogramProcessing->SetOnSpectrogramDone([this](TObject* s) { SpectrogramFinished(s); });

@@ -36,6 +36,7 @@ class TPlaybackOptionsForm;
 class TProcessingSettingsForm;
 class TOrbitalAnalysisForm;
 class TProcessing;
+class TKalPositionPanel;
 class TRegistryIniFile;
 class TSignalGeneratorUnitForm;
 class TSimpleDigitalFilterForm;
@@ -117,6 +118,8 @@ public:
   QToolBar* NavigationToolBar() const { return FNavigationToolBar; }
   /// Status bar panel 0 (format), 1 (position), 2 (settings file).
   QLabel* StatusPanel(int Index) const { return FStatusPanels[Index]; }
+  /// Progress of the averaged and cross spectra (hidden while none runs).
+  TKalPositionPanel* ProgressPanel() const { return FProgressPanel; }
   /// Shows Text in status panel Index, cut with "..." where the panel is too narrow (the whole
   /// text is its tool tip).
   void SetStatusText(int Index, const std::string& Text);
@@ -167,6 +170,7 @@ private:
   TChart* FNavigationChart = nullptr;
   QStackedWidget* FViewArea = nullptr;
   QLabel* FStatusPanels[3] = {};
+  TKalPositionPanel* FProgressPanel = nullptr;
   QTimer* FSplashTimer = nullptr;
   QTimer* FActionTimer = nullptr;
 

@@ -25,6 +25,7 @@
 #include "analyzer/views/SimpleDigitalFilterForm.h"
 #include "analyzer/views/SpectrogramChartsForm.h"
 #include "visual/chart/Chart.h"
+#include "visual/edits/KalComCtrls.h"
 
 namespace kalvo {
 
@@ -105,6 +106,12 @@ void TOscilanForm::BuildLayout() {
   statusBar()->addWidget(FStatusPanels[0]);
   statusBar()->addWidget(FStatusPanels[1], 1);
   statusBar()->addPermanentWidget(FStatusPanels[2]);
+  // Progress of whole-file computations; shown only while one runs.
+  FProgressPanel = new TKalPositionPanel;
+  FProgressPanel->setObjectName("ProgressPanel");
+  FProgressPanel->setFixedWidth(220);
+  FProgressPanel->setVisible(false);
+  statusBar()->addPermanentWidget(FProgressPanel);
 
   // Client area of the design, centred on the screen.
   resize(930, 581);

@@ -1,0 +1,209 @@
+// The processing holder's whole-file spectra on their workers, on WAV files sox makes: the
+// averaged spectrum's frames, peak and smoothing; the cross spectrum's transfer function and
+// coherence of a scaled copy; the refusal of a mono file; cancelling; and that the analyzers
+// notify their consumers only on the main thread.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <numeric>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analyzer/chartforms/Slots.h"
+#include "analyzer/holders/Processing.h"
+#include "platform/qt/MessageService.h"
+#include "tests/analyzer/AnalyzerFixture.h"
+#include "visual/edits/KalComCtrls.h"
+
+namespace kalvo {
+namespace {
+
+using test::QtApp;
+using test::TTempFolder;
+
+constexpr double kFs = 48000;
+constexpr int kFrame = 4096;
+
+/// Runs sox with Args in Dir; fails the test when sox fails.
+void Sox(const std::filesystem::path& Dir, const std::string& Args) {
+  const std::string cmd = "cd '" + Dir.string() + "' && sox -R " + Args + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+/// Keeps every message text shown while it lives.
+class TMessages {
+public:
+  TMessages()
+      : FOld(SetMessageHandler([this](const TMessageRequest& R) {
+          Texts.push_back(R.Text);
+          return mrOk;
+        })) {}
+  ~TMessages() { SetMessageHandler(FOld); }
+  std::vector<std::string> Texts;
+
+private:
+  TMessageHandler FOld;
+};
+
+/// A holder on two slots, the progress panel it reports on, and the thread each notification
+/// of the whole-file analyzers came from.
+class ProcessingTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Slots.SetCount(2);
+    Holder.SetSlotList(&Slots);
+    Holder.SetProgressPanel(&Panel);
+    for (int i = 0; i < 2; ++i) {
+      Holder.AveragedSpectrumList()->GetItems(i)->OnNotifyUpdate = [this](TObject*) { Notified(); };
+      Holder.CrossSpectrumList()->GetItems(i)->OnNotifyUpdate = [this](TObject*) { Notified(); };
+    }
+  }
+  void Notified() {
+    ++Notifications;
+    if (std::this_thread::get_id() != MainThread) ++WorkerNotifications;
+  }
+  /// Puts File (in the temporary folder) into slot Slot with frames of kFrame and 50 % overlap.
+  void Load(int Slot, const std::string& File, int Channel = 0) {
+    TSlotItem* s = Slots.Items(Slot);
+    s->SetFileName((Dir.Path / File).string());
+    s->SetFrameLength(kFrame);
+    s->SetOverlappingPercent(50);
+    s->SetChannel(Channel);
+  }
+  /// Waits, pumping events, for the end of D's run.
+  static void Finish(TKalProgressDialog& D) {
+    D.WaitFor();
+    ASSERT_TRUE(D.Stopped());
+  }
+
+  bool App = (QtApp(), true);  // before the panel
+  TTempFolder Dir;
+  TSlotList Slots;
+  TProcessing Holder{0};
+  TKalPositionPanel Panel;
+  std::thread::id MainThread = std::this_thread::get_id();
+  int Notifications = 0;
+  int WorkerNotifications = 0;
+};
+
+/// Amplitude bins of A as doubles.
+std::vector<double> Bins(const TSpectrumAnalyzer& A) {
+  return {A.Amplt()->Values(), A.Amplt()->Values() + A.Amplt()->Length()};
+}
+
+/// Standard deviation of V over [From, To) relative to its mean there.
+double RelativeSpread(const std::vector<double>& V, size_t From, size_t To) {
+  const double n = static_cast<double>(To - From);
+  const double mean = std::accumulate(V.begin() + From, V.begin() + To, 0.0) / n;
+  double ss = 0;
+  for (size_t i = From; i < To; ++i) ss += (V[i] - mean) * (V[i] - mean);
+  return std::sqrt(ss / n) / mean;
+}
+
+TEST_F(ProcessingTest, AveragedSpectrumOfToneInNoisePeaksAtTheToneAndSmoothsTheFloor) {
+  Sox(Dir.Path, "-n -r 48000 -c 1 -b 16 tone.wav synth 10 sine 1000 vol 0.3");
+  Sox(Dir.Path, "-n -r 48000 -c 1 -b 16 noise.wav synth 10 whitenoise vol 0.3");
+  Sox(Dir.Path, "-m tone.wav noise.wav mix.wav");
+  Load(1, "mix.wav");
+  Holder.ComputeAveragedSpectrum(1);
+  // The run started on the main thread's panel and left at once for the worker.
+  EXPECT_FALSE(Panel.isHidden());
+  EXPECT_EQ(Panel.Caption(), "Averaging file 0%");
+  EXPECT_EQ(Holder.CurrentSlot(), 1);
+  Finish(Holder.ComputeAverageThread());
+  EXPECT_TRUE(Panel.isHidden());
+
+  const TSpectrumAnalyzer& avg = *Holder.AveragedSpectrumList()->GetItems(1);
+  // Every full frame of 4096 with a hop of 2048 over 480000 samples, the last partial one left out.
+  EXPECT_EQ(avg.Stats()->Averaged(), static_cast<uint32_t>((480000 - kFrame) / (kFrame / 2) + 1));
+  const std::vector<double> a = Bins(avg);
+  ASSERT_GT(a.size(), 100u);
+  const double df = kFs / 2 / static_cast<double>(a.size());
+  const auto peak = static_cast<double>(std::max_element(a.begin(), a.end()) - a.begin());
+  EXPECT_NEAR(peak * df, 1000, df);
+
+  // One frame of the same file through the view's graph, as the views show it.
+  TSignalRead& r = *Holder.Reader(1);
+  Slots.Items(1)->SetSamplesToAnalyze(kFrame);
+  Slots.Items(1)->ApplyToReader(r);
+  Holder.SpectrumAnalyzerList()->GetItems(1)->Pull();
+  const std::vector<double> one = Bins(*Holder.SpectrumAnalyzerList()->GetItems(1));
+  ASSERT_EQ(one.size(), a.size());
+  // The floor well above the tone: the average is at least 3x smoother than one frame.
+  const size_t from = a.size() / 4, to = a.size() * 3 / 4;
+  EXPECT_LT(3 * RelativeSpread(a, from, to), RelativeSpread(one, from, to));
+  EXPECT_EQ(Notifications, 1);
+  EXPECT_EQ(WorkerNotifications, 0);
+}
+
+struct CrossCase {
+  int Channel;
+  double Gain;  // of the other channel against Channel
+};
+
+TEST_F(ProcessingTest, CrossSpectrumOfAScaledCopyHasItsGainAndFullCoherence) {
+  Sox(Dir.Path, "-n -r 48000 -c 1 -b 16 noise.wav synth 4 whitenoise vol 0.5");
+  Sox(Dir.Path, "noise.wav -e floating-point -b 32 pair.wav remix 1 1v0.5");
+  // The last channel is analysed against the one before it.
+  for (const CrossCase c : {CrossCase{0, 0.5}, CrossCase{1, 2.0}}) {
+    Load(0, "pair.wav", c.Channel);
+    TCrossSpectrumAnalyzer& a = *Holder.CrossSpectrumList()->GetItems(0);
+    Holder.ComputeCrossSpectrum(0);
+    Finish(Holder.CrossSpectrumThread());
+    EXPECT_EQ(a.Stats()->Averaged(), static_cast<uint32_t>((192000 - kFrame) / (kFrame / 2) + 1));
+    a.CrossAnalyzer()->SetTransform(ctTransferFunction);
+    a.UpdateSpectrum();
+    const std::vector<double> h = Bins(a);
+    ASSERT_GT(h.size(), 100u);
+    // The band of the noise, clear of the ends.
+    for (size_t i = 10; i < h.size() * 9 / 10; ++i) ASSERT_NEAR(h[i], c.Gain, 1e-3 * c.Gain) << c.Channel << " bin " << i;
+    a.CrossAnalyzer()->SetTransform(ctCoherence);
+    a.UpdateSpectrum();
+    const std::vector<double> coh = Bins(a);
+    for (size_t i = 10; i < coh.size() * 9 / 10; ++i) ASSERT_NEAR(coh[i], 1, 1e-3) << c.Channel << " bin " << i;
+  }
+  EXPECT_EQ(WorkerNotifications, 0);
+}
+
+TEST_F(ProcessingTest, CrossSpectrumOfAMonoFileIsRefused) {
+  Sox(Dir.Path, "-n -r 48000 -c 1 -b 16 mono.wav synth 1 sine 1000 vol 0.5");
+  Load(0, "mono.wav");
+  TMessages messages;
+  Holder.ComputeCrossSpectrum(0);
+  Finish(Holder.CrossSpectrumThread());
+  ASSERT_EQ(messages.Texts.size(), 1u);
+  EXPECT_EQ(messages.Texts[0], kCrossNeedsTwoChannels);
+  EXPECT_EQ(Holder.CrossSpectrumList()->GetItems(0)->Stats()->Averaged(), 0u);
+  EXPECT_EQ(Notifications, 0);
+  EXPECT_TRUE(Panel.isHidden());
+}
+
+TEST_F(ProcessingTest, CancelEndsTheRunAndKeepsWhatWasAveraged) {
+  Sox(Dir.Path, "-n -r 48000 -c 1 -b 16 long.wav synth 120 whitenoise vol 0.5");
+  Load(0, "long.wav");
+  const TSpectrumAnalyzer& a = *Holder.AveragedSpectrumList()->GetItems(0);
+  Holder.ComputeAveragedSpectrum(0);
+  // Let the worker average some frames, then cancel as Esc does.
+  for (int i = 0; i < 500 && a.Stats()->Averaged() < 5; ++i) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  Holder.CancelAll();
+  Finish(Holder.ComputeAverageThread());
+  const uint32_t all = (120 * 48000 - kFrame) / (kFrame / 2) + 1;
+  EXPECT_GE(a.Stats()->Averaged(), 5u);
+  EXPECT_LT(a.Stats()->Averaged(), all);
+  // The consumers got the partial average once, on the main thread.
+  EXPECT_EQ(Notifications, 1);
+  EXPECT_EQ(WorkerNotifications, 0);
+  EXPECT_GT(*std::max_element(a.Amplt()->Values(), a.Amplt()->Values() + a.Amplt()->Length()), 0);
+}
+
+}  // namespace
+}  // namespace kalvo
