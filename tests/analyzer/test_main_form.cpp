@@ -28,6 +28,7 @@
 #include "platform/qt/MessageService.h"
 #include "platform/qt/Settings.h"
 #include "tests/analyzer/AnalyzerFixture.h"
+#include "visual/edits/KalComCtrls.h"
 
 namespace kalvo {
 namespace {
@@ -493,6 +494,27 @@ TEST_F(MainFormTest, EscStopsTheHoldersBackgroundWork) {
   EXPECT_FALSE(form->Processing().Work().Running());
   form->Processing().Work().Remove(&work);
   form->SpectrogramProcessing().Work().Remove(&spectrogram);
+  form->close();
+}
+
+TEST_F(MainFormTest, EscCancelsTheAveragedSpectrumOnTheProgressPanel) {
+  auto form = Start();
+  test::TTempFolder dir;
+  const std::string wav = (dir.Path / "long.wav").string();
+  ASSERT_EQ(std::system(("sox -R -n -r 48000 -c 1 -b 16 '" + wav + "' synth 120 whitenoise vol 0.5").c_str()), 0);
+  ASSERT_TRUE(form->OpenFileInFreeSlot(wav));
+  const int slot = AppState->SlotList()->SelectedIndex();
+  AppState->SlotList()->Items(slot)->SetFrameLength(4096);
+  TKalProgressDialog& run = form->Processing().ComputeAverageThread();
+  const TSpectrumAnalyzer& a = *form->Processing().AveragedSpectrumList()->GetItems(slot);
+  form->Processing().ComputeAveragedSpectrum(slot);
+  EXPECT_FALSE(form->ProgressPanel()->isHidden());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.Stats()->Averaged() > 5; }, 5000));
+  QTest::keyClick(form->SlotListView(), Qt::Key_Escape);
+  run.WaitFor();
+  EXPECT_TRUE(run.Stopped());
+  EXPECT_LT(a.Stats()->Averaged(), static_cast<uint32_t>((120 * 48000 - 4096) / 2048 + 1));
+  EXPECT_TRUE(form->ProgressPanel()->isHidden());
   form->close();
 }
 

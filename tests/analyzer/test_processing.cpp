@@ -205,5 +205,22 @@ TEST_F(ProcessingTest, CancelEndsTheRunAndKeepsWhatWasAveraged) {
   EXPECT_GT(*std::max_element(a.Amplt()->Values(), a.Amplt()->Values() + a.Amplt()->Length()), 0);
 }
 
+TEST_F(ProcessingTest, OverviewBuildsInTheRepositoryAndWaitsForTheBuild) {
+  Sox(Dir.Path, "-n -r 48000 -c 2 -b 16 tones.wav synth 20 sine 1000 sine 3000 vol 0.5");
+  const std::filesystem::path repository = Dir.Path / "peaks";
+  std::filesystem::create_directory(repository);
+  Holder.SetRepositoryPath(repository.string());
+  Load(1, "tones.wav");
+  Holder.BuildOverview(1);
+  EXPECT_EQ(Holder.CurrentSlot(), 1);
+  TSignalBrowse& b = *Holder.SignalBrowseList()->GetItems(1);
+  // The call returned after the build: both overview files are there, none beside the signal.
+  EXPECT_TRUE(b.OverviewFilesExist(Slots.Items(1)->FileName()));
+  EXPECT_EQ(b.PeakFileName(Slots.Items(1)->FileName()).rfind(repository.string(), 0), 0u);
+  for (const auto& e : std::filesystem::directory_iterator(Dir.Path))
+    EXPECT_EQ(e.path().string().find(".peak"), std::string::npos) << e.path();
+  EXPECT_EQ(b.GetChannelCount(), 2);
+}
+
 }  // namespace
 }  // namespace kalvo
