@@ -249,9 +249,9 @@ def rounded(fn, xs):
     return f32(out)
 
 
-def nearest_to_quarter_turns(count):
-    """Singles up to 2^20 nearest to k*pi/2, by distance relative to their own spacing."""
-    k = np.arange(1, int(2**20 / (np.pi / 2)), dtype=np.longdouble)
+def nearest_to_quarter_turns(count, limit=2**20):
+    """Singles up to limit nearest to k*pi/2, by distance relative to their own spacing."""
+    k = np.arange(1, int(limit / (np.pi / 2)), dtype=np.longdouble)
     pio2 = np.longdouble(mp.nstr(mp.pi / 2, 30))
     x = (k * pio2).astype(F32)
     r = np.abs(x.astype(np.longdouble) - k * pio2) / np.spacing(x).astype(np.longdouble)
@@ -266,6 +266,32 @@ big = np.concatenate([reals(120, 125, 2**20), reals(40, -(2**20), -125), reals(2
 big = big[rng.permutation(big.size)]
 case("SinLarge_32f_A24", a=big, out=rounded(mp.sin, big))
 case("CosLarge_32f_A24", a=big, out=rounded(mp.cos, big))
+
+# ---- sine and cosine of small arguments (up to 2^14, where they stay in single precision):
+# the singles nearest to multiples of pi/2 and to odd multiples of pi/4 (where the quadrant
+# turns), the edges of the range, tiny and denormal values, the largest errors an exhaustive run
+# found (0.72 ulp), random values, and special values that take other paths within one vector.
+
+
+def nearest_to_eighth_turns(count, limit=2**14):
+    """Singles up to limit nearest to (k + 1/2) pi/2."""
+    k = np.arange(0, int(limit / (np.pi / 2)), dtype=np.longdouble) + np.longdouble(0.5)
+    pio2 = np.longdouble(mp.nstr(mp.pi / 2, 30))
+    x = (k * pio2).astype(F32)
+    r = np.abs(x.astype(np.longdouble) - k * pio2) / np.spacing(x).astype(np.longdouble)
+    return x[np.argsort(r)[:count]]
+
+
+small_edges = f32([2**14, np.nextafter(F32(2**14), F32(0)), np.nextafter(F32(2**14), F32(2**15)),
+                   np.pi / 4, np.nextafter(F32(np.pi / 4), F32(1)), 1e-30, -1e-30, 1e-45, 3e-39, 0.0,
+                   -0.0, np.nan, 1e6, 3.89454269, 275.664459, 2.36110926, 68.3276978])
+quarter = nearest_to_quarter_turns(40, 2**14)
+eighth = nearest_to_eighth_turns(20)
+small = np.concatenate([reals(60, -(2**14), 2**14), reals(20, -4, 4), quarter, -quarter[:10], eighth,
+                        -eighth[:5], small_edges])
+small = small[rng.permutation(small.size)]
+case("SinSmall_32f_A24", a=small, out=rounded(mp.sin, small))
+case("CosSmall_32f_A24", a=small, out=rounded(mp.cos, small))
 
 path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "prims.txt")
 with open(path, "w") as f:
