@@ -3,8 +3,9 @@
 
 Double-precision path: fits sin(r) = r + r^3 P(r^2) on |r| <= pi/2 with P of degree 4.
 Single-precision path: fits sin(r) = r + r^3 (S0 + r^2 T(r^2)) with S0 the single nearest -1/6
-and T of degree 2, and cos(r) = 1 - r^2/2 + r^4 C(r^2) with C of degree 2, on |r| <= pi/4 + 2e-3
-(the remainder may pass pi/4 a little where x 2/pi rounds to the farther quotient).
+and T of degree 2, and cos(r) = 1 - r^2/2 + r^4 C(r^2) with C of degree 2, on |r| <= pi/4 + 0.035
+(the remainder passes pi/4 by up to 0.031 where x 2/pi, up to 2^20 with 2/pi rounded to a single,
+rounds to the farther quotient).
 Each fit minimises the largest relative error of the function (Lawson's iteration of weighted
 least squares on Chebyshev nodes, references by mpmath); the coefficients print as hexadecimal
 doubles or singles with the error reached. Also prints the splits of pi/2 and the factors 1/pi
@@ -45,7 +46,7 @@ def main():
         print("P%d %s" % (k, float(c).hex()))
 
     single = lambda v: float(np.float32(v)).hex()
-    radius = mp.pi / 4 + mp.mpf("2e-3")
+    radius = mp.pi / 4 + mp.mpf("0.035")
     s0 = float(np.float32(-1 / 6))
     coef, err = fit(radius, lambda v: ((mp.sin(v) - v) / v**3 - s0) / v**2, lambda v: v**5 / mp.sin(v), 2)
     print("single sine: largest relative error 2^%.1f" % np.log2(err))

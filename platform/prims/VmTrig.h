@@ -1,22 +1,21 @@
-// Internal: sine and cosine of single-precision arguments of small and moderate size. Included by
-// VmLoops.h after it defines W, the lanes of one vector, and Isa; written with the compiler's
-// generic vector types.
+// Internal: sine and cosine of single-precision arguments up to 2^20 rad. Included by VmLoops.h
+// after it defines W, the lanes of one vector, and Isa; written with the compiler's generic
+// vector types.
 //
-// Small arguments, 0 < |x| <= 2^14 (units with fused multiply-add only), stay in single
-// precision: x is reduced by the nearest multiple q of pi/2 to r in about [-pi/4, pi/4], kept as
-// a sum hi + lo of two singles (pi/2 is split into three singles; the first product is exact
-// through the fused multiply-add, the second is split exactly and added exactly), and the sine
-// or the cosine of r, by the quadrant, comes from a polynomial in hi plus the first-order term of
-// lo. Checked on every single up to 2^14 against the double-precision library: at most 0.72 ulp.
+// Units with fused multiply-add stay in single precision: x is reduced by the nearest multiple q
+// of pi/2 to r in about [-pi/4, pi/4], kept as a sum hi + lo of two singles (pi/2 is split into
+// three singles; the first product is exact through the fused multiply-add, the second is split
+// exactly and added exactly), and the sine or the cosine of r, by the quadrant, comes from a
+// polynomial in hi plus the first-order term of lo. Checked on every single up to 2^20 against
+// the double-precision library: at most 0.75 ulp.
 //
-// Moderate arguments, up to 2^20, are computed in double precision and rounded once, so every
-// instruction-set unit gives the same values there. The argument is reduced by a multiple k of
-// pi/2 (k even for the sine, odd for the cosine) to r in [-pi/2, pi/2]: pi/2 is split into a
-// 25-bit head, whose products with k < 2^28 are exact, and a 53-bit tail, which is accurate
-// enough for every single below 2^20. The sine of r is an odd polynomial of degree 11 fitted to
-// its relative error (below 2^-35 on [-pi/2, pi/2]), so the result stays within the rounding of
-// the final conversion plus a tiny fraction of a unit (checked on every single up to 2^20
-// against the double-precision library: at most 0.5004 ulp).
+// Units without it compute the arguments above 125 in double precision and round once. The
+// argument is reduced by a multiple k of pi/2 (k even for the sine, odd for the cosine) to r in
+// [-pi/2, pi/2]: pi/2 is split into a 25-bit head, whose products with k < 2^28 are exact, and a
+// 53-bit tail, which is accurate enough for every single below 2^20. The sine of r is an odd
+// polynomial of degree 11 fitted to its relative error (below 2^-35 on [-pi/2, pi/2]), so the
+// result stays within the rounding of the final conversion plus a tiny fraction of a unit
+// (checked on every single up to 2^20 against the double-precision library: at most 0.5004 ulp).
 #pragma once
 
 namespace {
@@ -39,16 +38,15 @@ constexpr double kP2 = -0x1.a017d99f2e090p-13;
 constexpr double kP3 = 0x1.7170800665c00p-19;
 constexpr double kP4 = -0x1.9a688575c0000p-26;
 
-/// Largest magnitude (as single-precision bits) the double-precision path takes: 2^20.
-constexpr int kMidHighBits = 0x49800000;
-/// Largest magnitude the single-precision path takes: 2^14. Beyond, rounding x 2/pi can pick a
-/// quotient whose remainder leaves the polynomials' interval.
-constexpr int kSmallHighBits = 0x46800000;
+/// Largest magnitude (as single-precision bits) the own paths take: 2^20.
+constexpr int kHighBits = 0x49800000;
 /// Without fused multiply-add, the library takes the arguments up to 125, where its
 /// single-precision path is exact enough and faster than the double-precision one.
-constexpr int kMidLowBits = Isa::kFma ? kSmallHighBits : 0x42fa0000;
+constexpr int kMidLowBits = 0x42fa0000;
 
-// Single-precision path (scripts/fit_sine_poly.py fits the polynomials on |r| <= pi/4 + 2e-3).
+// Single-precision path. scripts/fit_sine_poly.py fits the polynomials on |r| <= pi/4 + 0.035:
+// with 2/pi rounded to a single, x 2/pi may round to the farther quotient near the middle of a
+// quadrant, leaving r up to 0.031 beyond pi/4.
 constexpr float kTwoOverPiF = 0x1.45f306p-1f;
 constexpr float kRoundF = 0x1.8p23f;  // adding and subtracting it rounds to an integer
 constexpr float kPiO2F1 = 0x1.921fb6p+0f;
@@ -56,13 +54,13 @@ constexpr float kPiO2F2 = -0x1.777a5cp-25f;
 constexpr float kPiO2F3 = -0x1.ee59dap-50f;
 // sin(r) = r + r^3 (S0 + z (S1 + z (S2 + z S3))), z = r^2, S0 the single nearest -1/6
 constexpr float kS0 = -0x1.555556p-3f;
-constexpr float kS1 = 0x1.111174p-7f;
-constexpr float kS2 = -0x1.a0592cp-13f;
-constexpr float kS3 = 0x1.7c1feep-19f;
+constexpr float kS1 = 0x1.11116ap-7f;
+constexpr float kS2 = -0x1.a04ce2p-13f;
+constexpr float kS3 = 0x1.787870p-19f;
 // cos(r) = 1 - z/2 + z^2 (C0 + z (C1 + z C2))
-constexpr float kC0 = 0x1.55554ap-5f;
-constexpr float kC1 = -0x1.6c0c18p-10f;
-constexpr float kC2 = 0x1.99e376p-16f;
+constexpr float kC0 = 0x1.555546p-5f;
+constexpr float kC1 = -0x1.6c0a28p-10f;
+constexpr float kC2 = 0x1.9959f2p-16f;
 
 inline VF Splat(float X) { return VF{} + X; }
 
@@ -73,10 +71,10 @@ inline VF Fma(VF A, VF B, VF C) {
   return (VF)I::Fma((typename I::V)A, (typename I::V)B, (typename I::V)C);
 }
 
-/// sin(x) when Cosine is false, cos(x) when it is true, for |x| <= 2^14 and x not zero (the sum
+/// sin(x) when Cosine is false, cos(x) when it is true, for |x| <= 2^20 and x not zero (the sum
 /// below loses the sign of -0).
 template <bool Cosine, class I>
-inline VF SinCosSmall(VF X) {
+inline VF SinCosSingle(VF X) {
   const VF t = Fma<I>(X, Splat(kTwoOverPiF), Splat(kRoundF));
   const VF q = t - kRoundF;
   // r = x - q pi/2 = hi + lo: x - q P1 is exact (a multiple of 2^-24 below 1); q P2 = ph + pl
@@ -105,15 +103,9 @@ inline VF SinCosSmall(VF X) {
   return (VF)((((VI)c & odd) | ((VI)s & ~odd)) ^ ((n & 2) << 30));
 }
 
-/// Lanes the single-precision path takes.
-inline VI SmallLanes(VF Xf) {
-  const VI a = (VI)Xf & 0x7fffffff;
-  return (a > 0) & (a <= kSmallHighBits);
-}
-
 /// sin(x) when Cosine is false, cos(x) when it is true, for |x| <= 2^20.
 template <bool Cosine>
-inline VF SinCosMid(VF Xf) {
+inline VF SinCosDouble(VF Xf) {
   const VD x = __builtin_convertvector(Xf, VD);
   // m = nearest integer to x/pi (minus a half for the cosine); k = 2m (+1).
   const VD t = (Cosine ? x * kInvPi - 0.5 : x * kInvPi) + kRound;
@@ -128,11 +120,11 @@ inline VF SinCosMid(VF Xf) {
   return __builtin_convertvector((VD)((VL)s ^ sign), VF);
 }
 
-/// Lanes of magnitude within (2^14, 2^20], or (125, 2^20] without fused multiply-add; NaN is
-/// not among them.
-inline VI MidLanes(VF Xf) {
+/// Lanes the own paths take: magnitudes within (0, 2^20] with fused multiply-add, within
+/// (125, 2^20] without; NaN is not among them.
+inline VI OwnLanes(VF Xf) {
   const VI a = (VI)Xf & 0x7fffffff;
-  return (a > kMidLowBits) & (a <= kMidHighBits);
+  return (a > (Isa::kFma ? 0 : kMidLowBits)) & (a <= kHighBits);
 }
 
 /// Lanes of M from A, the others from B.
@@ -140,27 +132,23 @@ inline VF Select(VI M, VF A, VF B) { return (VF)(((VI)A & M) | ((VI)B & ~M)); }
 
 }  // namespace trig
 
-// The sine or cosine of W values: small and moderate arguments as above, the others (zero, huge,
+// The sine or cosine of W values: the arguments up to 2^20 as above, the others (zero, huge,
 // infinite, NaN, and without fused multiply-add the small ones) through Lib. A value's result
 // depends on the value alone, not on the other lanes of its vector.
 template <bool Cosine, class Lib>
 inline trig::VF SinCosBlend(trig::VF X, Lib lib) {
-  constexpr int kAll = (1 << W) - 1;
-  trig::VI small{};
-  int smallBits = 0;
-  if constexpr (Isa::kFma) {
-    small = trig::SmallLanes(X);
-    smallBits = Isa::SignBits((Isa::V)small);
-    if (smallBits == kAll) return trig::SinCosSmall<Cosine, Isa>(X);
-  }
-  const trig::VI mid = trig::MidLanes(X);
-  const int midBits = Isa::SignBits((Isa::V)mid);
-  if (midBits == kAll) return trig::SinCosMid<Cosine>(X);
-  trig::VF out = (smallBits | midBits) == kAll ? trig::VF{} : lib(X);
-  if (midBits) out = trig::Select(mid, trig::SinCosMid<Cosine>(X), out);
-  if constexpr (Isa::kFma)
-    if (smallBits) out = trig::Select(small, trig::SinCosSmall<Cosine, Isa>(X), out);
-  return out;
+  const auto own = [](trig::VF x) {
+    if constexpr (Isa::kFma)
+      return trig::SinCosSingle<Cosine, Isa>(x);
+    else
+      return trig::SinCosDouble<Cosine>(x);
+  };
+  const trig::VI lanes = trig::OwnLanes(X);
+  const int bits = Isa::SignBits((Isa::V)lanes);
+  if (bits == (1 << W) - 1) return own(X);
+  const trig::VF l = lib(X);
+  if (!bits) return l;
+  return trig::Select(lanes, own(X), l);
 }
 
 }  // namespace

@@ -271,13 +271,13 @@ big = big[rng.permutation(big.size)]
 case("SinLarge_32f_A24", a=big, out=rounded(mp.sin, big))
 case("CosLarge_32f_A24", a=big, out=rounded(mp.cos, big))
 
-# ---- sine and cosine of small arguments (up to 2^14, where they stay in single precision):
-# the singles nearest to multiples of pi/2 and to odd multiples of pi/4 (where the quadrant
-# turns), the edges of the range, tiny and denormal values, the largest errors an exhaustive run
-# found (0.72 ulp), random values, and special values that take other paths within one vector.
+# ---- sine and cosine next to multiples of pi/4, correctly rounded by mpmath: the singles nearest
+# to multiples of pi/2 below 2^14 and to odd multiples of pi/4 below 2^20 (where the quadrant
+# turns), the largest errors an exhaustive run found (0.74 ulp), tiny and denormal values, random
+# values, and values that take other paths within one vector.
 
 
-def nearest_to_eighth_turns(count, limit=2**14):
+def nearest_to_eighth_turns(count, limit=2**20):
     """Singles up to limit nearest to (k + 1/2) pi/2."""
     k = np.arange(0, int(limit / (np.pi / 2)), dtype=np.longdouble) + np.longdouble(0.5)
     pio2 = np.longdouble(mp.nstr(mp.pi / 2, 30))
@@ -286,16 +286,15 @@ def nearest_to_eighth_turns(count, limit=2**14):
     return x[np.argsort(r)[:count]]
 
 
-small_edges = f32([2**14, np.nextafter(F32(2**14), F32(0)), np.nextafter(F32(2**14), F32(2**15)),
-                   np.pi / 4, np.nextafter(F32(np.pi / 4), F32(1)), 1e-30, -1e-30, 1e-45, 3e-39, 0.0,
-                   -0.0, np.nan, 1e6, 3.89454269, 275.664459, 2.36110926, 68.3276978])
+turn_edges = f32([np.pi / 4, np.nextafter(F32(np.pi / 4), F32(1)), 1e-30, -1e-30, 1e-45, 3e-39, 0.0, -0.0,
+                  np.nan, 1e6, 3e7, 517298.594, 467138.344, 3.89454269, 275.664459])
 quarter = nearest_to_quarter_turns(40, 2**14)
-eighth = nearest_to_eighth_turns(20)
-small = np.concatenate([reals(60, -(2**14), 2**14), reals(20, -4, 4), quarter, -quarter[:10], eighth,
-                        -eighth[:5], small_edges])
-small = small[rng.permutation(small.size)]
-case("SinSmall_32f_A24", a=small, out=rounded(mp.sin, small))
-case("CosSmall_32f_A24", a=small, out=rounded(mp.cos, small))
+eighth = nearest_to_eighth_turns(30)
+turns = np.concatenate([reals(60, -(2**20), 2**20), reals(20, -4, 4), quarter, -quarter[:10], eighth,
+                        -eighth[:5], turn_edges])
+turns = turns[rng.permutation(turns.size)]
+case("SinQuadrants_32f_A24", a=turns, out=rounded(mp.sin, turns))
+case("CosQuadrants_32f_A24", a=turns, out=rounded(mp.cos, turns))
 
 path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "prims.txt")
 with open(path, "w") as f:

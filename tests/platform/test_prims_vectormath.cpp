@@ -94,12 +94,12 @@ TEST(PrimsVectorMath, BinaryFunctionsMatchReferencesOnEveryInstructionSet) {
   }
 }
 
-// Small (single-precision reduction) and large arguments (double-precision reduction) take
-// separate paths: within one step of mpmath on every instruction set, through Sin, Cos and SinCos
-// alike, and each value independent of its neighbours in the vector (the paths and special values
-// are mixed in each fixture; the hardest arguments lie next to multiples of pi/2 and pi/4).
-TEST(PrimsVectorMath, SineAndCosineOfSmallAndLargeArgumentsOnEveryInstructionSet) {
-  for (const std::string size : {"Small", "Large"}) {
+// Arguments next to multiples of pi/4 (where the quadrant turns and the remainder is smallest)
+// and large ones take the own reductions or the library's: within one step of mpmath on every
+// instruction set, through Sin, Cos and SinCos alike, and each value independent of its
+// neighbours in the vector (the paths and special values are mixed in each fixture).
+TEST(PrimsVectorMath, SineAndCosineNearQuadrantsAndOfLargeArgumentsOnEveryInstructionSet) {
+  for (const std::string size : {"Quadrants", "Large"}) {
     for (const VmTable* t : Tables()) {
       const auto x = Ref("Sin" + size + "_32f_A24").at("a").Floats();
       const auto wantSin = Ref("Sin" + size + "_32f_A24").at("out").Floats();
