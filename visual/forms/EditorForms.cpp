@@ -3,6 +3,7 @@
 #include "platform/qt/FormFactory.h"
 #include "visual/forms/AudioForms.h"
 #include "visual/forms/FileReadForm.h"
+#include "visual/forms/KalvoEdit.h"
 #include "visual/forms/SpectrumForms.h"
 #include "visual/forms/TimeAnaForm.h"
 
@@ -10,7 +11,7 @@ namespace kalvo {
 
 namespace {
 const char* const FormNames[] = {"TTimeAnaForm",     "TFileReadDialogForm",   "TSignalInDialogForm", "TSignalOutDialogForm",
-                                 "TSpectrumAnaForm", "TCrossSpectrumAnaForm", "TBiSpectrumAnaForm"};
+                                 "TSpectrumAnaForm", "TCrossSpectrumAnaForm", "TBiSpectrumAnaForm", "TKalvoEditForm"};
 }
 
 void RegisterEditorForms() {
@@ -22,6 +23,7 @@ void RegisterEditorForms() {
   RegisterFormClass("TCrossSpectrumAnaForm", [] { return new TCrossSpectrumAnaForm; });
   // The higher-order analyzer names "TBispectrumAnaForm": the look-up ignores letter case.
   RegisterFormClass("TBiSpectrumAnaForm", [] { return new TBiSpectrumAnaForm; });
+  RegisterFormClass("TKalvoEditForm", [] { return new TKalvoEditForm; });
 }
 
 void UnRegisterEditorForms() {
