@@ -268,6 +268,24 @@ void TChartAxis::ResolveRange(bool HasData, double DataMin, double DataMax, doub
   Sanitize(FLogarithmic, Min, Max);
 }
 
+void TChartAxis::WidenByPixels(double& Min, double& Max, double Pixels, double Length) const {
+  const int ends = int(FAutomaticMinimum) + int(FAutomaticMaximum);
+  const double inner = Length - ends * Pixels;
+  if (Pixels <= 0 || ends == 0 || inner < 1) return;
+  const bool log = FLogarithmic && Min > 0 && Max > 0;
+  double lo = log ? std::log10(Min) : Min, hi = log ? std::log10(Max) : Max;
+  const double perPixel = (hi - lo) / inner;
+  if (FAutomaticMinimum) lo -= Pixels * perPixel;
+  if (FAutomaticMaximum) hi += Pixels * perPixel;
+  Min = log ? std::pow(10.0, lo) : lo;
+  Max = log ? std::pow(10.0, hi) : hi;
+}
+
+void TChartAxis::ShowRange(double Min, double Max) {
+  if (FAutomaticMinimum) FMinimum = Min;
+  if (FAutomaticMaximum) FMaximum = Max;
+}
+
 void TChartAxis::ApplyDataRange(bool HasData, double DataMin, double DataMax) {
   ResolveRange(HasData, DataMin, DataMax, FMinimum, FMaximum);
 }

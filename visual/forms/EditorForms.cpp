@@ -2,13 +2,16 @@
 
 #include "platform/qt/FormFactory.h"
 #include "visual/forms/AudioForms.h"
+#include "visual/forms/FastLineEdit.h"
 #include "visual/forms/FileReadForm.h"
+#include "visual/forms/GridSeriesEdit.h"
 #include "visual/forms/TimeAnaForm.h"
 
 namespace kalvo {
 
 namespace {
-const char* const FormNames[] = {"TTimeAnaForm", "TFileReadDialogForm", "TSignalInDialogForm", "TSignalOutDialogForm"};
+const char* const FormNames[] = {"TTimeAnaForm", "TFileReadDialogForm", "TSignalInDialogForm", "TSignalOutDialogForm",
+                            "TKalFastLineSeriesEditor", "TKalGridSeriesEditor"};
 }
 
 void RegisterEditorForms() {
@@ -16,6 +19,8 @@ void RegisterEditorForms() {
   RegisterFormClass("TFileReadDialogForm", [] { return new TFileReadDialogForm; });
   RegisterFormClass("TSignalInDialogForm", [] { return new TSignalInDialogForm; });
   RegisterFormClass("TSignalOutDialogForm", [] { return new TSignalOutDialogForm; });
+  RegisterFormClass("TKalFastLineSeriesEditor", [] { return new TKalFastLineSeriesEditor; });
+  RegisterFormClass("TKalGridSeriesEditor", [] { return new TKalGridSeriesEditor; });
 }
 
 void UnRegisterEditorForms() {

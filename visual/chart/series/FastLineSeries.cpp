@@ -28,6 +28,11 @@ void TKalFastLineSeries::Assign(TPersistent* Source) {
   TChartSeries::Assign(Source);
 }
 
+int TKalFastLineSeries::PixelMargin() const {
+  const int w = FLinePen->Width();
+  return w - (w - 2) / 2;
+}
+
 void TKalFastLineSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry) const {
   const TChartDataView view = View();
   const int64_t total = view.Count;
