@@ -76,7 +76,10 @@ void LinearTicks(double Min, double Max, double Increment, int Wanted, int Lengt
                  std::vector<double>& Minor, double& Step) {
   const double span = Max - Min;
   if (!std::isfinite(span) || span <= 0) return;  // a range wider than the doubles: no ticks
-  double step = Increment > 0 ? Increment : NiceStep(span / Wanted);
+  // An increment is the smallest step: labels stay on its multiples, spread out where they would
+  // crowd to the first multiple at or above the step that fits.
+  double step = NiceStep(span / Wanted);
+  if (Increment > 0) step = Increment * std::max(1.0, std::ceil(step / Increment - 1e-9));
   if (!(span / step <= kMaxTicks)) step = NiceStep(span / kMaxTicks);
   Step = step;
   const double first = std::ceil(Min / step);
@@ -90,7 +93,7 @@ void LinearTicks(double Min, double Max, double Increment, int Wanted, int Lengt
   const double mantissa = step / std::pow(10.0, Exponent(step));
   const int parts = std::abs(mantissa - 2) < 1e-9 ? 4 : 5;
   const double minor = step / parts;
-  if (Length * minor / span < kMinorSpacing) return;
+  if (Length * minor / span < kMinorSpacing || minor < Increment * (1 - 1e-9)) return;
   const double firstMinor = std::ceil(Min / minor);
   for (int i = 0; i <= parts * (kMaxTicks + 2); ++i) {
     const double k = firstMinor + i;

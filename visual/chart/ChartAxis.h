@@ -39,7 +39,8 @@ class TChartAxis : public TPersistent {
   void SetAutomaticMinimum(bool Value);
   bool AutomaticMaximum() const { return FAutomaticMaximum; }
   void SetAutomaticMaximum(bool Value);
-  /// Distance between labelled ticks (a factor between decades on a logarithmic axis);
+  /// Smallest distance between labelled ticks (a factor between decades on a logarithmic
+  /// axis): the labels sit on its multiples, spread out where they would crowd; minor ticks too.
   /// 0 chooses one that fits the length of the axis.
   double Increment() const { return FIncrement; }
   void SetIncrement(double Value);
