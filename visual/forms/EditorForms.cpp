@@ -5,13 +5,15 @@
 #include "visual/forms/FastLineEdit.h"
 #include "visual/forms/FileReadForm.h"
 #include "visual/forms/GridSeriesEdit.h"
+#include "visual/forms/SpectrumForms.h"
 #include "visual/forms/TimeAnaForm.h"
 
 namespace kalvo {
 
 namespace {
-const char* const FormNames[] = {"TTimeAnaForm", "TFileReadDialogForm", "TSignalInDialogForm", "TSignalOutDialogForm",
-                            "TKalFastLineSeriesEditor", "TKalGridSeriesEditor"};
+const char* const FormNames[] = {"TTimeAnaForm",          "TFileReadDialogForm",   "TSignalInDialogForm",
+                                 "TSignalOutDialogForm",  "TSpectrumAnaForm",      "TCrossSpectrumAnaForm",
+                                 "TBiSpectrumAnaForm",    "TKalFastLineSeriesEditor", "TKalGridSeriesEditor"};
 }
 
 void RegisterEditorForms() {
@@ -19,6 +21,10 @@ void RegisterEditorForms() {
   RegisterFormClass("TFileReadDialogForm", [] { return new TFileReadDialogForm; });
   RegisterFormClass("TSignalInDialogForm", [] { return new TSignalInDialogForm; });
   RegisterFormClass("TSignalOutDialogForm", [] { return new TSignalOutDialogForm; });
+  RegisterFormClass("TSpectrumAnaForm", [] { return new TSpectrumAnaForm; });
+  RegisterFormClass("TCrossSpectrumAnaForm", [] { return new TCrossSpectrumAnaForm; });
+  // The higher-order analyzer names "TBispectrumAnaForm": the look-up ignores letter case.
+  RegisterFormClass("TBiSpectrumAnaForm", [] { return new TBiSpectrumAnaForm; });
   RegisterFormClass("TKalFastLineSeriesEditor", [] { return new TKalFastLineSeriesEditor; });
   RegisterFormClass("TKalGridSeriesEditor", [] { return new TKalGridSeriesEditor; });
 }

@@ -213,7 +213,7 @@ void TKalGridSeriesEditor::Bind() {
                p.SetPaletteStyle(style);
                ShowStyle(style, style != palRange);
              }));
-  BindChange(FPaletteStepsEdit, edit([this](TColorPalette& p) {
+  BindCommit(FPaletteStepsEdit, edit([this](TColorPalette& p) {
                const int steps = FPaletteStepsEdit->IntPosition();
                if (steps >= 2 && steps <= 32767) p.SetPaletteSteps(steps);
              }));
