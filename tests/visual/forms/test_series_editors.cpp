@@ -68,6 +68,14 @@ public:
     QTest::mouseClick(Control<TColorSwatch>(Swatch), Button);
   }
   TColor Swatch(const char* Name) { return Control<TColorSwatch>(Name)->Color(); }
+  /// Types into the steps edit and presses Enter, as the user does.
+  void TypeSteps(const char* Text) {
+    auto* e = Control<TKalFloatEdit>("PaletteStepsEdit");
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, Text);
+    QTest::keyClick(e, Qt::Key_Return);
+  }
 
   TChart Chart{nullptr};
   TKal Matrix;
@@ -142,7 +150,7 @@ TEST_F(GridSeriesEditorTest, EveryControlWritesItsProperty) {
   using T = GridSeriesEditorTest;
   const TMapCase map[] = {
       {"ComboBox1", [](T& t) { t.Pick("ComboBox1", 2); }, [](auto&, auto& p) { return p.PaletteStyle() == palCustom; }},
-      {"PaletteStepsEdit", [](T& t) { t.Pick("ComboBox1", 1), t.Control<TKalFloatEdit>("PaletteStepsEdit")->setText("24"); },
+      {"PaletteStepsEdit", [](T& t) { t.Pick("ComboBox1", 1), t.TypeSteps("24"); },
        [](auto&, auto& p) { return p.PaletteSteps() == 24; }},
       {"PaletteStepsUD", [](T& t) { t.Control<TKalFloatEdit>("PaletteStepsEdit")->UpClick(); },
        [](auto&, auto& p) { return p.PaletteSteps() == 52; }},  // one up from 51
