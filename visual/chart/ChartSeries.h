@@ -111,7 +111,7 @@ class TChartSeries : public TComponent {
   const TDataExtent& Extent() const;
 
   TColor SeriesColor() const { return FSeriesColor; }
-  void SetSeriesColor(TColor Value);
+  virtual void SetSeriesColor(TColor Value);
   /// Name in the legend.
   const std::string& Title() const { return FTitle; }
   void SetTitle(const std::string& Value);

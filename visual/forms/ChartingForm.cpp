@@ -42,7 +42,11 @@ TChartingForm& PrepareChartingForm() {
   if (!GForm) {
     GForm = new TChartingForm;
     LoadPlacement(*GForm);
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { FreeChartingForm(); });
+    static const bool freedAtQuit = [] {
+      QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { FreeChartingForm(); });
+      return true;
+    }();
+    (void)freedAtQuit;
   }
   GForm->ResetChartingChart();
   return *GForm;

@@ -92,6 +92,8 @@ TEST_F(FastLineSeries, PenTurnsSolidAndGivesTheColour) {
   std::vector<float> y = {0, 1, 0.5f, -1};
   s.SetView(TChartDataView::Equidistant(y, 0, 1));
   s.LinePen()->SetStyle(psDash);
+  s.SetSeriesColor(clGreen);
+  EXPECT_EQ(s.LinePen()->Color(), clGreen);
   s.LinePen()->SetColor(clBlue);
   EXPECT_EQ(s.SeriesColor(), clBlue);
   const TChartGeometry g = Plot(0, 3, 200);

@@ -28,6 +28,12 @@ void TKalFastLineSeries::Assign(TPersistent* Source) {
   TChartSeries::Assign(Source);
 }
 
+void TKalFastLineSeries::SetSeriesColor(TColor Value) {
+  TChartSeries::SetSeriesColor(Value);
+  // The pen's change event sets the series colour from the pen: not again for this one.
+  if (FLinePen->Color() != Value) FLinePen->SetColor(Value);
+}
+
 int TKalFastLineSeries::PixelMargin() const {
   const int w = FLinePen->Width();
   return w - (w - 2) / 2;

@@ -25,6 +25,8 @@ class TKalFastLineSeries : public TChartSeries {
   /// The line: its width and transparency; a change of its colour becomes the series colour,
   /// which the line is drawn in. Drawn solid whatever its style says.
   TChartPen* LinePen() const { return FLinePen.get(); }
+  /// The line takes the colour too.
+  void SetSeriesColor(TColor Value) override;
 
   /// A wide line needs room at the plot's edges: w − (w − 2)/2 pixels for a pen w pixels wide.
   int PixelMargin() const override;
