@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QAction>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -214,6 +215,43 @@ void DrawItCols(const TKal& M) {
     t->Transpose(M);
     DrawIt(*t, "");
   }
+}
+
+namespace {
+
+// An item of the "Chart" menu acting on the values of the editor behind its action.
+void SetUpItem(TKalEditTeeItem& Item, const char* Caption, void (*Draw)(const TKal&), bool (*Can)(const TKal&)) {
+  Item.SetCaption(Caption);
+  Item.SetOnExecute([Draw](QAction* A) {
+    if (TKalvoEditForm* f = EditFormOfAction(A)) Draw(*f->Kal());
+  });
+  Item.SetOnUpdate([Can](QAction* A) {
+    const TKalvoEditForm* f = EditFormOfAction(A);
+    A->setEnabled(f && Can(*f->Kal()));
+  });
+}
+
+bool GItemsRegistered = false;
+
+}  // namespace
+
+TTeeItemDrawRows::TTeeItemDrawRows() { SetUpItem(*this, "Series in rows", DrawItRows, CanDrawItRows); }
+
+TTeeItemDrawCols::TTeeItemDrawCols() { SetUpItem(*this, "Series in cols", DrawItCols, CanDrawItCols); }
+
+void RegisterChartingItems() {
+  if (GItemsRegistered) return;
+  RegisterEditTeeItem<TTeeItemDrawRows>();
+  RegisterEditTeeItem<TTeeItemDrawCols>();
+  GItemsRegistered = true;
+}
+
+void UnRegisterChartingItems() {
+  if (!GItemsRegistered) return;
+  // The list gives items back from its front; these two are the only ones put into it.
+  UnregisterEditTeeItem();
+  UnregisterEditTeeItem();
+  GItemsRegistered = false;
 }
 
 const std::vector<TGallerySeries>& KalSeriesGallery() {

@@ -3,8 +3,8 @@
 // modal while it opens (the call returns when the user closes it); a call while it is open
 // replaces what it shows and returns at once. Its placement is kept in the settings store.
 //
-// The values editor shows the matrix it holds through DrawItRows ("Series in rows") and
-// DrawItCols ("Series in cols").
+// The values editor's "Chart" menu shows the matrix it holds through the items "Series in rows"
+// and "Series in cols" (RegisterChartingItems), which call DrawItRows and DrawItCols.
 #pragma once
 
 #include <QWidget>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "numeric/Kalvo.h"
+#include "visual/forms/KalvoEdit.h"
 
 namespace kalvo {
 
@@ -61,6 +62,23 @@ void DrawItCols(const TKal& M);
 /// more than one row.
 inline bool CanDrawItRows(const TKal& M) { return M.Cols() > 1; }
 inline bool CanDrawItCols(const TKal& M) { return M.Rows() > 1; }
+
+/// "Series in rows" of the values editor's "Chart" menu: DrawItRows of the editor's values;
+/// enabled while they have more than one column.
+class TTeeItemDrawRows : public TKalEditTeeItem {
+public:
+  TTeeItemDrawRows();
+};
+/// "Series in cols": DrawItCols; enabled while the values have more than one row.
+class TTeeItemDrawCols : public TKalEditTeeItem {
+public:
+  TTeeItemDrawCols();
+};
+/// Appends the two items to the values editor's extension list; programs call it once at start
+/// (again does no harm).
+void RegisterChartingItems();
+/// Takes them out again.
+void UnRegisterChartingItems();
 
 /// A series class offered by name in the chart gallery.
 struct TGallerySeries {

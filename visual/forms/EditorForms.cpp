@@ -5,15 +5,17 @@
 #include "visual/forms/FastLineEdit.h"
 #include "visual/forms/FileReadForm.h"
 #include "visual/forms/GridSeriesEdit.h"
+#include "visual/forms/KalvoEdit.h"
 #include "visual/forms/SpectrumForms.h"
 #include "visual/forms/TimeAnaForm.h"
 
 namespace kalvo {
 
 namespace {
-const char* const FormNames[] = {"TTimeAnaForm",          "TFileReadDialogForm",   "TSignalInDialogForm",
-                                 "TSignalOutDialogForm",  "TSpectrumAnaForm",      "TCrossSpectrumAnaForm",
-                                 "TBiSpectrumAnaForm",    "TKalFastLineSeriesEditor", "TKalGridSeriesEditor"};
+const char* const FormNames[] = {"TTimeAnaForm",       "TFileReadDialogForm",      "TSignalInDialogForm",
+                                 "TSignalOutDialogForm", "TSpectrumAnaForm",       "TCrossSpectrumAnaForm",
+                                 "TBiSpectrumAnaForm",   "TKalvoEditForm",         "TKalFastLineSeriesEditor",
+                                 "TKalGridSeriesEditor"};
 }
 
 void RegisterEditorForms() {
@@ -25,6 +27,7 @@ void RegisterEditorForms() {
   RegisterFormClass("TCrossSpectrumAnaForm", [] { return new TCrossSpectrumAnaForm; });
   // The higher-order analyzer names "TBispectrumAnaForm": the look-up ignores letter case.
   RegisterFormClass("TBiSpectrumAnaForm", [] { return new TBiSpectrumAnaForm; });
+  RegisterFormClass("TKalvoEditForm", [] { return new TKalvoEditForm; });
   RegisterFormClass("TKalFastLineSeriesEditor", [] { return new TKalFastLineSeriesEditor; });
   RegisterFormClass("TKalGridSeriesEditor", [] { return new TKalGridSeriesEditor; });
 }

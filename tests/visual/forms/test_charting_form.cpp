@@ -4,6 +4,7 @@
 // the placement is kept, the values editor's row and column commands, and the gallery names.
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include "visual/chart/series/FastLineSeries.h"
 #include "visual/chart/series/GridSeries.h"
 #include "visual/forms/ChartingForm.h"
+#include "visual/forms/KalvoEdit.h"
 
 namespace kalvo {
 namespace {
@@ -291,6 +293,49 @@ TEST_F(ChartingFormTest, RowAndColumnCommandsOfTheValuesEditor) {
           EXPECT_EQ(g.Values()[r * g.Cols() + k], c.ByRows ? 10 * r + k : 10 * k + r) << r << "," << k;
     });
   }
+}
+
+// The two items in the values editor's "Chart" menu: enabled by the shape of its values, and
+// drawing them in the quick-look window.
+TEST_F(ChartingFormTest, ValuesEditorChartMenu) {
+  RegisterChartingItems();
+  RegisterChartingItems();  // once only
+  ASSERT_NE(EditTeeItems(), nullptr);
+  ASSERT_EQ(EditTeeItems()->size(), 2u);
+  const auto open = [](int Rows, int Cols) {
+    auto* f = new TKalvoEditForm;
+    f->Kal()->Size(Rows, Cols);
+    for (int i = 0; i < Rows * Cols; ++i) f->Kal()->Values()[i] = static_cast<float>(i);
+    f->ShowValues("", false, false, false);
+    return f;
+  };
+  const auto item = [](TKalvoEditForm* F, const char* Caption) -> QAction* {
+    for (QAction* a : F->ChartMenu()->actions())
+      if (a->isVisible() && a->text() == Caption) return a;
+    ADD_FAILURE() << Caption;
+    return nullptr;
+  };
+  const struct {
+    int Rows, Cols;
+    bool RowsEnabled, ColsEnabled;
+  } shapes[] = {{1, 4, true, false}, {4, 1, false, true}, {2, 3, true, true}};
+  for (const auto& c : shapes) {
+    SCOPED_TRACE(std::to_string(c.Rows) + "x" + std::to_string(c.Cols));
+    TKalvoEditForm* f = open(c.Rows, c.Cols);
+    EXPECT_EQ(item(f, "Series in rows")->isEnabled(), c.RowsEnabled);
+    EXPECT_EQ(item(f, "Series in cols")->isEnabled(), c.ColsEnabled);
+    f->close();
+  }
+  TKalvoEditForm* f = open(2, 3);
+  WhileShown([&] { item(f, "Series in cols")->trigger(); }, [] {
+    auto* s = OnlySeries<TKalGridSeries>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Matrix()->Rows(), 3);
+    EXPECT_EQ(s->Matrix()->Cols(), 2);
+  });
+  f->close();
+  UnRegisterChartingItems();
+  EXPECT_EQ(EditTeeItems(), nullptr);
 }
 
 TEST_F(ChartingFormTest, GalleryNamesMakeTheirSeries) {
