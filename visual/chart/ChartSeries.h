@@ -111,7 +111,7 @@ class TChartSeries : public TComponent {
   const TDataExtent& Extent() const;
 
   TColor SeriesColor() const { return FSeriesColor; }
-  void SetSeriesColor(TColor Value);
+  virtual void SetSeriesColor(TColor Value);
   /// Name in the legend.
   const std::string& Title() const { return FTitle; }
   void SetTitle(const std::string& Value);
@@ -131,6 +131,9 @@ class TChartSeries : public TComponent {
   /// Range of the finite values along one direction (X list, or every other list); values <= 0
   /// are left out when PositiveOnly. False when there is none. Read from Extent (no scan).
   virtual bool CalcDataRange(bool Horizontal, bool PositiveOnly, double& Min, double& Max) const;
+  /// Room in screen pixels the series needs between its data and the automatic ends of its
+  /// axes, so that what it draws at the data's extremes is not cut at the plot's edge.
+  virtual int PixelMargin() const { return 0; }
   /// Draws the values through the maps of Geometry, clipped to its plot.
   virtual void DrawValues(QPainter& Canvas, const TChartGeometry& Geometry) const = 0;
   /// The maps of the series' two axes in Geometry.
