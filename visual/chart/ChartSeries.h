@@ -23,6 +23,7 @@ namespace kalvo {
 
 class TChart;
 class TChartAxis;
+class TStream;
 
 /// One list of values of a series. The array may be longer than Count (its capacity); writers
 /// fill Value directly, then set Count and Modified.
@@ -57,6 +58,9 @@ class TChartSeries : public TComponent {
   ~TChartSeries() override;
 
   static void DeclareProperties(TPropertyBuilder<TChartSeries>& P);
+  /// "SeriesData": the points the series draws (its view's, or its value lists), the per-point
+  /// colours and the labels, so that a saved chart comes back with its data.
+  void DefineProperties(TFiler& Filer) override;
   /// The parent chart, as the component stream attaches a series read back.
   TComponent* GetParentComponent() override;
   void SetParentComponent(TComponent* Value) override;
@@ -162,6 +166,10 @@ protected:
 
 private:
   friend class TChart;
+  void WriteData(TStream& Stream) const;
+  void ReadData(TStream& Stream);
+  bool HasData() const;
+
   TChart* FParentChart = nullptr;
   std::vector<std::unique_ptr<TChartValueList>> FValueLists;
   std::vector<TColor> FValueColor;

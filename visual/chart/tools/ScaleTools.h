@@ -19,6 +19,8 @@ class TAxisScaleTool : public TChartTool {
 
   explicit TAxisScaleTool(TComponent* AOwner) : TChartTool(AOwner) { ResetPeakHold(); }
   static void DeclareProperties(TPropertyBuilder<TAxisScaleTool>& P);
+  /// "AxisID": which of the parent chart's axes Axis is.
+  void DefineProperties(TFiler& Filer) override;
   static const char* Description() { return "Axis scale"; }
   static const char* EditorClassName() { return "TAxisScaleToolEditor"; }
 
@@ -43,6 +45,8 @@ class TAxisScaleTool : public TChartTool {
   void ChartDetached() override { FAxis = nullptr; }
 
 private:
+  /// Side of Axis in the parent chart; −1 without axis or chart.
+  int AxisSide() const;
   bool DataRange(double& Min, double& Max) const;
   void ResetHeld();
 
