@@ -66,6 +66,8 @@ class TChartSeries : public TComponent {
   void SetParentComponent(TComponent* Value) override;
 
   TChart* ParentChart() const { return FParentChart; }
+  /// Class name of the editor page the chart editor shows for the series (empty: none).
+  virtual std::string GetEditorClassName() const { return {}; }
   /// Moves the series into Value's series list (nil: out of any chart).
   void SetParentChart(TChart* Value);
 

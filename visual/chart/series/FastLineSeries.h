@@ -16,6 +16,7 @@ class TKalFastLineSeries : public TChartSeries {
   explicit TKalFastLineSeries(TComponent* AOwner);
   static void DeclareProperties(TPropertyBuilder<TKalFastLineSeries>& P);
   void Assign(TPersistent* Source) override;
+  std::string GetEditorClassName() const override { return "TKalFastLineSeriesEditor"; }
 
   /// Reduce to two points per block when the visible points outnumber the axis pixels three
   /// times over (never on a logarithmic horizontal axis).

@@ -24,6 +24,7 @@ class TKalGridSeries : public TChartSeries {
   explicit TKalGridSeries(TComponent* AOwner);
   ~TKalGridSeries() override;
   static void DeclareProperties(TPropertyBuilder<TKalGridSeries>& P);
+  std::string GetEditorClassName() const override { return "TKalGridSeriesEditor"; }
 
   /// The matrix shown, viewed (not copied): its owner keeps it alive and unchanged while the
   /// series shows it, and calls DataChanged after changing it. Nil: nothing drawn. Only the real

@@ -23,6 +23,7 @@ class TAxisScaleTool : public TChartTool {
   void DefineProperties(TFiler& Filer) override;
   static const char* Description() { return "Axis scale"; }
   static const char* EditorClassName() { return "TAxisScaleToolEditor"; }
+  std::string GetEditorClassName() const override { return EditorClassName(); }
 
   TChartAxis* Axis() const { return FAxis; }
   void SetAxis(TChartAxis* Value);
@@ -70,6 +71,7 @@ class TSignalColorBandTool : public TChartTool {
   static void DeclareProperties(TPropertyBuilder<TSignalColorBandTool>& P);
   static const char* Description() { return "Color box"; }
   static const char* EditorClassName() { return "TSignalColorBandToolEditor"; }
+  std::string GetEditorClassName() const override { return EditorClassName(); }
 
   double LeftValue() const { return FValue[lbLeft]; }
   void SetLeftValue(double Value) { SetValue(lbLeft, Value); }
