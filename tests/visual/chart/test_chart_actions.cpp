@@ -183,7 +183,7 @@ TEST_F(ChartActions, TheListsTimerRefreshesTheStateAndAFreedActionLeavesTheList)
   ASSERT_TRUE(marking->isChecked());
   f.Mark.SetCursorActive(false);
   EXPECT_TRUE(list.Timer().isActive());
-  QTRY_COMPARE_WITH_TIMEOUT(marking->isChecked(), false, 5 * TChartActionList::kUpdateInterval);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !marking->isChecked(); }, 5 * TChartActionList::kUpdateInterval));
   delete other;
   EXPECT_EQ(list.Count(), 1);
   delete marking;
@@ -407,7 +407,7 @@ TEST_F(ChartActions, AFreedChartLeavesItsActionsAndTheEditorActionOpensTheEditor
   log.trigger();  // nothing to act on
   edit.Update();
   EXPECT_FALSE(edit.isEnabled());
-  QTRY_VERIFY(QApplication::topLevelWidgets().indexOf(window) < 0 || !window->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::topLevelWidgets().indexOf(window) < 0; }, 2000));
 }
 
 }  // namespace

@@ -42,10 +42,15 @@ TObject* ItemObject(const QTreeWidgetItem* Item) {
   return Item ? reinterpret_cast<TObject*>(Item->data(0, kObjectRole).value<quintptr>()) : nullptr;
 }
 
+// A series by its name and title, a tool by its name and class.
 std::string ComponentLabel(const TComponent& C, const std::string& Title) {
   std::string label = C.Name().empty() ? "(" + C.ClassName() + ")" : C.Name();
   if (!Title.empty() && Title != C.Name()) label += " \"" + Title + "\"";
   return label;
+}
+
+std::string ToolLabel(const TComponent& C) {
+  return C.Name().empty() ? "(" + C.ClassName() + ")" : C.Name() + " (" + C.ClassName() + ")";
 }
 
 std::string LowerExt(const std::string& FileName) {
@@ -168,7 +173,7 @@ void TChartEditorForm::RefreshTree() {
   auto* tools = AddItem(root, "Tools", nullptr);
   for (int i = 0; i < FChart->ToolCount(); ++i) {
     TChartTool* t = FChart->Tools(i);
-    AddItem(tools, ComponentLabel(*t, t->ClassName()), t);
+    AddItem(tools, ToolLabel(*t), t);
     t->FreeNotification(watch);
   }
   FTree->expandAll();
