@@ -25,6 +25,8 @@
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/FormFactory.h"
 #include "platform/qt/MessageService.h"
+#include "tests/visual/FormsFixture.h"
+#include "tests/visual/ScreenFixture.h"
 #include "tests/visual/VisualFixture.h"
 #include "visual/chart/editor/ChartEditor.h"
 #include "visual/chart/editor/PropertyPanel.h"
@@ -115,7 +117,7 @@ TEST_F(ChartEditor, ListsTheChartsPartsAndShowsTheChosenOnesProperties) {
     const char* Caption;  // the caption above the panel
   };
   const TPart parts[] = {
-      {&f.Chart, "LeftAxis.Title", "TSpectrumChart"},
+      {&f.Chart, "LeftAxis.Title", "SpectrumChart1: TSpectrumChart"},
       {&f.Chart.BottomAxis(), "Logarithmic", "Bottom axis"},
       {f.Marks, "PointerStyle", "Marks: TSignalDiscreteSeries"},
       {f.Mark, "MarkSeries", "MarkTool: TSpectrumMarkTool"},
@@ -379,3 +381,52 @@ TEST_F(ChartEditor, ExportedAndPrintedChartsReadBackWithTitleAndAxisLabels) {
 
 }  // namespace
 }  // namespace kalvo::testing
+
+// ---------------------------------------------------------------------------------------------
+// On screen
+
+namespace kalvo {
+namespace {
+
+class ScreensChartEditor : public test::FormsTest {};
+
+// Pixels of Area within a few steps of Color.
+int PixelsNear(const QImage& Image, const QRect& Area, QColor Color) {
+  int n = 0;
+  for (int y = Area.top(); y <= Area.bottom(); ++y)
+    for (int x = Area.left(); x <= Area.right(); ++x) {
+      const QColor c = Image.pixelColor(x, y);
+      if (std::abs(c.red() - Color.red()) + std::abs(c.green() - Color.green()) + std::abs(c.blue() - Color.blue()) < 24) ++n;
+    }
+  return n;
+}
+
+TEST_F(ScreensChartEditor, ChartSeriesAndToolPages) {
+  KALVO_REQUIRE_DISPLAY();
+  testing::TEditorFixture f;
+  f.Line->SetSeriesColor(0x2080E0);  // orange (0x00BBGGRR)
+  struct TShot {
+    TObject* Part;
+    const char* Name;
+  };
+  const TShot shots[] = {{&f.Chart, "chart_editor_chart"}, {f.Line, "chart_editor_series"}, {f.Mark, "chart_editor_tool"}};
+  for (const TShot& s : shots) {
+    SCOPED_TRACE(s.Name);
+    f.Form->SelectObject(s.Part);
+    const QImage img = test::GrabOnScreen(*f.Form, s.Name);
+    EXPECT_EQ(test::ClippedWidgets(*f.Form), std::vector<std::string>{});
+    // The list and the property rows are written.
+    EXPECT_GT(test::DarkPixels(img, test::AreaOf(*f.Form->Tree(), img)), 400);
+    EXPECT_GT(test::DarkPixels(img, test::AreaOf(*f.Form->Panel(), img)), 1500);
+    EXPECT_GT(test::DarkPixels(img, test::AreaOf(*f.Form->CloseButton(), img)), 10);
+  }
+  // The series' colour swatch shows the series colour.
+  f.Form->SelectObject(f.Line);
+  const QImage img = test::GrabOnScreen(*f.Form, "chart_editor_series");
+  QWidget* swatch = f.Form->Panel()->Editor("SeriesColor");
+  ASSERT_NE(swatch, nullptr);
+  EXPECT_GT(PixelsNear(img, test::AreaOf(*swatch, img), ToQColor(0x2080E0)), 150);
+}
+
+}  // namespace
+}  // namespace kalvo

@@ -218,6 +218,8 @@ void TChartEditorForm::Edit(TObject* Object) {
   } else if (auto* t = dynamic_cast<TChartTool*>(Object)) {
     caption = ComponentLabel(*t, "") + ": " + t->ClassName();
     page = t->GetEditorClassName();
+  } else if (auto* c = dynamic_cast<TChart*>(Object)) {
+    caption = ComponentLabel(*c, "") + ": " + c->ClassName();
   } else if (auto* a = dynamic_cast<TChartAxis*>(Object)) {
     caption = kAxisNames[a->Side()];
   }

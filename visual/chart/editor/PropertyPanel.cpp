@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QToolButton>
 
 #include "platform/qt/HandleException.h"
@@ -53,6 +54,9 @@ std::string ValueText(TObject& Owner, const TPropInfo& P) {
 void PaintSwatch(QToolButton& Button, TColor Color) {
   QPixmap swatch(28, 14);
   swatch.fill(Color == clNone ? QColor(Qt::transparent) : ToQColor(Color));
+  QPainter frame(&swatch);
+  frame.setPen(QColor(Qt::darkGray));
+  frame.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
   Button.setIcon(QIcon(swatch));
   Button.setText(Color == clNone ? "(none)" : Color == clDefault ? "(default)" : ToQColor(Color).name());
 }
@@ -67,6 +71,7 @@ TPropertyPanel::TPropertyPanel(QWidget* Parent) : QTreeWidget(Parent) {
   setSelectionMode(QAbstractItemView::NoSelection);
   setFocusPolicy(Qt::NoFocus);
   setAlternatingRowColors(true);
+  setUniformRowHeights(true);
 }
 
 void TPropertyPanel::SetObject(TObject* Object, TCandidates Candidates) {
@@ -141,6 +146,7 @@ QWidget* TPropertyPanel::MakeEditor(TRow& Row) {
   } else if (writable && IsColor(p)) {
     auto* button = new QToolButton;
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setIconSize(QSize(28, 14));
     connect(button, &QToolButton::clicked, this, [this, &Row] { ChooseColor(Row); });
     w = button;
   } else if (p.Kind != tkClass) {
