@@ -58,8 +58,10 @@ namespace kalvo {
 namespace {
 
 // Reads Stream from its start into a spare chart of Chart's class, so that a stream the chart
-// cannot take is refused before the chart changes. EReadError names the chart.
-void CheckChartStream(const TChart& Chart, const std::string& Name, TStream& Stream) {
+// cannot take is refused before the chart changes. EReadError names the chart. False when the
+// class makes no spare (the load then keeps a copy of the chart to go back to).
+bool CheckChartStream(const TChart& Chart, const std::string& Name, TStream& Stream) {
+  if (!Chart.ClassType().CanCreateComponent()) return false;
   std::unique_ptr<TComponent> spare(Chart.ClassType().CreateComponent(nullptr));
   TChart* trial = dynamic_cast<TChart*>(spare.get());
   try {
@@ -67,6 +69,26 @@ void CheckChartStream(const TChart& Chart, const std::string& Name, TStream& Str
     LoadChartFromStream(trial, Stream);
   } catch (const Exception& e) {
     Stream.SetPosition(0);
+    throw EReadError("Chart " + Name + " cannot be restored: " + e.Message());
+  }
+  Stream.SetPosition(0);
+  return true;
+}
+
+// Title cleared, then the chart's state replaced by Stream's. Unchecked, a failure puts back the
+// state the chart had.
+void ReplaceChart(TChart*& Chart, const std::string& Name, TStream& Stream, bool Checked) {
+  TMemoryStream backup;
+  if (!Checked) SaveChartToStream(Chart, backup, false);
+  try {
+    Chart->SetTitle("");
+    Stream.SetPosition(0);
+    LoadChartFromStream(Chart, Stream);
+  } catch (const Exception& e) {
+    Stream.SetPosition(0);
+    if (Checked) throw;
+    backup.SetPosition(0);
+    LoadChartFromStream(Chart, backup);
     throw EReadError("Chart " + Name + " cannot be restored: " + e.Message());
   }
   Stream.SetPosition(0);
@@ -92,10 +114,8 @@ void TChartStreamList::SaveChart(int Index, TComponent* Chart) {
 
 void TChartStreamList::LoadChart(int Index, TChart*& Chart) {
   TMemoryStream* stream = GetStream(Index);
-  CheckChartStream(*Chart, ChartLabel(*Chart, Strings(Index)), *stream);
-  Chart->SetTitle("");
-  LoadChartFromStream(Chart, *stream);
-  stream->SetPosition(0);
+  const std::string label = ChartLabel(*Chart, Strings(Index));
+  ReplaceChart(Chart, label, *stream, CheckChartStream(*Chart, label, *stream));
 }
 
 void SaveChartsToStream(const std::vector<TChart*>& Charts, TStream& Stream) {
@@ -116,12 +136,13 @@ void LoadChartsFromStream(const std::vector<TChart*>& Charts, TStream& Stream) {
   TChartStreamList list;
   list.LoadFromStream(Stream);
   const int n = std::min(list.Count(), static_cast<int>(Charts.size()));
+  std::vector<bool> checked(static_cast<size_t>(n), false);
   for (int i = 0; i < n; ++i)
-    if (Charts[i]) CheckChartStream(*Charts[i], ChartLabel(*Charts[i], list.Strings(i)), *list.GetStream(i));
+    if (Charts[i]) checked[size_t(i)] = CheckChartStream(*Charts[i], ChartLabel(*Charts[i], list.Strings(i)), *list.GetStream(i));
   for (int i = 0; i < n; ++i) {
     TChart* chart = Charts[i];
     if (!chart) continue;
-    list.LoadChart(i, chart);
+    ReplaceChart(chart, ChartLabel(*chart, list.Strings(i)), *list.GetStream(i), checked[size_t(i)]);
     RelinkItems(*chart);
   }
 }

@@ -40,9 +40,10 @@ class TChartStreamList : public TStringStreamList {
   void SaveChart(int Index, TComponent* Chart);
   /// Gives Chart the state held in entry Index: its title is cleared, then its series, tools and
   /// properties are replaced; Name, Align and geometry stay. The entry is read into a spare chart
-  /// of Chart's class first: a damaged entry, or one written by a newer layout (an unknown
-  /// property or class), raises EReadError "Chart X cannot be restored: reason" and leaves Chart
-  /// as it was. EListError when Index addresses no entry.
+  /// of Chart's class first (a class the registry cannot make goes back to a copy of its state
+  /// instead): a damaged entry, or one written by a newer layout (an unknown property or class),
+  /// raises EReadError "Chart X cannot be restored: reason" and leaves Chart as it was.
+  /// EListError when Index addresses no entry.
   void LoadChart(int Index, TChart*& Chart);
 };
 

@@ -321,5 +321,39 @@ TEST_F(ChartStreamList, DamagedListsAreRefusedAndLeaveEveryChartAsItWas) {
   }
 }
 
+// A chart class the class registry cannot make a spare of (its constructor wants more).
+class TOddChart : public TChart {
+  KALVO_CLASS(TOddChart, TChart)
+  TOddChart(TComponent* AOwner, int) : TChart(AOwner) {}
+};
+
+TEST_F(ChartStreamList, AChartWithoutSpareGoesBackToItsStateWhenTheEntryFails) {
+  ASSERT_FALSE(TOddChart::StaticClass().CanCreateComponent());
+  TOddChart source(nullptr, 0);
+  source.SetTitle("Saved");
+  (new TLineSeries(&source))->SetParentChart(&source);
+  TChartStreamList list;
+  list.SaveChart(list.Add("Odd"), &source);
+  TMemoryStream* entry = list.GetStream(0);
+  entry->SetSize(entry->Size() - 3);  // the end of the component stream is lost
+
+  TOddChart target(nullptr, 0);
+  target.SetName("Odd1");
+  target.SetTitle("Mine");
+  target.LeftAxis().SetTitle("Pa");
+  for (int i = 0; i < 2; ++i) (new TSignalDiscreteSeries(&target))->SetParentChart(&target);
+  const TBytes before = ChartBytes(target);
+  TChart* p = &target;
+  try {
+    list.LoadChart(0, p);
+    ADD_FAILURE() << "accepted";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message().rfind("Chart Odd1 cannot be restored: ", 0), 0u) << e.Message();
+  }
+  EXPECT_EQ(ChartBytes(target), before);
+  EXPECT_EQ(target.Title(), "Mine");
+  EXPECT_EQ(target.SeriesCount(), 2);
+}
+
 }  // namespace
 }  // namespace kalvo::testing
