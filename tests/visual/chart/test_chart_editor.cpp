@@ -364,6 +364,19 @@ TEST_F(ChartEditor, ExportedAndPrintedChartsReadBackWithTitleAndAxisLabels) {
       EXPECT_TRUE(text.contains(label)) << label << " in\n" << text.toStdString();
   }
 
+  // A file that cannot be made is reported, and the editor goes on.
+  {
+    TMessages messages;
+    auto old = SetFileDialogHandler([&](const TFileDialogRequest&) {
+      return TFileDialogAnswer{true, dir.filePath("missing/chart.png").toStdString(), 1};
+    });
+    QTest::mouseClick(f.Form->ExportButton(), Qt::LeftButton);
+    SetFileDialogHandler(old);
+    ASSERT_EQ(messages.Texts.size(), 1u);
+    EXPECT_EQ(messages.Texts[0].rfind("Cannot create file", 0), 0u) << messages.Texts[0];
+    EXPECT_TRUE(f.Form->isVisible());
+  }
+
   // Print opens a preview and returns at once; what it prints is the chart, read back from PDF.
   QTest::mouseClick(f.Form->PrintButton(), Qt::LeftButton);
   auto* preview = f.Form->findChild<QPrintPreviewDialog*>("PrintPreview");

@@ -226,8 +226,8 @@ void TChartEditorForm::Edit(TObject* Object) {
   FCaption->setText(QString::fromStdString(caption));
   if (!page.empty() && FormClassRegistered(page)) {
     if (QWidget* w = CreateFormByName(page)) {
-      w->setProperty("Tag", QVariant::fromValue(reinterpret_cast<quintptr>(static_cast<TComponent*>(
-                                 dynamic_cast<TComponent*>(Object)))));
+      auto* edited = dynamic_cast<TComponent*>(Object);
+      w->setProperty("Tag", QVariant::fromValue(reinterpret_cast<quintptr>(edited)));
       w->setWindowFlags(Qt::Widget);
       FEditorPage = w;
       const QString title = w->windowTitle().isEmpty() ? QString::fromStdString(page) : w->windowTitle();
