@@ -3,12 +3,15 @@
 #include "platform/qt/FormFactory.h"
 #include "visual/forms/AudioForms.h"
 #include "visual/forms/FileReadForm.h"
+#include "visual/forms/KalvoEdit.h"
+#include "visual/forms/SpectrumForms.h"
 #include "visual/forms/TimeAnaForm.h"
 
 namespace kalvo {
 
 namespace {
-const char* const FormNames[] = {"TTimeAnaForm", "TFileReadDialogForm", "TSignalInDialogForm", "TSignalOutDialogForm"};
+const char* const FormNames[] = {"TTimeAnaForm",     "TFileReadDialogForm",   "TSignalInDialogForm", "TSignalOutDialogForm",
+                                 "TSpectrumAnaForm", "TCrossSpectrumAnaForm", "TBiSpectrumAnaForm", "TKalvoEditForm"};
 }
 
 void RegisterEditorForms() {
@@ -16,6 +19,11 @@ void RegisterEditorForms() {
   RegisterFormClass("TFileReadDialogForm", [] { return new TFileReadDialogForm; });
   RegisterFormClass("TSignalInDialogForm", [] { return new TSignalInDialogForm; });
   RegisterFormClass("TSignalOutDialogForm", [] { return new TSignalOutDialogForm; });
+  RegisterFormClass("TSpectrumAnaForm", [] { return new TSpectrumAnaForm; });
+  RegisterFormClass("TCrossSpectrumAnaForm", [] { return new TCrossSpectrumAnaForm; });
+  // The higher-order analyzer names "TBispectrumAnaForm": the look-up ignores letter case.
+  RegisterFormClass("TBiSpectrumAnaForm", [] { return new TBiSpectrumAnaForm; });
+  RegisterFormClass("TKalvoEditForm", [] { return new TKalvoEditForm; });
 }
 
 void UnRegisterEditorForms() {
