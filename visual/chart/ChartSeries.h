@@ -23,6 +23,7 @@ namespace kalvo {
 
 class TChart;
 class TChartAxis;
+class TStream;
 
 /// One list of values of a series. The array may be longer than Count (its capacity); writers
 /// fill Value directly, then set Count and Modified.
@@ -57,11 +58,16 @@ class TChartSeries : public TComponent {
   ~TChartSeries() override;
 
   static void DeclareProperties(TPropertyBuilder<TChartSeries>& P);
+  /// "SeriesData": the points the series draws (its view's, or its value lists), the per-point
+  /// colours and the labels, so that a saved chart comes back with its data.
+  void DefineProperties(TFiler& Filer) override;
   /// The parent chart, as the component stream attaches a series read back.
   TComponent* GetParentComponent() override;
   void SetParentComponent(TComponent* Value) override;
 
   TChart* ParentChart() const { return FParentChart; }
+  /// Class name of the editor page the chart editor shows for the series (empty: none).
+  virtual std::string GetEditorClassName() const { return {}; }
   /// Moves the series into Value's series list (nil: out of any chart).
   void SetParentChart(TChart* Value);
 
@@ -165,6 +171,10 @@ protected:
 
 private:
   friend class TChart;
+  void WriteData(TStream& Stream) const;
+  void ReadData(TStream& Stream);
+  bool HasData() const;
+
   TChart* FParentChart = nullptr;
   std::vector<std::unique_ptr<TChartValueList>> FValueLists;
   std::vector<TColor> FValueColor;

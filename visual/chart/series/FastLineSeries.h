@@ -17,6 +17,7 @@ class TKalFastLineSeries : public TChartSeries {
   static void DeclareProperties(TPropertyBuilder<TKalFastLineSeries>& P);
   void Assign(TPersistent* Source) override;
   static const char* EditorClassName() { return "TKalFastLineSeriesEditor"; }
+  std::string GetEditorClassName() const override { return EditorClassName(); }
 
   /// Reduce to two points per block when the visible points outnumber the axis pixels three
   /// times over (never on a logarithmic horizontal axis).

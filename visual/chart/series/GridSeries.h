@@ -25,6 +25,7 @@ class TKalGridSeries : public TChartSeries {
   ~TKalGridSeries() override;
   static void DeclareProperties(TPropertyBuilder<TKalGridSeries>& P);
   static const char* EditorClassName() { return "TKalGridSeriesEditor"; }
+  std::string GetEditorClassName() const override { return EditorClassName(); }
 
   /// The matrix shown, viewed (not copied): its owner keeps it alive and unchanged while the
   /// series shows it, and calls DataChanged after changing it. Nil: nothing drawn. Only the real
