@@ -1,8 +1,13 @@
 // Axis-scale tool (margins, linear spectra from 0, peak hold that never shrinks, automatic axes
-// left alone) and the colour band (visibility, edge drags mirrored with Ctrl, box drags).
+// left alone, an analyzer turning to decibels and back) and the colour band (visibility, edge
+// drags mirrored with Ctrl, box drags).
 #include <QTest>
 
+#include "signal/analysis/FrequencyPeaks.h"
 #include "tests/visual/VisualFixture.h"
+#include "tests/visual/chart/SineSpectrum.h"
+#include "visual/chart/series/SignalSeries.h"
+#include "visual/chart/tools/MarkTools.h"
 #include "visual/chart/tools/ScaleTools.h"
 
 namespace kalvo::testing {
@@ -77,6 +82,51 @@ TEST_F(ScaleTools, PeakHoldNeverShrinksUntilReset) {
   EXPECT_DOUBLE_EQ(chart.LeftAxis().Maximum(), 2 + 0.1);  // the data now: 1 .. 2
   Fill(s, {3, 3});
   EXPECT_DOUBLE_EQ(chart.LeftAxis().Maximum(), 3 + 0.1);  // flat data: a span of 1
+}
+
+TEST_F(ScaleTools, AnalyzerTurningToDecibelsResetsTheHoldAndRefreshesTheMarks) {
+  // A 100 Hz sine of amplitude 100: a linear peak far above its level in decibels.
+  TSineSpectrumChart sine(100, 100);
+  TSpectrumAnalyzer& analyzer = sine.Analyzer;
+  TSpectrumChart& chart = sine.Chart;
+  TSignalDiscreteSeries& stems = sine.Stems;
+  // The scale tool comes first: it takes the range before the mark tool's own turn.
+  TAxisScaleTool scale(nullptr);
+  scale.SetParentChart(&chart);
+  scale.SetAxis(&chart.LeftAxis());
+  scale.SetAxisScaleMode(amPeakHold);
+  scale.SetDataIsSpectrum(true);
+  TSpectrumMarkTool marks(nullptr);
+  marks.SetSpectrumChart(&chart);
+  marks.SetSeries(&sine.Line);
+  marks.SetMarkSeries(&stems);
+  marks.SetCursorActive(false);
+  chart.LeftAxis().SetMinMax(0, 1);
+  analyzer.Update();
+  TMarkRecord peak;
+  peak.Freq = 100;
+  peak.Amplt = analyzer.AmpltAt(100);
+  analyzer.Marks().Add(peak);
+  LayOut(chart);
+  LayOut(chart);  // the marks shown
+  ASSERT_EQ(stems.Count(), 1);
+  const double linearPeak = analyzer.Amplt()->Max();
+  EXPECT_DOUBLE_EQ(chart.LeftAxis().Maximum(), linearPeak);
+
+  for (bool log : {true, false}) {
+    SCOPED_TRACE(log ? "to decibels" : "back to linear");
+    analyzer.SetLogarithmic(log);
+    analyzer.Update();
+    LayOut(chart);
+    const double expected = log ? SpectrumValueAt(analyzer, 100) : analyzer.AmpltAt(100);
+    EXPECT_FLOAT_EQ(analyzer.Marks().GetItems(0)->Amplt, expected);
+    ASSERT_EQ(stems.Count(), 1);
+    EXPECT_FLOAT_EQ(stems.YValues()[0], expected);
+    // The held range starts again on the new scale: neither the linear peak nor the mark on the
+    // old scale stays in it.
+    EXPECT_DOUBLE_EQ(chart.LeftAxis().Maximum(), analyzer.Amplt()->Max());
+    if (log) EXPECT_LT(chart.LeftAxis().Maximum(), linearPeak / 2);
+  }
 }
 
 TEST_F(ScaleTools, AutomaticOrZoomedAxesAreLeftAlone) {

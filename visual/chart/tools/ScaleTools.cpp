@@ -7,6 +7,7 @@
 
 #include "signal/analysis/FrequencyAnalyzer.h"
 #include "visual/chart/Chart.h"
+#include "visual/chart/tools/MarkTools.h"
 
 namespace kalvo {
 
@@ -79,6 +80,14 @@ void TAxisScaleTool::ChartBeforeLayout() {
       if (auto* a = dynamic_cast<TCustomSpectrumAnalyzer*>(spectra->GetSpectrums()->GetItem(i)->Source()))
         log = a->Logarithmic();
   }
+  if (log != FLogarithmic) {
+    // The amplitudes changed scale: a held range and marks on the old scale mean nothing now.
+    // The marks are rebuilt before the range is taken, so that it never holds a stale mark.
+    FLogarithmic = log;
+    ResetHeld();
+    for (int i = 0; i < chart->ToolCount(); ++i)
+      if (auto* marks = dynamic_cast<TSpectrumMarkTool*>(chart->Tools(i)); marks && marks->Active()) marks->RefreshMarks();
+  }
   double lo = 0, hi = 0;
   if (FMode == amNone || FAxis->Automatic()) {
     ResetHeld();
@@ -93,10 +102,6 @@ void TAxisScaleTool::ChartBeforeLayout() {
   const bool autoMin = FAxis->AutomaticMinimum(), autoMax = FAxis->AutomaticMaximum();
   switch (FMode) {
     case amPeakHold:
-      if (FDataIsSpectrum && log != FLogarithmic) {
-        FLogarithmic = log;
-        ResetHeld();
-      }
       if (autoMin && autoMax) break;
       if (lo < FHeldMin && !autoMin) FHeldMin = lo;
       if (hi > FHeldMax && !autoMax) FHeldMax = hi;
