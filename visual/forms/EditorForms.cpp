@@ -2,13 +2,16 @@
 
 #include "platform/qt/FormFactory.h"
 #include "visual/forms/AudioForms.h"
+#include "visual/forms/ChartToolPages.h"
 #include "visual/forms/FileReadForm.h"
 #include "visual/forms/TimeAnaForm.h"
 
 namespace kalvo {
 
 namespace {
-const char* const FormNames[] = {"TTimeAnaForm", "TFileReadDialogForm", "TSignalInDialogForm", "TSignalOutDialogForm"};
+const char* const FormNames[] = {"TTimeAnaForm",          "TFileReadDialogForm",         "TSignalInDialogForm",
+                                 "TSignalOutDialogForm",  "TSignalDiscreteSeriesEditor", "TSpectrumMarkToolEditor",
+                                 "TSignalMarkToolEditor", "TAxisScaleToolEditor",        "TSignalColorBandToolEditor"};
 }
 
 void RegisterEditorForms() {
@@ -16,6 +19,11 @@ void RegisterEditorForms() {
   RegisterFormClass("TFileReadDialogForm", [] { return new TFileReadDialogForm; });
   RegisterFormClass("TSignalInDialogForm", [] { return new TSignalInDialogForm; });
   RegisterFormClass("TSignalOutDialogForm", [] { return new TSignalOutDialogForm; });
+  RegisterFormClass("TSignalDiscreteSeriesEditor", [] { return new TSignalDiscreteSeriesEditor; });
+  RegisterFormClass("TSpectrumMarkToolEditor", [] { return new TSpectrumMarkToolEditor; });
+  RegisterFormClass("TSignalMarkToolEditor", [] { return new TSignalMarkToolEditor; });
+  RegisterFormClass("TAxisScaleToolEditor", [] { return new TAxisScaleToolEditor; });
+  RegisterFormClass("TSignalColorBandToolEditor", [] { return new TSignalColorBandToolEditor; });
 }
 
 void UnRegisterEditorForms() {

@@ -120,6 +120,33 @@ void TAxisScaleTool::ChartBeforeLayout() {
 
 // ---------------------------------------------------------------- TSignalColorBandTool
 
+const char* BandCursorName(TBandCursor Cursor) {
+  static const char* const kNames[] = {"Default", "Arrow", "Cross", "Hand point", "Size all", "Drag", "I-beam"};
+  return Cursor >= bcDefault && Cursor <= bcIBeam ? kNames[Cursor] : "";
+}
+
+namespace {
+
+Qt::CursorShape CursorShape(TBandCursor Cursor) {
+  static const Qt::CursorShape kShapes[] = {Qt::ArrowCursor,   Qt::ArrowCursor,   Qt::CrossCursor, Qt::PointingHandCursor,
+                                            Qt::SizeAllCursor, Qt::ClosedHandCursor, Qt::IBeamCursor};
+  return kShapes[std::clamp<int>(Cursor, bcDefault, bcIBeam)];
+}
+
+}  // namespace
+
+TSignalColorBandTool::TSignalColorBandTool(TComponent* AOwner)
+    : TChartTool(AOwner), FBrush(std::make_unique<TChartBrush>()), FPen(std::make_unique<TChartPen>()) {
+  FBrush->SetColor(FColor);
+  FPen->SetVisible(false);
+  FBrush->OnChange = [this](TObject*) { Repaint(); };
+  FPen->OnChange = [this](TObject*) { Repaint(); };
+  for (auto& pen : FLinePens) {
+    pen = std::make_unique<TChartPen>();
+    pen->OnChange = [this](TObject*) { Repaint(); };
+  }
+}
+
 void TSignalColorBandTool::DeclareProperties(TPropertyBuilder<TSignalColorBandTool>& P) {
   P.Double("LeftValue", &TSignalColorBandTool::LeftValue, &TSignalColorBandTool::SetLeftValue);
   P.Double("RightValue", &TSignalColorBandTool::RightValue, &TSignalColorBandTool::SetRightValue);
@@ -129,6 +156,13 @@ void TSignalColorBandTool::DeclareProperties(TPropertyBuilder<TSignalColorBandTo
   P.Int("Transparency", &TSignalColorBandTool::Transparency, &TSignalColorBandTool::SetTransparency, 0);
   P.Bool("DrawBehind", &TSignalColorBandTool::DrawBehind, &TSignalColorBandTool::SetDrawBehind, true);
   P.Bool("DrawBehindAxes", &TSignalColorBandTool::DrawBehindAxes, &TSignalColorBandTool::SetDrawBehindAxes, false);
+  P.Object("Brush", &TSignalColorBandTool::Brush);
+  P.Object("Pen", &TSignalColorBandTool::Pen);
+  P.Object("LeftLinePen", &TSignalColorBandTool::LeftLinePen);
+  P.Object("RightLinePen", &TSignalColorBandTool::RightLinePen);
+  P.Object("TopLinePen", &TSignalColorBandTool::TopLinePen);
+  P.Object("BottomLinePen", &TSignalColorBandTool::BottomLinePen);
+  P.Enum("Cursor", &TSignalColorBandTool::Cursor, &TSignalColorBandTool::SetCursor, bcDefault);
 }
 
 void TSignalColorBandTool::Repaint() {
@@ -148,6 +182,7 @@ void TSignalColorBandTool::SetResize(TLineBorder Edge, bool Value) {
 
 void TSignalColorBandTool::SetColor(TColor Value) {
   FColor = Value;
+  FBrush->SetColor(Value);
   Repaint();
 }
 
@@ -155,6 +190,7 @@ void TSignalColorBandTool::SetTransparency(int Value) {
   Value = std::clamp(Value, 0, 100);
   if (Value == FTransparency) return;
   FTransparency = Value;
+  FBrush->SetTransparency(Value);
   Repaint();
 }
 
@@ -190,18 +226,26 @@ QRect TSignalColorBandTool::BandRect(const TChartGeometry& G) const {
 void TSignalColorBandTool::Draw(QPainter& Canvas, const TChartGeometry& Geometry) const {
   const QRect r = BandRect(Geometry);
   if (r.isEmpty()) return;
-  QColor c = ToQColor(FColor);
-  c.setAlphaF((100 - FTransparency) / 100.0);
   Canvas.save();
-  Canvas.fillRect(r, c);
-  // The edges that can be dragged.
-  Canvas.setPen(QPen(Qt::black, Geometry.PenWidth()));
+  FBrush->Fill(Canvas, QRectF(r.left(), r.top(), r.width(), r.height()));
   const QPointF tl(r.left() + 0.5, r.top() + 0.5), br(r.right() + 0.5, r.bottom() + 0.5);
+  if (FPen->Visible()) {
+    Canvas.setPen(FPen->ToQPen(Geometry.Scale));
+    Canvas.setBrush(Qt::NoBrush);
+    Canvas.drawRect(QRectF(tl, br));
+  }
+  // The edges that can be dragged, each with its own line.
   const bool top = FValue[lbTop] >= FValue[lbBottom];
-  if (FResize[lbLeft]) Canvas.drawLine(QPointF(tl.x(), tl.y()), QPointF(tl.x(), br.y()));
-  if (FResize[lbRight]) Canvas.drawLine(QPointF(br.x(), tl.y()), QPointF(br.x(), br.y()));
-  if (FResize[top ? lbTop : lbBottom]) Canvas.drawLine(QPointF(tl.x(), tl.y()), QPointF(br.x(), tl.y()));
-  if (FResize[top ? lbBottom : lbTop]) Canvas.drawLine(QPointF(tl.x(), br.y()), QPointF(br.x(), br.y()));
+  const TLineBorder upper = top ? lbTop : lbBottom, lower = top ? lbBottom : lbTop;
+  auto edge = [&](TLineBorder E, QPointF A, QPointF B) {
+    if (!FResize[E]) return;
+    Canvas.setPen(FLinePens[E]->ToQPen(Geometry.Scale));
+    Canvas.drawLine(A, B);
+  };
+  edge(lbLeft, QPointF(tl.x(), tl.y()), QPointF(tl.x(), br.y()));
+  edge(lbRight, QPointF(br.x(), tl.y()), QPointF(br.x(), br.y()));
+  edge(upper, QPointF(tl.x(), tl.y()), QPointF(br.x(), tl.y()));
+  edge(lower, QPointF(tl.x(), br.y()), QPointF(br.x(), br.y()));
   Canvas.restore();
 }
 
@@ -293,6 +337,8 @@ bool TSignalColorBandTool::ChartMouse(const TChartMouse& Mouse) {
         chart->SetToolCursor(edge == lbLeft || edge == lbRight ? Qt::SizeHorCursor : Qt::SizeVerCursor);
       else if (ctrl && Inside(Mouse.X, Mouse.Y))
         chart->SetToolCursor(Qt::SizeAllCursor);
+      else if (FCursor != bcDefault && Inside(Mouse.X, Mouse.Y))
+        chart->SetToolCursor(CursorShape(FCursor));
       return false;
     }
     case cmeUp: {
