@@ -1,6 +1,9 @@
 // Axis-scale tool (margins, linear spectra from 0, peak hold that never shrinks, automatic axes
 // left alone, an analyzer turning to decibels and back) and the colour band (visibility, edge
 // drags mirrored with Ctrl, box drags).
+#include <functional>
+
+#include <QMouseEvent>
 #include <QTest>
 
 #include "signal/analysis/FrequencyPeaks.h"
@@ -249,6 +252,45 @@ TEST_F(ScaleTools, CtrlDraggingInsideMovesTheWholeBand) {
   EXPECT_DOUBLE_EQ(f.Band.TopValue(), 7 + dy);
   EXPECT_EQ(f.Boxes, 1);
   EXPECT_FALSE(f.Chart.Zoomed());
+}
+
+TEST_F(ScaleTools, BandFillOutlineEdgesAndCursor) {
+  const QRgb yellow = QColor(Qt::yellow).rgb(), white = QColor(Qt::white).rgb();
+  struct TCase {
+    const char* What;
+    std::function<void(TSignalColorBandTool&)> Set;
+    QRgb Inside, LeftEdge, TopEdge;
+  } cases[] = {
+      {"plain fill", [](TSignalColorBandTool&) {}, yellow, yellow, yellow},
+      {"clear brush", [](TSignalColorBandTool& B) { B.Brush()->SetStyle(bsClear); }, white, white, white},
+      {"outline", [](TSignalColorBandTool& B) {
+         B.Pen()->SetVisible(true);
+         B.Pen()->SetColor(clRed);
+       }, yellow, ToQColor(clRed).rgb(), ToQColor(clRed).rgb()},
+      {"left edge draggable, in its own pen", [](TSignalColorBandTool& B) {
+         B.SetResize(lbLeft, true);
+         B.LeftLinePen()->SetColor(clBlue);
+       }, yellow, ToQColor(clBlue).rgb(), yellow},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TBandFixture f;
+    f.Chart.SetColor(clWhite);
+    c.Set(f.Band);
+    const QImage shot = Grab(f.Chart);
+    const QRect r = f.Band.BandRect(f.Chart.Geometry());
+    EXPECT_EQ(shot.pixel(r.center()), c.Inside);
+    EXPECT_EQ(shot.pixel(r.left(), r.center().y()), c.LeftEdge);
+    EXPECT_EQ(shot.pixel(r.center().x(), r.top()), c.TopEdge);
+  }
+  // The band's cursor while the mouse is over it.
+  TBandFixture f;
+  f.Band.SetCursor(bcHandPoint);
+  // Sent as it stands: QTest would repeat the modifiers of earlier tests' Ctrl drags.
+  const QPointF at = f.At(5, 5);
+  QMouseEvent move(QEvent::MouseMove, at, f.Chart.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&f.Chart, &move);
+  EXPECT_EQ(f.Chart.cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST_F(ScaleTools, BandIsDrawnWhereItLiesAndNowhereElse) {
