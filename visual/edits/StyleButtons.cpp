@@ -6,12 +6,13 @@
 #include <QGroupBox>
 #include <QPainter>
 #include <QPixmap>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "platform/qt/ColorDialogs.h"
+#include "platform/qt/EventSemantics.h"
 #include "platform/qt/HandleException.h"
 #include "platform/rtl/Objects.h"
+#include "visual/edits/KalComCtrls.h"
 
 namespace kalvo {
 
@@ -78,13 +79,19 @@ void AddControls(QFormLayout* Form, TPersistent& Object, const std::function<voi
       button->OnChange = [set](TColor C) { set(C); };
       Form->addRow(button);
     } else if (p.Kind == tkInteger) {
-      auto* spin = new QSpinBox;
-      spin->setObjectName(name);
-      spin->setRange(p.Name == "Transparency" ? 0 : p.Name == "Width" ? 1 : -100000,
-                     p.Name == "Transparency" ? 100 : p.Name == "Width" ? 50 : 100000);
-      spin->setValue(static_cast<int>(p.GetOrd(Object)));
-      QObject::connect(spin, &QSpinBox::valueChanged, spin, [set](int V) { set(V); });
-      Form->addRow(name + ":", spin);
+      auto* edit = new TKalFloatEdit;
+      edit->SetName(p.Name);
+      edit->SetReFormat("0");
+      edit->SetIntegerIncrement(true);
+      const bool percent = p.Name == "Transparency", width = p.Name == "Width";
+      edit->SetMinValue(percent ? "0" : width ? "1" : "-100000");
+      edit->SetMaxValue(percent ? "100" : width ? "50" : "100000");
+      edit->SetValue(std::to_string(p.GetOrd(Object)));
+      BindChange(edit, [edit, set] {
+        int32_t v;
+        if (TryStrToInt(edit->text().toStdString(), v)) set(v);
+      });
+      Form->addRow(name + ":", edit);
     }
   }
 }

@@ -76,6 +76,7 @@ QWidget* NewPage(QTabWidget* Pages, const char* Name, const char* Caption) {
 QTabWidget* NewPages(QWidget* Form) {
   auto* pages = new QTabWidget;
   pages->setObjectName("PageControl1");
+  pages->setUsesScrollButtons(false);  // every tab in sight: the page is as wide as they need
   (new QVBoxLayout(Form))->addWidget(pages);
   return pages;
 }

@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTest>
 #include <functional>
 
@@ -121,7 +120,7 @@ TEST_F(ChartToolPages, DiscreteSeriesPageWritesTheSeries) {
   // The stem pen in its own window.
   TStyleEditor* pen = StyleWindow("BAreaLinesPen");
   ASSERT_NE(pen, nullptr);
-  test::FindControl<QSpinBox>(pen, "Width")->setValue(3);
+  test::FindControl<QLineEdit>(pen, "Width")->setText("3");
   test::PickItem(pen, "Style", psDot);
   test::FindControl<QCheckBox>(pen, "Visible")->click();
   EXPECT_EQ(Stems.LinePen()->Width(), 3);
@@ -322,7 +321,7 @@ TEST_F(ChartToolPages, ColorBandPageWritesTheBand) {
     SCOPED_TRACE(e.Button);
     TStyleEditor* pen = StyleWindow(e.Button);
     ASSERT_NE(pen, nullptr);
-    test::FindControl<QSpinBox>(pen, "Width")->setValue(width);
+    test::FindControl<QLineEdit>(pen, "Width")->setText(QString::number(width));
     EXPECT_EQ(band.LinePen(e.Edge)->Width(), width++);
   }
   TStyleEditor* pattern = StyleWindow("BPattern");
