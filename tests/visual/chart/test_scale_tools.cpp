@@ -255,22 +255,24 @@ TEST_F(ScaleTools, CtrlDraggingInsideMovesTheWholeBand) {
 }
 
 TEST_F(ScaleTools, BandFillOutlineEdgesAndCursor) {
-  const QRgb yellow = QColor(Qt::yellow).rgb(), white = QColor(Qt::white).rgb();
+  const QRgb yellow = QColor(Qt::yellow).rgb(), white = QColor(Qt::white).rgb(), black = QColor(Qt::black).rgb();
   struct TCase {
     const char* What;
     std::function<void(TSignalColorBandTool&)> Set;
     QRgb Inside, LeftEdge, TopEdge;
   } cases[] = {
-      {"plain fill", [](TSignalColorBandTool&) {}, yellow, yellow, yellow},
-      {"clear brush", [](TSignalColorBandTool& B) { B.Brush()->SetStyle(bsClear); }, white, white, white},
-      {"outline", [](TSignalColorBandTool& B) {
-         B.Pen()->SetVisible(true);
-         B.Pen()->SetColor(clRed);
-       }, yellow, ToQColor(clRed).rgb(), ToQColor(clRed).rgb()},
+      {"fill and outline", [](TSignalColorBandTool&) {}, yellow, black, black},
+      {"no outline", [](TSignalColorBandTool& B) { B.Pen()->SetVisible(false); }, yellow, yellow, yellow},
+      {"clear brush", [](TSignalColorBandTool& B) {
+         B.Brush()->SetStyle(bsClear);
+         B.Pen()->SetVisible(false);
+       }, white, white, white},
+      {"outline in red", [](TSignalColorBandTool& B) { B.Pen()->SetColor(clRed); }, yellow, ToQColor(clRed).rgb(),
+       ToQColor(clRed).rgb()},
       {"left edge draggable, in its own pen", [](TSignalColorBandTool& B) {
          B.SetResize(lbLeft, true);
          B.LeftLinePen()->SetColor(clBlue);
-       }, yellow, ToQColor(clBlue).rgb(), yellow},
+       }, yellow, ToQColor(clBlue).rgb(), black},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);

@@ -138,7 +138,6 @@ Qt::CursorShape CursorShape(TBandCursor Cursor) {
 TSignalColorBandTool::TSignalColorBandTool(TComponent* AOwner)
     : TChartTool(AOwner), FBrush(std::make_unique<TChartBrush>()), FPen(std::make_unique<TChartPen>()) {
   FBrush->SetColor(FColor);
-  FPen->SetVisible(false);
   FBrush->OnChange = [this](TObject*) { Repaint(); };
   FPen->OnChange = [this](TObject*) { Repaint(); };
   for (auto& pen : FLinePens) {

@@ -94,7 +94,7 @@ class TSignalColorBandTool : public TChartTool {
   void SetDrawBehindAxes(bool Value);
   /// Pattern and gradient of the fill (its colour and transparency are Color and Transparency).
   TChartBrush* Brush() const { return FBrush.get(); }
-  /// Outline of the band (invisible at first).
+  /// Outline of the band.
   TChartPen* Pen() const { return FPen.get(); }
   /// The line of an edge, drawn while the edge can be dragged.
   TChartPen* LinePen(TLineBorder Edge) const { return FLinePens[Edge].get(); }
