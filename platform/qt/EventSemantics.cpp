@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
+#include <memory>
 #include <QLineEdit>
 
 namespace kalvo {
@@ -15,6 +17,25 @@ public:
   TExitFilter(QWidget* Control, std::function<void()> Handler) : QObject(Control), FHandler(std::move(Handler)) {}
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     if (Event->type() == QEvent::FocusOut && FHandler) FHandler();
+    return QObject::eventFilter(Watched, Event);
+  }
+
+private:
+  std::function<void()> FHandler;
+};
+
+// Calls its handler on Return or Enter in the watched widget and swallows the key.
+class TEnterFilter : public QObject {
+public:
+  TEnterFilter(QWidget* Control, std::function<void()> Handler) : QObject(Control), FHandler(std::move(Handler)) {}
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(Event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (FHandler) FHandler();
+        return true;
+      }
+    }
     return QObject::eventFilter(Watched, Event);
   }
 
@@ -40,6 +61,25 @@ void BindChange(QLineEdit* Control, std::function<void()> Handler) {
 
 void BindExit(QWidget* Control, std::function<void()> Handler) {
   Control->installEventFilter(new TExitFilter(Control, std::move(Handler)));
+}
+
+void BindEnter(QWidget* Control, std::function<void()> Handler) {
+  Control->installEventFilter(new TEnterFilter(Control, std::move(Handler)));
+}
+
+void BindCommit(QLineEdit* Control, std::function<void()> Handler) {
+  auto handler = std::make_shared<std::function<void()>>(std::move(Handler));
+  // Typing sets the modified flag before the change is reported; setText clears it.
+  QObject::connect(Control, &QLineEdit::textChanged, Control, [Control, handler](const QString&) {
+    if (!Control->isModified()) (*handler)();
+  });
+  auto typed = [Control, handler] {
+    if (!Control->isModified()) return;
+    Control->setModified(false);
+    (*handler)();
+  };
+  BindEnter(Control, typed);
+  BindExit(Control, typed);
 }
 
 }  // namespace kalvo

@@ -4,14 +4,26 @@
 #include "visual/forms/AudioForms.h"
 #include "visual/forms/ChartToolPages.h"
 #include "visual/forms/FileReadForm.h"
+#include "visual/forms/KalvoEdit.h"
+#include "visual/forms/SpectrumForms.h"
 #include "visual/forms/TimeAnaForm.h"
 
 namespace kalvo {
 
 namespace {
-const char* const FormNames[] = {"TTimeAnaForm",          "TFileReadDialogForm",         "TSignalInDialogForm",
-                                 "TSignalOutDialogForm",  "TSignalDiscreteSeriesEditor", "TSpectrumMarkToolEditor",
-                                 "TSignalMarkToolEditor", "TAxisScaleToolEditor",        "TSignalColorBandToolEditor"};
+const char* const FormNames[] = {"TTimeAnaForm",
+                                 "TFileReadDialogForm",
+                                 "TSignalInDialogForm",
+                                 "TSignalOutDialogForm",
+                                 "TSpectrumAnaForm",
+                                 "TCrossSpectrumAnaForm",
+                                 "TBiSpectrumAnaForm",
+                                 "TKalvoEditForm",
+                                 "TSignalDiscreteSeriesEditor",
+                                 "TSpectrumMarkToolEditor",
+                                 "TSignalMarkToolEditor",
+                                 "TAxisScaleToolEditor",
+                                 "TSignalColorBandToolEditor"};
 }
 
 void RegisterEditorForms() {
@@ -19,6 +31,11 @@ void RegisterEditorForms() {
   RegisterFormClass("TFileReadDialogForm", [] { return new TFileReadDialogForm; });
   RegisterFormClass("TSignalInDialogForm", [] { return new TSignalInDialogForm; });
   RegisterFormClass("TSignalOutDialogForm", [] { return new TSignalOutDialogForm; });
+  RegisterFormClass("TSpectrumAnaForm", [] { return new TSpectrumAnaForm; });
+  RegisterFormClass("TCrossSpectrumAnaForm", [] { return new TCrossSpectrumAnaForm; });
+  // The higher-order analyzer names "TBispectrumAnaForm": the look-up ignores letter case.
+  RegisterFormClass("TBiSpectrumAnaForm", [] { return new TBiSpectrumAnaForm; });
+  RegisterFormClass("TKalvoEditForm", [] { return new TKalvoEditForm; });
   RegisterFormClass("TSignalDiscreteSeriesEditor", [] { return new TSignalDiscreteSeriesEditor; });
   RegisterFormClass("TSpectrumMarkToolEditor", [] { return new TSpectrumMarkToolEditor; });
   RegisterFormClass("TSignalMarkToolEditor", [] { return new TSignalMarkToolEditor; });

@@ -23,8 +23,10 @@ TKalGridView::TKalGridView(QWidget* Parent) : QTreeWidget(Parent) {
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   setDragDropMode(QAbstractItemView::InternalMove);
+  // Grid lines; a style sheet on the items also takes over their selection colours.
   setStyleSheet("QTreeView::item { border-right: 1px solid palette(midlight); border-bottom: 1px solid "
-                "palette(midlight); }");  // grid lines
+                "palette(midlight); } QTreeView::item:selected { background: palette(highlight); "
+                "color: palette(highlighted-text); }");
   QObject::connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
                    [this](const QItemSelection& s, const QItemSelection& d) { SelectionChanged(s, d); });
 }
