@@ -6,12 +6,14 @@
 #include "visual/forms/KalvoEdit.h"
 #include "visual/forms/SpectrumForms.h"
 #include "visual/forms/TimeAnaForm.h"
+#include "visual/surface/SurfacePlotEdit.h"
 
 namespace kalvo {
 
 namespace {
 const char* const FormNames[] = {"TTimeAnaForm",     "TFileReadDialogForm",   "TSignalInDialogForm", "TSignalOutDialogForm",
-                                 "TSpectrumAnaForm", "TCrossSpectrumAnaForm", "TBiSpectrumAnaForm", "TKalvoEditForm"};
+                                 "TSpectrumAnaForm", "TCrossSpectrumAnaForm", "TBiSpectrumAnaForm", "TKalvoEditForm",
+                                 "TSurfacePlotEditor"};
 }
 
 void RegisterEditorForms() {
@@ -24,6 +26,7 @@ void RegisterEditorForms() {
   // The higher-order analyzer names "TBispectrumAnaForm": the look-up ignores letter case.
   RegisterFormClass("TBiSpectrumAnaForm", [] { return new TBiSpectrumAnaForm; });
   RegisterFormClass("TKalvoEditForm", [] { return new TKalvoEditForm; });
+  RegisterFormClass("TSurfacePlotEditor", [] { return new TSurfacePlotEditor; });
 }
 
 void UnRegisterEditorForms() {
