@@ -310,7 +310,7 @@ void TPlot3D::ModelPoint(int Row, int Col, double& X, double& Y, double& Z) cons
 }
 
 QPoint TPlot3D::ScreenPoint(int Row, int Col) const {
-  const size_t i = static_cast<size_t>(Row) * static_cast<size_t>(ColCount() + 1) + static_cast<size_t>(Col);
+  const size_t i = static_cast<size_t>(Col) * static_cast<size_t>(RowCount() + 1) + static_cast<size_t>(Row);
   if (i >= FPosX.size()) return QPoint();
   return QPoint(FPosX[i], FPosY[i]);
 }

@@ -290,8 +290,10 @@ private:
   std::array<std::array<double, 3>, 3> FR{};
   double FZoom = 1;
   int FRefWidth = 650, FRefHeight = 500;
-  // Grid point positions and draw-order numbers of the last rendering, (NR+1)·(NC+1) each.
+  // Grid point positions and draw-order numbers of the last rendering, and the colour of the cell
+  // at each lower corner: (NR+1)·(NC+1) each, column by column (the order of drawing).
   std::vector<int> FPosX, FPosY, FOrder;
+  std::vector<TColor> FCellColor;
   QImage FImage;
   bool FImageValid = false;
   bool FConstructing = true;

@@ -97,14 +97,15 @@ void TPlot3D::MouseAct(QMouseEvent* Event) {
 
 bool TPlot3D::CellAt(int X, int Y, int& Row, int& Col) const {
   const int nr = RowCount(), nc = ColCount();
-  const size_t stride = static_cast<size_t>(nc + 1);
-  if (FPosX.size() != static_cast<size_t>(nr + 1) * stride) return false;
+  const size_t stride = static_cast<size_t>(nr + 1);
+  if (FPosX.size() != static_cast<size_t>(nc + 1) * stride) return false;
   int best = -1;
   Row = Col = 0;
   for (int r = 1; r < nr; ++r)
     for (int c = 1; c < nc; ++c) {
-      const size_t i = static_cast<size_t>(r) * stride + static_cast<size_t>(c);
-      const size_t corner[4] = {i, i + 1, i + stride + 1, i + stride};
+      // (r, c) → (r, c+1) → (r+1, c+1) → (r+1, c) in the column-major tables.
+      const size_t i = static_cast<size_t>(c) * stride + static_cast<size_t>(r);
+      const size_t corner[4] = {i, i + stride, i + stride + 1, i + 1};
       bool pos = false, neg = false, area = false;
       for (int k = 0; k < 4; ++k) {
         const size_t a = corner[k], b = corner[(k + 1) & 3];

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 
 #include <QBuffer>
@@ -30,8 +31,18 @@ constexpr int kNeighbours[8][3] = {{1, 2, 4}, {0, 3, 5}, {0, 3, 6}, {1, 2, 7}, {
 
 int Sign(int Corner, int Bit) { return (Corner >> Bit) & 1 ? 1 : -1; }
 
-// Round half to even, as the projection rounds.
-int RoundEven(double V) { return static_cast<int>(std::lrint(V)); }
+// A grid point that has no place on the screen (a value that is not finite).
+constexpr int kNowhere = std::numeric_limits<int>::min();
+
+// Round half to even, as the projection rounds: adding and taking away 1.5·2⁵² leaves the integer
+// nearest to V in the default rounding mode, without a library call. Far points are kept within
+// ±100,000 pixels; NaN gives kNowhere.
+inline int RoundEven(double V) {
+  constexpr double kMagic = 6755399441055744.0;
+  if (!(V > -1e5)) return V != V ? kNowhere : -100000;
+  if (!(V < 1e5)) return 100000;
+  return static_cast<int>((V + kMagic) - kMagic);
+}
 
 uint32_t Pixel(TColor C) { return 0xFF000000u | ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF); }
 
@@ -44,10 +55,24 @@ public:
       : FBits(Bits), FStride(Stride), FWidth(Width), FHeight(Height) {}
 
   void Quad(const QPoint* P, uint32_t Fill, uint32_t Pen) {
-    int y0 = P[0].y(), y1 = y0;
+    int x0 = P[0].x(), x1 = x0, y0 = P[0].y(), y1 = y0;
     for (int i = 1; i < 4; ++i) {
+      x0 = std::min(x0, P[i].x());
+      x1 = std::max(x1, P[i].x());
       y0 = std::min(y0, P[i].y());
       y1 = std::max(y1, P[i].y());
+    }
+    if (x1 - x0 <= 1 && y1 - y0 <= 1) {
+      // Within two pixels square the outline covers every pixel the cell does: its corners.
+      for (int i = 0; i < 4; ++i)
+        if (Inside(P[i])) FBits[static_cast<ptrdiff_t>(P[i].y()) * FStride + P[i].x()] = Pen;
+      return;
+    }
+    if (x1 < 0 || y1 < 0 || x0 >= FWidth || y0 >= FHeight) return;
+    if (x1 - x0 <= 1 || y1 - y0 <= 1) {
+      // A sliver two pixels wide (or high): its outline runs through every pixel it covers.
+      for (int i = 0; i < 4; ++i) Line(P[i], P[(i + 1) & 3], Pen);
+      return;
     }
     y0 = std::max(y0, 0);
     y1 = std::min(y1, FHeight - 1);
@@ -75,6 +100,9 @@ public:
   }
 
   void Line(QPoint A, QPoint B, uint32_t Color) {
+    if (std::max(A.x(), B.x()) < 0 || std::max(A.y(), B.y()) < 0 || std::min(A.x(), B.x()) >= FWidth ||
+        std::min(A.y(), B.y()) >= FHeight)
+      return;
     int x = A.x(), y = A.y();
     const int dx = std::abs(B.x() - x), dy = -std::abs(B.y() - y);
     const int sx = x < B.x() ? 1 : -1, sy = y < B.y() ? 1 : -1;
@@ -199,12 +227,13 @@ void TPlot3D::DrawCubeFaces(QPainter& Canvas, int Front) {
 
 void TPlot3D::ProjectGrid(const TScale& S) {
   const int nr = RowCount(), nc = ColCount(), cols = FMatrix->Cols();
-  const size_t n = static_cast<size_t>(nr + 1) * static_cast<size_t>(nc + 1);
+  const size_t stride = static_cast<size_t>(nr + 1), n = stride * static_cast<size_t>(nc + 1);
   if (FPosX.size() != n) {
     FPosX.assign(n, 0);
     FPosY.assign(n, 0);
     FOrder.assign(n, 0);
   }
+  FCellColor.resize(n);
   const double dx = nr > 1 ? 300.0 / (nr - 1) : 1, dy = nc > 1 ? 300.0 / (nc - 1) : 1;
   const double fx = XAxis()->ScaleFactor(), fy = YAxis()->ScaleFactor(), fz = ZAxis()->ScaleFactor();
   // Screen x and y split into a part per row, a part per column and a part per value.
@@ -214,17 +243,46 @@ void TPlot3D::ProjectGrid(const TScale& S) {
     colX[static_cast<size_t>(c)] = FR[0][1] * y;
     colY[static_cast<size_t>(c)] = FR[1][1] * y;
   }
+  // The cell colours by table look-up (as TColorPalette::ColorOf, inlined: half a million calls).
+  const TColorPalette& pal = *FPalette;
+  const TPaletteList& table = pal.Table();
+  const int last = static_cast<int>(table.size()) - 1;
+  const double lo = pal.MinValue(), scale = double(pal.Scale()) * pal.PaletteSteps();
+  const TColor none = pal.BottomColor();  // no table (a constant matrix): the bottom colour
+  auto colorOf = [&](double V) -> TColor {
+    if (last < 0) return none;
+    const double p = (V - lo) * scale;
+    if (std::isnan(p)) return table.front().Color;
+    return table[static_cast<size_t>(p <= 0 ? 0 : p >= last ? last : RoundEven(p))].Color;
+  };
   const float* v = FMatrix->Values();
-  for (int r = 1; r <= nr; ++r) {
-    const double x = (r - nr / 2.0 - 0.5) * dx * fx;
-    const double rowX = FR[0][0] * x, rowY = FR[1][0] * x;
-    const float* row = v + int64_t{r} * cols;
-    int* px = FPosX.data() + static_cast<size_t>(r) * static_cast<size_t>(nc + 1);
-    int* py = FPosY.data() + static_cast<size_t>(r) * static_cast<size_t>(nc + 1);
+  // Tables are kept column by column, the order the surface is drawn in; the matrix is read in
+  // bands of rows so that both stay in the cache.
+  constexpr int kBand = 16;
+  for (int r0 = 1; r0 <= nr; r0 += kBand) {
+    const int r1 = std::min(r0 + kBand - 1, nr);
+    double rowX[kBand], rowY[kBand];
+    for (int r = r0; r <= r1; ++r) {
+      const double x = (r - nr / 2.0 - 0.5) * dx * fx;
+      rowX[r - r0] = FR[0][0] * x;
+      rowY[r - r0] = FR[1][0] * x;
+    }
     for (int c = 1; c <= nc; ++c) {
-      const double z = (S.ZScale * row[c] + S.ZOffset) * fz;
-      px[c] = RoundEven((rowX + colX[static_cast<size_t>(c)] + FR[0][2] * z) * FZoom + FCenterX);
-      py[c] = RoundEven((rowY + colY[static_cast<size_t>(c)] + FR[1][2] * z) * FZoom + FCenterY);
+      const size_t base = static_cast<size_t>(c) * stride;
+      for (int r = r0; r <= r1; ++r) {
+        const float* a = v + int64_t{r} * cols + c;
+        const double z = (S.ZScale * a[0] + S.ZOffset) * fz;
+        FPosX[base + static_cast<size_t>(r)] =
+            RoundEven((rowX[r - r0] + colX[static_cast<size_t>(c)] + FR[0][2] * z) * FZoom + FCenterX);
+        FPosY[base + static_cast<size_t>(r)] =
+            RoundEven((rowY[r - r0] + colY[static_cast<size_t>(c)] + FR[1][2] * z) * FZoom + FCenterY);
+        if (r < nr && c < nc) {
+          const float* b = a + cols;
+          const double value = FColorCodeAvg ? (double(a[0]) + a[1] + b[0] + b[1]) / 4
+                                             : std::max(std::max(a[0], a[1]), std::max(b[0], b[1]));
+          FCellColor[base + static_cast<size_t>(r)] = colorOf(value);
+        }
+      }
     }
   }
 }
@@ -233,12 +291,9 @@ void TPlot3D::DrawSurface(QPainter& Canvas) {
   const int nr = RowCount(), nc = ColCount();
   if (nr < 2 || nc < 2) return;
   ProjectGrid(ZScaling());
-  const int cols = FMatrix->Cols();
-  const size_t stride = static_cast<size_t>(nc + 1);
-  const float* v = FMatrix->Values();
+  const size_t stride = static_cast<size_t>(nr + 1);
   const bool colsUp = (FViewAngleX > 180) != (FViewAngleZ < 90 || FViewAngleZ > 270);
   const bool rowsUp = (FViewAngleX > 180) == (FViewAngleZ > 180);
-  const bool noTable = FPalette->Table().empty();
   QImage* image = OnBeforeRenderPolygon ? nullptr : RasterTarget(Canvas);
   std::unique_ptr<TQuadRaster> raster;
   if (image)
@@ -250,19 +305,16 @@ void TPlot3D::DrawSurface(QPainter& Canvas) {
     const int c = colsUp ? s : nc - s;
     for (int t = 1; t <= nr - 1; ++t) {
       const int r = rowsUp ? t : nr - t;
-      const size_t i00 = static_cast<size_t>(r) * stride + static_cast<size_t>(c), i10 = i00 + stride;
+      // Corners (r, c), (r+1, c), (r+1, c+1), (r, c+1) in the column-major tables.
+      const size_t i00 = static_cast<size_t>(c) * stride + static_cast<size_t>(r), i01 = i00 + stride;
       FOrder[i00] = nr * (s - 1) + t;
-      FOrder[i10] = nr * (s - 1) + t + 1;
-      FOrder[i10 + 1] = nr * s + t + 1;
-      FOrder[i00 + 1] = nr * s + t;
-      const float* a = v + int64_t{r} * cols + c;
-      const float* b = a + cols;
-      const double value = FColorCodeAvg ? (double(a[0]) + a[1] + b[0] + b[1]) / 4
-                                         : std::max(std::max(a[0], a[1]), std::max(b[0], b[1]));
-      // Without a colour table (a constant matrix) the cells take the bottom colour.
-      TColor color = noTable ? FPalette->BottomColor() : FPalette->ColorOf(value);
-      std::array<QPoint, 4> q = {QPoint(FPosX[i00], FPosY[i00]), QPoint(FPosX[i10], FPosY[i10]),
-                                 QPoint(FPosX[i10 + 1], FPosY[i10 + 1]), QPoint(FPosX[i00 + 1], FPosY[i00 + 1])};
+      FOrder[i00 + 1] = nr * (s - 1) + t + 1;
+      FOrder[i01 + 1] = nr * s + t + 1;
+      FOrder[i01] = nr * s + t;
+      TColor color = FCellColor[i00];
+      std::array<QPoint, 4> q = {QPoint(FPosX[i00], FPosY[i00]), QPoint(FPosX[i00 + 1], FPosY[i00 + 1]),
+                                 QPoint(FPosX[i01 + 1], FPosY[i01 + 1]), QPoint(FPosX[i01], FPosY[i01])};
+      if (q[0].x() == kNowhere || q[1].x() == kNowhere || q[2].x() == kNowhere || q[3].x() == kNowhere) continue;
       if (raster) {
         const uint32_t fill = Pixel(color);
         raster->Quad(q.data(), fill, FMeshVisible ? meshPixel : fill);
