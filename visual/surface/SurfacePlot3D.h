@@ -252,8 +252,9 @@ private:
   void DrawCubeFaces(QPainter& Canvas, int Front);
   void DrawSurface(QPainter& Canvas);
   void DrawAxes(QPainter& Canvas, int Front);
+  /// Ticks and labels of one axis; a label that would overlap one in Drawn is left out.
   void DrawAxisScale(QPainter& Canvas, TP3ScaleKind Kind, const QPoint& A, const QPoint& B, double Min,
-                     double Max);
+                     double Max, std::vector<QRect>& Drawn);
   QPoint CornerPoint(int Corner) const;
   double CornerDepth(int Corner) const;
   void MarkDragStart(const QPoint& Pos);

@@ -91,6 +91,7 @@ TSurfacePlotEditor::TSurfacePlotEditor(QWidget* Parent) : QWidget(Parent, Qt::Di
   setAttribute(Qt::WA_DeleteOnClose, false);
   auto* main = new QVBoxLayout(this);
   FPages = Named(new QTabWidget, "PageControl");
+  FPages->tabBar()->setUsesScrollButtons(false);  // every page's tab in view
   FPages->addTab(AxisPage(), "Axis");
   FPages->addTab(PalettePage(), "Palette");
   FPages->addTab(ColorPage(), "Color and Frames");
@@ -135,6 +136,7 @@ QWidget* TSurfacePlotEditor::AxisPage() {
   FTickCount = Named(new QSpinBox, "TickCountUD");
   FTickCount->setRange(2, 20);
   FTickCount->setValue(10);
+  FTickCount->setMinimumWidth(80);
   ff->addRow("Tick count:", FTickCount);
   FLabelFormat = Named(new QLineEdit("0.0###"), "LabelFormatEdit");
   ff->addRow("Label format:", FLabelFormat);
@@ -183,6 +185,7 @@ QWidget* TSurfacePlotEditor::PalettePage() {
   FPaletteSteps = Named(new QSpinBox, "PaletteStepsUD");
   FPaletteSteps->setRange(2, 32767);
   FPaletteSteps->setValue(10);
+  FPaletteSteps->setMinimumWidth(90);
   g->addWidget(new QLabel("Steps : "), 0, 0);
   g->addWidget(FPaletteSteps, 0, 1);
   FPaletteBox = List("PaletteBox", {"Auto", "Peak hold", "None"});
@@ -206,10 +209,10 @@ QWidget* TSurfacePlotEditor::PalettePage() {
   lg->addWidget(FTopShape, 1, 1);
   lg->addWidget(new QLabel("Middle color:"), 2, 0);
   lg->addWidget(FMidShape, 2, 1);
-  FThreeColor = Named(new QCheckBox("Use middle color"), "ThreeColorBox");
-  lg->addWidget(FThreeColor, 2, 2);
   auto* swap = Named(new QPushButton("Swap"), "SwapButton");
   lg->addWidget(swap, 0, 2, 2, 1);
+  FThreeColor = Named(new QCheckBox("Use middle color"), "ThreeColorBox");
+  lg->addWidget(FThreeColor, 2, 2);
   FSharpContrast = Named(new QCheckBox("Sharp contrast"), "SharpContrastBox");
   lg->addWidget(FSharpContrast, 3, 0, 1, 3);
   lv->addWidget(FPaletteColors);

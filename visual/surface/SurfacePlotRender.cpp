@@ -339,17 +339,18 @@ void TPlot3D::DrawAxes(QPainter& Canvas, int Front) {
     return std::pair(pa, pb);
   };
   const int e1 = Front ^ 1;
+  std::vector<QRect> drawn;
   if (XAxis()->Visible()) {
     auto [a, b] = ordered(e1, e1 ^ 4);
     Canvas.setPen(ToQColor(XAxis()->Color()));
     Canvas.drawLine(a, b);
-    DrawAxisScale(Canvas, p3skX, a, b, XAxis()->RangeMin(), XAxis()->RangeMax());
+    DrawAxisScale(Canvas, p3skX, a, b, XAxis()->RangeMin(), XAxis()->RangeMax(), drawn);
   }
   if (YAxis()->Visible()) {
     auto [a, b] = ordered(e1, e1 ^ 2);
     Canvas.setPen(ToQColor(YAxis()->Color()));
     Canvas.drawLine(a, b);
-    DrawAxisScale(Canvas, p3skY, a, b, YAxis()->RangeMin(), YAxis()->RangeMax());
+    DrawAxisScale(Canvas, p3skY, a, b, YAxis()->RangeMin(), YAxis()->RangeMax(), drawn);
   }
   if (ZAxis()->Visible()) {
     // The corner furthest right on the screen; the first on ties has z = −150.
@@ -365,12 +366,12 @@ void TPlot3D::DrawAxes(QPainter& Canvas, int Front) {
     const QPoint a = CornerPoint(k), b = CornerPoint(k ^ 1);
     Canvas.setPen(ToQColor(ZAxis()->Color()));
     Canvas.drawLine(a, b);
-    DrawAxisScale(Canvas, p3skZ, a, b, ZAxis()->RangeMin(), ZAxis()->RangeMax());
+    DrawAxisScale(Canvas, p3skZ, a, b, ZAxis()->RangeMin(), ZAxis()->RangeMax(), drawn);
   }
 }
 
 void TPlot3D::DrawAxisScale(QPainter& Canvas, TP3ScaleKind Kind, const QPoint& A, const QPoint& B, double Min,
-                            double Max) {
+                            double Max, std::vector<QRect>& Drawn) {
   const TPlot3DAxis& axis = *FAxes[Kind];
   Canvas.setFont(FFont->ToQFont());
   const QColor color = ToQColor(axis.Color());
@@ -405,6 +406,11 @@ void TPlot3D::DrawAxisScale(QPainter& Canvas, TP3ScaleKind Kind, const QPoint& A
         left = FViewAngleZ > 180 ? x - w - shift : x - w + shift;
       }
     }
+    // The X and Y scales meet at one corner: where their end labels would run into one another
+    // ("2" and "0" reading as "20"), the later one is left out.
+    const QRect box(left, top, 2 * w + 1, h);
+    if (std::any_of(Drawn.begin(), Drawn.end(), [&](const QRect& r) { return r.intersects(box); })) continue;
+    Drawn.push_back(box);
     Canvas.drawText(QPoint(left, top + fm.ascent()), text);
   }
 }
