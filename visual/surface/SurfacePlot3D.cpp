@@ -202,16 +202,19 @@ void TPlot3D::SetColCount(int N) { FMatrix->Size(FMatrix->Rows(), std::max(N, 0)
 void TPlot3D::UpdateZRange() {
   double mx = -std::numeric_limits<double>::infinity(), mn = std::numeric_limits<double>::infinity();
   const int nr = RowCount(), nc = ColCount();
+  // Over the finite values only: one level of −inf dB must not flatten the whole surface.
   for (int r = 1; r <= nr; ++r) {
-    TSample hi, lo;
-    FMatrix->MinMax(hi, lo, r * FMatrix->Cols() + 1, nc);
-    mx = std::max<double>(mx, hi);
-    mn = std::min<double>(mn, lo);
+    const float* row = FMatrix->Values() + int64_t{r} * FMatrix->Cols();
+    for (int c = 1; c <= nc; ++c)
+      if (std::isfinite(row[c])) {
+        mx = std::max<double>(mx, row[c]);
+        mn = std::min<double>(mn, row[c]);
+      }
   }
   FDataMax = mx;
   FDataMin = mn;
   TPlot3DAxis& z = *ZAxis();
-  if (nr > 0 && nc > 0) {
+  if (mn <= mx) {
     // One notification for both ends.
     auto keep = std::move(z.OnChange);
     switch (FPalette->PaletteScale()) {

@@ -156,7 +156,7 @@ class TPlot3D : public QWidget, public TComponent {
   /// Resize the matrix to N + 1 rows (columns).
   void SetRowCount(int N);
   void SetColCount(int N);
-  /// Data range of the drawn values; the Z axis range follows it as the palette's PaletteScale
+  /// Data range of the drawn values (the finite ones); the Z axis range follows it as the palette's PaletteScale
   /// says (ppsAuto: taken; ppsPeakHold: widened; ppsNone: kept). Then the colours are rebuilt
   /// and the plot repainted.
   void UpdateZRange();

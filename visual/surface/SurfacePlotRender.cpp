@@ -272,8 +272,10 @@ void TPlot3D::ProjectGrid(const TScale& S) {
       for (int r = r0; r <= r1; ++r) {
         const float* a = v + int64_t{r} * cols + c;
         const double z = (S.ZScale * a[0] + S.ZOffset) * fz;
+        // A value that is not finite (a level of −inf dB) has no place: its cells are not drawn.
         FPosX[base + static_cast<size_t>(r)] =
-            RoundEven((rowX[r - r0] + colX[static_cast<size_t>(c)] + FR[0][2] * z) * FZoom + FCenterX);
+            std::isfinite(a[0]) ? RoundEven((rowX[r - r0] + colX[static_cast<size_t>(c)] + FR[0][2] * z) * FZoom + FCenterX)
+                                : kNowhere;
         FPosY[base + static_cast<size_t>(r)] =
             RoundEven((rowY[r - r0] + colY[static_cast<size_t>(c)] + FR[1][2] * z) * FZoom + FCenterY);
         if (r < nr && c < nc) {

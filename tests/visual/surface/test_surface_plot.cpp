@@ -10,6 +10,7 @@
 #include <QTest>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "platform/rtl/ComponentStream.h"
 #include "tests/platform/qt/QtTestApp.h"
@@ -353,6 +354,25 @@ TEST_F(SurfacePlot, OwnRasterMatchesThePaintersPolygons) {
   EXPECT_GT(drawn, 50000);
   // Slivers a pixel wide (cells seen edge-on) fall either way; about 1 % of the drawing.
   EXPECT_LT(differ, drawn / 50) << differ << " of " << drawn;
+}
+
+TEST_F(SurfacePlot, ValuesThatAreNotFiniteLeaveTheirCellsOut) {
+  // A spectrogram in dB holds −inf where a bin was 0: the range comes from the other values and
+  // only the cells touching such a value are missing.
+  TPlot3D plot(nullptr);
+  FillPeak(plot, 4, 1);
+  plot.Matrix().Values()[1 * 5 + 1] = -std::numeric_limits<float>::infinity();
+  plot.Matrix().Values()[4 * 5 + 4] = std::numeric_limits<float>::quiet_NaN();
+  plot.UpdateZRange();
+  EXPECT_EQ(plot.DataMin(), 0);
+  EXPECT_EQ(plot.DataMax(), 1);
+  plot.SetViewAngleX(0);
+  plot.SetViewAngleZ(0);
+  const QImage img = plot.RenderImage();
+  EXPECT_EQ(img.pixel(225, 150), qRgb(255, 255, 255)) << "cell (1, 1) touches −inf";
+  EXPECT_EQ(img.pixel(425, 350), qRgb(255, 255, 255)) << "cell (3, 3) touches NaN";
+  EXPECT_EQ(img.pixel(225, 350), qRgb(0, 0, 0)) << "cell (1, 3)";
+  EXPECT_EQ(img.pixel(325, 250), qRgb(255, 0, 0)) << "peak";
 }
 
 TEST_F(SurfacePlot, HandledCellIsLeftUndrawn) {
