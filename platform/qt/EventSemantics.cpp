@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace kalvo {
@@ -15,6 +16,22 @@ public:
   TExitFilter(QWidget* Control, std::function<void()> Handler) : QObject(Control), FHandler(std::move(Handler)) {}
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     if (Event->type() == QEvent::FocusOut && FHandler) FHandler();
+    return QObject::eventFilter(Watched, Event);
+  }
+
+private:
+  std::function<void()> FHandler;
+};
+
+// Calls its handler when Enter or Return is pressed in the watched widget; owned by that widget.
+class TEnterFilter : public QObject {
+public:
+  TEnterFilter(QWidget* Control, std::function<void()> Handler) : QObject(Control), FHandler(std::move(Handler)) {}
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::KeyPress && FHandler) {
+      const int key = static_cast<QKeyEvent*>(Event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) FHandler();
+    }
     return QObject::eventFilter(Watched, Event);
   }
 
@@ -40,6 +57,10 @@ void BindChange(QLineEdit* Control, std::function<void()> Handler) {
 
 void BindExit(QWidget* Control, std::function<void()> Handler) {
   Control->installEventFilter(new TExitFilter(Control, std::move(Handler)));
+}
+
+void BindEnter(QWidget* Control, std::function<void()> Handler) {
+  Control->installEventFilter(new TEnterFilter(Control, std::move(Handler)));
 }
 
 }  // namespace kalvo

@@ -2,7 +2,8 @@
 // - a check box's click handler fires whenever its state changes, also when code sets it;
 // - a combo box's change handler fires only when the user picks an item, never when code sets it;
 // - an edit's change handler fires on every change of its text, typed or set by code;
-// - an exit handler fires when a control loses the keyboard focus.
+// - an exit handler fires when a control loses the keyboard focus;
+// - an Enter handler fires when Enter or Return is pressed in a control.
 // Every form binds its controls through these, so the rules are kept in one place.
 #pragma once
 
@@ -23,5 +24,8 @@ void BindChange(QComboBox* Control, std::function<void()> Handler);
 void BindChange(QLineEdit* Control, std::function<void()> Handler);
 /// Exit handler: fires when Control loses the keyboard focus.
 void BindExit(QWidget* Control, std::function<void()> Handler);
+/// Enter handler: fires when Enter (or Return) is pressed while Control has the keyboard focus;
+/// the key goes on to the control.
+void BindEnter(QWidget* Control, std::function<void()> Handler);
 
 }  // namespace kalvo

@@ -2,13 +2,15 @@
 
 #include "platform/qt/FormFactory.h"
 #include "visual/forms/AudioForms.h"
+#include "visual/forms/FIRDesign.h"
 #include "visual/forms/FileReadForm.h"
 #include "visual/forms/TimeAnaForm.h"
 
 namespace kalvo {
 
 namespace {
-const char* const FormNames[] = {"TTimeAnaForm", "TFileReadDialogForm", "TSignalInDialogForm", "TSignalOutDialogForm"};
+const char* const FormNames[] = {"TTimeAnaForm", "TFileReadDialogForm", "TSignalInDialogForm", "TSignalOutDialogForm",
+                            "TFIRDesignForm"};
 }
 
 void RegisterEditorForms() {
@@ -16,6 +18,7 @@ void RegisterEditorForms() {
   RegisterFormClass("TFileReadDialogForm", [] { return new TFileReadDialogForm; });
   RegisterFormClass("TSignalInDialogForm", [] { return new TSignalInDialogForm; });
   RegisterFormClass("TSignalOutDialogForm", [] { return new TSignalOutDialogForm; });
+  RegisterFormClass("TFIRDesignForm", [] { return new TFIRDesignForm; });
 }
 
 void UnRegisterEditorForms() {
