@@ -4,13 +4,14 @@
 #include "visual/forms/AudioForms.h"
 #include "visual/forms/FIRDesign.h"
 #include "visual/forms/FileReadForm.h"
+#include "visual/forms/SignalGen.h"
 #include "visual/forms/TimeAnaForm.h"
 
 namespace kalvo {
 
 namespace {
 const char* const FormNames[] = {"TTimeAnaForm", "TFileReadDialogForm", "TSignalInDialogForm", "TSignalOutDialogForm",
-                            "TFIRDesignForm"};
+                            "TFIRDesignForm", "TSignalGenForm"};
 }
 
 void RegisterEditorForms() {
@@ -19,6 +20,7 @@ void RegisterEditorForms() {
   RegisterFormClass("TSignalInDialogForm", [] { return new TSignalInDialogForm; });
   RegisterFormClass("TSignalOutDialogForm", [] { return new TSignalOutDialogForm; });
   RegisterFormClass("TFIRDesignForm", [] { return new TFIRDesignForm; });
+  RegisterFormClass("TSignalGenForm", [] { return new TSignalGenForm; });
 }
 
 void UnRegisterEditorForms() {

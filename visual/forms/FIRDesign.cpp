@@ -86,12 +86,6 @@ double DbToFactor(double Db, bool PassBand) {
 }
 double FactorToDb(double Factor, bool PassBand) { return -20 * std::log10(PassBand ? 1 - 2 * Factor : Factor); }
 
-// A band field takes the value of its edit unless the edit shows the field's own value: the
-// single-precision edit must not round a stored value that nobody changed.
-void StoreField(double& Field, double Shown) {
-  if (static_cast<TSample>(Field) != static_cast<TSample>(Shown)) Field = Shown;
-}
-
 TBandKind KindOfGain(double Gain) { return Gain == 0 ? bkStopBand : Gain == 1 ? bkPassBand : bkPassBandGain; }
 
 QLabel* Caption(const char* Text) { return new QLabel(Text); }
@@ -447,6 +441,18 @@ void TFIRDesignForm::BindControls() {
     UpdateBands();  // the rebuilt rows get their texts
     LiveUpdate();
   };
+  // A row's check mark switches its band on or off at once.
+  QObject::connect(FBandsBox, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* Item, int Column) {
+    RunGuarded([&] {
+      if (!FFilter || FLoading || Column != 0 || !FBandsBox->EventsEnabled()) return;
+      const int i = FBandsBox->indexOfTopLevelItem(Item);
+      if (i < 0 || i >= BandCount()) return;
+      const bool on = Item->checkState(0) == Qt::Checked;
+      if (Band(i)->Enabled == on) return;
+      Band(i)->Enabled = on;
+      LiveUpdate();
+    });
+  });
   BindChange(FPassStopBox, Guard([this] { SetBandTypeLimits(); }));
   BindExit(FPassStopBox, Guard([this] { PassStopBoxExit(); }));
   BindEnter(FPassStopBox, Guard([this] { PassStopBoxExit(); }));
@@ -907,19 +913,14 @@ void TFIRDesignForm::AttRippleEditChange(bool FromDb) {
 void TFIRDesignForm::BandsBoxKalLineDefinition(QWidget* Sender, int LineIndex, QTreeWidgetItem* Item) {
   if (!FFilter || LineIndex >= BandCount()) return;
   TBandFilterRecord& b = *Band(LineIndex);
-  double v;
   if (Sender == FBandStartEdit) {
-    if (!TextToSampleValue(FBandStartEdit->text(), v)) return;
-    StoreField(b.Start, v);
+    if (!StoreShown(*FBandStartEdit, b.Start)) return;
     if (b.Start > b.Stop) b.Stop = b.Start;
   } else if (Sender == FBandEndEdit) {
-    if (!TextToSampleValue(FBandEndEdit->text(), v)) return;
-    StoreField(b.Stop, v);
+    if (!StoreShown(*FBandEndEdit, b.Stop)) return;
     if (b.Stop < b.Start) b.Start = b.Stop;
   }
-  if (!TextToSampleValue(FGainEdit->text(), v)) return;
-  StoreField(b.Gain, v);
-  StoreField(b.Ripple, FAttRippleEdit->Position());
+  if (!StoreShown(*FGainEdit, b.Gain) || !StoreShown(*FAttRippleEdit, b.Ripple)) return;
   b.Enabled = Item->checkState(0) == Qt::Checked;
 }
 

@@ -274,6 +274,10 @@ TEST_F(FIRDesignFormTest, BandControlsStoreOnExitOrEnterAndKeepTheirLimits) {
   EXPECT_EQ(Filter.Filters()->Template()->GetItems(1)->Gain, 1);
   EXPECT_EQ(Filter.Filters()->Template()->GetItems(1)->Ripple, 6);
 
+  // A row's check mark switches its band off at once.
+  grid->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+  EXPECT_FALSE(Filter.Filters()->Template()->GetItems(0)->Enabled);
+
   // With Live on every change is stored at once.
   Form->SetLive(true);
   Type("BandEndEdit", "480");
