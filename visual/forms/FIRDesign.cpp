@@ -262,7 +262,9 @@ void TFIRDesignForm::BuildDesigner(QWidget* Page) {
   FBandsBox->setObjectName("BandsBox");
   FBandsBox->setColumnCount(4);
   FBandsBox->setHeaderLabels({"   Nr.", "Range", "Att./Ripple", "Gain"});
-  const int widths[] = {38, 110, 70, 60};
+  // The range column fits two edges of five digits and three decimals.
+  const int range = std::max(110, FBandsBox->fontMetrics().horizontalAdvance("00000.000<->00000.000") + 12);
+  const int widths[] = {38, range, 70, 60};
   for (int i = 0; i < 4; ++i) {
     FBandsBox->setColumnWidth(i, widths[i]);
     if (i > 0) FBandsBox->headerItem()->setTextAlignment(i, Qt::AlignCenter);
@@ -942,6 +944,7 @@ void TFIRDesignForm::BandsBoxKalUpdateEdits(int LineIndex, QTreeWidgetItem* Item
   FBandsBox->SetLineTexts(Item, b.Enabled,
                           {FormatFloat(FFormatFloatHz, b.Start) + "<->" + FormatFloat(FFormatFloatHz, b.Stop),
                            SampleToStr(static_cast<TSample>(b.Ripple)), SampleToStr(static_cast<TSample>(b.Gain))});
+  for (int c = 1; c < 4; ++c) Item->setTextAlignment(c, Qt::AlignCenter);
 }
 
 void TFIRDesignForm::BandStartEditExit(QWidget* Sender) {

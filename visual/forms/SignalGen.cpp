@@ -405,6 +405,7 @@ void TSignalGenForm::SetRowTexts(int LineIndex, QTreeWidgetItem* Item) {
   FSignalBox->SetLineTexts(
       Item, l.Active != 0,
       {l.Kind == fkOperator ? GeneratorOperatorName(l.Operator) : GeneratorFunctionName(l.Function)});
+  Item->setTextAlignment(1, Qt::AlignCenter);
 }
 
 void TSignalGenForm::StoreSelectedLine() {

@@ -23,8 +23,11 @@ TKalGridView::TKalGridView(QWidget* Parent) : QTreeWidget(Parent) {
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   setDragDropMode(QAbstractItemView::InternalMove);
+  // Grid lines; the selected row in the highlight colours (the style sheet alone draws its text
+  // in the highlight's text colour on a pale background, where it cannot be read).
   setStyleSheet("QTreeView::item { border-right: 1px solid palette(midlight); border-bottom: 1px solid "
-                "palette(midlight); }");  // grid lines
+                "palette(midlight); } QTreeView::item:selected { background: palette(highlight); "
+                "color: palette(highlighted-text); }");
   QObject::connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
                    [this](const QItemSelection& s, const QItemSelection& d) { SelectionChanged(s, d); });
 }
