@@ -19,6 +19,7 @@
 
 #include "platform/qt/FileDialogs.h"
 #include "platform/rtl/Classes.h"
+#include "signal/processing/Generator.h"
 #include "signal/processing/SignalFilter.h"
 #include "tests/signal/utils/FilterTestUtil.h"
 #include "tests/support/ReferenceCases.h"
@@ -435,20 +436,36 @@ TEST_F(FIRDesignFormTest, DrawnResponseIsTheDesignsAsSciPyComputesIt) {
   EXPECT_EQ(Form->ResponseSeries()->Count(), 0);
 }
 
-TEST_F(FIRDesignFormTest, LiveRedesignFiltersTheNextBlock) {
-  TSignal source(nullptr);
-  source.SetSamplingFrequency(1000);
-  source.Data()->Size(8);
-  source.Data()->SetZero();
-  source.Data()->Values()[0] = 1;  // an impulse: the output is the filter's taps
-  Filter.SetInput(&source);
+TEST_F(FIRDesignFormTest, LiveRedesignFiltersTheNextBlockOfARunningGraph) {
+  // A generator of a constant 1 feeds the filter; each pull is the next block.
+  TSignalGenerator gen(nullptr);
+  gen.SetSamplingFrequency(1000);
+  gen.SetLength(8);
+  TFuncSignalRecord one;
+  one.Active = 1;
+  one.Function = gfConstant;
+  one.Operator = 14;
+  one.P[0] = 1;
+  gen.Sounds()->GetTemplate()->AddLine(one);
+  Filter.SetInput(&gen);
+  std::vector<TObject*> senders;
+  Form->SetOnParameterUpdate([&](TObject* Sender) { senders.push_back(Sender); });
   Form->SetLive(true);
   Pick("ResponseBox", rstMovingAverage);
   Type("FirLengthEdit", "4");
-  EXPECT_GT(Updates, 0);
-  Filter.Update();
-  ASSERT_EQ(Filter.Data()->Length(), 8);
-  for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(Filter.Data()->Values()[i], i < 4 ? 0.25f : 0.f) << i;
+  auto block = [&] {
+    Filter.Pull();
+    return std::vector<float>(Filter.Data()->Values(), Filter.Data()->Values() + Filter.Data()->Length());
+  };
+  // A moving average of 4 over a step from rest.
+  EXPECT_EQ(block(), (std::vector<float>{0.25f, 0.5f, 0.75f, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(block(), std::vector<float>(8, 1.f));
+  // A change redesigns the filter for the next block.
+  Type("FirLengthEdit", "2");
+  EXPECT_EQ(block(), (std::vector<float>{0.5f, 1, 1, 1, 1, 1, 1, 1}));
+  // Every live update named the filter as its sender.
+  ASSERT_FALSE(senders.empty());
+  for (TObject* s : senders) EXPECT_EQ(s, &Filter);
   Filter.SetInput(nullptr);
 }
 

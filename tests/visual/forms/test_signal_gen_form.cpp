@@ -248,6 +248,8 @@ TEST_F(SignalGenFormTest, AddingAndDeletingLines) {
 TEST_F(SignalGenFormTest, LiveEditsReachTheNextBlock) {
   const auto ref = testing::LoadReferenceCases<testing::TField>("generator.txt");
   const std::vector<double>& sine = ref.at("sine").at("y").Values;  // a unit sine at an eighth of the rate
+  std::vector<TObject*> senders;
+  Form->SetOnParameterUpdate([&](TObject* Sender) { senders.push_back(Sender); });
   Form->SetLive(true);
   Gen.Update();
   EXPECT_NEAR(Gen.Data()->Values()[0], 0.5, 1e-6);  // sin(0) + 0.5
@@ -257,6 +259,8 @@ TEST_F(SignalGenFormTest, LiveEditsReachTheNextBlock) {
   ASSERT_EQ(Gen.Data()->Length(), 24);
   for (int i = 0; i < 24; ++i) EXPECT_NEAR(Gen.Data()->Values()[i], sine[i], 1e-5) << i;
   EXPECT_EQ(Control<QLabel>("MessageLabel")->text(), "");
+  ASSERT_FALSE(senders.empty());
+  for (TObject* s : senders) EXPECT_EQ(s, &Gen);
 
   // A formula that does not evaluate: two sources with no operator to join them.
   Form->SignalBox()->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
