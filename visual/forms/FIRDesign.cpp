@@ -1002,9 +1002,12 @@ void TFIRDesignForm::RestoreBackup() {
 void TFIRDesignForm::FormClosed() {
   if (!FFilter) return;
   if (!Cancelled()) {
-    // An entry still being typed in a band edit is kept, as leaving the field would keep it.
-    if (FPendingBandEdit) BandStartEditExit(FPendingBandEdit);
-    FBandsBox->LoadTemplate();
+    // An entry still being typed in a band edit is kept, as leaving the field would keep it; an
+    // error is reported and the form still hands the filter back.
+    RunGuarded([this] {
+      if (FPendingBandEdit) BandStartEditExit(FPendingBandEdit);
+      FBandsBox->LoadTemplate();
+    });
   }
   TSignalFilter* f = FFilter;
   FFilter = nullptr;  // focus leaving a field as the window goes stores nothing more

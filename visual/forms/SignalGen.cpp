@@ -482,8 +482,11 @@ void TSignalGenForm::RestoreBackup() {
 void TSignalGenForm::FormClosed() {
   if (!FGenerator) return;
   if (!Cancelled()) {
-    StoreSelectedLine();
-    FSignalBox->LoadTemplate();
+    // A line the generator refuses is reported; the form still hands the generator back.
+    RunGuarded([this] {
+      StoreSelectedLine();
+      FSignalBox->LoadTemplate();
+    });
   }
   TSignalGenerator* g = FGenerator;
   FGenerator = nullptr;  // focus leaving a field as the window goes stores nothing more

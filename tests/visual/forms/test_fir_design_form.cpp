@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "platform/qt/FileDialogs.h"
+#include "platform/qt/InputQuery.h"
 #include "platform/rtl/Classes.h"
 #include "signal/processing/Generator.h"
 #include "signal/processing/SignalFilter.h"
@@ -285,6 +286,23 @@ TEST_F(FIRDesignFormTest, BandControlsStoreOnExitOrEnterAndKeepTheirLimits) {
   EXPECT_EQ(Filter.Filters()->Template()->GetItems(1)->Stop, 480);
 }
 
+TEST_F(FIRDesignFormTest, DoubleClickAsksForTheRangeFormat) {
+  Pick("ResponseBox", rstFIR);
+  std::vector<std::string> asked;
+  TInputHandler old = SetInputHandler([&](const std::string& Caption, const std::string& Prompt, std::string& V) {
+    asked.push_back(Caption + "|" + Prompt + "|" + V);
+    V = "0.0";
+    return true;
+  });
+  QTreeWidgetItem* row = Form->BandsBox()->topLevelItem(1);
+  emit Form->BandsBox()->itemDoubleClicked(row, 1);
+  SetInputHandler(old);
+  EXPECT_EQ(asked, std::vector<std::string>{"Change frequency number format|New float format:|0.000##"});
+  EXPECT_EQ(Form->FormatFloatHz(), "0.0");
+  EXPECT_EQ(row->text(1).toStdString(), "150.0<->500.0");
+  EXPECT_EQ(Form->BandsBox()->topLevelItem(0)->text(1).toStdString(), "0.0<->100.0");
+}
+
 TEST_F(FIRDesignFormTest, AddingABandNeedsATemplate) {
   Pick("ResponseBox", rstFIR);
   QTest::mouseClick(Control<QPushButton>("AddBandButton"), Qt::LeftButton);
@@ -366,6 +384,24 @@ TEST_F(FIRDesignFormTest, AParameterChangeChecksTheBandsAndAFaultStopsTheRedesig
   Type("GridDensityEdit", "16");
   EXPECT_EQ(Verdict(), "Filter is OK!");
   EXPECT_EQ(Updates, updates);
+}
+
+TEST_F(FIRDesignFormTest, AFailedLiveDesignIsShownAndLeavesTheFilterUndesigned) {
+  // Four bands in order pass the check, but a window design takes two or three.
+  SetBands(Filter, {{0, 100, 1, 0.1, 0, true}, {150, 200, 0, 40, 0, true}, {250, 300, 1, 0.1, 0, true},
+                    {350, 500, 0, 40, 0, true}});
+  Form->LoadFilter(&Filter, false);
+  Pick("ResponseBox", rstFIR);
+  Pick("FirMethodEdit", fimWindow);
+  Pick("WindowEdit", wtHamming);
+  Type("FirLengthEdit", "31");
+  Form->SetLive(true);
+  Type("NormalizedFrequencyEdit", "1001");
+  EXPECT_EQ(Verdict(), "Windowed filter design: 2 or 3 bands required!");
+  EXPECT_FALSE(Filter.Prepared());
+  EXPECT_EQ(Text("FirLengthEdit"), "31");
+  EXPECT_EQ(Form->ResponseSeries()->Count(), 0);
+  EXPECT_TRUE(Messages.Requests.empty()) << "no message box for every keystroke";
 }
 
 // ---- the designed response ----
