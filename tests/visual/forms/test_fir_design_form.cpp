@@ -518,7 +518,7 @@ TEST_F(FIRDesignFormTest, LoadingWritesNothingAndCancelRestoresTheFilter) {
   other.SetDownSample(3);
   other.SetDownDelay(2);
   other.SetScaleFactor(0.5f);
-  SetBands(other, {Pass0to100, Stop150to500});
+  SetBands(other, {Pass0to100, Stop150to500, {300, 400, 1, 0.1, 0, false}});  // a band switched off stays off
   other.Filters()->AddTemplate("Second");
   other.Filters()->SetTemplateIndex(0);
   other.PrepareFilter();
@@ -532,7 +532,7 @@ TEST_F(FIRDesignFormTest, LoadingWritesNothingAndCancelRestoresTheFilter) {
   EXPECT_EQ(Text("DownDelayEdit"), "2");
   EXPECT_EQ(Text("ScaleFactorEdit"), "0.5");
   EXPECT_EQ(Control<QComboBox>("TemplateCombo")->count(), 2);
-  EXPECT_EQ(Form->ResponseSeries()->Count(), 1025);
+  EXPECT_EQ(Form->BandsBox()->topLevelItem(2)->checkState(0), Qt::Unchecked);
 
   Pick("ResponseBox", rstIIR);
   Type("ScaleFactorEdit", "4");

@@ -287,7 +287,9 @@ TEST_F(SignalGenFormTest, LoadingWritesNothingAndCancelRestoresTheGenerator) {
   TSignalGenerator other(nullptr);
   other.Sounds()->NewTemplate("First");
   other.Sounds()->GetTemplate()->AddLine(Signal(gfSine, {1.0 / 3, 10, 0.7}));
-  other.Sounds()->GetTemplate()->AddLine(Signal(gfRandGauss, {0.1, 2}));
+  TFuncSignalRecord off = Signal(gfRandGauss, {0.1, 2});
+  off.Active = 0;  // a line switched off stays off
+  other.Sounds()->GetTemplate()->AddLine(off);
   other.Sounds()->GetTemplate()->AddLine(Operator(goLimit, 0.3, -0.3));
   other.Sounds()->AddTemplate("Second");
   other.Sounds()->SetTemplateIndex(0);
@@ -297,6 +299,7 @@ TEST_F(SignalGenFormTest, LoadingWritesNothingAndCancelRestoresTheGenerator) {
   EXPECT_EQ(Control<QComboBox>("TemplateCombo")->count(), 2);
   EXPECT_EQ(RowText(1), "RandGauss");
   EXPECT_EQ(RowText(2), "Limit");
+  EXPECT_EQ(Form->SignalBox()->topLevelItem(1)->checkState(0), Qt::Unchecked);
 
   Select(0);
   Type("Edit1x", "90");
