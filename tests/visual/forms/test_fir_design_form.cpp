@@ -502,6 +502,7 @@ TEST_F(FIRDesignFormTest, LiveRedesignFiltersTheNextBlockOfARunningGraph) {
   // Every live update named the filter as its sender.
   ASSERT_FALSE(senders.empty());
   for (TObject* s : senders) EXPECT_EQ(s, &Filter);
+  Form->SetOnParameterUpdate(nullptr);
   Filter.SetInput(nullptr);
 }
 
@@ -518,7 +519,7 @@ TEST_F(FIRDesignFormTest, LoadingWritesNothingAndCancelRestoresTheFilter) {
   other.SetDownSample(3);
   other.SetDownDelay(2);
   other.SetScaleFactor(0.5f);
-  SetBands(other, {Pass0to100, Stop150to500, {300, 400, 1, 0.1, 0, false}});  // a band switched off stays off
+  SetBands(other, {Pass0to100, {150, 500, 0, 40, 0, false}});  // a band switched off stays off
   other.Filters()->AddTemplate("Second");
   other.Filters()->SetTemplateIndex(0);
   other.PrepareFilter();
@@ -532,7 +533,7 @@ TEST_F(FIRDesignFormTest, LoadingWritesNothingAndCancelRestoresTheFilter) {
   EXPECT_EQ(Text("DownDelayEdit"), "2");
   EXPECT_EQ(Text("ScaleFactorEdit"), "0.5");
   EXPECT_EQ(Control<QComboBox>("TemplateCombo")->count(), 2);
-  EXPECT_EQ(Form->BandsBox()->topLevelItem(2)->checkState(0), Qt::Unchecked);
+  EXPECT_EQ(Form->BandsBox()->topLevelItem(1)->checkState(0), Qt::Unchecked);
 
   Pick("ResponseBox", rstIIR);
   Type("ScaleFactorEdit", "4");

@@ -259,8 +259,9 @@ TEST_F(SignalGenFormTest, LiveEditsReachTheNextBlock) {
   ASSERT_EQ(Gen.Data()->Length(), 24);
   for (int i = 0; i < 24; ++i) EXPECT_NEAR(Gen.Data()->Values()[i], sine[i], 1e-5) << i;
   EXPECT_EQ(Control<QLabel>("MessageLabel")->text(), "");
-  ASSERT_FALSE(senders.empty());
+  EXPECT_FALSE(senders.empty());
   for (TObject* s : senders) EXPECT_EQ(s, &Gen);
+  Form->SetOnParameterUpdate(nullptr);
 
   // A formula that does not evaluate: two sources with no operator to join them.
   Form->SignalBox()->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
