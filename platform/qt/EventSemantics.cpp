@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <memory>
 #include <QLineEdit>
 
 namespace kalvo {
@@ -23,14 +24,17 @@ private:
   std::function<void()> FHandler;
 };
 
-// Calls its handler when Enter or Return is pressed in the watched widget; owned by that widget.
+// Calls its handler on Return or Enter in the watched widget and swallows the key.
 class TEnterFilter : public QObject {
 public:
   TEnterFilter(QWidget* Control, std::function<void()> Handler) : QObject(Control), FHandler(std::move(Handler)) {}
   bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() == QEvent::KeyPress && FHandler) {
+    if (Event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(Event)->key();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) FHandler();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (FHandler) FHandler();
+        return true;
+      }
     }
     return QObject::eventFilter(Watched, Event);
   }
@@ -61,6 +65,21 @@ void BindExit(QWidget* Control, std::function<void()> Handler) {
 
 void BindEnter(QWidget* Control, std::function<void()> Handler) {
   Control->installEventFilter(new TEnterFilter(Control, std::move(Handler)));
+}
+
+void BindCommit(QLineEdit* Control, std::function<void()> Handler) {
+  auto handler = std::make_shared<std::function<void()>>(std::move(Handler));
+  // Typing sets the modified flag before the change is reported; setText clears it.
+  QObject::connect(Control, &QLineEdit::textChanged, Control, [Control, handler](const QString&) {
+    if (!Control->isModified()) (*handler)();
+  });
+  auto typed = [Control, handler] {
+    if (!Control->isModified()) return;
+    Control->setModified(false);
+    (*handler)();
+  };
+  BindEnter(Control, typed);
+  BindExit(Control, typed);
 }
 
 }  // namespace kalvo

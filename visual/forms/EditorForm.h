@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "numeric/storage/AbstractKalvo.h"
 #include "platform/qt/MessageService.h"
 
 class QAction;
@@ -56,6 +57,10 @@ public:
   TDragKind DragKind() const { return FDragKind; }
   void SetDragKind(TDragKind Value) { FDragKind = Value; }
 
+  /// The opening dialog's relay of parameter changes; forms call it with the edited component.
+  void SetOnParameterUpdate(TNotifyEvent Callback) { FOnParameterUpdate = std::move(Callback); }
+  const TNotifyEvent& OnParameterUpdate() const { return FOnParameterUpdate; }
+
   bool Cancelled() const { return FCancelled; }
   /// mrOk or mrCancel once the form closed; mrNone before.
   TModalResult ModalResult() const { return FModalResult; }
@@ -85,6 +90,7 @@ protected:
   static std::function<void()> Guard(std::function<void()> Handler);
 
   bool FCancelled = false;
+  TNotifyEvent FOnParameterUpdate;
 
 private:
   QVBoxLayout* FMain;

@@ -5,13 +5,15 @@
 #include "visual/forms/FIRDesign.h"
 #include "visual/forms/FileReadForm.h"
 #include "visual/forms/SignalGen.h"
+#include "visual/forms/SpectrumForms.h"
 #include "visual/forms/TimeAnaForm.h"
 
 namespace kalvo {
 
 namespace {
-const char* const FormNames[] = {"TTimeAnaForm", "TFileReadDialogForm", "TSignalInDialogForm", "TSignalOutDialogForm",
-                            "TFIRDesignForm", "TSignalGenForm"};
+const char* const FormNames[] = {"TTimeAnaForm",     "TFileReadDialogForm",   "TSignalInDialogForm", "TSignalOutDialogForm",
+                                 "TSpectrumAnaForm", "TCrossSpectrumAnaForm", "TBiSpectrumAnaForm",  "TFIRDesignForm",
+                                 "TSignalGenForm"};
 }
 
 void RegisterEditorForms() {
@@ -21,6 +23,10 @@ void RegisterEditorForms() {
   RegisterFormClass("TSignalOutDialogForm", [] { return new TSignalOutDialogForm; });
   RegisterFormClass("TFIRDesignForm", [] { return new TFIRDesignForm; });
   RegisterFormClass("TSignalGenForm", [] { return new TSignalGenForm; });
+  RegisterFormClass("TSpectrumAnaForm", [] { return new TSpectrumAnaForm; });
+  RegisterFormClass("TCrossSpectrumAnaForm", [] { return new TCrossSpectrumAnaForm; });
+  // The higher-order analyzer names "TBispectrumAnaForm": the look-up ignores letter case.
+  RegisterFormClass("TBiSpectrumAnaForm", [] { return new TBiSpectrumAnaForm; });
 }
 
 void UnRegisterEditorForms() {

@@ -381,7 +381,8 @@ void TFIRDesignForm::BuildProcessing(QWidget* Page) {
 
 void TFIRDesignForm::BindControls() {
   // Each control writes its property (nothing while the form fills its controls), then the
-  // filter is redesigned when Live is on.
+  // filter is redesigned when Live is on. Number edits write what is typed on Enter or when they
+  // are left, and a stepped value at once.
   auto write = [this](std::function<void(TSignalFilter&)> Set, bool Live = true) {
     return Guard([this, Set, Live] {
       if (!Writing()) return;
@@ -401,36 +402,36 @@ void TFIRDesignForm::BindControls() {
              }));
   BindChange(FWavltDecompEdit,
              write([this](TSignalFilter& F) { F.SetWaveletDecomp(TWaveletDecomp(FWavltDecompEdit->currentIndex())); }));
-  BindChange(FGridDensityEdit, write([this](TSignalFilter& F) { SetIntText(FGridDensityEdit, F, &TSignalFilter::SetGridDensity); }));
-  BindChange(FNormalizedFrequencyEdit, write([this](TSignalFilter& F) {
+  BindCommit(FGridDensityEdit, write([this](TSignalFilter& F) { SetIntText(FGridDensityEdit, F, &TSignalFilter::SetGridDensity); }));
+  BindCommit(FNormalizedFrequencyEdit, write([this](TSignalFilter& F) {
                SetRealText(FNormalizedFrequencyEdit, F, &TSignalFilter::SetNormalizedFrequency);
              }));
   BindClick(FNormalizationBox,
             write([this](TSignalFilter& F) { F.SetUseNormalizedFrequency(FNormalizationBox->isChecked()); }));
-  BindChange(FFirLengthEdit, Guard([this] { FirLengthEditChange(); }));
-  BindChange(FPolyOrderEdit, write([this](TSignalFilter& F) { F.SetOrder(FPolyOrderEdit->IntPosition()); }));
-  BindChange(FBetaEdit, write([this](TSignalFilter& F) { SetRealText(FBetaEdit, F, &TSignalFilter::SetBeta); }));
+  BindCommit(FFirLengthEdit, Guard([this] { FirLengthEditChange(); }));
+  BindCommit(FPolyOrderEdit, write([this](TSignalFilter& F) { F.SetOrder(FPolyOrderEdit->IntPosition()); }));
+  BindCommit(FBetaEdit, write([this](TSignalFilter& F) { SetRealText(FBetaEdit, F, &TSignalFilter::SetBeta); }));
   BindClick(FIgnoreAttBox, write([this](TSignalFilter& F) { F.SetIgnoreAtt(FIgnoreAttBox->isChecked()); }));
-  BindChange(FWavltEdit1, write([this](TSignalFilter& F) { F.SetWaveletP1(FWavltEdit1->IntPosition()); }));
-  BindChange(FWavltEdit2, write([this](TSignalFilter& F) { F.SetWaveletP2(FWavltEdit2->IntPosition()); }));
+  BindCommit(FWavltEdit1, write([this](TSignalFilter& F) { F.SetWaveletP1(FWavltEdit1->IntPosition()); }));
+  BindCommit(FWavltEdit2, write([this](TSignalFilter& F) { F.SetWaveletP2(FWavltEdit2->IntPosition()); }));
   // The resampling edits show the delay again: the filter keeps it below the factor.
-  BindChange(FDownFactorEdit, write([this](TSignalFilter& F) {
+  BindCommit(FDownFactorEdit, write([this](TSignalFilter& F) {
                SetIntText(FDownFactorEdit, F, &TSignalFilter::SetDownSample);
                FDownDelayEdit->SetIntPosition(F.DownDelay());
              }));
-  BindChange(FDownDelayEdit, write([this](TSignalFilter& F) {
+  BindCommit(FDownDelayEdit, write([this](TSignalFilter& F) {
                SetIntText(FDownDelayEdit, F, &TSignalFilter::SetDownDelay);
                FDownDelayEdit->SetIntPosition(F.DownDelay());
              }));
-  BindChange(FUpFactorEdit, write([this](TSignalFilter& F) {
+  BindCommit(FUpFactorEdit, write([this](TSignalFilter& F) {
                SetIntText(FUpFactorEdit, F, &TSignalFilter::SetUpSample);
                FUpDelayEdit->SetIntPosition(F.UpDelay());
              }));
-  BindChange(FUpDelayEdit, write([this](TSignalFilter& F) {
+  BindCommit(FUpDelayEdit, write([this](TSignalFilter& F) {
                SetIntText(FUpDelayEdit, F, &TSignalFilter::SetUpDelay);
                FUpDelayEdit->SetIntPosition(F.UpDelay());
              }));
-  BindChange(FScaleFactorEdit, write([this](TSignalFilter& F) { F.SetScaleFactor(FScaleFactorEdit->Position()); }));
+  BindCommit(FScaleFactorEdit, write([this](TSignalFilter& F) { F.SetScaleFactor(FScaleFactorEdit->Position()); }));
 
   // Bands
   FBandsBox->OnKalLineDefinition = [this](QWidget* Sender, int I, QTreeWidgetItem* Item) {

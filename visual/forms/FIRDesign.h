@@ -43,8 +43,6 @@ public:
   void BindComponent(TKalComponent* Component, bool Live) override;
   TAnalysis* EditedComponent() const override;
 
-  /// Called with the filter before each live redesign and when the form closes.
-  void SetOnParameterUpdate(TNotifyEvent Callback) { FOnParameterUpdate = std::move(Callback); }
   void SetLive(bool Value);
   void SetContinuous(bool Value);
 
@@ -117,7 +115,6 @@ private:
 
   std::unique_ptr<TSignalFilter> FBackup;
   TSignalFilter* FFilter = nullptr;
-  TNotifyEvent FOnParameterUpdate;
   std::string FFormatFloatHz = "0.000##";
   bool FLoading = false;
   bool FRippleGuard = false;  // the dB and factor edits are being kept in step

@@ -35,8 +35,6 @@ public:
   void BindComponent(TKalComponent* Component, bool Live) override;
   TAnalysis* EditedComponent() const override;
 
-  /// Called with the generator before each live update and when the form closes.
-  void SetOnParameterUpdate(TNotifyEvent Callback) { FOnParameterUpdate = std::move(Callback); }
   void SetLive(bool Value);
   void SetContinuous(bool Value);
 
@@ -80,7 +78,6 @@ private:
 
   std::unique_ptr<TSignalGenerator> FBackup;
   TSignalGenerator* FGenerator = nullptr;
-  TNotifyEvent FOnParameterUpdate;
   bool FLoading = false;
 
   QComboBox* FTemplateCombo;

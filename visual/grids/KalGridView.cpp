@@ -23,8 +23,7 @@ TKalGridView::TKalGridView(QWidget* Parent) : QTreeWidget(Parent) {
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   setDragDropMode(QAbstractItemView::InternalMove);
-  // Grid lines; the selected row in the highlight colours (the style sheet alone draws its text
-  // in the highlight's text colour on a pale background, where it cannot be read).
+  // Grid lines; a style sheet on the items also takes over their selection colours.
   setStyleSheet("QTreeView::item { border-right: 1px solid palette(midlight); border-bottom: 1px solid "
                 "palette(midlight); } QTreeView::item:selected { background: palette(highlight); "
                 "color: palette(highlighted-text); }");

@@ -27,6 +27,7 @@
 #include "tests/visual/FormsFixture.h"
 #include "visual/chart/ChartSeries.h"
 #include "visual/dialogs/KalDialog.h"
+#include "visual/dialogs/SignalDialogs.h"
 #include "visual/edits/KalComCtrls.h"
 #include "visual/forms/EditorForms.h"
 #include "visual/forms/FIRDesign.h"
@@ -79,6 +80,11 @@ public:
     QTest::keyClicks(e, Text);
   }
   void Enter(const char* Edit) { QTest::keyClick(Control<QWidget>(Edit), Qt::Key_Return); }
+  /// Types Text and presses Enter.
+  void Commit(const char* Edit, const char* Text) {
+    Type(Edit, Text);
+    Enter(Edit);
+  }
   /// The keyboard focus leaves the control.
   void Leave(const char* Edit) {
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
@@ -105,50 +111,55 @@ TEST_F(FIRDesignFormTest, EveryParameterControlWritesItsProperty) {
       {"ResponseBox", rstUnit, [](auto& t) { t.Pick("ResponseBox", 7); }, [](auto& f) { return f.Response() == rstIIR; }},
       {"FirMethodEdit", rstFIR, [](auto& t) { t.Pick("FirMethodEdit", 1); },
        [](auto& f) { return f.FirMethod() == fimParksMcClellan; }},
-      {"GridDensityEdit", rstFIR, [](auto& t) { t.Type("GridDensityEdit", "20"); },
+      {"GridDensityEdit", rstFIR, [](auto& t) { t.Commit("GridDensityEdit", "20"); },
        [](auto& f) { return f.GridDensity() == 20; }},
       {"WindowEdit", rstFIR, [](auto& t) { t.Pick("FirMethodEdit", 0), t.Pick("WindowEdit", 5); },
        [](auto& f) { return f.Window() == wtBlackman; }},
-      {"BetaEdit", rstFIR, [](auto& t) { t.Type("BetaEdit", "7.5"); }, [](auto& f) { return f.Beta() == 7.5f; }},
+      {"BetaEdit", rstFIR, [](auto& t) { t.Commit("BetaEdit", "7.5"); }, [](auto& f) { return f.Beta() == 7.5f; }},
       {"AutoLengthBox", rstFIR, [](auto& t) { t.Pick("WindowEdit", 9), t.template Control<QCheckBox>("AutoLengthBox")->click(); },
        [](auto& f) { return !f.AutoFilterOrder(); }},
-      {"FirLengthEdit", rstFIR, [](auto& t) { t.Type("FirLengthEdit", "33"); }, [](auto& f) { return f.FirLength() == 33; }},
+      {"FirLengthEdit", rstFIR, [](auto& t) { t.Commit("FirLengthEdit", "33"); }, [](auto& f) { return f.FirLength() == 33; }},
       {"IgnoreAttBox", rstFIR, [](auto& t) { t.template Control<QCheckBox>("IgnoreAttBox")->click(); },
        [](auto& f) { return f.IgnoreAtt(); }},
-      {"NormalizedFrequencyEdit", rstFIR, [](auto& t) { t.Type("NormalizedFrequencyEdit", "800"); },
+      {"NormalizedFrequencyEdit", rstFIR, [](auto& t) { t.Commit("NormalizedFrequencyEdit", "800"); },
        [](auto& f) { return f.NormalizedFrequency() == 800; }},
       {"NormalizationBox", rstFIR, [](auto& t) { t.template Control<QCheckBox>("NormalizationBox")->click(); },
        [](auto& f) { return !f.UseNormalizedFrequency(); }},
-      {"DownFactorEdit", rstFIR, [](auto& t) { t.Type("DownFactorEdit", "4"); }, [](auto& f) { return f.DownSample() == 4; }},
-      {"DownDelayEdit", rstFIR, [](auto& t) { t.Type("DownDelayEdit", "7"); }, [](auto& f) { return f.DownDelay() == 3; }},
-      {"UpFactorEdit", rstFIR, [](auto& t) { t.Type("UpFactorEdit", "2"); }, [](auto& f) { return f.UpSample() == 2; }},
-      {"UpDelayEdit", rstFIR, [](auto& t) { t.Type("UpDelayEdit", "1"); }, [](auto& f) { return f.UpDelay() == 1; }},
-      {"ScaleFactorEdit", rstFIR, [](auto& t) { t.Type("ScaleFactorEdit", "2.5"); },
+      {"DownFactorEdit", rstFIR, [](auto& t) { t.Commit("DownFactorEdit", "4"); }, [](auto& f) { return f.DownSample() == 4; }},
+      {"DownDelayEdit", rstFIR, [](auto& t) { t.Commit("DownDelayEdit", "7"); }, [](auto& f) { return f.DownDelay() == 3; }},
+      {"UpFactorEdit", rstFIR, [](auto& t) { t.Commit("UpFactorEdit", "2"); }, [](auto& f) { return f.UpSample() == 2; }},
+      {"UpDelayEdit", rstFIR, [](auto& t) { t.Commit("UpDelayEdit", "1"); }, [](auto& f) { return f.UpDelay() == 1; }},
+      {"ScaleFactorEdit", rstFIR, [](auto& t) { t.Commit("ScaleFactorEdit", "2.5"); },
        [](auto& f) { return f.ScaleFactor() == 2.5f; }},
       {"IirMethodEdit", rstIIR, [](auto& t) { t.Pick("IirMethodEdit", 3); }, [](auto& f) { return f.IirMethod() == fimElliptic; }},
       {"IirFrequencyTransformBox", rstIIR, [](auto& t) { t.Pick("IirFrequencyTransformBox", 2); },
        [](auto& f) { return f.IIRFrequencyTransform() == ftZeroPoleDiscrete; }},
       {"AutoOrderbox", rstIIR, [](auto& t) { t.template Control<QCheckBox>("AutoOrderbox")->click(); },
        [](auto& f) { return f.AutoFilterOrder(); }},
-      {"PolyOrderEdit", rstIIR, [](auto& t) { t.template Control<QCheckBox>("AutoOrderbox")->click(), t.Type("PolyOrderEdit", "6"); },
+      {"PolyOrderEdit", rstIIR, [](auto& t) { t.template Control<QCheckBox>("AutoOrderbox")->click(), t.Commit("PolyOrderEdit", "6"); },
        [](auto& f) { return f.Order() == 6; }},
       {"WavltEdit", rstWavelet, [](auto& t) { t.Pick("WavltEdit", 5); }, [](auto& f) { return f.Wavelet() == wtBSpline; }},
       {"WavltDecompEdit", rstWavelet, [](auto& t) { t.Pick("WavltDecompEdit", 1); },
        [](auto& f) { return f.WaveletDecomp() == wtDetail; }},
-      {"WavltEdit1", rstWavelet, [](auto& t) { t.Type("WavltEdit1", "3"); }, [](auto& f) { return f.WaveletP1() == 3; }},
-      {"WavltEdit2", rstWavelet, [](auto& t) { t.Type("WavltEdit2", "9"); }, [](auto& f) { return f.WaveletP2() == 9; }},
+      {"WavltEdit1", rstWavelet, [](auto& t) { t.Commit("WavltEdit1", "3"); }, [](auto& f) { return f.WaveletP1() == 3; }},
+      {"WavltEdit2", rstWavelet, [](auto& t) { t.Commit("WavltEdit2", "9"); }, [](auto& f) { return f.WaveletP2() == 9; }},
   };
   for (const auto& m : map) {
     if (Filter.Response() != m.Response) Pick("ResponseBox", m.Response);
     m.Act(*this);
     EXPECT_TRUE(m.Holds(Filter)) << m.Control;
   }
+  // A typed number is written on Enter, not before.
+  Type("GridDensityEdit", "24");
+  EXPECT_EQ(Filter.GridDensity(), 20);
+  Enter("GridDensityEdit");
+  EXPECT_EQ(Filter.GridDensity(), 24);
   // The delay edit shows the delay the filter kept (below the factor).
   EXPECT_EQ(Text("DownDelayEdit"), "3");
   // A text that does not convert leaves the property as it was.
   Pick("ResponseBox", rstFIR);
-  Type("GridDensityEdit", "-");
-  EXPECT_EQ(Filter.GridDensity(), 20);
+  Commit("GridDensityEdit", "-");
+  EXPECT_EQ(Filter.GridDensity(), 24);
 }
 
 // Which controls the layout of a response shows and enables.
@@ -218,14 +229,14 @@ TEST_F(FIRDesignFormTest, LayoutFollowsTheResponse) {
 
 TEST_F(FIRDesignFormTest, SavitzkyGolayLengthIsOddAndLimitsTheOrder) {
   Pick("ResponseBox", rstMedian);
-  Type("FirLengthEdit", "20");
+  Commit("FirLengthEdit", "20");
   Pick("ResponseBox", rstSavGolay);
   EXPECT_EQ(Text("FirLengthEdit"), "21");
   EXPECT_EQ(Filter.FirLength(), 21);
   EXPECT_EQ(Control<TKalFloatEdit>("FirLengthEdit")->Increment(), "2");
-  Type("FirLengthEdit", "9");
+  Commit("FirLengthEdit", "9");
   EXPECT_EQ(Control<TKalFloatEdit>("PolyOrderEdit")->MaxValue(), "8");
-  Type("PolyOrderEdit", "12");
+  Commit("PolyOrderEdit", "12");
   EXPECT_EQ(Filter.Order(), 8);
 }
 
@@ -374,14 +385,14 @@ TEST_F(FIRDesignFormTest, AParameterChangeChecksTheBandsAndAFaultStopsTheRedesig
   Filter.Filters()->Template()->GetItems(0)->Stop = 150;
   Form->SetLive(true);
   const int updates = Updates;
-  Type("GridDensityEdit", "18");
+  Commit("GridDensityEdit", "18");
   EXPECT_EQ(Verdict(), "End of filter band 1 overlaps start of filter band 2!");
   EXPECT_EQ(Updates, updates);
   EXPECT_EQ(std::vector<float>(Filter.Taps()->Values(), Filter.Taps()->Values() + Filter.Taps()->Length()), taps);
   // With Live off the check still runs and shows its verdict.
   Form->SetLive(false);
   Filter.Filters()->Template()->GetItems(0)->Stop = 100;
-  Type("GridDensityEdit", "16");
+  Commit("GridDensityEdit", "16");
   EXPECT_EQ(Verdict(), "Filter is OK!");
   EXPECT_EQ(Updates, updates);
 }
@@ -394,9 +405,9 @@ TEST_F(FIRDesignFormTest, AFailedLiveDesignIsShownAndLeavesTheFilterUndesigned) 
   Pick("ResponseBox", rstFIR);
   Pick("FirMethodEdit", fimWindow);
   Pick("WindowEdit", wtHamming);
-  Type("FirLengthEdit", "31");
+  Commit("FirLengthEdit", "31");
   Form->SetLive(true);
-  Type("NormalizedFrequencyEdit", "1001");
+  Commit("NormalizedFrequencyEdit", "1001");
   EXPECT_EQ(Verdict(), "Windowed filter design: 2 or 3 bands required!");
   EXPECT_FALSE(Filter.Prepared());
   EXPECT_EQ(Text("FirLengthEdit"), "31");
@@ -418,7 +429,7 @@ TEST_F(FIRDesignFormTest, DrawnResponseIsTheDesignsAsSciPyComputesIt) {
        [](auto& t) {
          t.Pick("ResponseBox", rstFIR), t.Pick("FirMethodEdit", fimParksMcClellan);
          t.template Control<QCheckBox>("AutoLengthBox")->setChecked(false);
-         t.Type("FirLengthEdit", "41");
+         t.Commit("FirLengthEdit", "41");
        }},
       {"kaiser_highpass",
        [](auto& t) {
@@ -427,8 +438,8 @@ TEST_F(FIRDesignFormTest, DrawnResponseIsTheDesignsAsSciPyComputesIt) {
          t.Pick("ResponseBox", rstFIR), t.Pick("FirMethodEdit", fimWindow), t.Pick("WindowEdit", wtKaiser);
          t.template Control<QCheckBox>("AutoLengthBox")->setChecked(false);
          t.template Control<QCheckBox>("IgnoreAttBox")->setChecked(true);
-         t.Type("FirLengthEdit", "51");
-         t.Type("BetaEdit", "5");
+         t.Commit("FirLengthEdit", "51");
+         t.Commit("BetaEdit", "5");
        }},
       {"butter_lowpass",
        [](auto& t) {
@@ -436,7 +447,7 @@ TEST_F(FIRDesignFormTest, DrawnResponseIsTheDesignsAsSciPyComputesIt) {
          t.Form->LoadFilter(&t.Filter, false);
          t.Pick("ResponseBox", rstIIR), t.Pick("IirMethodEdit", fimButter);
          t.template Control<QCheckBox>("AutoOrderbox")->setChecked(false);
-         t.Type("PolyOrderEdit", "4");
+         t.Commit("PolyOrderEdit", "4");
        }},
   };
   for (const auto& c : cases) {
@@ -488,7 +499,7 @@ TEST_F(FIRDesignFormTest, LiveRedesignFiltersTheNextBlockOfARunningGraph) {
   Form->SetOnParameterUpdate([&](TObject* Sender) { senders.push_back(Sender); });
   Form->SetLive(true);
   Pick("ResponseBox", rstMovingAverage);
-  Type("FirLengthEdit", "4");
+  Commit("FirLengthEdit", "4");
   auto block = [&] {
     Filter.Pull();
     return std::vector<float>(Filter.Data()->Values(), Filter.Data()->Values() + Filter.Data()->Length());
@@ -497,7 +508,7 @@ TEST_F(FIRDesignFormTest, LiveRedesignFiltersTheNextBlockOfARunningGraph) {
   EXPECT_EQ(block(), (std::vector<float>{0.25f, 0.5f, 0.75f, 1, 1, 1, 1, 1}));
   EXPECT_EQ(block(), std::vector<float>(8, 1.f));
   // A change redesigns the filter for the next block.
-  Type("FirLengthEdit", "2");
+  Commit("FirLengthEdit", "2");
   EXPECT_EQ(block(), (std::vector<float>{0.5f, 1, 1, 1, 1, 1, 1, 1}));
   // Every live update named the filter as its sender.
   ASSERT_FALSE(senders.empty());
@@ -536,7 +547,7 @@ TEST_F(FIRDesignFormTest, LoadingWritesNothingAndCancelRestoresTheFilter) {
   EXPECT_EQ(Form->BandsBox()->topLevelItem(1)->checkState(0), Qt::Unchecked);
 
   Pick("ResponseBox", rstIIR);
-  Type("ScaleFactorEdit", "4");
+  Commit("ScaleFactorEdit", "4");
   Pick("ResponseBox", rstFIR);
   Form->BandsBox()->setCurrentItem(Form->BandsBox()->topLevelItem(1));
   Type("AttRippleEdit", "80");
@@ -593,21 +604,27 @@ TEST_F(FIRDesignFormTest, MenuOptionsAndSettingsFiles) {
   SetFileDialogHandler(old);
 }
 
-TEST_F(FIRDesignFormTest, OpenedByItsDialogByClassName) {
+TEST_F(FIRDesignFormTest, OpenedByItsDialogWhichRelaysLiveChangesWithTheFilterAsSender) {
   RegisterEditorForms();
   TSignalFilter f(nullptr);
   f.SetResponse(rstIIR);
-  TComponentEditDialog d(nullptr);
+  TSignalFilterDialog d(nullptr);
   d.SetSource(&f);
   d.SetShowLive(true);
+  std::vector<TObject*> senders;
+  d.OnParameterUpdate = [&](TObject* Sender) { senders.push_back(Sender); };
   d.Execute();
   auto* form = dynamic_cast<TFIRDesignForm*>(d.Form());
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->windowTitle(), "Filter design");
   EXPECT_TRUE(form->MenuItem("Live")->isChecked());
   EXPECT_EQ(form->findChild<QComboBox*>("ResponseBox")->currentText(), "Iir");
+  senders.clear();
+  test::PickItem(form, "ResponseBox", rstMovingAverage);
+  EXPECT_EQ(senders, std::vector<TObject*>{&f});
   form->close();
   EXPECT_FALSE(f.EditorOpen());
+  EXPECT_EQ(senders, (std::vector<TObject*>{&f, &f}));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(d.Form(), nullptr);
 }

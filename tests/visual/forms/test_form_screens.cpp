@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "signal/analysis/BifrequencyAnalyzer.h"
+#include "signal/analysis/CrossFrequencyAnalyzer.h"
 #include "signal/analysis/Oscilan.h"
 #include "tests/visual/FormsFixture.h"
 #include "tests/visual/ScreenFixture.h"
@@ -22,6 +24,7 @@
 #include "visual/forms/FIRDesign.h"
 #include "visual/forms/FileReadForm.h"
 #include "visual/forms/SignalGen.h"
+#include "visual/forms/SpectrumForms.h"
 #include "visual/forms/TimeAnaForm.h"
 #include "visual/grids/KalGridView.h"
 
@@ -183,6 +186,69 @@ TEST_F(Screens, SignalGeneratorForm) {
   EXPECT_GT(SelectedRowText(*f->SignalBox(), img), 30) << "the selected line's name is readable";
   f->close();
   delete f;
+}
+
+// A 1 kHz tone with its second harmonic, 4096 samples at 44.1 kHz.
+void FillTone(TSignal& S) {
+  S.SetSamplingFrequency(44100);
+  S.Data()->Size(4096);
+  for (int i = 0; i < 4096; ++i) {
+    const double t = i / 44100.0;
+    S.Data()->Values()[i] = float(std::sin(2 * M_PI * 1000 * t) + 0.01 * std::sin(2 * M_PI * 2000 * t));
+  }
+}
+
+TEST_F(Screens, SpectralAnalysisForms) {
+  KALVO_REQUIRE_DISPLAY();
+  TSignal src(nullptr), out(nullptr);
+  FillTone(src);
+  FillTone(out);
+  TSpectrumAnalyzer spectrum(nullptr);
+  spectrum.SetInput(&src);
+  spectrum.Peaks()->SetTraceMethod(ptAmpltHarmonics);
+  spectrum.Bands()->NewTemplate("Octaves");
+  spectrum.Bands()->Template()->Add(TBandRecord{true, {700, 710, 1400, 1420}, 0, 0, false, 0});
+  spectrum.Bands()->Template()->Add(TBandRecord{true, {1400, 1420, 2800, 2840}, 0, 0, false, 0});
+  spectrum.Update();
+  auto* f = new TSpectrumAnaForm;
+  f->LoadAnalyzer(&spectrum, true);
+  for (const char* b : {"THDBox", "SNRBox", "SINADBox"}) f->findChild<QCheckBox*>(b)->setChecked(true);
+  CheckPages(*f, *f->PageControl(), "spectral_analysis_form");
+  // The selected band line is highlighted (its text drawn light on it), the other drawn dark.
+  f->PageControl()->setCurrentWidget(f->findChild<QWidget*>("BandsSheet"));
+  TKalGridView* grid = f->BandsBox();
+  const QImage bands = test::GrabOnScreen(*f, "spectral_analysis_form_bands");
+  const QRect row0 = grid->visualItemRect(grid->topLevelItem(0)).translated(grid->viewport()->mapTo(f, QPoint(0, 0)));
+  EXPECT_EQ(bands.pixelColor(row0.right() - 6, row0.center().y()), grid->palette().color(QPalette::Highlight));
+  EXPECT_GT(test::DarkPixels(bands, grid->visualItemRect(grid->topLevelItem(1))
+                                        .translated(grid->viewport()->mapTo(f, QPoint(0, 0)))),
+            100);
+  // The figures of the checked statistics are drawn beside their names.
+  f->PageControl()->setCurrentWidget(f->findChild<QWidget*>("InfoSheet"));
+  const QImage info = test::GrabOnScreen(*f, "spectral_analysis_form_info");
+  auto* thd = f->findChild<QCheckBox*>("THDBox");
+  auto* nf = f->findChild<QCheckBox*>("NFBox");
+  EXPECT_GT(test::DarkPixels(info, test::AreaOf(*thd, info)), 2 * test::DarkPixels(info, test::AreaOf(*nf, info)));
+  f->close();
+  delete f;
+
+  TCrossSpectrumAnalyzer cross(nullptr);
+  cross.SetInput(&src);
+  cross.SetOutput(&out);
+  cross.Update();
+  auto* c = new TCrossSpectrumAnaForm;
+  c->LoadAnalyzer(&cross, true);
+  CheckPages(*c, *c->PageControl(), "cross_spectral_form");
+  c->close();
+  delete c;
+
+  TBiSpectrumAnalyzer bi(nullptr);
+  bi.SetInput(&src);
+  auto* b = new TBiSpectrumAnaForm;
+  b->LoadAnalyzer(&bi, true);
+  CheckPages(*b, *b->PageControl(), "higher_order_form");
+  b->close();
+  delete b;
 }
 
 }  // namespace

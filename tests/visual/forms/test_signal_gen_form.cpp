@@ -21,6 +21,7 @@
 #include "tests/support/ReferenceCases.h"
 #include "tests/visual/FormsFixture.h"
 #include "visual/dialogs/KalDialog.h"
+#include "visual/dialogs/SignalDialogs.h"
 #include "visual/edits/KalComCtrls.h"
 #include "visual/forms/EditorForms.h"
 #include "visual/forms/SignalGen.h"
@@ -351,19 +352,31 @@ TEST_F(SignalGenFormTest, MenuOptionsAndSettingsFiles) {
   SetFileDialogHandler(old);
 }
 
-TEST_F(SignalGenFormTest, OpenedByItsDialogByClassName) {
+TEST_F(SignalGenFormTest, OpenedByItsDialogOnAListEntryWhichIsTheSenderOfLiveChanges) {
   RegisterEditorForms();
-  TSignalGenerator g(nullptr);
+  TSignalGeneratorList list(nullptr);
+  list.SetCount(2);
+  TSignalGenerator& g = *list.GetItems(1);
   g.Sounds()->NewTemplate("One");
   g.Sounds()->GetTemplate()->AddLine(Signal(gfSquare, {2, 0, 1, 0}));
-  TComponentEditDialog d(nullptr);
-  d.SetSource(&g);
+  TSignalGeneratorDialog d(nullptr);
+  d.SetSourceList(&list);
+  d.SetSourceListIndex(1);
+  d.SetShowLive(true);
+  std::vector<TObject*> senders;
+  d.OnParameterUpdate = [&](TObject* Sender) { senders.push_back(Sender); };
   d.Execute();
   auto* form = dynamic_cast<TSignalGenForm*>(d.Form());
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->windowTitle(), "Signal Generator/Mixer/Modulator");
-  EXPECT_FALSE(form->MenuItem("Live")->isChecked());
   EXPECT_EQ(form->findChild<QComboBox*>("SignalTypeBox")->currentText(), "Square");
+  senders.clear();
+  auto* amplitude = form->findChild<QLineEdit*>("Edit2x");
+  amplitude->selectAll();
+  QTest::keyClicks(amplitude, "3");
+  EXPECT_EQ(g.Sounds()->GetTemplate()->Lines(0)->P[2], 3);
+  ASSERT_FALSE(senders.empty());
+  for (TObject* s : senders) EXPECT_EQ(s, &g);
   form->close();
   EXPECT_FALSE(g.EditorOpen());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
