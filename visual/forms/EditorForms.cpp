@@ -4,6 +4,7 @@
 #include "visual/forms/AudioForms.h"
 #include "visual/forms/FIRDesign.h"
 #include "visual/forms/FileReadForm.h"
+#include "visual/forms/KalvoEdit.h"
 #include "visual/forms/SignalGen.h"
 #include "visual/forms/SpectrumForms.h"
 #include "visual/forms/TimeAnaForm.h"
@@ -12,8 +13,8 @@ namespace kalvo {
 
 namespace {
 const char* const FormNames[] = {"TTimeAnaForm",     "TFileReadDialogForm",   "TSignalInDialogForm", "TSignalOutDialogForm",
-                                 "TSpectrumAnaForm", "TCrossSpectrumAnaForm", "TBiSpectrumAnaForm",  "TFIRDesignForm",
-                                 "TSignalGenForm"};
+                                 "TSpectrumAnaForm", "TCrossSpectrumAnaForm", "TBiSpectrumAnaForm",  "TKalvoEditForm",
+                                 "TFIRDesignForm",   "TSignalGenForm"};
 }
 
 void RegisterEditorForms() {
@@ -27,6 +28,7 @@ void RegisterEditorForms() {
   RegisterFormClass("TCrossSpectrumAnaForm", [] { return new TCrossSpectrumAnaForm; });
   // The higher-order analyzer names "TBispectrumAnaForm": the look-up ignores letter case.
   RegisterFormClass("TBiSpectrumAnaForm", [] { return new TBiSpectrumAnaForm; });
+  RegisterFormClass("TKalvoEditForm", [] { return new TKalvoEditForm; });
 }
 
 void UnRegisterEditorForms() {
