@@ -30,6 +30,7 @@
 #include "visual/dialogs/KalDialog.h"
 #include "visual/edits/KalComCtrls.h"
 #include "visual/forms/FormBuilder.h"
+#include "visual/forms/KalvoEdit.h"
 #include "visual/forms/TemplateSettings.h"
 #include "visual/grids/KalGridView.h"
 
@@ -123,6 +124,10 @@ TFIRDesignForm::TFIRDesignForm() : TKalEditorForm("Filter design"), FBackup(std:
   AddMenuSeparator();
   AddMenuItem("Save settings...", false, false, [this] { SaveComponentSettings(FFilter); });
   AddMenuItem("Load settings...", false, false, [this] { LoadSettings(); });
+  AddMenuSeparator();
+  AddMenuItem("View filter", false, false, [this] {
+    if (FFilter) ViewVector(*FFilter->Taps(), "Filter taps", false, false, false);
+  });
   QObject::connect(UpdateButton(), &QToolButton::clicked, this, Guard([this] {
                      if (!FFilter) return;
                      FFilter->DoParameterUpdate();

@@ -31,6 +31,7 @@
 #include "visual/edits/KalComCtrls.h"
 #include "visual/forms/EditorForms.h"
 #include "visual/forms/FIRDesign.h"
+#include "visual/forms/KalvoEdit.h"
 #include "visual/grids/KalGridView.h"
 
 namespace kalvo {
@@ -577,8 +578,22 @@ TEST_F(FIRDesignFormTest, OkKeepsAnEntryStillBeingTyped) {
 TEST_F(FIRDesignFormTest, MenuOptionsAndSettingsFiles) {
   QStringList captions;
   for (QAction* a : Form->WindowEditMenu()->actions()) captions << (a->isSeparator() ? "-" : a->text());
-  EXPECT_EQ(captions.join("|").toStdString(), "Live|Continuous|-|Stay on top|Dock|-|Save settings...|Load settings...");
+  EXPECT_EQ(captions.join("|").toStdString(),
+            "Live|Continuous|-|Stay on top|Dock|-|Save settings...|Load settings...|-|View filter");
   EXPECT_TRUE(Form->MenuItem("Dock")->isChecked());
+  // "View filter" shows the designed taps, read only.
+  Pick("ResponseBox", rstMovingAverage);
+  Commit("FirLengthEdit", "5");
+  Update();
+  Form->MenuItem("View filter")->trigger();
+  TKalvoEditForm* taps = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* e = dynamic_cast<TKalvoEditForm*>(w); e && e->isVisible()) taps = e;
+  ASSERT_NE(taps, nullptr);
+  EXPECT_EQ(taps->windowTitle(), "Filter taps");
+  ASSERT_EQ(taps->Kal()->Rows(), 5);
+  for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(taps->Kal()->Values()[i], 0.2f) << i;
+  taps->close();
   Form->MenuItem("Continuous")->trigger();
   EXPECT_FALSE(Filter.Continuous());
   Form->MenuItem("Live")->trigger();
