@@ -29,32 +29,6 @@
 
 namespace kalvo {
 
-// ---- TColorSwatch ----
-
-TColorSwatch::TColorSwatch(const char* Name, QWidget* Parent) : QFrame(Parent) {
-  setObjectName(Name);
-  setFrameShape(QFrame::Box);
-  setFixedSize(48, 20);
-  setCursor(Qt::PointingHandCursor);
-}
-
-void TColorSwatch::SetColor(TColor Value) {
-  FColor = Value;
-  update();
-}
-
-void TColorSwatch::paintEvent(QPaintEvent* Event) {
-  QPainter p(this);
-  p.fillRect(rect().adjusted(1, 1, -1, -1), ToQColor(FColor));
-  p.end();
-  QFrame::paintEvent(Event);
-}
-
-void TColorSwatch::mouseReleaseEvent(QMouseEvent* Event) {
-  QFrame::mouseReleaseEvent(Event);
-  if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()) && OnClick) OnClick();
-}
-
 // ---- TSurfacePlotEditor ----
 
 namespace {
@@ -156,7 +130,8 @@ QWidget* TSurfacePlotEditor::AxisPage() {
           [this](const QString& t) { Act([&] { SelectedAxis()->SetLabelFormat(t.toStdString()); }); });
   connect(FTickCount, &QSpinBox::valueChanged, this, [this](int n) { Act([&] { SelectedAxis()->SetTickCount(n); }); });
   connect(FAxisVisible, &QCheckBox::toggled, this, [this](bool on) { Act([&] { SelectedAxis()->SetVisible(on); }); });
-  FAxisColor->OnClick = [this] {
+  FAxisColor->OnMouseUp = [this](Qt::MouseButton Button) {
+    if (Button != Qt::LeftButton) return;
     Act([&] {
       ChooseColor(SelectedAxis()->Color(), [this](TColor c) {
         SelectedAxis()->SetColor(c);
@@ -246,7 +221,8 @@ QWidget* TSurfacePlotEditor::PalettePage() {
   connect(FPaletteBox, &QComboBox::activated, this,
           [this](int i) { Act([&] { FPlot->ColorPalette()->SetPaletteScale(static_cast<TPaletteScale>(i)); }); });
   connect(reset, &QPushButton::clicked, this, [this] { Act([&] { FPlot->ApplyZRange(); }); });
-  FBottomShape->OnClick = [this] {
+  FBottomShape->OnMouseUp = [this](Qt::MouseButton Button) {
+    if (Button != Qt::LeftButton) return;
     Act([&] {
       ChooseColor(FPlot->ColorPalette()->BottomColor(), [this](TColor c) {
         FPlot->ColorPalette()->SetBottomColor(c);
@@ -254,7 +230,8 @@ QWidget* TSurfacePlotEditor::PalettePage() {
       });
     });
   };
-  FTopShape->OnClick = [this] {
+  FTopShape->OnMouseUp = [this](Qt::MouseButton Button) {
+    if (Button != Qt::LeftButton) return;
     Act([&] {
       ChooseColor(FPlot->ColorPalette()->TopColor(), [this](TColor c) {
         FPlot->ColorPalette()->SetTopColor(c);
@@ -262,7 +239,8 @@ QWidget* TSurfacePlotEditor::PalettePage() {
       });
     });
   };
-  FMidShape->OnClick = [this] {
+  FMidShape->OnMouseUp = [this](Qt::MouseButton Button) {
+    if (Button != Qt::LeftButton) return;
     Act([&] {
       ChooseColor(FMidShape->Color(), [this](TColor c) {
         FMidShape->SetColor(c);
@@ -374,7 +352,8 @@ QWidget* TSurfacePlotEditor::ColorPage() {
                        TSwatchMap{FCubeLF, &TPlot3D::ColorCubeFaceLow, &TPlot3D::SetColorCubeFaceLow},
                        TSwatchMap{FCubeFF, &TPlot3D::ColorCubeFrame, &TPlot3D::SetColorCubeFrame},
                        TSwatchMap{FCubeBF, &TPlot3D::ColorCubeHidLin, &TPlot3D::SetColorCubeHidLin}})
-    m.Swatch->OnClick = [this, m] {
+    m.Swatch->OnMouseUp = [this, m](Qt::MouseButton Button) {
+    if (Button != Qt::LeftButton) return;
       Act([&] {
         ChooseColor((FPlot->*m.Get)(), [this, m](TColor c) {
           (FPlot->*m.Set)(c);

@@ -28,26 +28,12 @@ class QTabBar;
 class QTabWidget;
 class QGroupBox;
 
+#include "visual/edits/ColorSwatch.h"
+
 namespace kalvo {
 
 class TPlot3D;
 class TPlot3DAxis;
-
-/// A colour swatch: shows a colour; a left click (on release) calls OnClick.
-class TColorSwatch : public QFrame {
-public:
-  explicit TColorSwatch(const char* Name, QWidget* Parent = nullptr);
-  TColor Color() const { return FColor; }
-  void SetColor(TColor Value);
-  std::function<void()> OnClick;
-
-protected:
-  void paintEvent(QPaintEvent* Event) override;
-  void mouseReleaseEvent(QMouseEvent* Event) override;
-
-private:
-  TColor FColor = clWhite;
-};
 
 class TSurfacePlotEditor : public QWidget {
 public:
