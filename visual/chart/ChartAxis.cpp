@@ -76,7 +76,10 @@ void LinearTicks(double Min, double Max, double Increment, int Wanted, int Lengt
                  std::vector<double>& Minor, double& Step) {
   const double span = Max - Min;
   if (!std::isfinite(span) || span <= 0) return;  // a range wider than the doubles: no ticks
-  double step = Increment > 0 ? Increment : NiceStep(span / Wanted);
+  // An increment is the smallest step: labels stay on its multiples, spread out where they would
+  // crowd to the first multiple at or above the step that fits.
+  double step = NiceStep(span / Wanted);
+  if (Increment > 0) step = Increment * std::max(1.0, std::ceil(step / Increment - 1e-9));
   if (!(span / step <= kMaxTicks)) step = NiceStep(span / kMaxTicks);
   Step = step;
   const double first = std::ceil(Min / step);
@@ -90,7 +93,7 @@ void LinearTicks(double Min, double Max, double Increment, int Wanted, int Lengt
   const double mantissa = step / std::pow(10.0, Exponent(step));
   const int parts = std::abs(mantissa - 2) < 1e-9 ? 4 : 5;
   const double minor = step / parts;
-  if (Length * minor / span < kMinorSpacing) return;
+  if (Length * minor / span < kMinorSpacing || minor < Increment * (1 - 1e-9)) return;
   const double firstMinor = std::ceil(Min / minor);
   for (int i = 0; i <= parts * (kMaxTicks + 2); ++i) {
     const double k = firstMinor + i;
@@ -266,6 +269,24 @@ void TChartAxis::ResolveRange(bool HasData, double DataMin, double DataMax, doub
     if (FAutomaticMaximum) Max = end(FMaximumMargin, DataMax, hi + span * FMaximumMargin / 100);
   }
   Sanitize(FLogarithmic, Min, Max);
+}
+
+void TChartAxis::WidenByPixels(double& Min, double& Max, double Pixels, double Length) const {
+  const int ends = int(FAutomaticMinimum) + int(FAutomaticMaximum);
+  const double inner = Length - ends * Pixels;
+  if (Pixels <= 0 || ends == 0 || inner < 1) return;
+  const bool log = FLogarithmic && Min > 0 && Max > 0;
+  double lo = log ? std::log10(Min) : Min, hi = log ? std::log10(Max) : Max;
+  const double perPixel = (hi - lo) / inner;
+  if (FAutomaticMinimum) lo -= Pixels * perPixel;
+  if (FAutomaticMaximum) hi += Pixels * perPixel;
+  Min = log ? std::pow(10.0, lo) : lo;
+  Max = log ? std::pow(10.0, hi) : hi;
+}
+
+void TChartAxis::ShowRange(double Min, double Max) {
+  if (FAutomaticMinimum) FMinimum = Min;
+  if (FAutomaticMaximum) FMaximum = Max;
 }
 
 void TChartAxis::ApplyDataRange(bool HasData, double DataMin, double DataMax) {

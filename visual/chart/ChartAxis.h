@@ -39,7 +39,8 @@ class TChartAxis : public TPersistent {
   void SetAutomaticMinimum(bool Value);
   bool AutomaticMaximum() const { return FAutomaticMaximum; }
   void SetAutomaticMaximum(bool Value);
-  /// Distance between labelled ticks (a factor between decades on a logarithmic axis);
+  /// Smallest distance between labelled ticks (a factor between decades on a logarithmic
+  /// axis): the labels sit on its multiples, spread out where they would crowd; minor ticks too.
   /// 0 chooses one that fits the length of the axis.
   double Increment() const { return FIncrement; }
   void SetIncrement(double Value);
@@ -103,6 +104,12 @@ class TChartAxis : public TPersistent {
   /// The range the axis shows when its series span DataMin .. DataMax (HasData false: no data):
   /// the automatic ends take the data, and the range is made drawable.
   void ResolveRange(bool HasData, double DataMin, double DataMax, double& Min, double& Max) const;
+  /// Moves the automatic ends of Min .. Max outwards so that, on an axis Length pixels long, the
+  /// data keeps Pixels pixels from each of them (room for a wide pen at the plot's edge).
+  void WidenByPixels(double& Min, double& Max, double Pixels, double Length) const;
+  /// Takes the range of a layout (the automatic ends widened by the series' pixel margins);
+  /// fixed ends stay as they are.
+  void ShowRange(double Min, double Max);
   /// The map of the range Min .. Max along pixels Start .. End (left/top end first; the ends
   /// on their centres), for the axis' side, scale and direction.
   TAxisMap MakeMap(double Min, double Max, double Start, double End) const;

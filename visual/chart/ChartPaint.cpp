@@ -23,9 +23,10 @@ constexpr int kLayoutPasses = 6;
 QString Text(const std::string& S) { return QString::fromStdString(S); }
 
 // Range of the finite values of the active series drawn against Axis (from the series' cached
-// extents: no scan).
-bool DataRange(const TChart& Chart, const TChartAxis& Axis, double& Min, double& Max) {
+// extents: no scan), and the widest pixel margin those series ask for.
+bool DataRange(const TChart& Chart, const TChartAxis& Axis, double& Min, double& Max, int* Margin = nullptr) {
   bool any = false;
+  if (Margin) *Margin = 0;
   for (int i = 0; i < Chart.SeriesCount(); ++i) {
     const TChartSeries* s = Chart.Series(i);
     if (!s->Active() || (Axis.Horizontal() ? s->GetHorizAxis() : s->GetVertAxis()) != &Axis) continue;
@@ -34,6 +35,7 @@ bool DataRange(const TChart& Chart, const TChartAxis& Axis, double& Min, double&
     Min = any ? std::min(Min, lo) : lo;
     Max = any ? std::max(Max, hi) : hi;
     any = true;
+    if (Margin) *Margin = std::max(*Margin, s->PixelMargin());
   }
   return any;
 }
@@ -66,9 +68,10 @@ TChartGeometry TChart::ComputeLayout(const QRect& Rect, const QFontMetrics& Metr
   g.Scale = Scale;
   const int gap = Scaled(kGap, Scale), tick = Scaled(kTick, Scale);
   std::array<double, 4> min{}, max{};
+  std::array<int, 4> margin{};
   for (size_t i = 0; i < FAxes.size(); ++i) {
     double lo = 0, hi = 0;
-    const bool has = DataRange(*this, *FAxes[i], lo, hi);
+    const bool has = DataRange(*this, *FAxes[i], lo, hi, &margin[i]);
     FAxes[i]->ResolveRange(has, lo, hi, min[i], max[i]);
   }
   const int lineH = Metrics.height();
@@ -111,8 +114,11 @@ TChartGeometry TChart::ComputeLayout(const QRect& Rect, const QFontMetrics& Metr
     std::array<std::vector<TAxisTick>, 4> ticks;
     for (size_t i = 0; i < FAxes.size(); ++i) {
       const TChartAxis& a = *FAxes[i];
-      g.Maps[i] = a.Horizontal() ? a.MakeMap(min[i], max[i], plot.left(), plot.right())
-                                 : a.MakeMap(min[i], max[i], plot.top(), plot.bottom());
+      // The pixel margins depend on the plot's length, so they are applied afresh each pass.
+      double lo = min[i], hi = max[i];
+      a.WidenByPixels(lo, hi, margin[i] * Scale, a.Horizontal() ? plot.width() - 1 : plot.height() - 1);
+      g.Maps[i] = a.Horizontal() ? a.MakeMap(lo, hi, plot.left(), plot.right())
+                                 : a.MakeMap(lo, hi, plot.top(), plot.bottom());
       if (a.Visible()) ticks[i] = a.Ticks(g.Maps[i], Scale);
     }
     const bool settled = ticks == g.Ticks;
@@ -137,6 +143,7 @@ void TChart::Layout(const QRect& Rect, const QFontMetrics& Metrics) {
     axis->ApplyDataRange(has, lo, hi);
   }
   FGeometry = ComputeLayout(Rect, Metrics);
+  for (size_t i = 0; i < FAxes.size(); ++i) FAxes[i]->ShowRange(FGeometry.Maps[i].Minimum(), FGeometry.Maps[i].Maximum());
   const QRect& plot = FGeometry.Plot;
   FAxes[asLeft]->SetPixels(plot.top(), plot.bottom());
   FAxes[asRight]->SetPixels(plot.top(), plot.bottom());

@@ -2,7 +2,9 @@
 
 #include "platform/qt/FormFactory.h"
 #include "visual/forms/AudioForms.h"
+#include "visual/forms/FastLineEdit.h"
 #include "visual/forms/FileReadForm.h"
+#include "visual/forms/GridSeriesEdit.h"
 #include "visual/forms/KalvoEdit.h"
 #include "visual/forms/SpectrumForms.h"
 #include "visual/forms/TimeAnaForm.h"
@@ -10,8 +12,10 @@
 namespace kalvo {
 
 namespace {
-const char* const FormNames[] = {"TTimeAnaForm",     "TFileReadDialogForm",   "TSignalInDialogForm", "TSignalOutDialogForm",
-                                 "TSpectrumAnaForm", "TCrossSpectrumAnaForm", "TBiSpectrumAnaForm", "TKalvoEditForm"};
+const char* const FormNames[] = {"TTimeAnaForm",       "TFileReadDialogForm",      "TSignalInDialogForm",
+                                 "TSignalOutDialogForm", "TSpectrumAnaForm",       "TCrossSpectrumAnaForm",
+                                 "TBiSpectrumAnaForm",   "TKalvoEditForm",         "TKalFastLineSeriesEditor",
+                                 "TKalGridSeriesEditor"};
 }
 
 void RegisterEditorForms() {
@@ -24,6 +28,8 @@ void RegisterEditorForms() {
   // The higher-order analyzer names "TBispectrumAnaForm": the look-up ignores letter case.
   RegisterFormClass("TBiSpectrumAnaForm", [] { return new TBiSpectrumAnaForm; });
   RegisterFormClass("TKalvoEditForm", [] { return new TKalvoEditForm; });
+  RegisterFormClass("TKalFastLineSeriesEditor", [] { return new TKalFastLineSeriesEditor; });
+  RegisterFormClass("TKalGridSeriesEditor", [] { return new TKalGridSeriesEditor; });
 }
 
 void UnRegisterEditorForms() {

@@ -154,5 +154,27 @@ TEST_F(ChartAxisTicks, MarginsWidenOnlyTheAutomaticEnds) {
   EXPECT_EQ(v.Maximum(), 20);
 }
 
+// An increment is the smallest step: whole-number ticks on an index axis, spread out to a nice
+// multiple when a long axis would crowd them, never a minor tick between two whole numbers.
+TEST_F(ChartAxisTicks, IncrementIsTheSmallestStep) {
+  const struct {
+    double Min, Max, Increment;
+    double Step;  // the step expected between labelled ticks
+  } cases[] = {{-0.5, 3.5, 1, 1}, {-0.5, 199.5, 1, 50}, {0, 99999, 1, 20000}, {0, 1.2, 0.25, 0.25}, {0, 40, 0.25, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Max);
+    TCountingChart chart(500, 300);
+    TChartAxis& a = chart.BottomAxis();
+    a.SetMinMax(c.Min, c.Max);
+    a.SetIncrement(c.Increment);
+    chart.Layout(chart.rect(), chart.fontMetrics());
+    const std::vector<double> ticks = a.TickValues();
+    ASSERT_GE(ticks.size(), 2u);
+    for (size_t i = 1; i < ticks.size(); ++i) EXPECT_DOUBLE_EQ(ticks[i] - ticks[i - 1], c.Step);
+    for (double t : ticks) EXPECT_DOUBLE_EQ(std::remainder(t, c.Increment), 0) << t;
+    for (double m : a.MinorTickValues()) EXPECT_NEAR(std::remainder(m, c.Increment), 0, 1e-9) << m;
+  }
+}
+
 }  // namespace
 }  // namespace kalvo::testing

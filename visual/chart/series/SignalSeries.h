@@ -118,6 +118,7 @@ class TSignalDiscreteSeries : public TChartSeries {
   void DrawLegendSymbol(QPainter& Canvas, const QRect& Rect, int Index, double Scale) const override;
   /// The name of the editor page of this series.
   static const char* EditorClassName() { return "TSignalDiscreteSeriesEditor"; }
+  std::string GetEditorClassName() const override { return EditorClassName(); }
 
 private:
   bool FUseYOrigin = false;

@@ -29,7 +29,10 @@ TCursorMarkTool::~TCursorMarkTool() {
 
 void TCursorMarkTool::DeclareProperties(TPropertyBuilder<TCursorMarkTool>& P) {
   P.Bool("CursorActive", &TCursorMarkTool::CursorActive, &TCursorMarkTool::SetCursorActive);
+  P.Component("MarkSeries", &TCursorMarkTool::MarkSeries,
+              [](TCursorMarkTool& T, TChartSeries* V) { T.SetMarkSeries(V); });
   P.Bool("DoubleClickClear", &TCursorMarkTool::DoubleClickClear, &TCursorMarkTool::SetDoubleClickClear);
+  P.Component("Series", &TCursorMarkTool::Series, &TCursorMarkTool::SetSeries);
 }
 
 void TCursorMarkTool::SetSeries(TChartSeries* Value) {
@@ -248,6 +251,8 @@ void TSpectrumMarkTool::DeclareProperties(TPropertyBuilder<TSpectrumMarkTool>& P
   P.String("FreqFormat", &TSpectrumMarkTool::FreqFormat, &TSpectrumMarkTool::SetFreqFormat);
   P.Bool("LabelHeaders", &TSpectrumMarkTool::LabelHeaders, &TSpectrumMarkTool::SetLabelHeaders);
   P.Bool("PeakZoomBand", &TSpectrumMarkTool::PeakZoomBand, &TSpectrumMarkTool::SetPeakZoomBand);
+  P.Component("LowerLimitSeries", &TSpectrumMarkTool::LowerLimitSeries, &TSpectrumMarkTool::SetLowerLimitSeries);
+  P.Component("UpperLimitSeries", &TSpectrumMarkTool::UpperLimitSeries, &TSpectrumMarkTool::SetUpperLimitSeries);
   P.Bool("ConfMarksOnly", &TSpectrumMarkTool::ConfMarksOnly, &TSpectrumMarkTool::SetConfMarksOnly, false);
 }
 

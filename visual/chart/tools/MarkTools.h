@@ -126,6 +126,7 @@ class TSpectrumMarkTool : public TCursorMarkTool {
   static void DeclareProperties(TPropertyBuilder<TSpectrumMarkTool>& P);
   static const char* Description() { return "Spectrum mark cursor"; }
   static const char* EditorClassName() { return "TSpectrumMarkToolEditor"; }
+  std::string GetEditorClassName() const override { return EditorClassName(); }
 
   /// Only a spectrum chart (or nil); Exception "TSpectrumChart type required!" otherwise.
   void SetParentComponent(TComponent* Value) override;

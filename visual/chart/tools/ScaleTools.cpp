@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "signal/analysis/FrequencyAnalyzer.h"
+#include "platform/rtl/ComponentStream.h"
 #include "visual/chart/Chart.h"
 
 namespace kalvo {
@@ -17,6 +18,25 @@ void TAxisScaleTool::DeclareProperties(TPropertyBuilder<TAxisScaleTool>& P) {
   P.Int("UpperMargin", &TAxisScaleTool::UpperMargin, &TAxisScaleTool::SetUpperMargin, 0);
   P.Int("LowerMargin", &TAxisScaleTool::LowerMargin, &TAxisScaleTool::SetLowerMargin, 0);
   P.Bool("DataIsSpectrum", &TAxisScaleTool::DataIsSpectrum, &TAxisScaleTool::SetDataIsSpectrum, false);
+}
+
+// "AxisID": the side of the parent chart's axis (TAxisSide ordinal). The tool's parent is set
+// before its properties are read.
+void TAxisScaleTool::DefineProperties(TFiler& Filer) {
+  TChartTool::DefineProperties(Filer);
+  Filer.DefineProperty(
+      "AxisID",
+      [this](TReader& R) {
+        const int side = R.ReadInteger();
+        if (side < asLeft || side > asTop || !ParentChart()) throw EReadError("Invalid value for property AxisID");
+        SetAxis(&ParentChart()->Axis(static_cast<TAxisSide>(side)));
+      },
+      [this](TWriter& W) { W.WriteInteger(AxisSide()); }, AxisSide() >= 0);
+}
+
+int TAxisScaleTool::AxisSide() const {
+  if (!FAxis || !ParentChart() || &ParentChart()->Axis(FAxis->Side()) != FAxis) return -1;
+  return FAxis->Side();
 }
 
 void TAxisScaleTool::SetAxis(TChartAxis* Value) {
@@ -122,6 +142,11 @@ void TSignalColorBandTool::DeclareProperties(TPropertyBuilder<TSignalColorBandTo
   P.Double("BottomValue", &TSignalColorBandTool::BottomValue, &TSignalColorBandTool::SetBottomValue);
   P.Int("Color", &TSignalColorBandTool::Color, &TSignalColorBandTool::SetColor, clWhite);
   P.Int("Transparency", &TSignalColorBandTool::Transparency, &TSignalColorBandTool::SetTransparency, 0);
+  static constexpr std::pair<const char*, TLineBorder> Edges[] = {
+      {"LeftResize", lbLeft}, {"RightResize", lbRight}, {"TopResize", lbTop}, {"BottomResize", lbBottom}};
+  for (const auto& [name, edge] : Edges)
+    P.Bool(name, [e = edge](const TSignalColorBandTool& T) { return T.Resize(e); },
+           [e = edge](TSignalColorBandTool& T, bool V) { T.SetResize(e, V); }, false);
   P.Bool("DrawBehind", &TSignalColorBandTool::DrawBehind, &TSignalColorBandTool::SetDrawBehind, true);
   P.Bool("DrawBehindAxes", &TSignalColorBandTool::DrawBehindAxes, &TSignalColorBandTool::SetDrawBehindAxes, false);
 }

@@ -19,8 +19,11 @@ class TAxisScaleTool : public TChartTool {
 
   explicit TAxisScaleTool(TComponent* AOwner) : TChartTool(AOwner) { ResetPeakHold(); }
   static void DeclareProperties(TPropertyBuilder<TAxisScaleTool>& P);
+  /// "AxisID": which of the parent chart's axes Axis is.
+  void DefineProperties(TFiler& Filer) override;
   static const char* Description() { return "Axis scale"; }
   static const char* EditorClassName() { return "TAxisScaleToolEditor"; }
+  std::string GetEditorClassName() const override { return EditorClassName(); }
 
   TChartAxis* Axis() const { return FAxis; }
   void SetAxis(TChartAxis* Value);
@@ -43,6 +46,8 @@ class TAxisScaleTool : public TChartTool {
   void ChartDetached() override { FAxis = nullptr; }
 
 private:
+  /// Side of Axis in the parent chart; −1 without axis or chart.
+  int AxisSide() const;
   bool DataRange(double& Min, double& Max) const;
   void ResetHeld();
 
@@ -66,6 +71,7 @@ class TSignalColorBandTool : public TChartTool {
   static void DeclareProperties(TPropertyBuilder<TSignalColorBandTool>& P);
   static const char* Description() { return "Color box"; }
   static const char* EditorClassName() { return "TSignalColorBandToolEditor"; }
+  std::string GetEditorClassName() const override { return EditorClassName(); }
 
   double LeftValue() const { return FValue[lbLeft]; }
   void SetLeftValue(double Value) { SetValue(lbLeft, Value); }
