@@ -129,6 +129,21 @@ void TChartAxis::DeclareProperties(TPropertyBuilder<TChartAxis>& P) {
   P.Bool("MinorTickVisible", &TChartAxis::MinorTickVisible, &TChartAxis::SetMinorTickVisible, true);
   P.Double("MinimumMargin", &TChartAxis::MinimumMargin, &TChartAxis::SetMinimumMargin);
   P.Double("MaximumMargin", &TChartAxis::MaximumMargin, &TChartAxis::SetMaximumMargin);
+  P.Enum("LabelStyle", &TChartAxis::LabelStyle, &TChartAxis::SetLabelStyle, talAuto);
+  P.Int("LabelsSeparation", &TChartAxis::LabelsSeparation, &TChartAxis::SetLabelsSeparation, 10);
+}
+
+void TChartAxis::SetLabelStyle(TAxisLabelStyle Value) {
+  if (Value == FLabelStyle) return;
+  FLabelStyle = Value;
+  Changed();
+}
+
+void TChartAxis::SetLabelsSeparation(int Value) {
+  Value = std::max(Value, 0);
+  if (Value == FLabelsSeparation) return;
+  FLabelsSeparation = Value;
+  Changed();
 }
 
 void TChartAxis::Changed() {
@@ -401,6 +416,39 @@ std::vector<TAxisTick> TChartAxis::Ticks(const TAxisMap& Map, double Scale) cons
     for (double v : set.Minor) ticks.push_back({v, std::string(), true});
     std::sort(ticks.begin(), ticks.end(), [](const TAxisTick& A, const TAxisTick& B) { return A.Value < B.Value; });
   }
+  return ticks;
+}
+
+std::vector<TAxisTick> TChartAxis::LabelTicks(const TAxisMap& Map, double Scale) const {
+  if (FLabelStyle == talNone) return {};
+  // Points are labelled by their X: the horizontal axes show series labels, the vertical ones
+  // values.
+  if (!Horizontal() && FLabelStyle == talText) return {};
+  if (FLabelStyle == talValue || !FChart || !Horizontal()) return Ticks(Map, Scale);
+  // The first active series on this axis with a label lends its labels.
+  const TChartSeries* source = nullptr;
+  for (int i = 0; i < FChart->SeriesCount() && !source; ++i) {
+    const TChartSeries* s = FChart->Series(i);
+    if (!s->Active() || s->GetHorizAxis() != this) continue;
+    const auto& labels = s->Labels();
+    const size_t n = std::min(labels.size(), static_cast<size_t>(std::max(s->Count(), 0)));
+    if (std::any_of(labels.begin(), labels.begin() + static_cast<std::ptrdiff_t>(n),
+                    [](const std::string& L) { return !L.empty(); }))
+      source = s;
+  }
+  if (!source) return FLabelStyle == talAuto ? Ticks(Map, Scale) : std::vector<TAxisTick>();
+  const double lo = std::min(Map.Minimum(), Map.Maximum()), hi = std::max(Map.Minimum(), Map.Maximum());
+  const TChartValueList& values = source->XValues();
+  const size_t n = std::min({source->Labels().size(), static_cast<size_t>(std::max(source->Count(), 0)),
+                             static_cast<size_t>(std::max(values.Count, 0))});
+  std::vector<TAxisTick> ticks;
+  for (size_t i = 0; i < n; ++i) {
+    const double v = values.Value[i];
+    const std::string& label = source->Labels()[i];
+    if (label.empty() || !(v >= lo && v <= hi)) continue;
+    ticks.push_back({v, label, false});
+  }
+  std::stable_sort(ticks.begin(), ticks.end(), [](const TAxisTick& A, const TAxisTick& B) { return A.Value < B.Value; });
   return ticks;
 }
 

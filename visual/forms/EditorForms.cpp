@@ -3,6 +3,7 @@
 #include "platform/qt/FormFactory.h"
 #include "visual/forms/AudioForms.h"
 #include "visual/forms/FastLineEdit.h"
+#include "visual/forms/ChartToolPages.h"
 #include "visual/forms/FileReadForm.h"
 #include "visual/forms/GridSeriesEdit.h"
 #include "visual/forms/KalvoEdit.h"
@@ -12,10 +13,21 @@
 namespace kalvo {
 
 namespace {
-const char* const FormNames[] = {"TTimeAnaForm",       "TFileReadDialogForm",      "TSignalInDialogForm",
-                                 "TSignalOutDialogForm", "TSpectrumAnaForm",       "TCrossSpectrumAnaForm",
-                                 "TBiSpectrumAnaForm",   "TKalvoEditForm",         "TKalFastLineSeriesEditor",
-                                 "TKalGridSeriesEditor"};
+const char* const FormNames[] = {"TTimeAnaForm",
+                                 "TFileReadDialogForm",
+                                 "TSignalInDialogForm",
+                                 "TSignalOutDialogForm",
+                                 "TSpectrumAnaForm",
+                                 "TCrossSpectrumAnaForm",
+                                 "TBiSpectrumAnaForm",
+                                 "TKalvoEditForm",
+                                 "TKalFastLineSeriesEditor",
+                                 "TKalGridSeriesEditor",
+                                 "TSignalDiscreteSeriesEditor",
+                                 "TSpectrumMarkToolEditor",
+                                 "TSignalMarkToolEditor",
+                                 "TAxisScaleToolEditor",
+                                 "TSignalColorBandToolEditor"};
 }
 
 void RegisterEditorForms() {
@@ -30,6 +42,11 @@ void RegisterEditorForms() {
   RegisterFormClass("TKalvoEditForm", [] { return new TKalvoEditForm; });
   RegisterFormClass("TKalFastLineSeriesEditor", [] { return new TKalFastLineSeriesEditor; });
   RegisterFormClass("TKalGridSeriesEditor", [] { return new TKalGridSeriesEditor; });
+  RegisterFormClass("TSignalDiscreteSeriesEditor", [] { return new TSignalDiscreteSeriesEditor; });
+  RegisterFormClass("TSpectrumMarkToolEditor", [] { return new TSpectrumMarkToolEditor; });
+  RegisterFormClass("TSignalMarkToolEditor", [] { return new TSignalMarkToolEditor; });
+  RegisterFormClass("TAxisScaleToolEditor", [] { return new TAxisScaleToolEditor; });
+  RegisterFormClass("TSignalColorBandToolEditor", [] { return new TSignalColorBandToolEditor; });
 }
 
 void UnRegisterEditorForms() {
