@@ -57,6 +57,4 @@ std::string TChartForm::PanelCaption(TViewMode Mode) const { return ViewModeName
 
 std::string TChartForm::Caption() const { return FCaption->text().toStdString(); }
 
-TDualChChartsForm::TDualChChartsForm() : TSlotChartForm("TDualChChartsForm") {}
-
 }  // namespace kalvo

@@ -56,8 +56,8 @@ public:
   TChartForm(const TChartForm&) = delete;
   TChartForm& operator=(const TChartForm&) = delete;
 
-  /// The panel the host docks; owned by the form.
-  QWidget* Panel() const { return FPanel; }
+  /// The panel the host docks (of the view set up last); owned by the form.
+  virtual QWidget* Panel() const { return FPanel; }
   TSlotList* SlotList() const { return FSlotList; }
   void SetSlotList(TSlotList* Value) { FSlotList = Value; }
   TViewMode ViewMode() const { return FViewMode; }
@@ -65,8 +65,11 @@ public:
   virtual void SetupView(TViewMode Mode, TViewHost& Host);
   /// Caption of the panel in Mode.
   virtual std::string PanelCaption(TViewMode Mode) const;
-  /// The caption the panel shows now.
-  std::string Caption() const;
+  /// The caption of the view set up last.
+  virtual std::string Caption() const;
+
+protected:
+  void SetViewMode(TViewMode Mode) { FViewMode = Mode; }
 
 private:
   QWidget* FPanel;
@@ -88,12 +91,6 @@ public:
 private:
   TControlsUpdateEvent FOnControlsUpdate;
   TGetSlotAnalysisEvent FOnGetSlotAnalysis;
-};
-
-/// The time-signal and spectrum charts (views 0 to 3); the recorder hosts it too.
-class TDualChChartsForm : public TSlotChartForm {
-public:
-  TDualChChartsForm();
 };
 
 /// The name of a view mode as the view panels show it; empty for an unused number.

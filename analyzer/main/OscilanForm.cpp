@@ -9,9 +9,15 @@
 #include <filesystem>
 
 #include "analyzer/app/AppState.h"
+#include "analyzer/app/BuildVersion.h"
 #include "analyzer/app/SettingsFile.h"
 #include "analyzer/app/Splash.h"
+#include "analyzer/chartforms/AboutForm.h"
 #include "analyzer/chartforms/CommonRoutines.h"
+#include "analyzer/dialogs/AnalyzerSettingsForm.h"
+#include "analyzer/dialogs/OpenSignalForm.h"
+#include "analyzer/dialogs/ProcessingSettingsForm.h"
+#include "analyzer/dialogs/ToolWindows.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/views/CrossSpectrumChartsForm.h"
 #include "analyzer/views/OrbitalAnalysisForm.h"
@@ -101,6 +107,13 @@ TOscilanForm::TOscilanForm() {
   FCrossSpectrumChartsForm->SetOnControlsUpdate([this] { UpdateChartSeriesActions(); });
   FCrossSpectrumChartsForm->SetOnGetSlotAnalysis([this](int i, bool s) { return GetSlotAnalysis(i, s); });
   FSimpleDigitalFilterForm = std::make_unique<TSimpleDigitalFilterForm>();
+  // The dialogs and tool windows, created once.
+  FOpenSignalForm = std::make_unique<TOpenSignalForm>();
+  FAnalyzerSettingsForm = std::make_unique<TAnalyzerSettingsForm>(AppState->SlotList(), FOpenSignalForm.get());
+  FProcessingSettingsForm = std::make_unique<TProcessingSettingsForm>(AppState);
+  FAboutForm = std::make_unique<TAboutForm>(KALVO_BUILD_VERSION);
+  FFileNavigationForm = new TFileNavigationForm(this);
+  FPlaybackOptionsForm = new TPlaybackOptionsForm(this);
 
   // 16: the settings file the registry names (the per-user one by default), else the defaults.
   FSettingsFileName = FSettingsRegistry->ReadString(RegistrySection, "ConfigFileName", userConfig);
@@ -116,6 +129,7 @@ TOscilanForm::TOscilanForm() {
     }
   }
   if (!loaded) LoadDefaultSettings();
+  FOpenSignalForm->SetInitialFolder(AppState->LastPath());
 
   // 17: the window where it was (default: the designed size, centred).
   const QRect g = geometry();

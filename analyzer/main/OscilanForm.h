@@ -14,6 +14,7 @@
 #include <string>
 
 #include "analyzer/chartforms/ChartForm.h"
+#include "analyzer/chartforms/DualChChartsForm.h"
 #include "analyzer/main/MainActions.h"
 #include "signalio/progress/ProgressDialog.h"
 
@@ -25,8 +26,14 @@ class QTreeWidget;
 
 namespace kalvo {
 
+class TAboutForm;
+class TAnalyzerSettingsForm;
 class TChart;
 class TCrossSpectrumChartsForm;
+class TFileNavigationForm;
+class TOpenSignalForm;
+class TPlaybackOptionsForm;
+class TProcessingSettingsForm;
 class TOrbitalAnalysisForm;
 class TProcessing;
 class TRegistryIniFile;
@@ -115,6 +122,15 @@ public:
   void SetStatusText(int Index, const std::string& Text);
   QWidget* SplashForm() const;
 
+  // ---- Dialogs, created once and reused ----
+  TOpenSignalForm& OpenSignalForm() const { return *FOpenSignalForm; }
+  TAnalyzerSettingsForm& AnalyzerSettingsForm() const { return *FAnalyzerSettingsForm; }
+  TProcessingSettingsForm& ProcessingSettingsForm() const { return *FProcessingSettingsForm; }
+  TAboutForm& AboutForm() const { return *FAboutForm; }
+  /// The tool windows (children of the form).
+  TFileNavigationForm& FileNavigationForm() const { return *FFileNavigationForm; }
+  TPlaybackOptionsForm& PlaybackOptionsForm() const { return *FPlaybackOptionsForm; }
+
 protected:
   /// The form always may close; closing settles pending work and writes settings and registry.
   void closeEvent(QCloseEvent* Event) override;
@@ -165,6 +181,12 @@ private:
   std::unique_ptr<TCrossSpectrumChartsForm> FCrossSpectrumChartsForm;
   std::unique_ptr<TSimpleDigitalFilterForm> FSimpleDigitalFilterForm;
   TChartForm* FCurrentView = nullptr;
+  std::unique_ptr<TOpenSignalForm> FOpenSignalForm;
+  std::unique_ptr<TAnalyzerSettingsForm> FAnalyzerSettingsForm;
+  std::unique_ptr<TProcessingSettingsForm> FProcessingSettingsForm;
+  std::unique_ptr<TAboutForm> FAboutForm;
+  TFileNavigationForm* FFileNavigationForm = nullptr;
+  TPlaybackOptionsForm* FPlaybackOptionsForm = nullptr;
 };
 
 }  // namespace kalvo

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "analyzer/app/AppState.h"
+#include "analyzer/chartforms/AboutForm.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/main/OscilanForm.h"
 #include "analyzer/main/ViewModes.h"
@@ -117,6 +118,7 @@ void TOscilanForm::BindActions() {
     a.OnExecute(v.Action, [this, mode] { SetViewMode(mode); });
   }
   a.OnExecute("FileExit", [this] { close(); });
+  a.OnExecute("AboutAction", [this] { FAboutForm->Execute(); });
   a.OnExecute("NavZoomScrollAction", [this] { SetNavigationMode(0); });
   a.OnExecute("NavAverageSelectionAction", [this] { SetNavigationMode(1); });
   a.OnExecute("SaveSettingsAction", [this] { SaveSettingsFile(FSettingsFileName); });

@@ -72,6 +72,8 @@ std::vector<std::string> ClippedWidgets(QWidget& Window) {
                          qobject_cast<QAbstractSpinBox*>(w);
     auto* button = qobject_cast<QAbstractButton*>(w);
     if (!textual || (button && button->text().isEmpty())) continue;  // arrows and icons have no text to cut
+    // An editable combo box's own edit has no frame: the combo box is measured instead.
+    if (qobject_cast<QLineEdit*>(w) && qobject_cast<const QComboBox*>(parent)) continue;
     const QSize min = w->minimumSizeHint();
     auto* label = qobject_cast<QLabel*>(w);
     const bool wraps = label && label->wordWrap();

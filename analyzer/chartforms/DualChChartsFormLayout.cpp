@@ -1,0 +1,453 @@
+// The dual-channel chart form's pages, charts, tool bars and actions as designed.
+#include <QAction>
+#include <QComboBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "analyzer/chartforms/ChartHelpers.h"
+#include "analyzer/chartforms/DualChChartsForm.h"
+#include "analyzer/chartforms/SlotsToChartForm.h"
+#include "platform/qt/EventSemantics.h"
+#include "platform/qt/HandleException.h"
+#include "visual/chart/editor/ChartEditor.h"
+#include "visual/chart/series/PointSeries.h"
+
+namespace kalvo {
+
+namespace {
+
+// Tool-bar icons drawn from a few strokes or letters, so that they look alike on every desktop.
+enum TGlyph { gList, gCopy, gSave, gPrint, gEdit, gReset, gCross, gPeak, gPeaks, gReport };
+
+QIcon GlyphIcon(TGlyph Glyph) {
+  QPixmap pm(32, 32);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(40, 60, 100), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  switch (Glyph) {
+    case gList:
+      for (int y : {8, 16, 24}) {
+        p.drawPoint(6, y);
+        p.drawLine(11, y, 27, y);
+      }
+      break;
+    case gCopy:
+      p.drawRect(5, 5, 15, 17);
+      p.fillRect(11, 10, 16, 18, Qt::white);
+      p.drawRect(11, 10, 16, 18);
+      break;
+    case gSave:
+      p.drawRoundedRect(5, 5, 22, 22, 2, 2);
+      p.drawRect(10, 5, 12, 8);
+      p.drawRect(9, 18, 14, 9);
+      break;
+    case gPrint:
+      p.drawRect(9, 4, 14, 9);
+      p.drawRoundedRect(4, 12, 24, 11, 2, 2);
+      p.fillRect(9, 19, 14, 10, Qt::white);
+      p.drawRect(9, 19, 14, 10);
+      break;
+    case gEdit:
+      p.drawLine(8, 24, 24, 8);
+      p.drawLine(6, 26, 9, 25);
+      p.drawLine(21, 6, 26, 11);
+      break;
+    case gReset:
+      p.drawLine(16, 6, 16, 26);
+      p.drawLine(11, 11, 16, 6);
+      p.drawLine(21, 11, 16, 6);
+      p.drawLine(11, 21, 16, 26);
+      p.drawLine(21, 21, 16, 26);
+      p.drawLine(6, 4, 26, 4);
+      break;
+    case gCross:
+      p.drawEllipse(QPointF(16, 16), 8, 8);
+      p.drawLine(16, 3, 16, 29);
+      p.drawLine(3, 16, 29, 16);
+      break;
+    case gPeak: {
+      QPainterPath path;
+      path.moveTo(3, 27);
+      path.lineTo(12, 25);
+      path.lineTo(16, 5);
+      path.lineTo(20, 25);
+      path.lineTo(29, 27);
+      p.drawPath(path);
+      p.setPen(QPen(QColor(200, 40, 40), 2.4, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(9, 16, 23, 16);
+      break;
+    }
+    case gPeaks: {
+      QPainterPath path;
+      path.moveTo(2, 27);
+      path.lineTo(8, 6);
+      path.lineTo(13, 26);
+      path.lineTo(18, 12);
+      path.lineTo(23, 26);
+      path.lineTo(30, 27);
+      p.drawPath(path);
+      p.setPen(QPen(QColor(200, 40, 40), 2.4, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(3, 18, 29, 18);
+      break;
+    }
+    case gReport:
+      p.drawRect(7, 4, 18, 24);
+      for (int y : {10, 15, 20}) p.drawLine(11, y, 21, y);
+      break;
+  }
+  return QIcon(pm);
+}
+
+// An icon of a few letters (dB, f=1, A=1).
+QIcon LetterIcon(const QString& Text) {
+  QPixmap pm(32, 32);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  QFont f = p.font();
+  f.setBold(true);
+  f.setPixelSize(Text.size() > 2 ? 12 : 15);
+  p.setFont(f);
+  p.setPen(QColor(40, 60, 100));
+  p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, Text);
+  return QIcon(pm);
+}
+
+QComboBox* MakeBox(const char* Name, const QStringList& Items, const char* Hint) {
+  auto* b = new QComboBox;
+  b->setObjectName(Name);
+  b->addItems(Items);
+  b->setToolTip(Hint);
+  b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  b->setFocusPolicy(Qt::ClickFocus);
+  return b;
+}
+
+const QStringList LogRanges = {"30", "45", "60", "90", "120", "150", "200", "350"};
+const QStringList PeakModes = {"Single peak", "Harmonics", "Sidebands", "Modes", "Free style"};
+const QStringList MarksDisplays = {"Amplitude", "Phase", "Amplt&Phase"};
+const QStringList ValueModes = {"Maximum", "Minimum", "Zero crossing", "Free style"};
+const QStringList ComplexParts = {"Real", "Imaginary", "Magnitude"};
+
+QStringList SpectrumTypes(bool SignalSpectrumPage) {
+  // The Signal/Spectrum page has always spelt two of them its own way.
+  return {"Amplitude",
+          "RMS",
+          "Power",
+          SignalSpectrumPage ? "Peak to Peak" : "Peak to peak",
+          "Real cepstrum",
+          "Phase",
+          SignalSpectrumPage ? "Unwrapp phase" : "Unwrapped phase",
+          "Delay [s]",
+          "Delay [samples]"};
+}
+
+}  // namespace
+
+QAction* TDualChChartsForm::NewAction(const std::string& Name, const std::string& Caption, const std::string& Hint,
+                                      bool Checkable) {
+  auto* a = new QAction(QString::fromStdString(Caption), FPages);
+  a->setObjectName(QString::fromStdString(Name));
+  a->setToolTip(QString::fromStdString(Hint.empty() ? Caption : Caption + ": " + Hint));
+  a->setStatusTip(QString::fromStdString(Hint));
+  a->setCheckable(Checkable);
+  FActions[Name] = a;
+  return a;
+}
+
+void TDualChChartsForm::BuildChart(int Index, const char* Name, bool Spectrum) {
+  TAnalysisChart* chart;
+  if (Spectrum) chart = new TSpectrumChart(nullptr);
+  else chart = new TSignalChart(nullptr);
+  chart->SetName(Name);
+  chart->setObjectName(Name);
+  chart->setMinimumHeight(80);
+  chart->SetLegendVisible(false);
+  chart->BottomAxis().SetTitle(Spectrum ? "Frequency [Hz]" : "Time [s]");
+  if (!Spectrum) chart->BottomAxis().SetValueFormat("#,##0.###s");
+  // The left axis is scaled by the axis scale tool (peak hold), so its ends are not automatic.
+  chart->LeftAxis().SetAutomatic(false);
+  auto* marks = new TPointSeries(chart);
+  marks->SetName("MarkSeries");
+  marks->SetParentChart(chart);
+  marks->SetShowInLegend(false);
+  marks->SetSeriesColor(clRed);
+  if (Index != 2 && Index != 3) marks->SetTitle("Marks");
+  auto* scale = new TAxisScaleTool(chart);
+  scale->SetName("AxisScaleTool");
+  scale->SetParentChart(chart);
+  scale->SetAxis(&chart->LeftAxis());
+  scale->SetAxisScaleMode(amPeakHold);
+  if (Spectrum) {
+    scale->SetUpperMargin(20);
+    scale->SetLowerMargin(5);
+    scale->SetDataIsSpectrum(true);
+    auto* tool = new TSpectrumMarkTool(chart);
+    tool->SetName("SpectrumMarkTool");
+    tool->SetParentChart(chart);
+    tool->SetCursorActive(false);
+    tool->SetDoubleClickClear(true);
+    tool->SetMarkMode(mmSingle);
+    tool->SetMarkType(mtAmplt);
+    tool->SetLabelHeaders(true);
+    tool->SetPeakZoomBand(false);
+    tool->SetAmpltFormat("0.00#");
+    tool->SetPhaseFormat("0.00#");
+    tool->SetFreqFormat("0.00#");
+  } else {
+    const int margin = Index == 5 ? 5 : 10;
+    scale->SetUpperMargin(margin);
+    scale->SetLowerMargin(margin);
+    scale->SetDataIsSpectrum(false);
+    auto* tool = new TSignalMarkTool(chart);
+    tool->SetName("SignalMarkTool");
+    tool->SetParentChart(chart);
+    tool->SetCursorActive(false);
+    tool->SetDoubleClickClear(true);
+    tool->SetMarkMode(tmMaximum);
+    tool->SetAmpltFormat("0.00#");
+    tool->SetTimeFormat("0.00#");
+  }
+  FCharts[static_cast<size_t>(Index)].Chart = chart;
+  FChartHandling->SetChart(Index, chart);
+}
+
+void TDualChChartsForm::BuildActionSet(TActionSet& Set, bool Upper) {
+  Set.Copy = NewAction(Upper ? "ChartActionCopyWMF" : "CopyBottomSSChart", "Copy", "Copy chart to clipboard", false);
+  Set.Copy->setIcon(GlyphIcon(gCopy));
+  Set.Save = NewAction(Upper ? "ChartActionSave" : "SaveBottomSSChart", "Save", "Save chart as image", false);
+  Set.Save->setIcon(GlyphIcon(gSave));
+  Set.Print = NewAction(Upper ? "ChartActionPrint" : "PrintBottomSSChart", "Print", "Print chart", false);
+  Set.Print->setIcon(GlyphIcon(gPrint));
+  Set.Edit = NewAction(Upper ? "UpperChartSSActionEditor" : "BottomChartSSActionEditor", "Edit", "Edit chart", false);
+  Set.Edit->setIcon(GlyphIcon(gEdit));
+  Set.PeakScaleReset = NewAction(Upper ? "PeakScaleResetAction" : "PeakScaleResetSSBottomAction", "Reset peak scale",
+                                 "Reset left axis, if auto peak scaled.", false);
+  Set.PeakScaleReset->setIcon(GlyphIcon(gReset));
+  TActionSet* set = &Set;
+  QObject::connect(Set.Copy, &QAction::triggered, FPages, [this, set] { CopyChart(set->Chart); });
+  QObject::connect(Set.Save, &QAction::triggered, FPages, [this, set] { SaveChart(set->Chart); });
+  QObject::connect(Set.Print, &QAction::triggered, FPages, [this, set] { PrintChart(set->Chart); });
+  QObject::connect(Set.PeakScaleReset, &QAction::triggered, FPages, [this, set] {
+    RunGuarded([&] { PeakScaleReset(set->Chart); });
+  });
+  QObject::connect(Set.Edit, &QAction::triggered, FPages, [this, set] {
+    if (!set->Chart) return;
+    FChartEditor->SetChart(set->Chart);
+    FChartEditor->Execute();
+  });
+}
+
+void TDualChChartsForm::AddSignalTools(int Index, bool Upper, const char* Letters) {
+  TChartControls& c = FCharts[static_cast<size_t>(Index)];
+  TActionSet& set = Upper ? FUpperSet : FLowerSet;
+  QToolBar* bar = c.Bar;
+  bar->addAction(FActions[Upper ? "SeriesSelectionActionU" : "SeriesSelectionActionB"]);
+  bar->addSeparator();
+  for (QAction* a : {set.Copy, set.Save, set.Print, set.Edit, set.PeakScaleReset}) bar->addAction(a);
+  bar->addSeparator();
+  c.Marking = NewAction(std::string("ActiveSignalMarkingAction") + Letters, "Mark values", "Enables value marking cursor",
+                        true);
+  c.Marking->setIcon(GlyphIcon(gCross));
+  bar->addAction(c.Marking);
+  const bool ss = Index == 5;
+  c.MarkBox = MakeBox(ss ? "ValueMarkingModeSSBox" : (Upper ? "ComboBoxTSU" : "ComboBoxTSB"), ValueModes,
+                      "Value marking mode");
+  bar->addWidget(c.MarkBox);
+  c.ComplexBox = MakeBox(ss ? "ComplexSignalSSBox" : (Upper ? "ComplexPartUCombo" : "ComplexPartBCombo"), ComplexParts,
+                         "Complex signal display");
+  c.ComplexEntry = bar->addWidget(c.ComplexBox);
+}
+
+void TDualChChartsForm::AddSpectrumTools(int Index, bool Upper, const char* Letters) {
+  TChartControls& c = FCharts[static_cast<size_t>(Index)];
+  TActionSet& set = Upper ? FUpperSet : FLowerSet;
+  QToolBar* bar = c.Bar;
+  const bool ss = Index == 4;
+  const std::string suffix = Letters;
+  bar->addAction(FActions[Upper ? "SeriesSelectionActionU" : "SeriesSelectionActionB"]);
+  bar->addSeparator();
+  for (QAction* a : {set.Copy, set.Save, set.Print, set.Edit, set.PeakScaleReset}) bar->addAction(a);
+  bar->addSeparator();
+  c.Log = NewAction("LogarithmicYAxisAction" + suffix, "Log", "Show amplitude in [dB]", true);
+  c.Log->setIcon(LetterIcon("dB"));
+  bar->addAction(c.Log);
+  c.LogRangeBox = MakeBox(ss ? "LogRangeSSBox" : ("LogRange" + suffix + "Box").c_str(), LogRanges,
+                          "Range of the logarithmic Y axis");
+  bar->addWidget(c.LogRangeBox);
+  c.Marking = NewAction("ActiveSpectrumMarkingAction" + suffix, "Mark values", "Enables value marking cursor", true);
+  c.Marking->setIcon(GlyphIcon(gCross));
+  bar->addAction(c.Marking);
+  c.MarkBox = MakeBox(ss ? "PeakMarkModeSSBox" : ("PeakMarkMode" + suffix + "Box").c_str(), PeakModes, "Peak marking mode");
+  bar->addWidget(c.MarkBox);
+  c.MarksDisplayBox = MakeBox(ss ? "MarksDisplaySSBox" : ("MarksDisplay" + suffix + "Box").c_str(), MarksDisplays,
+                              "Information displayed with marks");
+  bar->addWidget(c.MarksDisplayBox);
+  c.FilterPeak = NewAction("FilterModeAction" + suffix, "Filter peak", "Filters the selected peak from the time signal.",
+                           true);
+  c.FilterPeak->setIcon(GlyphIcon(gPeak));
+  bar->addAction(c.FilterPeak);
+  c.FilterPeaks = NewAction("FilterMarkedPeaksAction" + suffix, "Filter peaks", "Filter all marked peaks.", false);
+  c.FilterPeaks->setIcon(GlyphIcon(gPeaks));
+  bar->addAction(c.FilterPeaks);
+  bar->addSeparator();
+  const std::string measure = ss ? "" : suffix;
+  c.MeasureFreq = NewAction("MeasureFreqAction" + measure, "Measure frequency",
+                            "First peak marked will have frequency normalized to 1", true);
+  c.MeasureFreq->setIcon(LetterIcon("f=1"));
+  bar->addAction(c.MeasureFreq);
+  c.MeasureAmplt = NewAction("MeasureAmpltAction" + measure, "Measure amplitude",
+                             "First peak marked will have amplitude set to 1", true);
+  c.MeasureAmplt->setIcon(LetterIcon("A=1"));
+  bar->addAction(c.MeasureAmplt);
+  c.SpectrumTypeBox = MakeBox(ss ? "SpectrumTypeSSBox" : ("SpectrumType" + suffix + "Box").c_str(), SpectrumTypes(ss),
+                              "Defines spectrum type");
+  bar->addWidget(c.SpectrumTypeBox);
+  c.Report = NewAction(Index == 4 ? "ReportAction" : "ReportAction" + suffix, "Report", "Show the report of the marks",
+                       true);
+  c.Report->setIcon(GlyphIcon(gReport));
+  c.Report->setVisible(false);
+  bar->addAction(c.Report);
+}
+
+QWidget* TDualChChartsForm::BuildChartPanel(int Index, bool Upper, const char* PanelName, const char* Letters) {
+  TChartControls& c = FCharts[static_cast<size_t>(Index)];
+  auto* panel = new QWidget;
+  panel->setObjectName(PanelName);
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  c.Bar = new QToolBar(panel);
+  c.Bar->setObjectName(QString(PanelName) + "ToolBar");
+  c.Bar->setIconSize(QSize(18, 18));
+  c.Bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  layout->addWidget(c.Bar);
+  const bool spectrum = dynamic_cast<TSpectrumChart*>(c.Chart) != nullptr;
+  if (spectrum) AddSpectrumTools(Index, Upper, Letters);
+  else AddSignalTools(Index, Upper, Letters);
+  if (spectrum) {
+    // Beside a spectrum chart, a report panel with a memo, hidden until the report is asked for.
+    auto* split = new QSplitter(Qt::Horizontal, panel);
+    split->setObjectName(QString(PanelName) + "Splitter");
+    split->addWidget(c.Chart);
+    c.ReportPanel = new QWidget;
+    c.ReportPanel->setObjectName(QString(PanelName) + "ReportPanel");
+    auto* rl = new QVBoxLayout(c.ReportPanel);
+    rl->setContentsMargins(0, 0, 0, 0);
+    c.Memo = new QPlainTextEdit(c.ReportPanel);
+    c.Memo->setObjectName(QString(PanelName) + "Memo");
+    c.Memo->setReadOnly(true);
+    rl->addWidget(c.Memo);
+    split->addWidget(c.ReportPanel);
+    split->setStretchFactor(0, 1);
+    c.ReportPanel->hide();
+    layout->addWidget(split, 1);
+  } else {
+    c.Chart->setParent(panel);
+    layout->addWidget(c.Chart, 1);
+  }
+  return panel;
+}
+
+QWidget* TDualChChartsForm::BuildPagePanel(const char* Name, QWidget* Top, QWidget* Bottom) {
+  auto* panel = new QWidget;
+  panel->setObjectName(Name);
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  // Equal stretch: the lower chart panel takes half of the page's height.
+  layout->addWidget(Top, 1);
+  layout->addWidget(Bottom, 1);
+  return panel;
+}
+
+void TDualChChartsForm::BuildPages() {
+  FPages = new QTabWidget;
+  FPages->setObjectName("DualChChartsPages");
+  FChartEditor = std::make_unique<TChartEditor>(nullptr);
+  FChartEditor->SetTitle("Editing chart...");
+  BuildChart(0, "LeftSignalChart", false);
+  BuildChart(1, "RightSignalChart", false);
+  BuildChart(2, "LeftSpectrumChart", true);
+  BuildChart(3, "RightSpectrumChart", true);
+  BuildChart(4, "SpectrumChart", true);
+  BuildChart(5, "SignalChart", false);
+  BuildActionSet(FUpperSet, true);
+  BuildActionSet(FLowerSet, false);
+  QAction* u = NewAction("SeriesSelectionActionU", "Series selection", "Select series to draw on the chart", false);
+  u->setIcon(GlyphIcon(gList));
+  QAction* b = NewAction("SeriesSelectionActionB", "Series selection", "Select series to draw on the chart", false);
+  b->setIcon(GlyphIcon(gList));
+  QObject::connect(u, &QAction::triggered, FPages, [this] { SeriesSelection(true); });
+  QObject::connect(b, &QAction::triggered, FPages, [this] { SeriesSelection(false); });
+
+  FPagePanels[0] = BuildPagePanel("SignalPanel", BuildChartPanel(0, true, "LeftSignalPanel", "U"),
+                                  BuildChartPanel(1, false, "RightSignalPanel", "B"));
+  FPagePanels[1] = BuildPagePanel("SpectrumPanel", BuildChartPanel(2, true, "FSUPanel", "FSU"),
+                                  BuildChartPanel(3, false, "FSBPanel", "FSB"));
+  FPagePanels[2] = BuildPagePanel("SignalSpectrumPanel", BuildChartPanel(4, true, "SignalSpectrumPanelTop", "SS"),
+                                  BuildChartPanel(5, false, "SignalSpectrumPanelBottom", "SSBottom"));
+  const char* captions[] = {"Time signal", "Frequency spectrum", "Signal/Spectrum"};
+  for (int i = 0; i < 3; ++i) {
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(FPagePanels[static_cast<size_t>(i)]);
+    FPages->addTab(page, captions[i]);
+  }
+
+  // The tool-bar handlers: each chart's boxes act on its own chart.
+  for (int i = 0; i < DualChChartCount; ++i) {
+    TChartControls* c = &FCharts[static_cast<size_t>(i)];
+    TChart* chart = c->Chart;
+    if (auto* sc = dynamic_cast<TSignalChart*>(chart)) {
+      BindChange(c->MarkBox, [c, chart] { SetSignalMarkMode(chart, c->MarkBox->currentIndex()); });
+      BindChange(c->ComplexBox, [c, sc] {
+        sc->SetComplexSignalPart(static_cast<TComplexSignalPart>(c->ComplexBox->currentIndex()));
+        sc->UpdateItems();
+      });
+      QObject::connect(c->Marking, &QAction::triggered, FPages, [this, c] { ToggleMarking(*c); });
+      continue;
+    }
+    auto* spectrum = static_cast<TSpectrumChart*>(chart);
+    BindChange(c->LogRangeBox, [this, c, chart] {
+      RunGuarded([&] {
+        SetLogSpan(chart, c->LogRangeBox->currentIndex());
+        PeakScaleReset(chart);
+      });
+    });
+    BindChange(c->MarkBox, [c, chart] { SetPeakMarkMode(chart, c->MarkBox->currentIndex()); });
+    BindChange(c->MarksDisplayBox, [c, chart] { SetSpectrumMarkType(chart, c->MarksDisplayBox->currentIndex()); });
+    BindChange(c->SpectrumTypeBox, [this, c] { RunGuarded([&] { SpectrumTypeChosen(*c); }); });
+    QObject::connect(c->Log, &QAction::triggered, FPages, [this, c] { RunGuarded([&] { ToggleLog(*c); }); });
+    QObject::connect(c->Marking, &QAction::triggered, FPages, [this, c] { ToggleMarking(*c); });
+    QObject::connect(c->FilterPeak, &QAction::triggered, FPages, [this, c] { FilterMode(*c); });
+    QObject::connect(c->FilterPeaks, &QAction::triggered, FPages, [c] {
+      RunGuarded([&] {
+        if (TSpectrumMarkTool* t = FindSpectrumMarkTool(c->Chart)) t->FilterMarkedPeaks();
+      });
+    });
+    QObject::connect(c->MeasureFreq, &QAction::triggered, FPages,
+                     [this, c](bool Checked) { RunGuarded([&] { MeasureFrequency(*c, Checked); }); });
+    QObject::connect(c->MeasureAmplt, &QAction::triggered, FPages,
+                     [this, c](bool Checked) { RunGuarded([&] { MeasureAmplitude(*c, Checked); }); });
+    QObject::connect(c->Report, &QAction::triggered, FPages, [this, c](bool Checked) { ShowReport(*c, Checked); });
+    spectrum->OnAfterMarkPeak = [this, c](TObject*) { AfterMarkPeak(*c); };
+  }
+
+  FUpdateTimer = new QTimer(FPages);
+  FUpdateTimer->setInterval(100);
+  QObject::connect(FUpdateTimer, &QTimer::timeout, FPages, [this] {
+    if (FDocked && FDocked->isVisible()) UpdateActions();
+  });
+  FUpdateTimer->start();
+}
+
+}  // namespace kalvo

@@ -1,0 +1,180 @@
+// The analyzer's chart form and dialogs on a real X server at their default sizes (run by the
+// "analyzer_screens" test under xvfb-run): grabbed, saved as PNG for a person to look at, and
+// checked where it matters: the slots' curves drawn in their colours, tool bars whole, nothing
+// clipped, captions drawn.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+
+#include "analyzer/app/AppState.h"
+#include "analyzer/app/BuildVersion.h"
+#include "analyzer/chartforms/AboutForm.h"
+#include "analyzer/chartforms/SlotsToChartForm.h"
+#include "analyzer/dialogs/AnalyzerSettingsForm.h"
+#include "analyzer/dialogs/OpenSignalForm.h"
+#include "analyzer/dialogs/ProcessingSettingsForm.h"
+#include "analyzer/dialogs/ToolWindows.h"
+#include "signalio/SignalRead.h"
+#include "tests/analyzer/AnalyzerFixture.h"
+#include "tests/analyzer/DialogAnswers.h"
+#include "tests/analyzer/DualChartsFixture.h"
+#include "tests/visual/FormsFixture.h"
+#include "tests/visual/ScreenFixture.h"
+#include "visual/chart/AnalysisChart.h"
+#include "visual/edits/KalComCtrls.h"
+#include "visual/chart/ChartColors.h"
+
+namespace kalvo {
+namespace {
+
+using Screens = test::FormsTest;
+
+/// Pixels in Area within a small distance of Color.
+int PixelsOf(const QImage& Image, const QRect& Area, QColor Color) {
+  int n = 0;
+  const QRect r = Area.intersected(Image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QColor c = Image.pixelColor(x, y);
+      if (std::abs(c.red() - Color.red()) + std::abs(c.green() - Color.green()) + std::abs(c.blue() - Color.blue()) < 60)
+        ++n;
+    }
+  return n;
+}
+
+TEST_F(Screens, DualChannelChartForm) {
+  KALVO_REQUIRE_DISPLAY();
+  test::TDualChartsFixture f(3);
+  f.Host.Area.setWindowTitle("Dual-channel charts");
+  struct TPage {
+    TViewMode Mode;
+    const char* Name;
+    int Upper, Lower;
+  } pages[] = {{vmTimeSignal, "dual_charts_time", 0, 1},
+               {vmFrequencySpectrum, "dual_charts_spectra", 2, 3},
+               {vmSignalAndSpectrum, "dual_charts_signal_spectrum", 4, 5}};
+  for (const TPage& p : pages) {
+    f.Form->SetupView(p.Mode, f.Host);
+    const QImage img = test::GrabOnScreen(f.Host.Area, p.Name);
+    EXPECT_EQ(test::ClippedWidgets(f.Host.Area), std::vector<std::string>{}) << p.Name;
+    for (int chart : {p.Upper, p.Lower}) {
+      QWidget* c = f.Form->Charts(chart);
+      const QRect area = test::AreaOf(*c, img);
+      // Every slot's curve is there, in the slot's colour (blue, green, red).
+      for (int slot = 0; slot < 3; ++slot)
+        EXPECT_GT(PixelsOf(img, area, ToQColor(f.Slots.Items(slot)->Color())), 40) << p.Name << " chart " << chart
+                                                                                    << " slot " << slot;
+      EXPECT_GT(test::DarkPixels(img, area), 300) << "axes, labels and titles";
+      // The chart and its tool bar take about half the page each.
+      EXPECT_GT(c->height(), 150) << p.Name;
+      QToolBar* bar = f.Form->ChartToolBar(chart);
+      for (QWidget* ext : bar->findChildren<QWidget*>("qt_toolbar_ext_button"))
+        EXPECT_FALSE(ext->isVisible()) << p.Name << ": the tool bar fits";
+    }
+  }
+  f.Host.Area.hide();
+}
+
+/// A dialog grabbed at its default size: nothing clipped, tab order in reading order, and each
+/// of the named texts drawn.
+void CheckDialog(QWidget& W, const std::string& Name, std::initializer_list<QWidget*> Texts) {
+  const QImage img = test::GrabOnScreen(W, Name);
+  EXPECT_EQ(test::ClippedWidgets(W), std::vector<std::string>{}) << Name;
+  EXPECT_EQ(test::TabOrderFaults(W), std::vector<std::string>{}) << Name;
+  for (QWidget* t : Texts) EXPECT_GT(test::DarkPixels(img, test::AreaOf(*t, img)), 15) << Name << " " << t->objectName().toStdString();
+}
+
+TEST_F(Screens, FileSelectionDialog) {
+  KALVO_REQUIRE_DISPLAY();
+  test::TTempFolder dir;
+  const std::string wav = std::string(KALVO_TEST_DATA) + "/signalio/stereo16.wav";
+  TSlotItem slot;
+  slot.SetFileName(wav);
+  slot.SetName("stereo16");
+  slot.SetColor(0x0000C0);
+  TOpenSignalForm f;
+  test::TModalAnswer answer([&](QDialog&) {
+    CheckDialog(f, "file_selection", {f.FormatLabel(), f.FileSizeLabel(), f.OKButton()});
+    f.reject();
+  });
+  f.Execute(&slot);
+  // A raw file shows the panel that describes its samples.
+  const std::string pcm = (dir.Path / "block.pcm").string();
+  std::ofstream(pcm, std::ios::binary) << std::string(4096, '\0');
+  slot.SetFileName(pcm);
+  test::TModalAnswer raw([&](QDialog&) {
+    EXPECT_FALSE(f.RawFormatPanel()->isHidden());
+    CheckDialog(f, "file_selection_raw", {f.FormatLabel(), f.PrecisionBox(), f.OKButton()});
+    f.reject();
+  });
+  f.Execute(&slot);
+}
+
+TEST_F(Screens, SlotConfigurationDialog) {
+  KALVO_REQUIRE_DISPLAY();
+  TSlotList list;
+  list.SetCount(32);
+  list.Items(0)->SetFileName("/data/measurements/run1.wav");
+  list.Items(0)->SetName("run1");
+  TAnalyzerSettingsForm f(&list, nullptr);
+  f.FillGrid();
+  CheckDialog(f, "slot_configuration", {f.EditButton(), f.CloseButton()});
+  const QImage img = test::GrabOnScreen(f, "slot_configuration");
+  QTableWidget* g = f.SlotDefGrid();
+  EXPECT_GT(test::DarkPixels(img, test::AreaOf(*g->viewport(), img).adjusted(0, 0, 0, -img.height() + 40)), 40)
+      << "the first rows' texts";
+  f.close();
+}
+
+TEST_F(Screens, ToolWindows) {
+  KALVO_REQUIRE_DISPLAY();
+  TFileNavigationForm nav;
+  CheckDialog(nav, "navigation_window", {nav.SamplesBox(), nav.TimeEdit()});
+  nav.close();
+  TPlaybackOptionsForm play;
+  CheckDialog(play, "playback_options", {play.PlaybackBox(), play.AmplifyBox(), play.PlaybackSpeedBox()});
+  play.close();
+}
+
+TEST_F(Screens, ProcessingSettingsDialog) {
+  KALVO_REQUIRE_DISPLAY();
+  test::TTempHome home;
+  TFileAnalyzerAppState state(nullptr);
+  TProcessingSettingsForm f(&state);
+  test::TModalAnswer answer([&](QDialog&) {
+    CheckDialog(f, "processing_settings_1", {f.CpuCoreCountLabel(), f.MultiThreadingBox(), f.OKButton()});
+    f.PageControl()->setCurrentIndex(1);
+    CheckDialog(f, "processing_settings_2", {f.PeakDirEdit(), f.ClearPeakFilesButton(), f.ClearWorkFilesButton()});
+    f.reject();
+  });
+  f.Execute();
+}
+
+TEST_F(Screens, SlotsToChartAndAboutDialogs) {
+  KALVO_REQUIRE_DISPLAY();
+  TSlotsToChartForm s;
+  s.AddRow(0, "run1", "/data/measurements/run1.wav", true);
+  s.AddRow(3, "run4", "/data/measurements/run4.wav", false);
+  CheckDialog(s, "slots_to_chart", {s.LegendIsVisibleBox(), s.PairedColorsBox(), s.OKButton()});
+  EXPECT_GE(s.width(), 480);
+  EXPECT_GE(s.height(), 250);
+  s.close();
+  TAboutForm a(KALVO_BUILD_VERSION);
+  CheckDialog(a, "about", {a.VersionLabel(), a.PrecisionLabel(), a.CloseButton()});
+  a.close();
+}
+
+}  // namespace
+}  // namespace kalvo
