@@ -287,7 +287,8 @@ TPipeState TSignalBrowseBuffer::InternalUpdate() {
     AppendPair(FFirstPairValues, FFrame);
     firstNew = true;
   }
-  const TSample firstFs = FInputFramer.SamplingFrequency / static_cast<TSample>(FIncrement);
+  // A pair signal's rate is its value rate: two values per frame.
+  const TSample firstFs = 2 * FInputFramer.SamplingFrequency / static_cast<TSample>(FIncrement);
   FFirstPairs->SetSamplingFrequency(firstFs);
   FFirstPairs->Data()->Size(static_cast<int>(FFirstPairValues.size()));
   if (!FFirstPairValues.empty()) std::copy(FFirstPairValues.begin(), FFirstPairValues.end(), FFirstPairs->Data()->Values());
@@ -300,7 +301,7 @@ TPipeState TSignalBrowseBuffer::InternalUpdate() {
   bool secondNew = false;
   while (FPairFramer.NextFrame(FFrame)) {
     AppendPair(FSecondPairs, FFrame);
-    FSecondFs = FPairFramer.SamplingFrequency / static_cast<TSample>(FIncrement);
+    FSecondFs = 2 * FPairFramer.SamplingFrequency / static_cast<TSample>(FIncrement);
     secondNew = true;
   }
 
@@ -325,8 +326,7 @@ TPipeState TSignalBrowseBuffer::InternalUpdate() {
       return rawNew ? pipeOK : pipeStream;
     case 1:
       Data()->Copy(*FFirstStore->Data());
-      // Two values per frame: one pair step spans one frame.
-      SetSamplingFrequency(2 * FFirstStore->SamplingFrequency());
+      SetSamplingFrequency(FFirstStore->SamplingFrequency());
       if (FFirstStore->Length() > 2 * FSpanLimit) {
         FLevel = 2;
         FDecimated = true;
@@ -336,7 +336,7 @@ TPipeState TSignalBrowseBuffer::InternalUpdate() {
     default:
       Data()->Size(static_cast<int>(FSecondPairs.size()));
       if (!FSecondPairs.empty()) std::copy(FSecondPairs.begin(), FSecondPairs.end(), Data()->Values());
-      SetSamplingFrequency(2 * FSecondFs);
+      SetSamplingFrequency(FSecondFs);
       return secondNew ? pipeOK : pipeStream;
   }
 }

@@ -128,8 +128,9 @@ private:
 };
 
 /// Overview of everything recorded: raw samples until SpanLimit is passed, then (maximum,
-/// minimum) pairs of Increment-sample frames until twice SpanLimit values, then pairs of
-/// Increment² -sample frames. Every level covers the recording from its start.
+/// minimum) pairs of Increment-sample frames until twice SpanLimit values, then pairs of frames
+/// of Increment/2 such frames. Every level covers the recording from its start, and its
+/// SamplingFrequency makes one pair step span one frame.
 class TSignalBrowseBuffer : public TSignal {
   KALVO_CLASS(TSignalBrowseBuffer, TSignal)
 
