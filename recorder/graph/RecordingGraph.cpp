@@ -3,21 +3,31 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "recorder/app/AppConfigVantrel.h"
 
 namespace kalvo {
 
+// Every buffer enters the chains once, through the demultiplexers' update in the envelope pull.
+// Past that point the histories, spectra, overview and saturation watch are updated, never
+// pulled: a pull of a component whose input has nothing new would reach back to the
+// demultiplexers and take the same buffer a second time.
+
 // ---------------------------------------------------------------------------------------------
 // TRecorderSignalIn
 
 void TRecorderSignalIn::HandleWaveMessage(TMessage& Message) {
+  std::string error;
   try {
     TSignalIn::HandleWaveMessage(Message);
   } catch (const std::exception& e) {
     // The device is closed by now (the buffer cycle ends on any error); what was written stays.
-    if (OnRecordingFailed) OnRecordingFailed(e.what());
+    error = e.what();
   }
+  if (error.empty()) error = std::exchange(ProcessingError, {});
+  ProcessingError.clear();
+  if (!error.empty() && OnRecordingFailed) OnRecordingFailed(error);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -91,6 +101,7 @@ TRecordingGraph::TRecordingGraph(TRecorderAppState& State) : FState(State) {
   SignalIn->OnStart = [this](TObject*) {
     if (OnStart) OnStart();
   };
+  SignalIn->OnRecordingFailed = [this](const std::string& m) { RecordingFailed(m); };
   RawSignalWrite->SetInput(SignalIn.get());
   RawSignalWrite->SetAuthorInfo("Unknown");
   EnvelopeWrite->SetAuthorInfo("Unknown");
@@ -169,9 +180,11 @@ void TRecordingGraph::SizeChannelLists() {
 void TRecordingGraph::ConfigureGraph() {
   const int fs = FState.SamplingFrequency();
   if (!SignalIn->Active()) {
+    // Without any card listed the default device may still exist (a sound server, a configured
+    // plugin): Start finds out by opening it.
     TStringList devices;
     GetWaveInDevices(devices);
-    if (devices.Count() == 0) RaiseKalvoError("Audio input device could not be found!");
+    if (devices.Count() == 0 && FState.RecordingDevice() >= 0) RaiseKalvoError("Audio input device could not be found!");
     SignalIn->SetWaveDevice(FState.RecordingDevice());
     SignalIn->SetQuantization(FState.Dynamics());
     SignalIn->SetSamplingFrequency(static_cast<TSample>(fs));
@@ -253,7 +266,14 @@ void TRecordingGraph::SetFileNames(const std::string& Chosen) {
 
 void TRecordingGraph::Start() {
   ConfigureGraph();
-  SignalIn->Start();
+  try {
+    SignalIn->Start();
+  } catch (const Exception&) {
+    TStringList devices;
+    GetWaveInDevices(devices);
+    if (devices.Count() == 0) RaiseKalvoError("Audio input device could not be found!");
+    throw;
+  }
 }
 
 void TRecordingGraph::Stop() {
@@ -307,21 +327,50 @@ void TRecordingGraph::ProcessEnergy() {
   while (first && (first->InputsReady() || first->BufferedCount() >= first->Length())) {
     if (EnergySignalMux->Pull() == pipeStream) continue;
     EnergyWrite->Update();
+    EnergyBufferList->Update();
     TrimStoreBuffers(*EnergyBufferList, FState.EnergyBufferLength());
-    if (Monitoring) EnergySpcList->Pull();
+    if (Monitoring) EnergySpcList->Update();
   }
 }
 
 void TRecordingGraph::SignalInAfterUpdate() {
-  EnvelopeWrite->Pull();
-  TrimStoreBuffers(*EnvBufferList, FState.EnvelopeBufferLength());
-  if (Monitoring) EnvelopeSpcList->Pull();
-  ProcessEnergy();
-  SignalBrowseList->ConnectChain();
-  SignalBrowseList->Update();
-  if (FState.ZoomSpectrumEnabled() && FState.ZoomSpectrumExtResolution()) RawSpcList->Pull();
-  SaturationWarnList->Update();
-  if (OnBufferProcessed) OnBufferProcessed();
+  // An error here must not keep the buffer from the WAV file: it is reported after the write.
+  try {
+    // A buffer cut short by a device failure holds no whole envelope frame: it goes to the WAV
+    // file, the energy and the overview, but not through the decimators.
+    const int frames = SignalIn->Length() / std::max(SignalIn->ChannelCount(), 1);
+    const int factor = SignalDecimatorList->GetCount() > 0 ? SignalDecimatorList->GetItems(0)->Factor() : 1;
+    if (frames % factor == 0) {
+      EnvelopeWrite->Pull();
+      EnvBufferList->Update();
+      TrimStoreBuffers(*EnvBufferList, FState.EnvelopeBufferLength());
+      if (Monitoring) EnvelopeSpcList->Update();
+    } else {
+      SignalDemuxList->Update();
+    }
+    ProcessEnergy();
+    SignalBrowseList->ConnectChain();
+    SignalBrowseList->Update();
+    if (FState.ZoomSpectrumEnabled() && FState.ZoomSpectrumExtResolution()) {
+      ExtendedDemodulatorList->Update();
+      ExtendedBufferList->Update();
+      RawSpcList->Update();
+    }
+    SaturationWarnList->Update();
+    if (OnBufferProcessed) OnBufferProcessed();
+  } catch (const std::exception& e) {
+    if (SignalIn->ProcessingError.empty()) SignalIn->ProcessingError = e.what();
+  }
+}
+
+void TRecordingGraph::RecordingFailed(const std::string& Message) {
+  std::string text = Message;
+  try {
+    Stop();
+  } catch (const std::exception& e) {
+    text += "\n" + std::string(e.what());
+  }
+  if (OnRecordingFailed) OnRecordingFailed(text);
 }
 
 int TRecordingGraph::CheckPeakLevels() {

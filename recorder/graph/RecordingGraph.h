@@ -23,17 +23,20 @@ namespace kalvo {
 
 class TRecorderAppState;
 
-/// The sound-card input of the recorder: an error of a buffer's processing or of the device
-/// (a full disk, a removed card) ends the recording through OnRecordingFailed instead of
-/// leaving the message handler.
+/// The sound-card input of the recorder: an error of the device or of the raw writer (a removed
+/// card, a full disk) ends the recording through OnRecordingFailed instead of leaving the message
+/// handler. An error of the envelope, energy or overview processing is held in ProcessingError
+/// until the buffer is in the WAV file, and then ends the recording the same way.
 class TRecorderSignalIn : public TSignalIn {
   KALVO_CLASS(TRecorderSignalIn, TSignalIn)
 
   using TSignalIn::TSignalIn;
   void HandleWaveMessage(TMessage& Message) override;
 
-  /// Called once per failed run, on the main thread, with the error's text.
+  /// Called on the main thread with the error's text.
   std::function<void(const std::string& Message)> OnRecordingFailed;
+  /// Set by the per-buffer processing; reported once the buffer cycle is over.
+  std::string ProcessingError;
 };
 
 /// Device buffer size in bytes: a power of two of frames per channel, about half a second, so
@@ -85,6 +88,8 @@ public:
   std::function<void()> OnBufferProcessed;
   /// SignalIn has started.
   std::function<void()> OnStart;
+  /// The recording ended on an error; the device is closed and the files are finished.
+  std::function<void(const std::string& Message)> OnRecordingFailed;
 
   std::unique_ptr<TSignalWrite> RawSignalWrite;
   std::unique_ptr<TSignalWrite> EnvelopeWrite;
@@ -118,6 +123,7 @@ private:
   /// The energy frames of the newest buffer, one block to the file each time the statistics
   /// buffers fill.
   void ProcessEnergy();
+  void RecordingFailed(const std::string& Message);
 
   TRecorderAppState& FState;
 };
