@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/rtl/MessageQueue.h"
 #include "recorder/app/AppConfigVantrel.h"
 
 namespace kalvo {
@@ -28,6 +29,24 @@ void TRecorderSignalIn::HandleWaveMessage(TMessage& Message) {
   if (error.empty()) error = std::exchange(ProcessingError, {});
   ProcessingError.clear();
   if (!error.empty() && OnRecordingFailed) OnRecordingFailed(error);
+}
+
+void TRecorderSignalIn::Stop() {
+  if (FDevice && Active() && !FDraining) {
+    FDraining = true;
+    FDevice->Reset();
+    // The returned buffers' messages are queued now: deliver them before the device goes.
+    for (int guard = 0; OutstandingCount() > 0 && guard < MaxAudioBuffers; ++guard)
+      if (!TMessageQueue::ProcessOneMessage()) break;
+    FDraining = false;
+  }
+  TSignalIn::Stop();
+}
+
+bool TRecorderSignalIn::BufferDone(uint8_t* Buffer, int ByteCount) {
+  if (ByteCount <= 0) return false;
+  const bool again = TSignalIn::BufferDone(Buffer, ByteCount);
+  return again && !FDraining;
 }
 
 // ---------------------------------------------------------------------------------------------

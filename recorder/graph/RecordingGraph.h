@@ -32,11 +32,19 @@ class TRecorderSignalIn : public TSignalIn {
 
   using TSignalIn::TSignalIn;
   void HandleWaveMessage(TMessage& Message) override;
+  /// The buffers the device holds come back with what they recorded so far, and that goes
+  /// through the graph into the files like any buffer; then the device closes.
+  void Stop() override;
+  /// Empty buffers carry nothing; while stopping nothing is queued again.
+  bool BufferDone(uint8_t* Buffer, int ByteCount) override;
 
   /// Called on the main thread with the error's text.
   std::function<void(const std::string& Message)> OnRecordingFailed;
   /// Set by the per-buffer processing; reported once the buffer cycle is over.
   std::string ProcessingError;
+
+private:
+  bool FDraining = false;
 };
 
 /// Device buffer size in bytes: a power of two of frames per channel, about half a second, so

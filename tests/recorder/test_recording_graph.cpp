@@ -150,6 +150,19 @@ TEST_F(RecordingGraphTest, PausedBuffersAreLeftOutAndNothingElseIsLost) {
   EXPECT_EQ(ReadDat(Path("take-energy.dat")).Values.size(), size_t(2 * 3 * 16));
 }
 
+TEST_F(RecordingGraphTest, StopKeepsWhatTheLastBufferHeld) {
+  Feed(3, 8000);
+  Graph->Start();
+  Run(Frames);
+  Run(10000);
+  Graph->Stop();
+  EXPECT_TRUE(Failures.empty());
+  EXPECT_FALSE(Graph->Recording());
+  EXPECT_EQ(Fake.OpenStreams(), 0);
+  EXPECT_EQ(ReadWav(Path("take.wav")).Samples, FedPrefix(Frames + 10000));
+  EXPECT_EQ(ReadDat(Path("take-energy.dat")).Values.size(), size_t(2 * 16));
+}
+
 TEST_F(RecordingGraphTest, FileNamesFollowTheChosenName) {
   const struct {
     const char *Chosen, *Raw, *Envelope, *Energy;
