@@ -1,10 +1,11 @@
 // The recorder's per-buffer processing on the main thread: 48 kHz stereo 16-bit buffers through
 // the whole graph (decoding, envelope and energy chains with their writers, histories and
 // spectra, overview, saturation watch, WAV write), on the fake card. The counter
-// "fraction_of_buffer" is the processing time over the buffer's duration; under 0.05 leaves the
+// "percent_of_buffer" is the processing time over the buffer's duration; under 5 % leaves the
 // main thread free for the display, so a recording never overruns.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -45,17 +46,19 @@ void BM_RecorderBuffer48kStereo(benchmark::State& St) {
       fake.Advance(frames);
       ProcessMessages();
     }
+    double busy = 0;
     for (auto _ : St) {
       St.PauseTiming();
       fake.Advance(frames);  // the card fills one buffer; its message waits in the queue
       St.ResumeTiming();
+      const auto t0 = std::chrono::steady_clock::now();
       ProcessMessages();
+      busy += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     graph.Stop();
     const double bufferSeconds = double(frames) / 48000;
     St.counters["buffer_ms"] = bufferSeconds * 1000;
-    St.counters["fraction_of_buffer"] =
-        benchmark::Counter(double(St.iterations()) * bufferSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    St.counters["percent_of_buffer"] = 100 * busy / double(St.iterations()) / bufferSeconds;
   }
   std::filesystem::remove_all(dir);
   SetAudioBackend(previous);

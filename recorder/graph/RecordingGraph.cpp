@@ -285,6 +285,7 @@ void TRecordingGraph::SetFileNames(const std::string& Chosen) {
 
 void TRecordingGraph::Start() {
   ConfigureGraph();
+  FRecordedFrames = 0;
   try {
     SignalIn->Start();
   } catch (const Exception&) {
@@ -358,6 +359,7 @@ void TRecordingGraph::SignalInAfterUpdate() {
     // A buffer cut short by a device failure holds no whole envelope frame: it goes to the WAV
     // file, the energy and the overview, but not through the decimators.
     const int frames = SignalIn->Length() / std::max(SignalIn->ChannelCount(), 1);
+    FRecordedFrames += frames;
     const int factor = SignalDecimatorList->GetCount() > 0 ? SignalDecimatorList->GetItems(0)->Factor() : 1;
     if (frames % factor == 0) {
       EnvelopeWrite->Pull();

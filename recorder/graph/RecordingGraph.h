@@ -85,6 +85,8 @@ public:
   /// Every store buffer of List longer than MaxLength drops its oldest samples down to it.
   static void TrimStoreBuffers(TSignalStoreBufferList& List, int MaxLength);
   bool Recording() const { return SignalIn->Active(); }
+  /// Frames per channel taken from the card since Start (paused buffers left out).
+  int64_t RecordedFrames() const { return FRecordedFrames; }
 
   /// The per-buffer processing (SignalIn's OnAfterUpdate): envelope, energy, overview, extended
   /// zoom, saturation; then OnBufferProcessed.
@@ -134,6 +136,7 @@ private:
   void RecordingFailed(const std::string& Message);
 
   TRecorderAppState& FState;
+  int64_t FRecordedFrames = 0;
 };
 
 }  // namespace kalvo

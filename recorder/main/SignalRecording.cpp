@@ -66,7 +66,7 @@ int64_t FileBytes(const std::string& Path) {
 TSignalRecordingForm::TSignalRecordingForm() {
   setObjectName("SignalRecordingForm");
   // 1-3: the title ends in " (32)", and so does the registry key.
-  SetApplicationTitle(ApplicationTitle() + " (32)");
+  if (!ApplicationTitle().ends_with(" (32)")) SetApplicationTitle(ApplicationTitle() + " (32)");
   if (KalvoController) KalvoController->SetThreadCount(1);
   FSettingsRegistry = std::make_unique<TRegistryIniFile>("\\Software\\Veltar Research\\" + ApplicationTitle());
   setWindowTitle(QString::fromStdString(ApplicationTitle()));
@@ -258,7 +258,7 @@ void TSignalRecordingForm::BuildLayout() {
     FStatusPanels[i]->setMinimumWidth(widths[i]);
     statusBar()->addWidget(FStatusPanels[i], i == 1 ? 1 : 0);
   }
-  resize(1000, 700);
+  resize(1240, 760);
 }
 
 void TSignalRecordingForm::DockViewPanel(QWidget* Panel) {
@@ -468,7 +468,8 @@ void TSignalRecordingForm::RecordingFailed(const std::string& Message) {
 void TSignalRecordingForm::UpdateStatusBar() {
   const TSignalWrite& raw = *FGraph->RawSignalWrite;
   char time[32];
-  std::snprintf(time, sizeof time, "%.1f s", static_cast<double>(raw.RecordTime()));
+  const double fs = FGraph->SignalIn->SamplingFrequency();
+  std::snprintf(time, sizeof time, "%.1f s", fs > 0 ? static_cast<double>(FGraph->RecordedFrames()) / fs : 0.0);
   std::string text = std::string("Recorded: ") + time + ", WAV " + Megabytes(FileBytes(raw.FileName())) + ", envelope " +
                      Megabytes(FileBytes(FGraph->EnvelopeWrite->FileName())) + ", energy " +
                      Megabytes(FileBytes(FGraph->EnergyWrite->FileName()));

@@ -160,6 +160,7 @@ TEST_F(RecordingGraphTest, StopKeepsWhatTheLastBufferHeld) {
   EXPECT_FALSE(Graph->Recording());
   EXPECT_EQ(Fake.OpenStreams(), 0);
   EXPECT_EQ(ReadWav(Path("take.wav")).Samples, FedPrefix(Frames + 10000));
+  EXPECT_EQ(Graph->RecordedFrames(), Frames + 10000);
   EXPECT_EQ(ReadDat(Path("take-energy.dat")).Values.size(), size_t(2 * 16));
 }
 
