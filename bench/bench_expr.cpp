@@ -2,13 +2,14 @@
 
 #include <cmath>
 
-#include "bench/PeerTimes.h"
-#include "expr/ExprDispatch.h"
+#include "RowCheck.h"
 #include "expr/KalExpression.h"
 
-// The expression language compiled once and evaluated repeatedly: a*sin(2*pi*f*t) + b over
-// 1,000,000 samples beside the same expression in NumPy float32, and the cost per node of
-// evaluating on one-element values.
+// The expression language compiled once and evaluated repeatedly over 1,000,000 singles with the
+// shipped vocabulary. The runner (scripts/bench) sets sin(x)*2+y beside the same formula in
+// NumPy float32 (bench/peers/expr.py). Also the sine wave a*sin(2*pi*f*t) + b, the sine alone
+// over the same phases (its share of the whole), and the cost per node of evaluating on
+// one-element values.
 
 namespace {
 
@@ -16,33 +17,32 @@ using namespace kalvo;
 
 constexpr int kN = 1'000'000;
 
-/// sin of a double or a vector, registered by the benchmark as a host function.
-void SinCallback(TExprRec* Node) {
-  static const TUnaryBodies bodies = {
-      +[](TExprRec* n) { n->Result.DoubleValue = std::sin(static_cast<TSample>(n->Args[0]->DoubleValue)); },
-      nullptr,
-      +[](TExprRec* n) { n->Result.GetVector()->Sin(*n->Args[0]->GetVector()); },
-      nullptr,
-  };
-  UnarySameType(Node, bodies);
+// Values spread evenly over [Lo, Hi): Lo + (Hi - Lo) frac(i Step), the same in the peer script.
+void Spread(TVec& V, int N, double Step, double Lo, double Hi) {
+  V.Size(N);
+  for (int i = 0; i < N; ++i)
+    V.Values()[i] = static_cast<TSample>(Lo + (Hi - Lo) * std::fmod(static_cast<double>(i) * Step, 1.0));
 }
 
-/// t: n samples of time at 48 kHz; w: the phases 2·pi·1000·t; a, b, f: doubles.
+/// x: phases over +-10 pi; y: values in [-1, 1); t: n samples of time at 48 kHz; w: the phases
+/// 2 pi 1000 t; a, b, f: doubles.
 struct Setup {
-  TVec t, w;
+  TVec x, y, t, w;
   TKalExpression e;
-  explicit Setup(int n, const char* text) {
+  Setup(int n, const char* text) {
+    Spread(x, n, 0.5698402909980532, -10 * M_PI, 10 * M_PI);
+    Spread(y, n, 0.7548776662466927, -1, 1);
     t.Size(n);
     t.Ramp(0, 1.0f / 48000);
     w.Mul(t, static_cast<TSample>(2 * 3.14159265f * 1000));
+    e.DefineVector("x", &x);
+    e.DefineVector("y", &y);
     e.DefineVector("w", &w);
-    e.AddFunction("sin", SinCallback, 1, "sin(x)");
+    e.DefineVector("t", &t);
     e.DefineDouble("a").DoubleValue = 0.5;
     e.DefineDouble("b").DoubleValue = 0.25;
     e.DefineDouble("f").DoubleValue = 1000;
-    e.DefineVector("t", &t);
     e.AddExpression(text);
-    e.Evaluate();  // the first evaluation chooses the bodies
   }
 };
 
@@ -52,18 +52,12 @@ int32_t ChainLength(const TKalExpression& e) {
   return n;
 }
 
-/// A compiled text evaluated over 1,000,000 samples: the sine wave, and the sine alone over the
-/// same phases (its share of the whole).
+/// A compiled text evaluated over 1,000,000 samples; the first evaluation chooses the bodies.
 void BM_Expr(benchmark::State& state, const char* Text) {
   Setup s(kN, Text);
+  kalvo::bench::FirstCall(state, [&] { s.e.Evaluate(); });
+  kalvo::bench::KeepResult(s.e.EvaluateVector()->Values(), kN);
   for (auto _ : state) benchmark::DoNotOptimize(s.e.EvaluateVector()->Values());
-  state.SetItemsProcessed(state.iterations() * kN);
-}
-
-/// The same work in NumPy float32 (bench/peers/expr.py).
-void BM_NumPy(benchmark::State& state, const char* Name) {
-  static const auto times = kalvo::bench::RunPeerScript("expr.py");
-  kalvo::bench::ReportPeerRow(state, times, Name);
   state.SetItemsProcessed(state.iterations() * kN);
 }
 
@@ -71,6 +65,7 @@ void BM_NumPy(benchmark::State& state, const char* Name) {
 /// (the sine chain on one-element vectors; doubles only, one operation a node).
 void BM_Expr_PerNode(benchmark::State& state, const char* Text) {
   Setup s(1, Text);
+  s.e.Evaluate();
   const int32_t nodes = ChainLength(s.e);
   for (auto _ : state) benchmark::DoNotOptimize(&s.e.Evaluate());
   state.counters["nodes"] = nodes;
@@ -81,9 +76,8 @@ void BM_Expr_PerNode(benchmark::State& state, const char* Text) {
 
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_Expr, SinTimes2PlusY, "sin(x)*2+y")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Expr, SinWave, "a*sin(2*pi*f*t) + b")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_NumPy, SinWave, "ExprSin")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Expr, SineOnly, "sin(w)")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_NumPy, SineOnly, "SineOnly")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Expr_PerNode, Vector1, "a*sin(2*pi*f*t) + b");
 BENCHMARK_CAPTURE(BM_Expr_PerNode, Double, "a*b + f - a/b*f + b - a*f");

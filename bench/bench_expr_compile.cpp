@@ -2,13 +2,16 @@
 
 #include <string>
 
-#include "bench/PeerTimes.h"
+#include "RowCheck.h"
 #include "expr/KalExpression.h"
 
 // Compiling long texts: a flat chain x+x+...+x and brackets nested as deep, (x+(x+(...))), of
-// 1,000, 10,000 and 100,000 terms, beside Python's ast.parse of the same text
-// (bench/peers/expr_compile.py). "per_term" is the time per term: flat across the sizes when
+// 1,000, 10,000 and 100,000 terms. "per_term" is the time per term: flat across the sizes when
 // compiling takes time linear in the text. A round compiles the text and frees the chain again.
+// The runner (scripts/bench) sets the flat chain of 100,000 terms beside Python's ast.parse of
+// the same text (bench/peers/expr_compile.py; Python refuses brackets nested deeper than 200);
+// the result checked is the number of operations, nodes of the chain against operator nodes of
+// the syntax tree.
 
 namespace {
 
@@ -32,10 +35,20 @@ void PerTerm(benchmark::State& State, int64_t Terms) {
                                                                                  benchmark::Counter::kInvert);
 }
 
+int32_t ChainLength(const TKalExpression& e) {
+  int32_t n = 0;
+  for (const TExprRec* r = e.Expressions(0).Compiled; r; r = r->Next) ++n;
+  return n;
+}
+
 void BM_Compile(benchmark::State& State, bool Nested) {
   const std::string text = Text(Nested, State.range(0));
   TKalExpression e;
   e.DefineDouble("x").DoubleValue = 1;
+  kalvo::bench::FirstCall(State, [&] { e.AddExpression(text); });
+  const double nodes = ChainLength(e);
+  kalvo::bench::KeepResult(&nodes, 1);
+  e.ClearExpressions();
   for (auto _ : State) {
     e.AddExpression(text);
     e.ClearExpressions();
@@ -43,28 +56,7 @@ void BM_Compile(benchmark::State& State, bool Nested) {
   PerTerm(State, State.range(0));
 }
 
-/// The same text through ast.parse; Python refuses brackets nested deeper than 200.
-void BM_AstParse(benchmark::State& State, bool Nested) {
-  static const auto times = kalvo::bench::RunPeerScript("expr_compile.py");
-  const std::string name = (Nested ? "Nested" : "Flat") + std::to_string(State.range(0));
-  const auto it = times.find(name);
-  if (it == times.end()) {
-    State.SkipWithError("peer script did not run");
-    return;
-  }
-  if (it->second < 0) {
-    State.SkipWithError("ast.parse refuses this text");
-    return;
-  }
-  for (auto _ : State) State.SetIterationTime(it->second);
-  PerTerm(State, State.range(0));
-}
-
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_Compile, Flat, false)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_AstParse, Flat, false)
-    ->Arg(1'000)->Arg(10'000)->Arg(100'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Compile, Nested, true)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_AstParse, Nested, true)
-    ->Arg(1'000)->Arg(10'000)->Arg(100'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -76,6 +76,10 @@ ROWS = [
     Row("Sin", M, Gb("bench_prims", "BM_Sin_Prims"), Py("elementwise.py", "Sin"), "numpy.sin", 1e-6),
     Row("Exp", M, Gb("bench_prims", "BM_Exp_Prims"), Py("elementwise.py", "Exp"), "numpy.exp", 1e-6),
     Row("Ln", M, Gb("bench_prims", "BM_Ln_Prims"), Py("elementwise.py", "Ln"), "numpy.log", 1e-6),
+    Row("Expression sin(x)*2+y", M, Gb("bench_expr", "BM_Expr/SinTimes2PlusY"), Py("expr.py", "sin_x_2_y"),
+        "numpy: np.sin(x)*2 + y", 1e-6),
+    Row("Expression compile, x+x+...+x", "10,000 terms", Gb("bench_expr_compile", "BM_Compile/Flat/10000"),
+        Py("expr_compile.py", "flat/10000"), "Python ast.parse", 0),  # result: the number of operations
     Row("FFT complex", "1M complex64", Gb("bench_fft", "BM_FFT_Cache/n:1048576/measured:0"),
         Py("fft.py", "scipy_fft/1048576"), "scipy.fft.fft", 1e-5, quick=True),
     Row("FFT complex", "1M complex64", Gb("bench_fft", "BM_FFT_Cache/n:1048576/measured:0"),

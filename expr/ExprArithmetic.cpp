@@ -3,6 +3,7 @@
 // becomes a single; complex scalars keep single-precision parts.
 #include "expr/ExprFamilies.h"
 #include "expr/ExprOperators.h"
+#include "platform/prims/Arith.h"
 
 namespace kalvo {
 
@@ -171,6 +172,63 @@ const TBinaryBodies kDiv = {{
      DivKalKal},
 }};
 
+// ---- A product and the sum or difference that reads it, in one pass ----
+
+/// The vector of a value when it is a real vector, else nullptr.
+TVec* RealVector(TValueRec& V) {
+  if (V.ValueType != vtVector) return nullptr;
+  TVec* v = V.GetVector();
+  return v->Complex() ? nullptr : v;
+}
+
+/// Operand index of the real vector factor of product M whose other factor is a double, or -1.
+int VectorFactor(TExprRec* M) {
+  const uint8_t t0 = M->Args[0]->ValueType, t1 = M->Args[1]->ValueType;
+  if (t0 == vtVector && t1 == vtDouble) return RealVector(*M->Args[0]) ? 0 : -1;
+  if (t0 == vtDouble && t1 == vtVector) return RealVector(*M->Args[1]) ? 1 : -1;
+  return -1;
+}
+
+/// Product M (a real vector times a double) and the sum or difference N reading it, with a double
+/// or a real vector of the same length as N's other operand: the types whose bodies are a real
+/// product by a scalar and then a real sum, which MulCAdd and its kin repeat bit for bit.
+bool Fusable(TExprRec* M, TExprRec* N) {
+  const int v = VectorFactor(M);
+  if (v < 0) return false;
+  TValueRec& other = *N->Args[1 - N->ProductArg];
+  if (other.ValueType == vtDouble) return true;
+  const TVec* y = RealVector(other);
+  return y && y->Length() == M->Args[static_cast<size_t>(v)]->Vector->Length();
+}
+
+/// N's result from the operands of its product M, sized as the two bodies size it: like the
+/// second operand of a sum of two vectors, like the vector of a sum with a scalar.
+void RunFused(TExprRec* N) {
+  TExprRec* m = N->FusedProduct;
+  const int v = VectorFactor(m);
+  const TVec& a = *m->Args[static_cast<size_t>(v)]->Vector;
+  const TSample s = S(m, 1 - v);
+  const bool productFirst = N->ProductArg == 0;
+  const bool sub = N->WordCallback == SubCallback;
+  TValueRec& other = *N->Args[1 - N->ProductArg];
+  N->Result.InitVector();
+  TVec& r = ResultVec(N);
+  const int32_t n = a.Length();
+  if (other.ValueType == vtDouble) {
+    // p + c, c + p, p - c = p + (-c), c - p = c + a·(-s): negation is exact
+    const TSample c = static_cast<TSample>(other.DoubleValue);
+    r.Size(a, false);
+    prims::MulCAddC_32f(a.Values(), r.Values(), n, sub && !productFirst ? -s : s, sub && productFirst ? -c : c);
+    return;
+  }
+  const TVec& y = *other.Vector;
+  r.Size(productFirst ? y : a, false);
+  if (sub && productFirst)
+    prims::MulCSub_32f(a.Values(), y.Values(), r.Values(), n, s);
+  else
+    prims::MulCAdd_32f(a.Values(), y.Values(), r.Values(), n, sub ? -s : s);  // y - p = y + a·(-s)
+}
+
 // ---- Assignment ----
 
 const TUnaryBodies kAssign = {
@@ -262,6 +320,13 @@ void AddCallback(TExprRec* Node) { BinaryWiden(Node, kAdd); }
 void SubCallback(TExprRec* Node) { BinaryWiden(Node, kSub); }
 void MulCallback(TExprRec* Node) { BinaryWiden(Node, kMul); }
 void DivCallback(TExprRec* Node) { BinaryWiden(Node, kDiv); }
+
+bool RunFusedStep(TExprRec* Node) {
+  if (Node->FusedInto) return Node->ProductLeft = Fusable(Node, Node->FusedInto);
+  if (!Node->FusedProduct->ProductLeft) return false;
+  RunFused(Node);
+  return true;
+}
 
 void AssignCallback(TExprRec* Node) {
   TValueRec* target = Node->ArgCount >= 2 ? Node->Args[0] : nullptr;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "expr/ExprOperators.h"
 #include "expr/KalExpression.h"
 
 namespace kalvo {
@@ -700,6 +701,14 @@ TExprRec* TKalExpression::Linearize(TExprRec* Root) {
     if (Node != Root && Node->Word->IsConstantOrVariable()) return;
     for (int32_t i = 0; i < Node->ArgCount; ++i) {
       TExprRec* c = std::exchange(Node->Children[static_cast<size_t>(i)], nullptr);
+      // A product read by the sum or difference right after it in the chain: nothing runs in
+      // between, so the sum may take over its work (TExprRec::FusedInto).
+      if (c == tail && c->Callback == MulCallback && c->ArgCount == 2 && Node->ArgCount == 2 &&
+          (Node->Callback == AddCallback || Node->Callback == SubCallback)) {
+        c->FusedInto = Node;
+        Node->FusedProduct = c;
+        Node->ProductArg = static_cast<uint8_t>(i);
+      }
       if (c->Word->IsConstantOrVariable()) {
         Node->Args[static_cast<size_t>(i)] = c->Word->Value.get();
         FreeTree(c);

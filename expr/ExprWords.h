@@ -19,6 +19,12 @@ class TExprWord;
 /// Evaluates one node: reads the node's Args and writes its Result.
 using TExprFunc = void (*)(TExprRec* Node);
 
+/// One step of a product and the sum or difference right after it that reads it (see
+/// TExprRec::FusedInto): on the product, whether it leaves its work to the sum, which it does
+/// when both fit one pass; on the sum, both in one pass when the product left its work. True when
+/// the step did the node's work.
+bool RunFusedStep(TExprRec* Node);
+
 /// Most arguments a word accepts.
 inline constexpr int32_t MaxExprArgs = 8;
 
@@ -68,9 +74,22 @@ class TExprRec : public TObject {
   /// While compiling: the subtree holds a variable or a varying function, so it is not folded.
   bool Varying = false;
 
+  /// Set by the compiler on a product "*" whose only reader is the sum or difference "+", "-" that
+  /// runs right after it: that node, which may compute both in one pass. FusedProduct is the
+  /// product on that node, ProductArg the operand the product is; ProductLeft records on the
+  /// product that its last run left its work to the sum (its own result is then stale).
+  TExprRec* FusedInto = nullptr;
+  TExprRec* FusedProduct = nullptr;
+  uint8_t ProductArg = 0;
+  bool ProductLeft = false;
+
   /// Runs the node: the stored body while its operand and result types hold, else the word's
   /// callback, which dispatches again.
   void Run() {
+    if ((FusedInto || FusedProduct) && RunFusedStep(this)) {
+      RunResultType = Result.ValueType;
+      return;
+    }
     if (Callback != WordCallback && (!GuardHolds() || Result.ValueType != RunResultType)) {
       Callback = WordCallback;
       GuardCount = 0;

@@ -9,7 +9,7 @@ packages=(
   libasound2-dev libsndfile1-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   fonts-dejavu-core xvfb xauth libxcb1-dev
-  python3-numpy python3-scipy python3-mpmath sox
+  python3-numpy python3-scipy python3-mpmath sox poppler-utils
 )
 
 missing=()

@@ -1,26 +1,26 @@
 #!/usr/bin/python3
-"""The expression a*sin(2*pi*f*t) + b of bench_expr in NumPy float32 over 1,000,000 samples,
-with the same scalars, and the sine alone of the same phases. Prints "ExprSin <seconds per
-call>" and "SineOnly <seconds per call>" (best of several repeats).
-Run with Debian's interpreter: /usr/bin/python3 bench/peers/expr.py
+"""The formula sin(x)*2+y of bench_expr in NumPy float32 over 1,000,000 singles with the same
+values. Run by the benchmark runner: /usr/bin/python3 bench/peers/expr.py CASE
 """
-import timeit
-
 import numpy as np
 
+import harness
+
 N = 1_000_000
-t = (np.arange(N) / 48000.0).astype(np.float32)
-a, b, f = np.float32(0.5), np.float32(0.25), np.float32(1000.0)
-two_pi = np.float32(2 * np.pi)
 
 
-def expr():
-    return a * np.sin(two_pi * f * t) + b
+def spread(step, lo, hi):
+    """lo + (hi - lo) frac(i step), as bench_expr makes its variables."""
+    return (lo + (hi - lo) * np.mod(np.arange(N, dtype=np.float64) * step, 1.0)).astype(np.float32)
 
 
-w = two_pi * f * t
+def sin_x_2_y():
+    x = spread(0.5698402909980532, -10 * np.pi, 10 * np.pi)
+    y = spread(0.7548776662466927, -1, 1)
+    return lambda: np.sin(x) * 2 + y
 
-for name, fn in (("ExprSin", expr), ("SineOnly", lambda: np.sin(w))):
-    calls = 20
-    best = min(timeit.repeat(fn, number=calls, repeat=7)) / calls
-    print(name, "%.9f" % best, flush=True)
+
+CASES = {"sin_x_2_y": sin_x_2_y}
+
+if __name__ == "__main__":
+    harness.main(CASES)

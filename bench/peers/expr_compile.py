@@ -1,38 +1,27 @@
 #!/usr/bin/python3
-"""The texts of bench_expr_compile through Python's ast.parse: a flat chain x+x+...+x and brackets
-nested as deep, (x+(x+(...))), of 1,000, 10,000 and 100,000 terms. Prints "<Flat|Nested><terms>
-<seconds per call>" (the median of several calls), or -1 where ast.parse refuses the text. The
-recursion limit is raised so that the longer flat chains are parsed at all; brackets nested deeper
-than 200 are refused by Python's tokenizer whatever the limit.
-Run with Debian's interpreter: /usr/bin/python3 bench/peers/expr_compile.py
+"""The flat text x+x+...+x of bench_expr_compile through Python's ast.parse, 1,000, 10,000 or
+100,000 terms (brackets nested as deep are refused by Python's parser beyond 200 levels). The
+result is the number of operator nodes of the tree, one per "+". The recursion limit is raised so
+that the longer chains are parsed at all. Run by the benchmark runner:
+/usr/bin/python3 bench/peers/expr_compile.py CASE
 """
 import ast
-import statistics
 import sys
-import time
+
+import harness
 
 sys.setrecursionlimit(1_000_000)
 
 
-def text(nested, terms):
-    if nested:
-        return "(x+" * (terms - 1) + "x" + ")" * (terms - 1)
-    return "+".join(["x"] * terms)
+def flat(terms):
+    def setup():
+        text = "+".join(["x"] * terms)
+        count = lambda tree: sum(isinstance(n, ast.BinOp) for n in ast.walk(tree))
+        return lambda: ast.parse(text, mode="eval"), count
+    return setup
 
 
-for nested in (False, True):
-    for terms in (1_000, 10_000, 100_000):
-        name = ("Nested" if nested else "Flat") + str(terms)
-        s = text(nested, terms)
-        try:
-            ast.parse(s, mode="eval")  # untimed first call
-        except (SyntaxError, RecursionError, MemoryError):
-            print(name, -1, flush=True)
-            continue
-        times = []
-        start = time.perf_counter()
-        while len(times) < 5 or (len(times) < 50 and time.perf_counter() - start < 1.0):
-            t = time.perf_counter()
-            ast.parse(s, mode="eval")
-            times.append(time.perf_counter() - t)
-        print(name, "%.9f" % statistics.median(times), flush=True)
+CASES = {f"flat/{terms}": flat(terms) for terms in (1_000, 10_000, 100_000)}
+
+if __name__ == "__main__":
+    harness.main(CASES)

@@ -1,5 +1,6 @@
 #include "numeric/scalar/KalMathText.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -42,6 +43,18 @@ std::string FormatCplx(const TCplx& Z, const std::string& ReMask, const std::str
   if (EqualOrNaN(Z.Im, 0)) return FormatFloat(ReMask, Z.Re);
   if (!EqualOrNaN(Z.Re, 0)) return FormatFloat(ReMask, Z.Re) + FormatFloat(ImMask, Z.Im);
   return FormatFloat(ImMask, Z.Im);
+}
+
+std::string SampleToExactStr(TSample X) {
+  if (std::isnan(X)) return std::signbit(X) ? "-NAN" : "NAN";
+  if (std::isinf(X)) return X < 0 ? "-INF" : "INF";
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, X);  // shortest text that reads back exactly
+  return std::string(buf, r.ptr);
+}
+
+std::string CplxToExactStr(const TCplx& Z) {
+  return SampleToExactStr(Z.Re) + (std::signbit(Z.Im) ? "-" : "+") + SampleToExactStr(std::fabs(Z.Im)) + "i";
 }
 
 char DecimalSeparatorChar() { return FormatSettings.DecimalSeparator; }

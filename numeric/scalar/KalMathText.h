@@ -24,6 +24,12 @@ std::string CplxToStr(const TCplx& Z, int Digits, int Precision);
 /// Z with separate masks for the real and the imaginary part (the imaginary mask writes the sign
 /// and the "i" itself); either mask empty gives CplxToStr(Z, 0, 7).
 std::string FormatCplx(const TCplx& Z, const std::string& ReMask, const std::string& ImMask);
+/// The shortest text that reads back as exactly X (sign of zero included; NaN as "NAN" or
+/// "-NAN", infinities as "INF", "-INF"); '.' is the decimal separator whatever the locale, so the
+/// text stays readable beside any delimiter. For files and the clipboard, where no bit may be lost.
+std::string SampleToExactStr(TSample X);
+/// Z as "re+imi" or "re-imi" with both parts written exactly (StrToCplx reads it back).
+std::string CplxToExactStr(const TCplx& Z);
 /// The decimal separator of the user's locale.
 char DecimalSeparatorChar();
 

@@ -28,6 +28,15 @@ void MulC_32f(const float* src, float* dst, int len, float val) { detail::Loops(
 void MulC_32f_I(float* srcDst, int len, float val) { detail::Loops().MulC_32f_I(srcDst, len, val); }
 void MulC_32fc_I(Cplx* srcDst, int len, Cplx val) { detail::Loops().MulC_32fc_I(srcDst, len, val); }
 void DivC_32f_I(float* srcDst, int len, float val) { detail::Loops().DivC_32f_I(srcDst, len, val); }
+void MulCAdd_32f(const float* src, const float* add, float* dst, int len, float val) {
+  detail::Loops().MulCAdd_32f(src, add, dst, len, val);
+}
+void MulCSub_32f(const float* src, const float* sub, float* dst, int len, float val) {
+  detail::Loops().MulCSub_32f(src, sub, dst, len, val);
+}
+void MulCAddC_32f(const float* src, float* dst, int len, float val, float add) {
+  detail::Loops().MulCAddC_32f(src, dst, len, val, add);
+}
 void Sqr_32f(const float* src, float* dst, int len) { detail::Loops().Sqr_32f(src, dst, len); }
 void Sqr_32fc(const Cplx* src, Cplx* dst, int len) { detail::Loops().Sqr_32fc(src, dst, len); }
 void Sqr_32f_I(float* srcDst, int len) { Sqr_32f(srcDst, srcDst, len); }

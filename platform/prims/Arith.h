@@ -59,4 +59,13 @@ void Abs_32f_I(float* srcDst, int len);
 /// dst = (src - sub) / div.
 void Normalize_32f(const float* src, float* dst, int len, float sub, float div);
 
+// A product and a sum in one pass, each rounded as by MulC_32f and then Add_32f or Sub_32f (no
+// fused multiply-add), so the results equal those of the two passes bit for bit.
+/// dst = src * val + add.
+void MulCAdd_32f(const float* src, const float* add, float* dst, int len, float val);
+/// dst = src * val - sub.
+void MulCSub_32f(const float* src, const float* sub, float* dst, int len, float val);
+/// dst = src * val + add, add a scalar.
+void MulCAddC_32f(const float* src, float* dst, int len, float val, float add);
+
 }  // namespace kalvo::prims

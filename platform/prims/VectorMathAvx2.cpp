@@ -11,6 +11,10 @@ struct Isa {
   static void Store(float* p, V v) { _mm256_storeu_ps(p, v); }
   static V Set1(float x) { return _mm256_set1_ps(x); }
   static V Sqrt(V v) { return _mm256_sqrt_ps(v); }
+  static constexpr bool kFma = true;
+  static V Fma(V a, V b, V c) { return _mm256_fmadd_ps(a, b, c); }
+  /// One bit per lane: its sign bit (all ones in a comparison mask).
+  static int SignBits(V v) { return _mm256_movemask_ps(v); }
 };
 }  // namespace
 

@@ -12,6 +12,10 @@ struct Isa {
   static V Set1(float x) { return _mm512_set1_ps(x); }
   // The masked form: the plain one trips a false uninitialised-value warning in GCC 12.
   static V Sqrt(V v) { return _mm512_mask_sqrt_ps(v, 0xFFFF, v); }
+  static constexpr bool kFma = true;
+  static V Fma(V a, V b, V c) { return _mm512_fmadd_ps(a, b, c); }
+  /// One bit per lane: its sign bit (all ones in a comparison mask).
+  static int SignBits(V v) { return _mm512_cmplt_epi32_mask(_mm512_castps_si512(v), _mm512_setzero_si512()); }
 };
 }  // namespace
 

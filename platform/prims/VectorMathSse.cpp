@@ -11,6 +11,9 @@ struct Isa {
   static void Store(float* p, V v) { _mm_storeu_ps(p, v); }
   static V Set1(float x) { return _mm_set1_ps(x); }
   static V Sqrt(V v) { return _mm_sqrt_ps(v); }
+  static constexpr bool kFma = false;
+  /// One bit per lane: its sign bit (all ones in a comparison mask).
+  static int SignBits(V v) { return _mm_movemask_ps(v); }
 };
 }  // namespace
 

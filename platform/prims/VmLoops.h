@@ -1,5 +1,6 @@
 // Internal: loop bodies of one vector-math table. The including unit first defines
-//   struct Isa { using V; static constexpr int W; Load, Store, Set1, Sqrt; };
+//   struct Isa { using V; static constexpr int W; Load, Store, Set1, Sqrt, SignBits,
+//                kFma and, where it is true, Fma; };
 //   #define KALVO_SLEEF(fn)  the SLEEF function of that width, e.g. Sleef_##fn##f8_u10avx2
 // and then expands KALVO_VM_TABLE(FunctionName). Everything here has internal linkage, so
 // code built for a wider instruction set never stands in for the baseline one at link time.

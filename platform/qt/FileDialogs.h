@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kalvo {
 
@@ -14,6 +15,8 @@ struct TFileDialogRequest {
   std::string Filter;
   int FilterIndex = 1;
   std::string FileName;  ///< proposed name
+  std::string InitialDir;  ///< folder shown first; empty: the dialog's own choice
+  std::string DefaultExt;  ///< appended (with a '.') to a name typed without extension
 };
 
 struct TFileDialogAnswer {
@@ -23,6 +26,11 @@ struct TFileDialogAnswer {
 };
 
 using TFileDialogHandler = std::function<TFileDialogAnswer(const TFileDialogRequest& Request)>;
+
+/// The filter as the Qt dialog lists it: "Text (patterns)" per pair, every pattern in lower and in
+/// upper case (file names on Linux are case-sensitive), a pattern list the text already ends with
+/// not repeated.
+std::vector<std::string> FileDialogNameFilters(const std::string& Filter);
 
 /// Replaces the handler; empty restores the Qt file dialog. Returns the previous one.
 TFileDialogHandler SetFileDialogHandler(TFileDialogHandler Handler);

@@ -57,6 +57,10 @@ case("Sqr_32f", a=a, out=a * a)
 case("Abs_32f", a=a, out=np.abs(a))
 sub, div = F32(1.25), F32(3.5)
 case("Normalize_32f", a=a, sub=f32([sub]), div=f32([div]), out=(a - sub) / div)
+# a product and a sum, each rounded (NumPy float32 rounds after every operation)
+case("MulCAdd_32f", a=a, b=b, val=f32([div]), out=a * div + b)
+case("MulCSub_32f", a=a, b=b, val=f32([div]), out=a * div - b)
+case("MulCAddC_32f", a=a, val=f32([div]), add=f32([sub]), out=a * div + sub)
 case("MulC_32f_I", a=a, val=f32([div]), out=a * div)
 case("DivC_32f_I", a=a, val=f32([div]), out=a / div)
 
@@ -249,9 +253,9 @@ def rounded(fn, xs):
     return f32(out)
 
 
-def nearest_to_quarter_turns(count):
-    """Singles up to 2^20 nearest to k*pi/2, by distance relative to their own spacing."""
-    k = np.arange(1, int(2**20 / (np.pi / 2)), dtype=np.longdouble)
+def nearest_to_quarter_turns(count, limit=2**20):
+    """Singles up to limit nearest to k*pi/2, by distance relative to their own spacing."""
+    k = np.arange(1, int(limit / (np.pi / 2)), dtype=np.longdouble)
     pio2 = np.longdouble(mp.nstr(mp.pi / 2, 30))
     x = (k * pio2).astype(F32)
     r = np.abs(x.astype(np.longdouble) - k * pio2) / np.spacing(x).astype(np.longdouble)
@@ -266,6 +270,31 @@ big = np.concatenate([reals(120, 125, 2**20), reals(40, -(2**20), -125), reals(2
 big = big[rng.permutation(big.size)]
 case("SinLarge_32f_A24", a=big, out=rounded(mp.sin, big))
 case("CosLarge_32f_A24", a=big, out=rounded(mp.cos, big))
+
+# ---- sine and cosine next to multiples of pi/4, correctly rounded by mpmath: the singles nearest
+# to multiples of pi/2 below 2^14 and to odd multiples of pi/4 below 2^20 (where the quadrant
+# turns), the largest errors an exhaustive run found (0.74 ulp), tiny and denormal values, random
+# values, and values that take other paths within one vector.
+
+
+def nearest_to_eighth_turns(count, limit=2**20):
+    """Singles up to limit nearest to (k + 1/2) pi/2."""
+    k = np.arange(0, int(limit / (np.pi / 2)), dtype=np.longdouble) + np.longdouble(0.5)
+    pio2 = np.longdouble(mp.nstr(mp.pi / 2, 30))
+    x = (k * pio2).astype(F32)
+    r = np.abs(x.astype(np.longdouble) - k * pio2) / np.spacing(x).astype(np.longdouble)
+    return x[np.argsort(r)[:count]]
+
+
+turn_edges = f32([np.pi / 4, np.nextafter(F32(np.pi / 4), F32(1)), 1e-30, -1e-30, 1e-45, 3e-39, 0.0, -0.0,
+                  np.nan, 1e6, 3e7, 517298.594, 467138.344, 3.89454269, 275.664459])
+quarter = nearest_to_quarter_turns(40, 2**14)
+eighth = nearest_to_eighth_turns(30)
+turns = np.concatenate([reals(60, -(2**20), 2**20), reals(20, -4, 4), quarter, -quarter[:10], eighth,
+                        -eighth[:5], turn_edges])
+turns = turns[rng.permutation(turns.size)]
+case("SinQuadrants_32f_A24", a=turns, out=rounded(mp.sin, turns))
+case("CosQuadrants_32f_A24", a=turns, out=rounded(mp.cos, turns))
 
 path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "prims.txt")
 with open(path, "w") as f:

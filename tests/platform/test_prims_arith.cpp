@@ -100,6 +100,41 @@ TEST(PrimsArith, RealUnaryAndScalarOperations) {
   ExpectUlps(ab, Ref("Abs_32f").at("out").Floats(), 0, "Abs_32f");
 }
 
+// A product and a sum in one pass round as two passes do (a fused multiply-add would differ):
+// NumPy's float32 results bit for bit, out of place and with the destination on either source.
+TEST(PrimsArith, ProductAndSumInOnePassRoundLikeTwoPasses) {
+  struct Op {
+    const char* Name;
+    void (*Run)(const Case&, const float* a, const float* b, float* dst, int n);
+  };
+  const Op ops[] = {
+      {"MulCAdd_32f", [](const Case& c, const float* a, const float* b, float* d, int n) {
+         MulCAdd_32f(a, b, d, n, c.at("val").Floats()[0]);
+       }},
+      {"MulCSub_32f", [](const Case& c, const float* a, const float* b, float* d, int n) {
+         MulCSub_32f(a, b, d, n, c.at("val").Floats()[0]);
+       }},
+      {"MulCAddC_32f", [](const Case& c, const float* a, const float*, float* d, int n) {
+         MulCAddC_32f(a, d, n, c.at("val").Floats()[0], c.at("add").Floats()[0]);
+       }},
+  };
+  for (const auto& op : ops) {
+    const Case& c = Ref(op.Name);
+    const auto a = c.at("a").Floats(), want = c.at("out").Floats();
+    const auto b = c.count("b") ? c.at("b").Floats() : a;
+    const int n = static_cast<int>(a.size());
+    Guarded<float> dst(a.size(), kGuard);
+    op.Run(c, a.data(), b.data(), dst.data(), n);
+    ExpectUlps(dst.values(), want, 0, op.Name);
+    EXPECT_TRUE(dst.GuardsIntact()) << op.Name;
+    auto x = a, y = b;
+    op.Run(c, x.data(), b.data(), x.data(), n);
+    op.Run(c, a.data(), y.data(), y.data(), n);
+    ExpectUlps(x, want, 0, std::string(op.Name) + " into src");
+    if (c.count("b")) ExpectUlps(y, want, 0, std::string(op.Name) + " into the second operand");
+  }
+}
+
 TEST(PrimsArith, ComplexUnaryAndScalarOperations) {
   struct Op {
     const char* Name;

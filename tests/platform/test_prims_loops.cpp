@@ -52,9 +52,9 @@ constexpr int kAwkwardCount = static_cast<int>(std::size(kAwkward));
 // compiler picks for a commutative operation (it differs between optimisation levels already),
 // so no result is defined there. The cases keep NaNs to one operand per element: either the
 // arrays hold NaNs (each 8-byte slot in one array only, in its first float) and the scalars
-// none, or the first scalar may be NaN and the arrays hold none. In a complex product a NaN
-// made from inf·0 can still meet a given one (four products meet in two sums): there any NaN
-// result stands for another.
+// none, or the first scalar may be NaN and the arrays hold none. In a complex product (four
+// products meet in two sums) and in a product followed by a sum, a NaN made from inf·0 can still
+// meet a given one: there any NaN result stands for another.
 
 constexpr size_t kBytes = 2048;  // room for the longest run of the widest element
 
@@ -146,7 +146,8 @@ bool Same(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B, bool Any
 template <class... P>
 void ExpectSame(const char* Name, void (*LoopTable::*Entry)(P...), const LoopTable& Wide) {
   const std::string name = Name;
-  const bool complexProduct = name == "Mul_32fc" || name == "Mul_32fc_I" || name == "MulC_32fc_I";
+  const bool madeNaNMeetsNaN = name == "Mul_32fc" || name == "Mul_32fc_I" || name == "MulC_32fc_I" ||
+                               name.rfind("MulCAdd", 0) == 0 || name == "MulCSub_32f";
   Call<P...> call;
   const LoopTable& base = detail::LoopsBase();
   for (int len : {1, 17, 203})
@@ -155,7 +156,7 @@ void ExpectSame(const char* Name, void (*LoopTable::*Entry)(P...), const LoopTab
         const auto want = call.Results(base.*Entry, len, offset, scalar);
         const auto got = call.Results(Wide.*Entry, len, offset, scalar);
         for (size_t i = 0; i < got.size(); ++i)
-          if (!Same(got[i], want[i], complexProduct)) {
+          if (!Same(got[i], want[i], madeNaNMeetsNaN)) {
             size_t at = 0;
             while (got[i][at] == want[i][at]) ++at;
             ADD_FAILURE() << Name << " " << Wide.Name << ": argument " << i << " differs at byte " << at

@@ -94,30 +94,33 @@ TEST(PrimsVectorMath, BinaryFunctionsMatchReferencesOnEveryInstructionSet) {
   }
 }
 
-// Large arguments take a separate reduction: within one step of mpmath on every instruction set,
-// through Sin, Cos and SinCos alike, and each value independent of its neighbours in the vector
-// (small, moderate, huge and special values are mixed in the fixture).
-TEST(PrimsVectorMath, SineAndCosineOfLargeArgumentsOnEveryInstructionSet) {
-  const auto x = Ref("SinLarge_32f_A24").at("a").Floats();
-  const auto wantSin = Ref("SinLarge_32f_A24").at("out").Floats();
-  const auto wantCos = Ref("CosLarge_32f_A24").at("out").Floats();
-  const int n = static_cast<int>(x.size());
-  for (const VmTable* t : Tables()) {
-    const std::string isa = t->Name;
-    std::vector<float> s(x.size()), c(x.size()), s2(x.size()), c2(x.size());
-    t->Sin(x.data(), s.data(), n);
-    t->Cos(x.data(), c.data(), n);
-    t->SinCos(x.data(), s2.data(), c2.data(), n);
-    ExpectUlps(s, wantSin, 1, "Sin " + isa);
-    ExpectUlps(c, wantCos, 1, "Cos " + isa);
-    for (int i = 0; i < n; ++i) {
-      float one = 0;
-      t->Sin(&x[i], &one, 1);
-      EXPECT_EQ(UlpSteps(one, s[i]), 0) << isa << " sin alone at " << x[i];
-      t->Cos(&x[i], &one, 1);
-      EXPECT_EQ(UlpSteps(one, c[i]), 0) << isa << " cos alone at " << x[i];
-      EXPECT_EQ(UlpSteps(s2[i], s[i]), 0) << isa << " SinCos at " << x[i];
-      EXPECT_EQ(UlpSteps(c2[i], c[i]), 0) << isa << " SinCos at " << x[i];
+// Arguments next to multiples of pi/4 (where the quadrant turns and the remainder is smallest)
+// and large ones take the own reductions or the library's: within one step of mpmath on every
+// instruction set, through Sin, Cos and SinCos alike, and each value independent of its
+// neighbours in the vector (the paths and special values are mixed in each fixture).
+TEST(PrimsVectorMath, SineAndCosineNearQuadrantsAndOfLargeArgumentsOnEveryInstructionSet) {
+  for (const std::string size : {"Quadrants", "Large"}) {
+    for (const VmTable* t : Tables()) {
+      const auto x = Ref("Sin" + size + "_32f_A24").at("a").Floats();
+      const auto wantSin = Ref("Sin" + size + "_32f_A24").at("out").Floats();
+      const auto wantCos = Ref("Cos" + size + "_32f_A24").at("out").Floats();
+      const int n = static_cast<int>(x.size());
+      const std::string isa = size + " " + t->Name;
+      std::vector<float> s(x.size()), c(x.size()), s2(x.size()), c2(x.size());
+      t->Sin(x.data(), s.data(), n);
+      t->Cos(x.data(), c.data(), n);
+      t->SinCos(x.data(), s2.data(), c2.data(), n);
+      ExpectUlps(s, wantSin, 1, "Sin " + isa);
+      ExpectUlps(c, wantCos, 1, "Cos " + isa);
+      for (int i = 0; i < n; ++i) {
+        float one = 0;
+        t->Sin(&x[i], &one, 1);
+        EXPECT_EQ(UlpSteps(one, s[i]), 0) << isa << " sin alone at " << x[i];
+        t->Cos(&x[i], &one, 1);
+        EXPECT_EQ(UlpSteps(one, c[i]), 0) << isa << " cos alone at " << x[i];
+        EXPECT_EQ(UlpSteps(s2[i], s[i]), 0) << isa << " SinCos at " << x[i];
+        EXPECT_EQ(UlpSteps(c2[i], c[i]), 0) << isa << " SinCos at " << x[i];
+      }
     }
   }
 }

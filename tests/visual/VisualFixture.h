@@ -15,6 +15,8 @@ namespace kalvo::testing {
 /// The one application object of the test program (offscreen platform under ctest). It lives
 /// to the end of the process: destroyed among the exit handlers it would outlive Qt's own state.
 inline QApplication& App() {
+  // The form tests make theirs elsewhere; a second application object would break both.
+  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
   static int argc = 1;
   static char name[] = "test_visual";
   static char* argv[] = {name, nullptr};

@@ -34,6 +34,8 @@ void TChart::DeclareProperties(TPropertyBuilder<TChart>& P) {
   P.Bool("View3D", &TChart::View3D, &TChart::SetView3D, false);
   P.Bool("LegendVisible", &TChart::LegendVisible, &TChart::SetLegendVisible, true);
   P.Bool("AntiAlias", &TChart::AntiAlias, &TChart::SetAntiAlias, false);
+  P.Bool("AllowZoom", &TChart::AllowZoom, &TChart::SetAllowZoom, true);
+  P.Bool("AllowPanning", &TChart::AllowPanning, &TChart::SetAllowPanning, true);
   P.Object("LeftAxis", &TChart::GetLeftAxis);
   P.Object("BottomAxis", &TChart::GetBottomAxis);
   P.Object("RightAxis", &TChart::GetRightAxis);

@@ -76,7 +76,10 @@ void LinearTicks(double Min, double Max, double Increment, int Wanted, int Lengt
                  std::vector<double>& Minor, double& Step) {
   const double span = Max - Min;
   if (!std::isfinite(span) || span <= 0) return;  // a range wider than the doubles: no ticks
-  double step = Increment > 0 ? Increment : NiceStep(span / Wanted);
+  // An increment is the smallest step: labels stay on its multiples, spread out where they would
+  // crowd to the first multiple at or above the step that fits.
+  double step = NiceStep(span / Wanted);
+  if (Increment > 0) step = Increment * std::max(1.0, std::ceil(step / Increment - 1e-9));
   if (!(span / step <= kMaxTicks)) step = NiceStep(span / kMaxTicks);
   Step = step;
   const double first = std::ceil(Min / step);
@@ -90,7 +93,7 @@ void LinearTicks(double Min, double Max, double Increment, int Wanted, int Lengt
   const double mantissa = step / std::pow(10.0, Exponent(step));
   const int parts = std::abs(mantissa - 2) < 1e-9 ? 4 : 5;
   const double minor = step / parts;
-  if (Length * minor / span < kMinorSpacing) return;
+  if (Length * minor / span < kMinorSpacing || minor < Increment * (1 - 1e-9)) return;
   const double firstMinor = std::ceil(Min / minor);
   for (int i = 0; i <= parts * (kMaxTicks + 2); ++i) {
     const double k = firstMinor + i;
@@ -126,6 +129,21 @@ void TChartAxis::DeclareProperties(TPropertyBuilder<TChartAxis>& P) {
   P.Bool("MinorTickVisible", &TChartAxis::MinorTickVisible, &TChartAxis::SetMinorTickVisible, true);
   P.Double("MinimumMargin", &TChartAxis::MinimumMargin, &TChartAxis::SetMinimumMargin);
   P.Double("MaximumMargin", &TChartAxis::MaximumMargin, &TChartAxis::SetMaximumMargin);
+  P.Enum("LabelStyle", &TChartAxis::LabelStyle, &TChartAxis::SetLabelStyle, talAuto);
+  P.Int("LabelsSeparation", &TChartAxis::LabelsSeparation, &TChartAxis::SetLabelsSeparation, 10);
+}
+
+void TChartAxis::SetLabelStyle(TAxisLabelStyle Value) {
+  if (Value == FLabelStyle) return;
+  FLabelStyle = Value;
+  Changed();
+}
+
+void TChartAxis::SetLabelsSeparation(int Value) {
+  Value = std::max(Value, 0);
+  if (Value == FLabelsSeparation) return;
+  FLabelsSeparation = Value;
+  Changed();
 }
 
 void TChartAxis::Changed() {
@@ -268,6 +286,24 @@ void TChartAxis::ResolveRange(bool HasData, double DataMin, double DataMax, doub
   Sanitize(FLogarithmic, Min, Max);
 }
 
+void TChartAxis::WidenByPixels(double& Min, double& Max, double Pixels, double Length) const {
+  const int ends = int(FAutomaticMinimum) + int(FAutomaticMaximum);
+  const double inner = Length - ends * Pixels;
+  if (Pixels <= 0 || ends == 0 || inner < 1) return;
+  const bool log = FLogarithmic && Min > 0 && Max > 0;
+  double lo = log ? std::log10(Min) : Min, hi = log ? std::log10(Max) : Max;
+  const double perPixel = (hi - lo) / inner;
+  if (FAutomaticMinimum) lo -= Pixels * perPixel;
+  if (FAutomaticMaximum) hi += Pixels * perPixel;
+  Min = log ? std::pow(10.0, lo) : lo;
+  Max = log ? std::pow(10.0, hi) : hi;
+}
+
+void TChartAxis::ShowRange(double Min, double Max) {
+  if (FAutomaticMinimum) FMinimum = Min;
+  if (FAutomaticMaximum) FMaximum = Max;
+}
+
 void TChartAxis::ApplyDataRange(bool HasData, double DataMin, double DataMax) {
   ResolveRange(HasData, DataMin, DataMax, FMinimum, FMaximum);
 }
@@ -380,6 +416,39 @@ std::vector<TAxisTick> TChartAxis::Ticks(const TAxisMap& Map, double Scale) cons
     for (double v : set.Minor) ticks.push_back({v, std::string(), true});
     std::sort(ticks.begin(), ticks.end(), [](const TAxisTick& A, const TAxisTick& B) { return A.Value < B.Value; });
   }
+  return ticks;
+}
+
+std::vector<TAxisTick> TChartAxis::LabelTicks(const TAxisMap& Map, double Scale) const {
+  if (FLabelStyle == talNone) return {};
+  // Points are labelled by their X: the horizontal axes show series labels, the vertical ones
+  // values.
+  if (!Horizontal() && FLabelStyle == talText) return {};
+  if (FLabelStyle == talValue || !FChart || !Horizontal()) return Ticks(Map, Scale);
+  // The first active series on this axis with a label lends its labels.
+  const TChartSeries* source = nullptr;
+  for (int i = 0; i < FChart->SeriesCount() && !source; ++i) {
+    const TChartSeries* s = FChart->Series(i);
+    if (!s->Active() || s->GetHorizAxis() != this) continue;
+    const auto& labels = s->Labels();
+    const size_t n = std::min(labels.size(), static_cast<size_t>(std::max(s->Count(), 0)));
+    if (std::any_of(labels.begin(), labels.begin() + static_cast<std::ptrdiff_t>(n),
+                    [](const std::string& L) { return !L.empty(); }))
+      source = s;
+  }
+  if (!source) return FLabelStyle == talAuto ? Ticks(Map, Scale) : std::vector<TAxisTick>();
+  const double lo = std::min(Map.Minimum(), Map.Maximum()), hi = std::max(Map.Minimum(), Map.Maximum());
+  const TChartValueList& values = source->XValues();
+  const size_t n = std::min({source->Labels().size(), static_cast<size_t>(std::max(source->Count(), 0)),
+                             static_cast<size_t>(std::max(values.Count, 0))});
+  std::vector<TAxisTick> ticks;
+  for (size_t i = 0; i < n; ++i) {
+    const double v = values.Value[i];
+    const std::string& label = source->Labels()[i];
+    if (label.empty() || !(v >= lo && v <= hi)) continue;
+    ticks.push_back({v, label, false});
+  }
+  std::stable_sort(ticks.begin(), ticks.end(), [](const TAxisTick& A, const TAxisTick& B) { return A.Value < B.Value; });
   return ticks;
 }
 

@@ -13,6 +13,12 @@ namespace kalvo {
 
 class TChart;
 
+/// What the labels of an axis show: talAuto the labels of the first active series on the axis
+/// that has point labels (each at its point's X), the values of the ticks when none has;
+/// talValue always the tick values; talText only series labels; talNone none. Points are
+/// labelled along X: a vertical axis shows values under talAuto and nothing under talText.
+KALVO_ENUM(TAxisLabelStyle, talAuto, talNone, talValue, talText)
+
 /// Range, scale and look of one axis, and its value↔pixel mapping. Saved with its chart.
 class TChartAxis : public TPersistent {
   KALVO_CLASS(TChartAxis, TPersistent)
@@ -39,7 +45,8 @@ class TChartAxis : public TPersistent {
   void SetAutomaticMinimum(bool Value);
   bool AutomaticMaximum() const { return FAutomaticMaximum; }
   void SetAutomaticMaximum(bool Value);
-  /// Distance between labelled ticks (a factor between decades on a logarithmic axis);
+  /// Smallest distance between labelled ticks (a factor between decades on a logarithmic
+  /// axis): the labels sit on its multiples, spread out where they would crowd; minor ticks too.
   /// 0 chooses one that fits the length of the axis.
   double Increment() const { return FIncrement; }
   void SetIncrement(double Value);
@@ -69,6 +76,13 @@ class TChartAxis : public TPersistent {
   void SetMinimumMargin(double Value);
   double MaximumMargin() const { return FMaximumMargin; }
   void SetMaximumMargin(double Value);
+  TAxisLabelStyle LabelStyle() const { return FLabelStyle; }
+  void SetLabelStyle(TAxisLabelStyle Value);
+  /// Room a label keeps from its drawn neighbours, in percent of its width (never less than the
+  /// layout's gap); a label that would come closer is left out. 0: every label is drawn, even
+  /// over its neighbours.
+  int LabelsSeparation() const { return FLabelsSeparation; }
+  void SetLabelsSeparation(int Value);
 
   // ---- Mapping (valid after the chart laid itself out for painting or for the mouse) ----
 
@@ -103,6 +117,12 @@ class TChartAxis : public TPersistent {
   /// The range the axis shows when its series span DataMin .. DataMax (HasData false: no data):
   /// the automatic ends take the data, and the range is made drawable.
   void ResolveRange(bool HasData, double DataMin, double DataMax, double& Min, double& Max) const;
+  /// Moves the automatic ends of Min .. Max outwards so that, on an axis Length pixels long, the
+  /// data keeps Pixels pixels from each of them (room for a wide pen at the plot's edge).
+  void WidenByPixels(double& Min, double& Max, double Pixels, double Length) const;
+  /// Takes the range of a layout (the automatic ends widened by the series' pixel margins);
+  /// fixed ends stay as they are.
+  void ShowRange(double Min, double Max);
   /// The map of the range Min .. Max along pixels Start .. End (left/top end first; the ends
   /// on their centres), for the axis' side, scale and direction.
   TAxisMap MakeMap(double Min, double Max, double Start, double End) const;
@@ -110,6 +130,10 @@ class TChartAxis : public TPersistent {
   /// when MinorTickVisible; in increasing value. Scale: device pixels per screen pixel of the
   /// target (ticks are spaced in screen pixels).
   std::vector<TAxisTick> Ticks(const TAxisMap& Map, double Scale = 1) const;
+  /// The ticks the axis shows as Map by its LabelStyle: the labelled points of the series that
+  /// lends its labels (one tick per point inside the range, labels may hold line breaks), else
+  /// Ticks.
+  std::vector<TAxisTick> LabelTicks(const TAxisMap& Map, double Scale = 1) const;
   /// The map of the last layout for the screen.
   TAxisMap Map() const { return MakeMap(FMinimum, FMaximum, FStartPos, FEndPos); }
 
@@ -150,6 +174,8 @@ private:
   bool FMinorTickVisible = true;
   double FMinimumMargin = 0;
   double FMaximumMargin = 0;
+  TAxisLabelStyle FLabelStyle = talAuto;
+  int FLabelsSeparation = 10;
   int FStartPos = 0;
   int FEndPos = 1;
   mutable TTickSet FTickSet;

@@ -28,4 +28,9 @@ inline QColor ToQColor(TColor Color) {
   return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
 }
 
+/// The colour value of a Qt colour (its red, green and blue).
+inline TColor FromQColor(const QColor& Color) {
+  return static_cast<TColor>(Color.red() | (Color.green() << 8) | (Color.blue() << 16));
+}
+
 }  // namespace kalvo

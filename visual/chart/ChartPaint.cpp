@@ -23,9 +23,10 @@ constexpr int kLayoutPasses = 6;
 QString Text(const std::string& S) { return QString::fromStdString(S); }
 
 // Range of the finite values of the active series drawn against Axis (from the series' cached
-// extents: no scan).
-bool DataRange(const TChart& Chart, const TChartAxis& Axis, double& Min, double& Max) {
+// extents: no scan), and the widest pixel margin those series ask for.
+bool DataRange(const TChart& Chart, const TChartAxis& Axis, double& Min, double& Max, int* Margin = nullptr) {
   bool any = false;
+  if (Margin) *Margin = 0;
   for (int i = 0; i < Chart.SeriesCount(); ++i) {
     const TChartSeries* s = Chart.Series(i);
     if (!s->Active() || (Axis.Horizontal() ? s->GetHorizAxis() : s->GetVertAxis()) != &Axis) continue;
@@ -34,16 +35,57 @@ bool DataRange(const TChart& Chart, const TChartAxis& Axis, double& Min, double&
     Min = any ? std::min(Min, lo) : lo;
     Max = any ? std::max(Max, hi) : hi;
     any = true;
+    if (Margin) *Margin = std::max(*Margin, s->PixelMargin());
   }
   return any;
 }
 
-// Widest label of a set of ticks.
+// Lines of a label or title: a CR, an LF or a CR LF breaks the line. A leading break leaves the
+// first line empty (the text stands on the second line).
+std::vector<QString> Lines(const std::string& S) {
+  std::vector<QString> lines(1);
+  for (size_t i = 0; i < S.size(); ++i) {
+    if (S[i] == '\r' || S[i] == '\n') {
+      if (S[i] == '\r' && i + 1 < S.size() && S[i + 1] == '\n') ++i;
+      lines.emplace_back();
+    } else {
+      // Collect runs of ordinary bytes, so that multi-byte characters stay whole.
+      const size_t end = S.find_first_of("\r\n", i);
+      const size_t stop = end == std::string::npos ? S.size() : end;
+      lines.back() += QString::fromUtf8(S.data() + i, static_cast<qsizetype>(stop - i));
+      i = stop - 1;
+    }
+  }
+  return lines;
+}
+
+// Empty lines in front of a title's text (each makes room for a further line of labels), and
+// the text's own lines.
+void TitleLines(const std::string& Title, int& Blank, std::vector<QString>& Text) {
+  std::vector<QString> lines = Lines(Title);
+  Blank = 0;
+  while (Blank < static_cast<int>(lines.size()) && lines[static_cast<size_t>(Blank)].isEmpty()) ++Blank;
+  Text.assign(lines.begin() + Blank, lines.end());
+}
+
+// Widest line of the labels of a set of ticks.
 int LabelWidth(const std::vector<TAxisTick>& Ticks, const QFontMetrics& Metrics) {
   int w = 0;
-  for (const TAxisTick& t : Ticks) w = std::max(w, Metrics.horizontalAdvance(Text(t.Label)));
+  for (const TAxisTick& t : Ticks)
+    for (const QString& line : Lines(t.Label)) w = std::max(w, Metrics.horizontalAdvance(line));
   return w;
 }
+
+// Most lines a label of the ticks spans (at least one).
+int LabelRows(const std::vector<TAxisTick>& Ticks) {
+  size_t rows = 1;
+  for (const TAxisTick& t : Ticks) rows = std::max(rows, Lines(t.Label).size());
+  return static_cast<int>(rows);
+}
+
+// Rows from the labels' first line to the title's text below (or above) a horizontal axis: the
+// labels' rows, or one row and the title's empty leading lines when those reach further.
+int TitleRow(int LabelRows, int Blank) { return std::max(LabelRows, LabelRows > 0 ? 1 + Blank : Blank); }
 
 bool InLegend(const TChartSeries* S) { return S->Active() && S->ShowInLegend(); }
 
@@ -66,9 +108,10 @@ TChartGeometry TChart::ComputeLayout(const QRect& Rect, const QFontMetrics& Metr
   g.Scale = Scale;
   const int gap = Scaled(kGap, Scale), tick = Scaled(kTick, Scale);
   std::array<double, 4> min{}, max{};
+  std::array<int, 4> margin{};
   for (size_t i = 0; i < FAxes.size(); ++i) {
     double lo = 0, hi = 0;
-    const bool has = DataRange(*this, *FAxes[i], lo, hi);
+    const bool has = DataRange(*this, *FAxes[i], lo, hi, &margin[i]);
     FAxes[i]->ResolveRange(has, lo, hi, min[i], max[i]);
   }
   const int lineH = Metrics.height();
@@ -100,8 +143,12 @@ TChartGeometry TChart::ComputeLayout(const QRect& Rect, const QFontMetrics& Metr
     auto side = [&](TAxisSide s) -> int {
       const TChartAxis& a = *FAxes[s];
       if (!a.Visible()) return 0;
-      const int title = a.Title().empty() ? 0 : lineH + gap;
-      return (a.Horizontal() ? lineH : LabelWidth(g.Ticks[s], Metrics)) + tick + gap + title;
+      if (!a.Horizontal()) return LabelWidth(g.Ticks[s], Metrics) + tick + gap + (a.Title().empty() ? 0 : lineH + gap);
+      int blank = 0;
+      std::vector<QString> title;
+      TitleLines(a.Title(), blank, title);
+      const int rows = a.Title().empty() ? LabelRows(g.Ticks[s]) : TitleRow(LabelRows(g.Ticks[s]), blank);
+      return rows * lineH + tick + gap + (title.empty() ? 0 : static_cast<int>(title.size()) * lineH + gap);
     };
     QRect plot = r.adjusted(std::max(side(asLeft), half), std::max(side(asTop), lineH / 2),
                             -std::max(side(asRight), half), -std::max(side(asBottom), lineH / 2));
@@ -111,9 +158,12 @@ TChartGeometry TChart::ComputeLayout(const QRect& Rect, const QFontMetrics& Metr
     std::array<std::vector<TAxisTick>, 4> ticks;
     for (size_t i = 0; i < FAxes.size(); ++i) {
       const TChartAxis& a = *FAxes[i];
-      g.Maps[i] = a.Horizontal() ? a.MakeMap(min[i], max[i], plot.left(), plot.right())
-                                 : a.MakeMap(min[i], max[i], plot.top(), plot.bottom());
-      if (a.Visible()) ticks[i] = a.Ticks(g.Maps[i], Scale);
+      // The pixel margins depend on the plot's length, so they are applied afresh each pass.
+      double lo = min[i], hi = max[i];
+      a.WidenByPixels(lo, hi, margin[i] * Scale, a.Horizontal() ? plot.width() - 1 : plot.height() - 1);
+      g.Maps[i] = a.Horizontal() ? a.MakeMap(lo, hi, plot.left(), plot.right())
+                                 : a.MakeMap(lo, hi, plot.top(), plot.bottom());
+      if (a.Visible()) ticks[i] = a.LabelTicks(g.Maps[i], Scale);
     }
     const bool settled = ticks == g.Ticks;
     g.Ticks = std::move(ticks);
@@ -137,6 +187,7 @@ void TChart::Layout(const QRect& Rect, const QFontMetrics& Metrics) {
     axis->ApplyDataRange(has, lo, hi);
   }
   FGeometry = ComputeLayout(Rect, Metrics);
+  for (size_t i = 0; i < FAxes.size(); ++i) FAxes[i]->ShowRange(FGeometry.Maps[i].Minimum(), FGeometry.Maps[i].Maximum());
   const QRect& plot = FGeometry.Plot;
   FAxes[asLeft]->SetPixels(plot.top(), plot.bottom());
   FAxes[asRight]->SetPixels(plot.top(), plot.bottom());
@@ -261,8 +312,9 @@ void TChart::DrawAxis(QPainter& Canvas, const TChartGeometry& G, const TChartAxi
   const int h = metrics.height();
   const int gap = Scaled(kGap, G.Scale);
   const int tick = Scaled(kTick, G.Scale);
-  int extent = 0;  // how far the labels reach from the plot
-  QRect last;      // the label drawn before: a label that would overlap it is left out
+  const int separation = Axis.LabelsSeparation();
+  int extent = 0;             // how far the labels reach from the plot (pixels beside, rows below)
+  std::vector<QRect> drawn;   // labels drawn so far: a label that would come too close is left out
   for (const TAxisTick& t : G.Ticks[Axis.Side()]) {
     const int p = map.ToPixelIndex(t.Value);
     const int len = t.Minor ? tick / 2 : tick;
@@ -273,39 +325,60 @@ void TChart::DrawAxis(QPainter& Canvas, const TChartGeometry& G, const TChartAxi
       case asTop: Canvas.drawLine(p, c.top() - len, p, c.top()); break;
     }
     if (t.Label.empty()) continue;
-    const QString label = Text(t.Label);
-    const int w = metrics.horizontalAdvance(label);
+    const std::vector<QString> lines = Lines(t.Label);
+    const int rows = static_cast<int>(lines.size());
+    int first = 0;
+    while (first < rows && lines[static_cast<size_t>(first)].isEmpty()) ++first;
+    if (first == rows) continue;
+    int w = 0;
+    for (const QString& line : lines) w = std::max(w, metrics.horizontalAdvance(line));
+    // The rectangle of the label's text lines (empty leading lines move it away from the plot).
     QRect r;
     switch (Axis.Side()) {
-      case asLeft: r = QRect(c.left() - tick - gap - w, p - h / 2, w, h); break;
-      case asRight: r = QRect(c.right() + tick + gap, p - h / 2, w, h); break;
-      case asBottom: r = QRect(p - w / 2, c.bottom() + tick + 1, w, h); break;
-      case asTop: r = QRect(p - w / 2, c.top() - tick - h - 1, w, h); break;
+      case asLeft: r = QRect(c.left() - tick - gap - w, p - rows * h / 2 + first * h, w, (rows - first) * h); break;
+      case asRight: r = QRect(c.right() + tick + gap, p - rows * h / 2 + first * h, w, (rows - first) * h); break;
+      case asBottom: r = QRect(p - w / 2, c.bottom() + tick + 1 + first * h, w, (rows - first) * h); break;
+      case asTop: r = QRect(p - w / 2, c.top() - tick - 1 - (rows - first) * h, w, (rows - first) * h); break;
     }
-    if (!last.isNull() && r.intersects(Axis.Horizontal() ? last.adjusted(-gap, 0, gap, 0) : last)) continue;
+    if (separation > 0) {
+      const int room = Axis.Horizontal() ? std::max(gap, w * separation / 100) : 0;
+      const QRect near = r.adjusted(-room, 0, room, 0);
+      if (std::any_of(drawn.begin(), drawn.end(), [&](const QRect& D) { return D.intersects(near); })) continue;
+    }
     const int align = Axis.Horizontal() ? Qt::AlignHCenter : Axis.Side() == asLeft ? Qt::AlignRight : Qt::AlignLeft;
-    Canvas.drawText(r, align, label);
-    last = r;
-    extent = Axis.Horizontal() ? h : std::max(extent, w);
+    for (int k = first; k < rows; ++k)
+      if (!lines[static_cast<size_t>(k)].isEmpty())
+        Canvas.drawText(QRect(r.left(), r.top() + (k - first) * h, w, h), align, lines[static_cast<size_t>(k)]);
+    drawn.push_back(r);
+    extent = Axis.Horizontal() ? std::max(extent, rows) : std::max(extent, w);
   }
   if (Axis.Title().empty()) return;
-  const QString title = Text(Axis.Title());
-  const int off = tick + gap + extent + gap;
+  int blank = 0;
+  std::vector<QString> title;
+  TitleLines(Axis.Title(), blank, title);
+  if (title.empty()) return;
   switch (Axis.Side()) {
     case asBottom:
-      Canvas.drawText(QRect(c.left(), c.bottom() + off, c.width(), h), Qt::AlignHCenter, title);
+    case asTop: {
+      // Below the labels; the title's empty leading lines make room for labels on further lines.
+      const int off = tick + gap + TitleRow(extent, blank) * h + gap;
+      const int n = static_cast<int>(title.size());
+      for (int k = 0; k < n; ++k) {
+        const int y = Axis.Side() == asBottom ? c.bottom() + off + k * h : c.top() - off - (n - k) * h;
+        Canvas.drawText(QRect(c.left(), y, c.width(), h), Qt::AlignHCenter, title[static_cast<size_t>(k)]);
+      }
       break;
-    case asTop:
-      Canvas.drawText(QRect(c.left(), c.top() - off - h, c.width(), h), Qt::AlignHCenter, title);
-      break;
+    }
     case asLeft:
     case asRight: {
-      // Vertical titles read bottom-up on the left, top-down on the right.
+      // Vertical titles read bottom-up on the left, top-down on the right, on one line.
+      const int off = tick + gap + extent + gap;
+      QStringList parts(title.begin(), title.end());
       Canvas.save();
       const int x = Axis.Side() == asLeft ? c.left() - off - h : c.right() + off + h;
       Canvas.translate(x, c.center().y());
       Canvas.rotate(Axis.Side() == asLeft ? -90 : 90);
-      Canvas.drawText(QRect(-c.height() / 2, 0, c.height(), h), Qt::AlignHCenter, title);
+      Canvas.drawText(QRect(-c.height() / 2, 0, c.height(), h), Qt::AlignHCenter, parts.join(QLatin1Char(' ')));
       Canvas.restore();
       break;
     }

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include "platform/rtl/ComponentStream.h"
 #include "platform/rtl/SysUtils.h"
 #include "visual/chart/Chart.h"
 #include "visual/chart/ChartPlot.h"
@@ -27,6 +28,95 @@ void TChartSeries::DeclareProperties(TPropertyBuilder<TChartSeries>& P) {
   P.Bool("ShowInLegend", &TChartSeries::ShowInLegend, &TChartSeries::SetShowInLegend, true);
   P.Enum("HorizAxis", &TChartSeries::HorizAxis, &TChartSeries::SetHorizAxis, aBottomAxis);
   P.Enum("VertAxis", &TChartSeries::VertAxis, &TChartSeries::SetVertAxis, aLeftAxis);
+}
+
+// "SeriesData", little-endian: int32 L, then per value list int32 n and n doubles; int32 C and
+// C colours (int32); int32 M and M labels (int32 length, UTF-8 bytes). A series with a view
+// writes the view's X and Y; it reads back into its value lists.
+void TChartSeries::DefineProperties(TFiler& Filer) {
+  TComponent::DefineProperties(Filer);
+  Filer.DefineBinaryProperty(
+      "SeriesData", [this](TStream& S) { ReadData(S); }, [this](TStream& S) { WriteData(S); }, HasData());
+}
+
+namespace {
+
+void PutInt32(TStream& Stream, int64_t Value) {
+  const int32_t v = static_cast<int32_t>(Value);
+  Stream.WriteBuffer(&v, 4);
+}
+
+// A count of elements of ElementSize bytes each that the rest of the stream can hold.
+int32_t GetCount(TStream& Stream, int64_t ElementSize) {
+  int32_t n = 0;
+  Stream.ReadBuffer(&n, 4);
+  if (n < 0 || n * ElementSize > Stream.Size() - Stream.Position()) throw EReadError("Stream read error");
+  return n;
+}
+
+}  // namespace
+
+bool TChartSeries::HasData() const {
+  if (FHasView) return FView.Count > 0;
+  for (const auto& list : FValueLists)
+    if (list->Count > 0) return true;
+  return !FValueColor.empty() || !FLabels.empty();
+}
+
+void TChartSeries::WriteData(TStream& Stream) const {
+  if (FHasView) {
+    PutInt32(Stream, 2);
+    for (bool x : {true, false}) {
+      PutInt32(Stream, FView.Count);
+      for (int64_t i = 0; i < FView.Count; ++i) {
+        const double v = x ? FView.X(i) : FView.Y(i);
+        Stream.WriteBuffer(&v, 8);
+      }
+    }
+  } else {
+    PutInt32(Stream, ValueListCount());
+    for (const auto& list : FValueLists) {
+      const int64_t n = std::min<int64_t>(list->Count, static_cast<int64_t>(list->Value.size()));
+      PutInt32(Stream, n);
+      if (n > 0) Stream.WriteBuffer(list->Value.data(), n * 8);
+    }
+  }
+  PutInt32(Stream, static_cast<int64_t>(FValueColor.size()));
+  if (!FValueColor.empty()) Stream.WriteBuffer(FValueColor.data(), static_cast<int64_t>(FValueColor.size()) * 4);
+  PutInt32(Stream, static_cast<int64_t>(FLabels.size()));
+  for (const std::string& label : FLabels) {
+    PutInt32(Stream, static_cast<int64_t>(label.size()));
+    Stream.WriteBuffer(label.data(), static_cast<int64_t>(label.size()));
+  }
+}
+
+void TChartSeries::ReadData(TStream& Stream) {
+  // Everything is read and checked before the series changes.
+  const int32_t lists = GetCount(Stream, 4);
+  if (lists > ValueListCount()) throw EReadError("Invalid value for property SeriesData");
+  std::vector<std::vector<double>> values(static_cast<size_t>(lists));
+  for (auto& v : values) {
+    v.resize(static_cast<size_t>(GetCount(Stream, 8)));
+    if (!v.empty()) Stream.ReadBuffer(v.data(), static_cast<int64_t>(v.size()) * 8);
+  }
+  std::vector<TColor> colors(static_cast<size_t>(GetCount(Stream, 4)));
+  if (!colors.empty()) Stream.ReadBuffer(colors.data(), static_cast<int64_t>(colors.size()) * 4);
+  std::vector<std::string> labels(static_cast<size_t>(GetCount(Stream, 4)));
+  for (std::string& label : labels) {
+    label.resize(static_cast<size_t>(GetCount(Stream, 1)));
+    if (!label.empty()) Stream.ReadBuffer(label.data(), static_cast<int64_t>(label.size()));
+  }
+  FHasView = false;
+  for (size_t i = 0; i < FValueLists.size(); ++i) {
+    TChartValueList& list = *FValueLists[i];
+    if (i < values.size()) list.Value = std::move(values[i]);
+    else list.Value.clear();
+    list.Count = static_cast<int>(list.Value.size());
+    list.Modified = true;
+  }
+  FValueColor = std::move(colors);
+  FLabels = std::move(labels);
+  DataChanged();
 }
 
 TComponent* TChartSeries::GetParentComponent() { return FParentChart; }

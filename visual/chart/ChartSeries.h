@@ -23,6 +23,7 @@ namespace kalvo {
 
 class TChart;
 class TChartAxis;
+class TStream;
 
 /// One list of values of a series. The array may be longer than Count (its capacity); writers
 /// fill Value directly, then set Count and Modified.
@@ -57,11 +58,16 @@ class TChartSeries : public TComponent {
   ~TChartSeries() override;
 
   static void DeclareProperties(TPropertyBuilder<TChartSeries>& P);
+  /// "SeriesData": the points the series draws (its view's, or its value lists), the per-point
+  /// colours and the labels, so that a saved chart comes back with its data.
+  void DefineProperties(TFiler& Filer) override;
   /// The parent chart, as the component stream attaches a series read back.
   TComponent* GetParentComponent() override;
   void SetParentComponent(TComponent* Value) override;
 
   TChart* ParentChart() const { return FParentChart; }
+  /// Class name of the editor page the chart editor shows for the series (empty: none).
+  virtual std::string GetEditorClassName() const { return {}; }
   /// Moves the series into Value's series list (nil: out of any chart).
   void SetParentChart(TChart* Value);
 
@@ -111,7 +117,7 @@ class TChartSeries : public TComponent {
   const TDataExtent& Extent() const;
 
   TColor SeriesColor() const { return FSeriesColor; }
-  void SetSeriesColor(TColor Value);
+  virtual void SetSeriesColor(TColor Value);
   /// Name in the legend.
   const std::string& Title() const { return FTitle; }
   void SetTitle(const std::string& Value);
@@ -131,6 +137,9 @@ class TChartSeries : public TComponent {
   /// Range of the finite values along one direction (X list, or every other list); values <= 0
   /// are left out when PositiveOnly. False when there is none. Read from Extent (no scan).
   virtual bool CalcDataRange(bool Horizontal, bool PositiveOnly, double& Min, double& Max) const;
+  /// Room in screen pixels the series needs between its data and the automatic ends of its
+  /// axes, so that what it draws at the data's extremes is not cut at the plot's edge.
+  virtual int PixelMargin() const { return 0; }
   /// Draws the values through the maps of Geometry, clipped to its plot.
   virtual void DrawValues(QPainter& Canvas, const TChartGeometry& Geometry) const = 0;
   /// The maps of the series' two axes in Geometry.
@@ -162,6 +171,10 @@ protected:
 
 private:
   friend class TChart;
+  void WriteData(TStream& Stream) const;
+  void ReadData(TStream& Stream);
+  bool HasData() const;
+
   TChart* FParentChart = nullptr;
   std::vector<std::unique_ptr<TChartValueList>> FValueLists;
   std::vector<TColor> FValueColor;

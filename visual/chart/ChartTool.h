@@ -2,6 +2,7 @@
 #pragma once
 
 #include <Qt>
+#include <string>
 
 #include "platform/rtl/Components.h"
 #include "visual/chart/ChartGeometry.h"
@@ -64,6 +65,8 @@ class TChartTool : public TComponent {
   void SetParentChart(TChart* Value);
   bool Active() const { return FActive; }
   void SetActive(bool Value);
+  /// Class name of the editor page the chart editor shows for the tool (empty: none).
+  virtual std::string GetEditorClassName() const { return {}; }
 
   /// Before the chart lays itself out for painting (or for the mouse): the place to set axis
   /// ranges. Nothing is drawn.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "visual/chart/Chart.h"
+#include "visual/chart/series/GridSeries.h"
 
 namespace kalvo {
 
@@ -145,6 +146,12 @@ void DrawVectorXY(const TVec& X, const TVec& Y, TChartSeries& Series, bool Pixel
     return;
   }
   FillXY(X, Y, Series);
+}
+
+void DrawMatrix(const TKal& A, TKalGridSeries& Series) {
+  if (A.Complex()) RaiseKalvoError("A.Complex");
+  ClearFPUExceptions();
+  Series.AssignMatrix(A);
 }
 
 }  // namespace kalvo

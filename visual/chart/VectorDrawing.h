@@ -9,6 +9,8 @@
 
 namespace kalvo {
 
+class TKalGridSeries;
+
 /// What a complex signal is reduced to before drawing.
 KALVO_ENUM(TComplexSignalPart, cspReal, cspImaginary, cspMagnitude)
 
@@ -31,5 +33,9 @@ void DrawVectors(std::span<const TVec* const> Vectors, TChartSeries& Series, TSa
 /// pairs over bins of equal X width. Pairs with a non-finite X or Y are left out.
 /// EKalvoException "X.Complex <> Y.Complex" when either is complex, "X.Length <> Y.Length".
 void DrawVectorXY(const TVec& X, const TVec& Y, TChartSeries& Series, bool PixelDownSample);
+
+/// The grid series shows a copy of A, with its cached view forgotten. EKalvoException "A.Complex"
+/// for a complex A (the series is left as it was).
+void DrawMatrix(const TKal& A, TKalGridSeries& Series);
 
 }  // namespace kalvo

@@ -2,15 +2,32 @@
 
 #include "platform/qt/FormFactory.h"
 #include "visual/forms/AudioForms.h"
+#include "visual/forms/FastLineEdit.h"
+#include "visual/forms/ChartToolPages.h"
 #include "visual/forms/FileReadForm.h"
+#include "visual/forms/GridSeriesEdit.h"
+#include "visual/forms/KalvoEdit.h"
 #include "visual/forms/SpectrumForms.h"
 #include "visual/forms/TimeAnaForm.h"
 
 namespace kalvo {
 
 namespace {
-const char* const FormNames[] = {"TTimeAnaForm",     "TFileReadDialogForm",   "TSignalInDialogForm", "TSignalOutDialogForm",
-                                 "TSpectrumAnaForm", "TCrossSpectrumAnaForm", "TBiSpectrumAnaForm"};
+const char* const FormNames[] = {"TTimeAnaForm",
+                                 "TFileReadDialogForm",
+                                 "TSignalInDialogForm",
+                                 "TSignalOutDialogForm",
+                                 "TSpectrumAnaForm",
+                                 "TCrossSpectrumAnaForm",
+                                 "TBiSpectrumAnaForm",
+                                 "TKalvoEditForm",
+                                 "TKalFastLineSeriesEditor",
+                                 "TKalGridSeriesEditor",
+                                 "TSignalDiscreteSeriesEditor",
+                                 "TSpectrumMarkToolEditor",
+                                 "TSignalMarkToolEditor",
+                                 "TAxisScaleToolEditor",
+                                 "TSignalColorBandToolEditor"};
 }
 
 void RegisterEditorForms() {
@@ -22,6 +39,14 @@ void RegisterEditorForms() {
   RegisterFormClass("TCrossSpectrumAnaForm", [] { return new TCrossSpectrumAnaForm; });
   // The higher-order analyzer names "TBispectrumAnaForm": the look-up ignores letter case.
   RegisterFormClass("TBiSpectrumAnaForm", [] { return new TBiSpectrumAnaForm; });
+  RegisterFormClass("TKalvoEditForm", [] { return new TKalvoEditForm; });
+  RegisterFormClass("TKalFastLineSeriesEditor", [] { return new TKalFastLineSeriesEditor; });
+  RegisterFormClass("TKalGridSeriesEditor", [] { return new TKalGridSeriesEditor; });
+  RegisterFormClass("TSignalDiscreteSeriesEditor", [] { return new TSignalDiscreteSeriesEditor; });
+  RegisterFormClass("TSpectrumMarkToolEditor", [] { return new TSpectrumMarkToolEditor; });
+  RegisterFormClass("TSignalMarkToolEditor", [] { return new TSignalMarkToolEditor; });
+  RegisterFormClass("TAxisScaleToolEditor", [] { return new TAxisScaleToolEditor; });
+  RegisterFormClass("TSignalColorBandToolEditor", [] { return new TSignalColorBandToolEditor; });
 }
 
 void UnRegisterEditorForms() {

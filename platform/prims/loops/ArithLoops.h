@@ -102,6 +102,18 @@ void DivC_32f_I(float* srcDst, int len, float val) {
   Map1(srcDst, srcDst, len, [val](float x) { return x / val; });
 }
 
+void MulCAdd_32f(const float* src, const float* add, float* dst, int len, float val) {
+  Map2(src, add, dst, len, [val](float x, float y) { return x * val + y; });
+}
+
+void MulCSub_32f(const float* src, const float* sub, float* dst, int len, float val) {
+  Map2(src, sub, dst, len, [val](float x, float y) { return x * val - y; });
+}
+
+void MulCAddC_32f(const float* src, float* dst, int len, float val, float add) {
+  Map1(src, dst, len, [val, add](float x) { return x * val + add; });
+}
+
 void Sqr_32f(const float* src, float* dst, int len) {
   Map1(src, dst, len, [](float x) { return x * x; });
 }

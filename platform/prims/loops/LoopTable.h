@@ -16,7 +16,7 @@
   X(Add_32f) X(Add_32fc) X(Add_32f_I) X(Add_32fc_I) X(Sub_32f) X(Sub_32fc) X(Sub_32f_I) X(Sub_32fc_I) \
   X(Mul_32f) X(Mul_32fc) X(Mul_32f_I) X(Mul_32fc_I) X(Div_32f_A24) X(Inv_32f_A24) X(AddC_32fc_I)      \
   X(SubC_32fc_I) X(SubCRev_32fc_I) X(MulC_32f) X(MulC_32f_I) X(MulC_32fc_I) X(DivC_32f_I) X(Sqr_32f)  \
-  X(Sqr_32fc) X(Abs_32f) X(Normalize_32f)                                                             \
+  X(Sqr_32fc) X(Abs_32f) X(Normalize_32f) X(MulCAdd_32f) X(MulCSub_32f) X(MulCAddC_32f)             \
   X(Round_32f) X(Trunc_32f) X(Ceil_32f) X(Floor_32f) X(Convert_32f64f) X(Convert_64f32f)              \
   X(Convert_32f32s_Sfs) X(Convert_32f16s_Sfs) X(Convert_32f16u_Sfs) X(Convert_32f8s_Sfs)              \
   X(Convert_32f8u_Sfs) X(Convert_32s24s_Sfs) X(Convert_32s32f) X(Convert_16s32f) X(Convert_16u32f)    \

@@ -160,6 +160,40 @@ TEST(NumberText, StrToCplxForms) {
   EXPECT_THROW(StrToCplx("1+xi"), EConvertError);
 }
 
+TEST(NumberText, ExactTextReadsBackEveryBit) {
+  // Awkward values, then bit patterns spread over every exponent; under both decimal separators
+  // the text reads back to the same bits (NaN to a NaN of the same sign).
+  std::vector<uint32_t> bits;
+  for (TSample x : {0.0f, -0.0f, 1.0f / 3, -2.5f, 1e-45f, -1.17549435e-38f, 3.4028235e38f, 16777217.0f, 0.1f, kInf,
+                    -kInf, kNaN, -kNaN})
+    bits.push_back(std::bit_cast<uint32_t>(x));
+  uint32_t state = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 1664525u + 1013904223u;
+    bits.push_back(state);
+  }
+  for (char sep : {'.', ','}) {
+    WithDecimalSeparator locale(sep);
+    for (size_t i = 0; i + 1 < bits.size(); ++i) {
+      const TSample x = std::bit_cast<TSample>(bits[i]), y = std::bit_cast<TSample>(bits[i + 1]);
+      const std::string real = SampleToExactStr(x), cplx = CplxToExactStr({x, y});
+      const TSample back = StrToSample(real);
+      const TCplx z = StrToCplx(cplx);
+      if (std::isnan(x)) {
+        EXPECT_TRUE(std::isnan(back) && std::isnan(z.Re)) << real;
+        EXPECT_EQ(std::signbit(back), std::signbit(x)) << real;
+      } else {
+        EXPECT_EQ(std::bit_cast<uint32_t>(back), bits[i]) << real;
+        EXPECT_EQ(std::bit_cast<uint32_t>(z.Re), bits[i]) << cplx;
+      }
+      if (std::isnan(y)) EXPECT_TRUE(std::isnan(z.Im)) << cplx;
+      else EXPECT_EQ(std::bit_cast<uint32_t>(z.Im), bits[i + 1]) << cplx;
+    }
+  }
+  EXPECT_EQ(SampleToExactStr(0.1f), "0.1");  // shortest, not 9 digits
+  EXPECT_EQ(CplxToExactStr({1, -0.0f}), "1-0i");
+}
+
 TEST(NumberText, PosFrom) {
   EXPECT_EQ(PosFrom("b", "abcb", 3), 4);
   EXPECT_EQ(PosFrom("x", "abc", 1), 0);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/qt/EventSemantics.h"
+#include "platform/qt/FileDialogs.h"
 #include "platform/qt/FormFactory.h"
 #include "platform/qt/MessageService.h"
 #include "platform/qt/QtMessagePump.h"
@@ -146,6 +147,21 @@ TEST(FormFactory, CreatesRegisteredFormsByNameIgnoringCase) {
   UnRegisterFormClass("tFileReadDialogForm");
   EXPECT_FALSE(FormClassRegistered("TFileReadDialogForm"));
   EXPECT_EQ(CreateFormByName("TFileReadDialogForm"), nullptr);
+}
+
+TEST(FileDialogs, FiltersListEveryPatternInBothLetterCases) {
+  const struct {
+    const char* Filter;
+    std::vector<std::string> Listed;
+  } cases[] = {
+      {"Config files (*.cfg)|*.cfg|All files (*.*)|*.*", {"Config files (*.cfg *.CFG)", "All files (*.*)"}},
+      {"Kal files (*.kal)|*.KAL|text file (*.txt)|*.TXT", {"Kal files (*.kal *.KAL)", "text file (*.txt *.TXT)"}},
+      // A text that names other patterns than it matches keeps its words.
+      {"Matrix market files (*.mtx)|*.tmx", {"Matrix market files (*.mtx) (*.tmx *.TMX)"}},
+      {"Signals|*.dat;*.Wav", {"Signals (*.dat *.wav *.DAT *.WAV)"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileDialogNameFilters(c.Filter), c.Listed) << c.Filter;
 }
 
 TEST(MessageService, RequestsReachTheInstalledHandlerWhichAnswersThem) {

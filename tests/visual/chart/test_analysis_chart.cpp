@@ -7,6 +7,7 @@
 #include "signal/tools/FrequencyDomain.h"
 #include "signal/tools/Signal.h"
 #include "tests/visual/VisualFixture.h"
+#include "tests/visual/chart/SineSpectrum.h"
 #include "visual/chart/AnalysisChart.h"
 
 namespace kalvo::testing {
@@ -195,14 +196,8 @@ TEST_F(ChartItems, MadeOnlyInTheirOwnCollectionsAndFrozenByTheLock) {
 class AnalysisCharts : public VisualTest {};
 
 TEST_F(AnalysisCharts, AnalyzerUpdateRedrawsItsSpectrum) {
-  TSignal in(nullptr);
-  TVec x;
-  x.Size(1024);
-  for (int i = 0; i < 1024; ++i) x.Values()[i] = static_cast<TSample>(std::sin(2 * M_PI * 100 * i / 1024.0));
-  in.SetData(&x);
-  in.SetSamplingFrequency(1024);
-  TSpectrumAnalyzer analyzer(nullptr);
-  analyzer.SetInput(&in);
+  TSineSpectrum sine(1, 100);
+  TSpectrumAnalyzer& analyzer = sine.Analyzer;
 
   TSpectrumChart chart(nullptr);
   chart.resize(400, 300);
@@ -216,7 +211,6 @@ TEST_F(AnalysisCharts, AnalyzerUpdateRedrawsItsSpectrum) {
     ASSERT_EQ(series.YValues()[i], analyzer.Amplt()->Values()[i]) << i;
     ASSERT_NEAR(series.XValues()[i], analyzer.StartFrequency() + i * analyzer.HzRes(), 1e-9) << i;
   }
-  analyzer.SetInput(nullptr);
 }
 
 TEST_F(AnalysisCharts, SpectrumItemsBindSeriesByIndexAndFollowSpectrumPart) {

@@ -121,6 +121,7 @@ TEST_F(Chart, LabelsAreWrittenBesideTheirDrawnPoints) {
   SetPoints(s, {0, 1, 2, 3}, {1, 2, 1, std::nan("")});
   s.Labels() = {"first", "", "hidden", "not finite"};
   s.ValueColor() = {clDefault, clDefault, clNone, clDefault};
+  chart.BottomAxis().SetLabelStyle(talValue);  // the labels beside the points only, not on the axis
   TRecordingCanvas canvas(400, 300);
   {
     QPainter p(&canvas);

@@ -1,5 +1,6 @@
 // Ticks and labels of the chart axes: labels that read back as their ticks and never repeat,
-// logarithmic axes zoomed inside a decade, minor ticks, margins of the automatic ends.
+// logarithmic axes zoomed inside a decade, minor ticks, margins of the automatic ends; series
+// labels on the axis, on two lines, kept apart or all shown, and the title below them.
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -152,6 +153,191 @@ TEST_F(ChartAxisTicks, MarginsWidenOnlyTheAutomaticEnds) {
   chart.Layout(chart.rect(), chart.fontMetrics());
   EXPECT_DOUBLE_EQ(v.Minimum(), 1.5);
   EXPECT_EQ(v.Maximum(), 20);
+}
+
+// An increment is the smallest step: whole-number ticks on an index axis, spread out to a nice
+// multiple when a long axis would crowd them, never a minor tick between two whole numbers.
+TEST_F(ChartAxisTicks, IncrementIsTheSmallestStep) {
+  const struct {
+    double Min, Max, Increment;
+    double Step;  // the step expected between labelled ticks
+  } cases[] = {{-0.5, 3.5, 1, 1}, {-0.5, 199.5, 1, 50}, {0, 99999, 1, 20000}, {0, 1.2, 0.25, 0.25}, {0, 40, 0.25, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Max);
+    TCountingChart chart(500, 300);
+    TChartAxis& a = chart.BottomAxis();
+    a.SetMinMax(c.Min, c.Max);
+    a.SetIncrement(c.Increment);
+    chart.Layout(chart.rect(), chart.fontMetrics());
+    const std::vector<double> ticks = a.TickValues();
+    ASSERT_GE(ticks.size(), 2u);
+    for (size_t i = 1; i < ticks.size(); ++i) EXPECT_DOUBLE_EQ(ticks[i] - ticks[i - 1], c.Step);
+    for (double t : ticks) EXPECT_DOUBLE_EQ(std::remainder(t, c.Increment), 0) << t;
+    for (double m : a.MinorTickValues()) EXPECT_NEAR(std::remainder(m, c.Increment), 0, 1e-9) << m;
+    }
+  }
+}
+
+// A painted chart: its layout and what the recording canvas saw.
+struct TPainted {
+  TChartGeometry Geometry;
+  TRecording Rec;
+  int LineHeight = 0;
+  // The texts below the plot (labels and title of the bottom axis), with their baselines.
+  std::vector<std::pair<std::string, QPointF>> Below() const {
+    std::vector<std::pair<std::string, QPointF>> out;
+    for (size_t i = 0; i < Rec.Texts.size(); ++i)
+      if (Rec.TextAt[i].y() > Geometry.Plot.bottom() && Rec.TextAt[i].x() >= Geometry.Plot.left())
+        out.push_back({Rec.Texts[i], Rec.TextAt[i]});
+    return out;
+  }
+  const QPointF* At(const std::string& Text) const {
+    for (size_t i = 0; i < Rec.Texts.size(); ++i)
+      if (Rec.Texts[i] == Text) return &Rec.TextAt[i];
+    return nullptr;
+  }
+};
+
+TPainted Paint(TChart& Chart) {
+  TRecordingCanvas canvas(Chart.width(), Chart.height());
+  TPainted out;
+  {
+    QPainter p(&canvas);
+    out.Geometry = Chart.LayoutFor(p, QRect(0, 0, Chart.width(), Chart.height()));
+    out.LineHeight = QFontMetrics(Chart.font(), &canvas).height();
+    Chart.paint(p, QRect(0, 0, Chart.width(), Chart.height()));
+  }
+  out.Rec = canvas.Rec;
+  return out;
+}
+
+// A line over 0 .. 200 and a point series whose points carry labels (no texts beside them).
+struct TLabelled {
+  TCountingChart Chart{500, 300};
+  TLineSeries Data{nullptr};
+  TLineSeries Marks{nullptr};
+  TLabelled(std::vector<double> X, std::vector<std::string> Labels) {
+    Chart.SetLegendVisible(false);
+    Chart.AddSeries(&Data);
+    Chart.AddSeries(&Marks);
+    Data.XValues().Value = {0, 200};
+    Data.YValues().Value = {0, 1};
+    Data.XValues().Count = Data.YValues().Count = 2;
+    Data.DataChanged();
+    Marks.XValues().Value = X;
+    Marks.YValues().Value.assign(X.size(), 0.5);
+    Marks.XValues().Count = Marks.YValues().Count = static_cast<int>(X.size());
+    Marks.Labels() = std::move(Labels);
+    Marks.OnGetMarkText = [](int, std::string& Text) { Text.clear(); };
+    Marks.DataChanged();
+  }
+};
+
+class AxisLabels : public VisualTest {};
+
+TEST_F(AxisLabels, LabelStyleChoosesSeriesLabelsOrValues) {
+  struct TCase {
+    const char* What;
+    TAxisLabelStyle Style;
+    bool MarksActive;
+    bool SeriesLabels;  // the three labels, and nothing else, below the plot
+    bool Values;        // value labels below the plot
+  } cases[] = {
+      {"auto, a series with labels", talAuto, true, true, false},
+      {"auto, that series inactive", talAuto, false, false, true},
+      {"text", talText, true, true, false},
+      {"text, no series with labels", talText, false, false, false},
+      {"value", talValue, true, false, true},
+      {"none", talNone, true, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TLabelled f({160, 40, 100}, {"c", "h1", "\rh2"});
+    f.Chart.BottomAxis().SetLabelStyle(c.Style);
+    f.Marks.SetActive(c.MarksActive);
+    const TPainted p = Paint(f.Chart);
+    std::vector<std::string> below;
+    for (const auto& [text, at] : p.Below()) below.push_back(text);
+    if (c.SeriesLabels) {
+      EXPECT_EQ(below, (std::vector<std::string>{"h1", "h2", "c"}));  // by value
+      // Each label is centred on its point; h2 (its label starts with a line break) stands a line
+      // below the others.
+      const TAxisMap& h = p.Geometry.Map(asBottom);
+      const QFontMetrics m(f.Chart.font());
+      for (const auto& [text, x] : {std::pair<std::string, double>{"h1", 40}, {"h2", 100}, {"c", 160}})
+        EXPECT_NEAR(p.At(text)->x() + m.horizontalAdvance(QString::fromStdString(text)) / 2.0, h.ToPixel(x), 2) << text;
+      EXPECT_EQ(p.At("h2")->y() - p.At("h1")->y(), p.LineHeight);
+      EXPECT_EQ(p.At("c")->y(), p.At("h1")->y());
+    } else {
+      for (const char* l : {"c", "h1", "h2"}) EXPECT_EQ(p.At(l), nullptr) << l;
+    }
+    EXPECT_EQ(!below.empty() && !c.SeriesLabels, c.Values);
+  }
+}
+
+TEST_F(AxisLabels, SeparationLeavesOutCrowdedLabelsUnlessZero) {
+  // Five labels two units apart: far closer than their widths.
+  struct TCase {
+    int Separation;
+    size_t Drawn;  // 0: fewer than all, at least the first
+  } cases[] = {{0, 5}, {10, 0}, {200, 0}};
+  size_t drawnAt10 = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Separation);
+    TLabelled f({50, 52, 54, 56, 58}, {"1000.5", "1002.5", "1004.5", "1006.5", "1008.5"});
+    f.Chart.BottomAxis().SetLabelsSeparation(c.Separation);
+    const auto below = Paint(f.Chart).Below();
+    if (c.Drawn) {
+      EXPECT_EQ(below.size(), c.Drawn);
+      continue;
+    }
+    ASSERT_FALSE(below.empty());
+    EXPECT_EQ(below.front().first, "1000.5");
+    EXPECT_LT(below.size(), 5u);
+    // A wider separation never shows more.
+    if (c.Separation == 10) drawnAt10 = below.size();
+    else EXPECT_LE(below.size(), drawnAt10);
+  }
+  // Labels on alternate lines do not crowd each other.
+  TLabelled f({50, 52, 54, 56, 58}, {"1000.5", "\r1002.5", "1004.5", "\r1006.5", "1008.5"});
+  EXPECT_GT(Paint(f.Chart).Below().size(), 1u);
+}
+
+TEST_F(AxisLabels, TitleLeadingBreakMakesRoomForASecondLabelLine) {
+  struct TCase {
+    const char* What;
+    std::vector<std::string> Labels;
+    const char* Title;
+    int TitleRows;  // label rows above the title
+  } cases[] = {
+      {"one label line, plain title", {"a", "b"}, "Frequency", 1},
+      {"one label line, title with a leading break", {"a", "b"}, "\rFrequency", 2},
+      {"two label lines, title with a leading break", {"a", "\rb"}, "\rFrequency", 2},
+      {"two label lines, plain title: still below both", {"a", "\rb"}, "Frequency", 2},
+  };
+  double oneRow = 0;  // title below the first label line by this much with one row
+  int oneRowPlot = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TLabelled f({40, 160}, c.Labels);
+    f.Chart.BottomAxis().SetTitle(c.Title);
+    const TPainted p = Paint(f.Chart);
+    ASSERT_NE(p.At("a"), nullptr);
+    ASSERT_NE(p.At("b"), nullptr);
+    ASSERT_NE(p.At("Frequency"), nullptr);
+    const double below = p.At("Frequency")->y() - p.At("a")->y();
+    // The title stands below every label line, inside the chart.
+    EXPECT_GE(p.At("Frequency")->y() - p.At("b")->y(), p.LineHeight);
+    EXPECT_LT(p.At("Frequency")->y(), f.Chart.height());
+    if (c.TitleRows == 1) {
+      oneRow = below;
+      oneRowPlot = p.Geometry.Plot.bottom();
+      continue;
+    }
+    // A second row: one line further down, and the plot gives up that line, once.
+    EXPECT_EQ(below - oneRow, p.LineHeight);
+    EXPECT_EQ(oneRowPlot - p.Geometry.Plot.bottom(), p.LineHeight);
+  }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
-// Charts saved into a stream and read back into another chart: properties, axes, series, items.
+// Charts saved into a stream and read back into another chart: properties, axes, series, items,
+// tools and their pens and brushes.
 #include "platform/rtl/Classes.h"
 #include "signal/tools/FrequencyDomain.h"
 #include "tests/visual/VisualFixture.h"
 #include "visual/chart/AnalysisChart.h"
 #include "visual/chart/ChartStream.h"
+#include "visual/chart/series/SignalSeries.h"
+#include "visual/chart/tools/ScaleTools.h"
 
 namespace kalvo::testing {
 namespace {
@@ -67,6 +70,49 @@ TEST_F(ChartStream, RoundTripKeepsTheTargetsNameAndGeometry) {
   EXPECT_EQ(dst.GetSpectrums()->GetItem(1)->Series(), dst.Series(1));
   EXPECT_EQ(dst.GetSpectrums()->GetItem(1)->Caption(), "Right");
   EXPECT_EQ(dst.GetSpectrums()->GetItem(0)->Input(), nullptr);
+}
+
+TEST_F(ChartStream, AxisLabelsStemsAndBandKeepTheirLook) {
+  TChart src(nullptr);
+  src.BottomAxis().SetLabelStyle(talText);
+  src.BottomAxis().SetLabelsSeparation(0);
+  auto* stems = new TSignalDiscreteSeries(&src);
+  stems->SetName("Stems");
+  stems->SetColorEachPoint(true);
+  stems->LinePen()->SetWidth(3);
+  stems->LinePen()->SetStyle(psDot);
+  src.AddSeries(stems);
+  auto* band = new TSignalColorBandTool(&src);
+  band->SetName("Band");
+  band->SetParentChart(&src);
+  band->Brush()->SetStyle(bsCross);
+  band->Brush()->Gradient()->SetVisible(true);
+  band->Pen()->SetVisible(false);
+  band->TopLinePen()->SetColor(clRed);
+  band->SetCursor(bcHandPoint);
+  TMemoryStream stream;
+  SaveChartToStream(&src, stream, true);
+
+  TChart dst(nullptr);
+  TChart* target = &dst;
+  stream.SetPosition(0);
+  LoadChartFromStream(target, stream);
+  EXPECT_EQ(dst.BottomAxis().LabelStyle(), talText);
+  EXPECT_EQ(dst.BottomAxis().LabelsSeparation(), 0);
+  ASSERT_EQ(dst.SeriesCount(), 1);
+  auto* s = dynamic_cast<TSignalDiscreteSeries*>(dst.Series(0));
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->ColorEachPoint());
+  EXPECT_EQ(s->LinePen()->Width(), 3);
+  EXPECT_EQ(s->LinePen()->Style(), psDot);
+  ASSERT_EQ(dst.ToolCount(), 1);
+  auto* b = dynamic_cast<TSignalColorBandTool*>(dst.Tools(0));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Brush()->Style(), bsCross);
+  EXPECT_TRUE(b->Brush()->Gradient()->Visible());
+  EXPECT_FALSE(b->Pen()->Visible());
+  EXPECT_EQ(b->TopLinePen()->Color(), clRed);
+  EXPECT_EQ(b->Cursor(), bcHandPoint);
 }
 
 TEST_F(ChartStream, DamagedStreamRaisesAndLeavesTheChartUsable) {

@@ -92,6 +92,8 @@ TEST_F(FastLineSeries, PenTurnsSolidAndGivesTheColour) {
   std::vector<float> y = {0, 1, 0.5f, -1};
   s.SetView(TChartDataView::Equidistant(y, 0, 1));
   s.LinePen()->SetStyle(psDash);
+  s.SetSeriesColor(clGreen);
+  EXPECT_EQ(s.LinePen()->Color(), clGreen);
   s.LinePen()->SetColor(clBlue);
   EXPECT_EQ(s.SeriesColor(), clBlue);
   const TChartGeometry g = Plot(0, 3, 200);
@@ -108,6 +110,50 @@ TEST_F(FastLineSeries, PenTurnsSolidAndGivesTheColour) {
     for (int yy = 0; yy < img.height() && !blue; ++yy) blue = img.pixel(x, yy) == QColor(Qt::blue).rgb();
     EXPECT_TRUE(blue) << x;
   }
+}
+
+// A wide pen keeps room at the plot's edges: the data's ends lie w − (w − 2)/2 pixels inside the
+// automatic ends of both axes; fixed ends take no room.
+TEST_F(FastLineSeries, WidePensKeepRoomAtThePlotEdges) {
+  const struct {
+    int Width, Margin;
+  } cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 3}, {5, 4}, {9, 6}};
+  std::vector<float> y = {-1, 3, 2, 5};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Width);
+    TCountingChart chart(400, 300);
+    TKalFastLineSeries s(nullptr);
+    s.SetView(TChartDataView::Equidistant(y, 10, 2));  // X 10 … 16
+    s.LinePen()->SetWidth(c.Width);
+    chart.AddSeries(&s);
+    chart.Layout(chart.rect(), chart.fontMetrics());
+    const QRect plot = chart.ChartRect();
+    const TAxisMap& h = chart.Geometry().Map(asBottom);
+    const TAxisMap& v = chart.Geometry().Map(asLeft);
+    // Pixel centres of the plot's first and last columns and rows.
+    EXPECT_NEAR(h.ToPixel(10), plot.left() + 0.5 + c.Margin, 1e-6);
+    EXPECT_NEAR(h.ToPixel(16), plot.right() + 0.5 - c.Margin, 1e-6);
+    EXPECT_NEAR(v.ToPixel(5), plot.top() + 0.5 + c.Margin, 1e-6);
+    EXPECT_NEAR(v.ToPixel(-1), plot.bottom() + 0.5 - c.Margin, 1e-6);
+    // The axes show the widened range too (the mouse works on it).
+    EXPECT_DOUBLE_EQ(chart.BottomAxis().Minimum(), h.Minimum());
+    EXPECT_DOUBLE_EQ(chart.LeftAxis().Maximum(), v.Maximum());
+  }
+  // A fixed horizontal range and a fixed bottom end stay exactly where they were set.
+  TCountingChart chart(400, 300);
+  TKalFastLineSeries s(nullptr);
+  s.SetView(TChartDataView::Equidistant(y, 10, 2));
+  s.LinePen()->SetWidth(5);
+  chart.AddSeries(&s);
+  chart.BottomAxis().SetMinMax(10, 16);
+  chart.LeftAxis().SetMinimum(-1);
+  chart.Layout(chart.rect(), chart.fontMetrics());
+  const QRect plot = chart.ChartRect();
+  EXPECT_NEAR(chart.Geometry().Map(asBottom).ToPixel(10), plot.left() + 0.5, 1e-6);
+  EXPECT_NEAR(chart.Geometry().Map(asBottom).ToPixel(16), plot.right() + 0.5, 1e-6);
+  EXPECT_NEAR(chart.Geometry().Map(asLeft).ToPixel(-1), plot.bottom() + 0.5, 1e-6);
+  // Only the automatic top moved: both 4 pixels' room go there.
+  EXPECT_NEAR(chart.Geometry().Map(asLeft).ToPixel(5), plot.top() + 0.5 + 4, 1e-6);
 }
 
 }  // namespace

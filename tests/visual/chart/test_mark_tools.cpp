@@ -1,10 +1,13 @@
 // Spectrum mark tool driven by the mouse: harmonic series, side bands, drags, double clicks,
-// label lines, values that cannot be shown, zoom, and series or charts freed under the tool.
+// label lines and labels on the axis, values that cannot be shown, zoom and the peak search band
+// following it, and series or charts freed under the tool.
 #include <cmath>
 
 #include <QTest>
 
+#include "signal/analysis/FrequencyPeaks.h"
 #include "tests/visual/VisualFixture.h"
+#include "tests/visual/chart/SineSpectrum.h"
 #include "visual/chart/series/SignalSeries.h"
 #include "visual/chart/tools/MarkTools.h"
 
@@ -137,6 +140,10 @@ TEST_F(MarkTools, DragMarksNothingDoubleClickClearsEverything) {
   EXPECT_EQ(f.Marks.Labels()[1], "\r100.00");
   EXPECT_EQ(f.Marks.Labels()[2], "160.00");
   EXPECT_EQ(f.Chart.BottomAxis().Title(), "\rFrequency [Hz]");
+  // The bottom axis shows the marks' labels in place of its values.
+  std::vector<std::string> onAxis;
+  for (const TAxisTick& t : f.Chart.Geometry().Ticks[asBottom]) onAxis.push_back(t.Label);
+  EXPECT_EQ(onAxis, f.Marks.Labels());
   // Clicking a mark again removes it.
   f.Click(100);
   EXPECT_EQ(f.MarkedFreqs(), (std::vector<double>{40, 160}));
@@ -183,12 +190,34 @@ TEST_F(MarkTools, ZoomedChartSearchesTheVisibleBins) {
   EXPECT_EQ(f.MarkedFreqs(), (std::vector<double>{100}));
 }
 
+TEST_F(MarkTools, PeakSearchBandFollowsTheZoomWhenAsked) {
+  for (bool follow : {false, true}) {
+    SCOPED_TRACE(follow);
+    TSineSpectrumChart sine(1, 100);
+    TSpectrumAnalyzer& analyzer = sine.Analyzer;
+    analyzer.Update();
+    analyzer.Peaks()->SetBandwidthL(10);
+    analyzer.Peaks()->SetBandwidthH(20);
+    TSpectrumMarkTool tool(nullptr);
+    tool.SetSpectrumChart(&sine.Chart);
+    tool.SetSeries(&sine.Line);
+    tool.SetMarkSeries(&sine.Stems);
+    tool.SetPeakZoomBand(follow);
+    sine.Chart.BottomAxis().SetMinMax(90, 130);
+    sine.Chart.grab();  // drawn once
+    EXPECT_EQ(analyzer.Peaks()->BandwidthL(), follow ? 90 : 10);
+    EXPECT_EQ(analyzer.Peaks()->BandwidthH(), follow ? 130 : 20);
+  }
+}
+
 TEST_F(MarkTools, CursorToolsOfAChartDeactivateAndClear) {
   TMarkFixture f;
   f.Tool.SetCursorActive(false);
   f.Chart.BottomAxis().SetGridVisible(false);
   f.Chart.LeftAxis().SetGridVisible(true);
-  f.Tool.SetCursorActive(true);  // saves the axes, cursor mode: bottom grid, no left grid
+  f.Chart.BottomAxis().SetLabelsSeparation(25);
+  f.Tool.SetCursorActive(true);  // saves the axes; cursor mode: every label, bottom grid, no left grid
+  EXPECT_EQ(f.Chart.BottomAxis().LabelsSeparation(), 0);
   EXPECT_TRUE(f.Chart.BottomAxis().GridVisible());
   EXPECT_FALSE(f.Chart.LeftAxis().GridVisible());
   f.Click(40);
@@ -199,6 +228,7 @@ TEST_F(MarkTools, CursorToolsOfAChartDeactivateAndClear) {
   ClearCursorToolMarks(f.Chart);
   EXPECT_EQ(f.Spectrum.Marks().Count(), 0);
   f.Tool.SetCursorActive(false);
+  EXPECT_EQ(f.Chart.BottomAxis().LabelsSeparation(), 25);
   EXPECT_FALSE(f.Chart.BottomAxis().GridVisible());
   EXPECT_TRUE(f.Chart.LeftAxis().GridVisible());
   // An inactive cursor previews and marks nothing.

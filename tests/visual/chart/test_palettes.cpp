@@ -103,6 +103,16 @@ TEST(Palettes, SettersAndTheirSideEffects) {
   EXPECT_FALSE(pal.Rainbow()->BottomToMid());
   EXPECT_FALSE(pal.Rainbow()->MidToTop());
   EXPECT_EQ(updates, 4);
+  // Clearing the middle colour itself does the same, in one notification.
+  pal.SetMidColor(0x00FF00);
+  pal.Rainbow()->SetBottomToMid(true);
+  pal.Rainbow()->SetMidToTop(true);
+  updates = 0;
+  pal.SetMidColor(clNone);
+  EXPECT_FALSE(pal.UseMidColor());
+  EXPECT_FALSE(pal.Rainbow()->BottomToMid());
+  EXPECT_FALSE(pal.Rainbow()->MidToTop());
+  EXPECT_EQ(updates, 1);
 
   pal.SetColorBalance(5);
   EXPECT_FLOAT_EQ(pal.ColorBalance(), 0.99999f);

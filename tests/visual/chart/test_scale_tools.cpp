@@ -1,8 +1,16 @@
 // Axis-scale tool (margins, linear spectra from 0, peak hold that never shrinks, automatic axes
-// left alone) and the colour band (visibility, edge drags mirrored with Ctrl, box drags).
+// left alone, an analyzer turning to decibels and back) and the colour band (visibility, edge
+// drags mirrored with Ctrl, box drags).
+#include <functional>
+
+#include <QMouseEvent>
 #include <QTest>
 
+#include "signal/analysis/FrequencyPeaks.h"
 #include "tests/visual/VisualFixture.h"
+#include "tests/visual/chart/SineSpectrum.h"
+#include "visual/chart/series/SignalSeries.h"
+#include "visual/chart/tools/MarkTools.h"
 #include "visual/chart/tools/ScaleTools.h"
 
 namespace kalvo::testing {
@@ -77,6 +85,51 @@ TEST_F(ScaleTools, PeakHoldNeverShrinksUntilReset) {
   EXPECT_DOUBLE_EQ(chart.LeftAxis().Maximum(), 2 + 0.1);  // the data now: 1 .. 2
   Fill(s, {3, 3});
   EXPECT_DOUBLE_EQ(chart.LeftAxis().Maximum(), 3 + 0.1);  // flat data: a span of 1
+}
+
+TEST_F(ScaleTools, AnalyzerTurningToDecibelsResetsTheHoldAndRefreshesTheMarks) {
+  // A 100 Hz sine of amplitude 100: a linear peak far above its level in decibels.
+  TSineSpectrumChart sine(100, 100);
+  TSpectrumAnalyzer& analyzer = sine.Analyzer;
+  TSpectrumChart& chart = sine.Chart;
+  TSignalDiscreteSeries& stems = sine.Stems;
+  // The scale tool comes first: it takes the range before the mark tool's own turn.
+  TAxisScaleTool scale(nullptr);
+  scale.SetParentChart(&chart);
+  scale.SetAxis(&chart.LeftAxis());
+  scale.SetAxisScaleMode(amPeakHold);
+  scale.SetDataIsSpectrum(true);
+  TSpectrumMarkTool marks(nullptr);
+  marks.SetSpectrumChart(&chart);
+  marks.SetSeries(&sine.Line);
+  marks.SetMarkSeries(&stems);
+  marks.SetCursorActive(false);
+  chart.LeftAxis().SetMinMax(0, 1);
+  analyzer.Update();
+  TMarkRecord peak;
+  peak.Freq = 100;
+  peak.Amplt = analyzer.AmpltAt(100);
+  analyzer.Marks().Add(peak);
+  LayOut(chart);
+  LayOut(chart);  // the marks shown
+  ASSERT_EQ(stems.Count(), 1);
+  const double linearPeak = analyzer.Amplt()->Max();
+  EXPECT_DOUBLE_EQ(chart.LeftAxis().Maximum(), linearPeak);
+
+  for (bool log : {true, false}) {
+    SCOPED_TRACE(log ? "to decibels" : "back to linear");
+    analyzer.SetLogarithmic(log);
+    analyzer.Update();
+    LayOut(chart);
+    const double expected = log ? SpectrumValueAt(analyzer, 100) : analyzer.AmpltAt(100);
+    EXPECT_FLOAT_EQ(analyzer.Marks().GetItems(0)->Amplt, expected);
+    ASSERT_EQ(stems.Count(), 1);
+    EXPECT_FLOAT_EQ(stems.YValues()[0], expected);
+    // The held range starts again on the new scale: neither the linear peak nor the mark on the
+    // old scale stays in it.
+    EXPECT_DOUBLE_EQ(chart.LeftAxis().Maximum(), analyzer.Amplt()->Max());
+    if (log) EXPECT_LT(chart.LeftAxis().Maximum(), linearPeak / 2);
+  }
 }
 
 TEST_F(ScaleTools, AutomaticOrZoomedAxesAreLeftAlone) {
@@ -199,6 +252,47 @@ TEST_F(ScaleTools, CtrlDraggingInsideMovesTheWholeBand) {
   EXPECT_DOUBLE_EQ(f.Band.TopValue(), 7 + dy);
   EXPECT_EQ(f.Boxes, 1);
   EXPECT_FALSE(f.Chart.Zoomed());
+}
+
+TEST_F(ScaleTools, BandFillOutlineEdgesAndCursor) {
+  const QRgb yellow = QColor(Qt::yellow).rgb(), white = QColor(Qt::white).rgb(), black = QColor(Qt::black).rgb();
+  struct TCase {
+    const char* What;
+    std::function<void(TSignalColorBandTool&)> Set;
+    QRgb Inside, LeftEdge, TopEdge;
+  } cases[] = {
+      {"fill and outline", [](TSignalColorBandTool&) {}, yellow, black, black},
+      {"no outline", [](TSignalColorBandTool& B) { B.Pen()->SetVisible(false); }, yellow, yellow, yellow},
+      {"clear brush", [](TSignalColorBandTool& B) {
+         B.Brush()->SetStyle(bsClear);
+         B.Pen()->SetVisible(false);
+       }, white, white, white},
+      {"outline in red", [](TSignalColorBandTool& B) { B.Pen()->SetColor(clRed); }, yellow, ToQColor(clRed).rgb(),
+       ToQColor(clRed).rgb()},
+      {"left edge draggable, in its own pen", [](TSignalColorBandTool& B) {
+         B.SetResize(lbLeft, true);
+         B.LeftLinePen()->SetColor(clBlue);
+       }, yellow, ToQColor(clBlue).rgb(), black},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TBandFixture f;
+    f.Chart.SetColor(clWhite);
+    c.Set(f.Band);
+    const QImage shot = Grab(f.Chart);
+    const QRect r = f.Band.BandRect(f.Chart.Geometry());
+    EXPECT_EQ(shot.pixel(r.center()), c.Inside);
+    EXPECT_EQ(shot.pixel(r.left(), r.center().y()), c.LeftEdge);
+    EXPECT_EQ(shot.pixel(r.center().x(), r.top()), c.TopEdge);
+  }
+  // The band's cursor while the mouse is over it.
+  TBandFixture f;
+  f.Band.SetCursor(bcHandPoint);
+  // Sent as it stands: QTest would repeat the modifiers of earlier tests' Ctrl drags.
+  const QPointF at = f.At(5, 5);
+  QMouseEvent move(QEvent::MouseMove, at, f.Chart.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&f.Chart, &move);
+  EXPECT_EQ(f.Chart.cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST_F(ScaleTools, BandIsDrawnWhereItLiesAndNowhereElse) {

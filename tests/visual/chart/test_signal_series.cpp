@@ -236,6 +236,62 @@ TEST_F(SignalSeries, StemsStartAtTheBottomOrTheOrigin) {
   for (const auto& [a, b] : d.Lines) EXPECT_NEAR(std::min(a.y(), b.y()), origin, 1);
 }
 
+TEST_F(SignalSeries, StemPenAndAColourForEachPoint) {
+  struct TCase {
+    const char* What;
+    bool ColorEach;
+    int Width;
+    bool Visible;
+  } cases[] = {
+      {"series colour, thin", false, 1, true},
+      {"a colour each, wide", true, 3, true},
+      {"stems hidden", true, 3, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TCountingChart chart(400, 300);
+    chart.SetLegendVisible(false);
+    chart.LeftAxis().SetMinMax(0, 4);
+    chart.BottomAxis().SetMinMax(0, 4);
+    TSignalDiscreteSeries stems(nullptr);
+    stems.SetParentChart(&chart);
+    stems.SetSeriesColor(clGray);
+    stems.XValues().Value = {1, 2, 3};
+    stems.YValues().Value = {3, 3, 3};
+    stems.XValues().Count = stems.YValues().Count = 3;
+    stems.ValueColor() = {clDefault, clDefault, clBlue};  // the last point has its own colour
+    stems.DataChanged();
+    stems.SetColorEachPoint(c.ColorEach);
+    stems.LinePen()->SetWidth(c.Width);
+    stems.SetLinesVisible(c.Visible);
+    const QImage img = Grab(chart);
+    const TChartGeometry& g = chart.Geometry();
+    const int row = static_cast<int>(g.Map(asLeft).ToPixel(1.5));
+    std::vector<QRgb> colours;
+    for (double x : {1.0, 2.0, 3.0}) {
+      const int col = static_cast<int>(std::floor(g.Map(asBottom).ToPixel(x)));
+      colours.push_back(img.pixel(col, row));
+      // The pen's width: the columns beside the stem are painted only by a wide pen.
+      const bool wide = colours.back() != QColor(Qt::white).rgb() && img.pixel(col - 1, row) == colours.back() &&
+                        img.pixel(col + 1, row) == colours.back();
+      EXPECT_EQ(wide, c.Visible && c.Width == 3) << x;
+      EXPECT_EQ(img.pixel(col - 3, row), QColor(Qt::white).rgb()) << x;
+    }
+    if (!c.Visible) {
+      for (QRgb p : colours) EXPECT_EQ(p, QColor(Qt::white).rgb());
+      continue;
+    }
+    EXPECT_EQ(colours[2], ToQColor(clBlue).rgb());  // an own colour stays
+    if (c.ColorEach) {
+      EXPECT_NE(colours[0], colours[1]);
+      EXPECT_NE(colours[0], ToQColor(clGray).rgb());
+    } else {
+      EXPECT_EQ(colours[0], ToQColor(clGray).rgb());
+      EXPECT_EQ(colours[1], ToQColor(clGray).rgb());
+    }
+  }
+}
+
 TEST_F(SignalSeries, SeriesSurviveTheirChartAndAnEmptyChart) {
   auto chart = std::make_unique<TCountingChart>(300, 200);
   TSignalHighLowSeries band(nullptr);

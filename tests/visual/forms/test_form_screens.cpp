@@ -17,6 +17,11 @@
 #include "signalio/sound/AudioSignal.h"
 #include "visual/forms/AudioForms.h"
 #include "visual/forms/FileReadForm.h"
+#include "visual/chart/series/SignalSeries.h"
+#include "visual/chart/tools/ScaleTools.h"
+#include "visual/chart/tools/SignalMarkTool.h"
+#include "visual/edits/StyleButtons.h"
+#include "visual/forms/ChartToolPages.h"
 #include "visual/forms/SpectrumForms.h"
 #include "visual/grids/KalGridView.h"
 #include "visual/forms/TimeAnaForm.h"
@@ -92,6 +97,152 @@ TEST_F(Screens, AudioForms) {
     delete g;
   }
   SetAudioBackend(old);
+}
+
+// Pixels of Area close to Colour (a swatch, a filled band).
+int PixelsOf(const QImage& Image, const QRect& Area, QColor Colour) {
+  int n = 0;
+  for (int y = Area.top(); y <= Area.bottom(); ++y)
+    for (int x = Area.left(); x <= Area.right(); ++x) {
+      const QColor c = Image.pixelColor(x, y);
+      if (std::abs(c.red() - Colour.red()) + std::abs(c.green() - Colour.green()) + std::abs(c.blue() - Colour.blue()) < 30)
+        ++n;
+    }
+  return n;
+}
+
+// A page without tabs: grabbed once and checked as the tabbed ones.
+QImage CheckPage(QWidget& Page, const std::string& Name) {
+  const QImage img = test::GrabOnScreen(Page, Name);
+  EXPECT_EQ(test::ClippedWidgets(Page), std::vector<std::string>{}) << Name;
+  EXPECT_EQ(test::TabOrderFaults(Page), std::vector<std::string>{}) << Name;
+  EXPECT_GT(test::DarkPixels(img, img.rect()), 200) << Name;
+  return img;
+}
+
+TEST_F(Screens, ChartToolPages) {
+  KALVO_REQUIRE_DISPLAY();
+  TSpectrumChart chart(nullptr);
+  TLineSeries line(nullptr);
+  TSignalDiscreteSeries stems(nullptr);
+  line.SetTitle("Amplitude");
+  stems.SetTitle("Marks");
+  line.SetParentChart(&chart);
+  stems.SetParentChart(&chart);
+
+  {
+    // The stems in red: the colour button shows a red swatch; the origin is off, its edit greyed.
+    stems.SetSeriesColor(clRed);
+    TSignalDiscreteSeriesEditor page;
+    page.SetEdited(&stems);
+    const QImage img = CheckPage(page, "signal_point_page");
+    auto* color = page.findChild<QPushButton*>("BAreaColor");
+    EXPECT_GT(PixelsOf(img, test::AreaOf(*color, img), Qt::red), 40);
+    auto* origin = page.findChild<QWidget*>("EOrigin");
+    EXPECT_FALSE(origin->isEnabled());
+    // Its style window lists the pen's settings.
+    page.findChild<TStyleButton*>("BAreaLinesPen")->click();
+    TStyleEditor* pen = page.findChild<TStyleButton*>("BAreaLinesPen")->Editor();
+    ASSERT_NE(pen, nullptr);
+    CheckPage(*pen, "signal_point_line_pen");
+    pen->close();
+  }
+  {
+    TSpectrumMarkTool tool(nullptr);
+    tool.SetSpectrumChart(&chart);
+    tool.SetSeries(&line);
+    tool.SetMarkSeries(&stems);
+    TSpectrumMarkToolEditor page;
+    page.SetEdited(&tool);
+    CheckPages(page, *page.PageControl(), "spectrum_mark_tool_page");
+  }
+  {
+    TSignalChart timeChart(nullptr);
+    TLineSeries trace(nullptr);
+    trace.SetTitle("Trace");
+    trace.SetParentChart(&timeChart);
+    TSignalMarkTool tool(nullptr);
+    tool.SetSignalChart(&timeChart);
+    tool.SetSeries(&trace);
+    TSignalMarkToolEditor page;
+    page.SetEdited(&tool);
+    CheckPages(page, *page.PageControl(), "signal_mark_tool_page");
+  }
+  {
+    TAxisScaleTool tool(nullptr);
+    tool.SetParentChart(&chart);
+    tool.SetAxis(&chart.LeftAxis());
+    tool.SetAxisScaleMode(amPeakHold);
+    TAxisScaleToolEditor page;
+    page.SetEdited(&tool);
+    const QImage img = CheckPage(page, "axis_scale_tool_page");
+    // The chosen axis and mode are written in their boxes.
+    for (const char* box : {"CBAxis", "ScaleModeBox"})
+      EXPECT_GT(test::DarkPixels(img, test::AreaOf(*page.findChild<QWidget*>(box), img)), 20) << box;
+  }
+  {
+    TSignalColorBandTool band(nullptr);
+    band.SetParentChart(&chart);
+    band.SetColor(0x00FFFF);  // yellow
+    TSignalColorBandToolEditor page;
+    page.SetEdited(&band);
+    CheckPages(page, *page.PageControl(), "color_band_tool_page");
+    page.PageControl()->setCurrentIndex(1);
+    const QImage img = test::GrabOnScreen(page, "color_band_tool_page_options");
+    EXPECT_GT(PixelsOf(img, test::AreaOf(*page.findChild<QWidget*>("ButtonColor1"), img), Qt::yellow), 40);
+  }
+}
+
+TEST_F(Screens, SpectrumMarksOnTheFrequencyAxis) {
+  KALVO_REQUIRE_DISPLAY();
+  // Five peaks marked, closer than the width of their labels: the frequencies alternate between
+  // two label lines under the axis, the title moves below both.
+  TSpectrum spectrum(nullptr);
+  spectrum.SetLength(512);
+  spectrum.SetSamplingFrequency(1024);
+  for (int i = 0; i < 512; ++i) spectrum.Amplt()->Values()[i] = 0.01f;
+  TSpectrumChart chart(nullptr);
+  chart.resize(640, 360);
+  chart.SetLegendVisible(false);
+  chart.BottomAxis().SetTitle("Frequency [Hz]");
+  TLineSeries line(nullptr);
+  TSignalDiscreteSeries stems(nullptr);
+  line.SetParentChart(&chart);
+  stems.SetParentChart(&chart);
+  TSpectrumTeeItem* item = chart.GetSpectrums()->Add();
+  item->SetSeries(&line);
+  item->SetInput(&spectrum);
+  TSpectrumMarkTool tool(nullptr);
+  tool.SetSpectrumChart(&chart);
+  tool.SetSeries(&line);
+  tool.SetMarkSeries(&stems);
+  tool.SetCursorActive(false);
+  tool.SetCursorActive(true);  // every label shown
+  const int marked[] = {100, 130, 160, 190, 220};
+  for (int f : marked) {
+    spectrum.Amplt()->Values()[f] = 1;
+    TMarkRecord m;
+    m.Freq = static_cast<TSample>(f);
+    m.Amplt = 1;
+    spectrum.Marks().Add(m);
+  }
+  spectrum.NotifyConsumers();
+  const QImage img = test::GrabOnScreen(chart, "spectrum_marks_on_axis");
+  const TChartGeometry& g = chart.Geometry();
+  const int h = chart.fontMetrics().height();
+  // Text under each mark, on the first line for the first, third and fifth, on the second for
+  // the others.
+  for (int i = 0; i < 5; ++i) {
+    const int f = marked[i];
+    const int x = static_cast<int>(g.Map(asBottom).ToPixel(f));
+    const bool second = i % 2 == 1;
+    const QRect first(x - 6, g.Plot.bottom() + 5, 12, h), next = first.translated(0, h);
+    EXPECT_GT(test::DarkPixels(img, second ? next : first), 10) << f;
+    EXPECT_EQ(test::DarkPixels(img, second ? first : next), 0) << f;
+  }
+  // The title below the second line.
+  const QRect title(g.Plot.left(), g.Plot.bottom() + 5 + 2 * h, g.Plot.width(), h + 8);
+  EXPECT_GT(test::DarkPixels(img, title), 50);
 }
 
 // A 1 kHz tone with its second harmonic, 4096 samples at 44.1 kHz.

@@ -28,6 +28,17 @@ void TKalFastLineSeries::Assign(TPersistent* Source) {
   TChartSeries::Assign(Source);
 }
 
+void TKalFastLineSeries::SetSeriesColor(TColor Value) {
+  TChartSeries::SetSeriesColor(Value);
+  // The pen's change event sets the series colour from the pen: not again for this one.
+  if (FLinePen->Color() != Value) FLinePen->SetColor(Value);
+}
+
+int TKalFastLineSeries::PixelMargin() const {
+  const int w = FLinePen->Width();
+  return w - (w - 2) / 2;
+}
+
 void TKalFastLineSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry) const {
   const TChartDataView view = View();
   const int64_t total = view.Count;

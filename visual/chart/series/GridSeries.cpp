@@ -52,6 +52,14 @@ void TKalGridSeries::SetMatrix(const TKal* Value) {
   DataChanged();
 }
 
+void TKalGridSeries::AssignMatrix(const TKal& Value) {
+  if (!FOwnMatrix) FOwnMatrix = std::make_unique<TKal>();
+  if (&Value != FOwnMatrix.get()) FOwnMatrix->Copy(Value);
+  FMatrix = FOwnMatrix.get();
+  FDataRange.reset();
+  Redraw();
+}
+
 void TKalGridSeries::DataChanged() {
   FDataRange.reset();
   FRebuild = true;

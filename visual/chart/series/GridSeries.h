@@ -24,12 +24,16 @@ class TKalGridSeries : public TChartSeries {
   explicit TKalGridSeries(TComponent* AOwner);
   ~TKalGridSeries() override;
   static void DeclareProperties(TPropertyBuilder<TKalGridSeries>& P);
+  static const char* EditorClassName() { return "TKalGridSeriesEditor"; }
+  std::string GetEditorClassName() const override { return EditorClassName(); }
 
   /// The matrix shown, viewed (not copied): its owner keeps it alive and unchanged while the
   /// series shows it, and calls DataChanged after changing it. Nil: nothing drawn. Only the real
   /// values of a real matrix are drawn.
   void SetMatrix(const TKal* Value);
   const TKal* Matrix() const { return FMatrix; }
+  /// Shows a copy of Value that the series keeps (its owner may free or change Value).
+  void AssignMatrix(const TKal& Value);
   void DataChanged() override;
 
   float XOffset() const { return FXOffset; }
@@ -89,7 +93,7 @@ private:
   int LegendEntry(int Index) const;
 
   const TKal* FMatrix = nullptr;
-  std::unique_ptr<TKal> FOwnMatrix;  // the colour bar's ramp
+  std::unique_ptr<TKal> FOwnMatrix;  // a copy shown, or the colour bar's ramp
   float FXOffset = 0, FXStep = 1, FYOffset = 0, FYStep = 1;
   bool FPixelResample = false;
   TPixelDownSample FPixelResampleMethod = pdsPattern;

@@ -132,8 +132,21 @@ void TColorPalette::Changed(TObject* Sender) {
 void TColorPalette::SetMidColor(TColor Value) {
   if (FMidColor == Value) return;
   FMidColor = Value;
-  FUseMidColor = Value != clNone;
+  // No middle colour: as clearing UseMidColor, the rainbow's half segments go too.
+  if (Value == clNone) StopMidColor();
+  else FUseMidColor = true;
   Changed();
+}
+
+void TColorPalette::StopMidColor() {
+  FUseMidColor = false;
+  FMidColor = clNone;
+  // Quietly: one notification for the whole change.
+  TNotifyEvent keep = std::move(FRainbow->OnChange);
+  FRainbow->OnChange = nullptr;
+  FRainbow->SetMidToTop(false);
+  FRainbow->SetBottomToMid(false);
+  FRainbow->OnChange = std::move(keep);
 }
 
 #define KALVO_PALETTE_SETTER(Name, Type, Field) \
@@ -181,16 +194,8 @@ void TColorPalette::SetColorBalanceMid(float Value) {
 
 void TColorPalette::SetUseMidColor(bool Value) {
   if (FUseMidColor == Value) return;
-  FUseMidColor = Value;
-  if (!Value) {
-    FMidColor = clNone;
-    // Quietly: one notification for the whole change.
-    TNotifyEvent keep = std::move(FRainbow->OnChange);
-    FRainbow->OnChange = nullptr;
-    FRainbow->SetMidToTop(false);
-    FRainbow->SetBottomToMid(false);
-    FRainbow->OnChange = std::move(keep);
-  }
+  if (Value) FUseMidColor = true;
+  else StopMidColor();
   Changed();
 }
 

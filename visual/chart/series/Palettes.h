@@ -73,7 +73,8 @@ class TColorPalette : public TPersistent {
   static void DeclareProperties(TPropertyBuilder<TColorPalette>& P);
   void Assign(TPersistent* Source) override;
 
-  /// Middle colour; clNone: two colours. Setting it sets UseMidColor := (Value != clNone).
+  /// Middle colour; clNone: two colours. Setting it sets UseMidColor := (Value != clNone), with
+  /// that setter's effects.
   TColor MidColor() const { return FMidColor; }
   void SetMidColor(TColor Value);
   TColor TopColor() const { return FTopColor; }
@@ -147,6 +148,8 @@ class TColorPalette : public TPersistent {
 
 private:
   void Changed(TObject* Sender = nullptr);
+  // UseMidColor off, MidColor clNone and the rainbow's half segments off, without notifying.
+  void StopMidColor();
   void SetColors(TColor Bottom, TColor Top, TColor Mid);
   void SetEntry(int Index, double Value, int R, int G, int B);
   void BuildRainbowSegment(int Start, int Count, const int* C1, const int* C2, double Span, double StartValue);

@@ -281,12 +281,35 @@ void TSignalHighLowSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Ge
 
 // ---------------------------------------------------------------- TSignalDiscreteSeries
 
+TSignalDiscreteSeries::TSignalDiscreteSeries(TComponent* AOwner)
+    : TChartSeries(AOwner), FLinePen(std::make_unique<TChartPen>()) {
+  FLinePen->OnChange = [this](TObject*) { Repaint(); };
+}
+
 void TSignalDiscreteSeries::DeclareProperties(TPropertyBuilder<TSignalDiscreteSeries>& P) {
   P.Bool("UseYOrigin", &TSignalDiscreteSeries::UseYOrigin, &TSignalDiscreteSeries::SetUseYOrigin, false);
   P.Double("YOrigin", &TSignalDiscreteSeries::YOrigin, &TSignalDiscreteSeries::SetYOrigin);
   P.Bool("LinesVisible", &TSignalDiscreteSeries::LinesVisible, &TSignalDiscreteSeries::SetLinesVisible, true);
   P.Enum("PointerStyle", &TSignalDiscreteSeries::PointerStyle, &TSignalDiscreteSeries::SetPointerStyle, psRectangle);
   P.Int("PointerSize", &TSignalDiscreteSeries::PointerSize, &TSignalDiscreteSeries::SetPointerSize, 3);
+  P.Object("LinePen", &TSignalDiscreteSeries::LinePen);
+  P.Bool("ColorEachPoint", &TSignalDiscreteSeries::ColorEachPoint, &TSignalDiscreteSeries::SetColorEachPoint, false);
+}
+
+void TSignalDiscreteSeries::SetColorEachPoint(bool Value) {
+  if (Value == FColorEachPoint) return;
+  FColorEachPoint = Value;
+  Repaint();
+}
+
+TColor TSignalDiscreteSeries::DrawnColor(int Index) const {
+  // Distinct on white, in the order they are handed out.
+  static constexpr TColor kCycle[] = {0x0000FF, 0x008000, 0xFF0000, 0x00C0FF, 0x800080, 0x808000,
+                                      0x004080, 0xFF00FF, 0x808080, 0x00FF80, 0x000080, 0x408000};
+  const bool own = Index >= 0 && static_cast<size_t>(Index) < ValueColor().size() &&
+                   ValueColor()[static_cast<size_t>(Index)] != clDefault;
+  if (!FColorEachPoint || own || Index < 0) return PointColor(Index);
+  return kCycle[static_cast<size_t>(Index) % std::size(kCycle)];
 }
 
 void TSignalDiscreteSeries::SetUseYOrigin(bool Value) {
@@ -299,11 +322,6 @@ void TSignalDiscreteSeries::SetYOrigin(double Value) {
   if (Value == FYOrigin) return;
   FYOrigin = Value;
   if (FUseYOrigin) DataChanged();
-}
-
-void TSignalDiscreteSeries::SetLinesVisible(bool Value) {
-  FLinesVisible = Value;
-  Repaint();
 }
 
 void TSignalDiscreteSeries::SetPointerStyle(TPointerStyle Value) {
@@ -360,14 +378,16 @@ void TSignalDiscreteSeries::DrawValues(QPainter& Canvas, const TChartGeometry& G
   const double origin = FUseYOrigin ? v.ToPixel(FYOrigin) : Geometry.Plot.bottom() + 0.5;
   const int n = Count();
   Canvas.save();
-  if (FLinesVisible && std::isfinite(origin)) {
+  if (FLinePen->Visible() && FLinePen->Style() != psClear && std::isfinite(origin)) {
+    QPen pen = FLinePen->ToQPen(Geometry.Scale);
     for (int i = 0; i < n; ++i) {
       QPointF p;
-      const TColor c = PointColor(i);
+      const TColor c = DrawnColor(i);
       if (c == clNone || !PointPixel(i, Geometry, p)) continue;
       QPointF a(p.x(), origin), b = p;
       if (!ClipSegment(clip, a, b)) continue;
-      Canvas.setPen(QPen(ToQColor(c), Geometry.PenWidth()));
+      pen.setColor(TransparentColor(c, FLinePen->Transparency()));
+      Canvas.setPen(pen);
       Canvas.drawLine(a, b);
     }
   }
@@ -375,7 +395,7 @@ void TSignalDiscreteSeries::DrawValues(QPainter& Canvas, const TChartGeometry& G
     const double r = FPointerSize * Geometry.Scale;
     for (int i = 0; i < n; ++i) {
       QPointF p;
-      const TColor c = PointColor(i);
+      const TColor c = DrawnColor(i);
       if (c == clNone || !PointPixel(i, Geometry, p) || !clip.contains(p)) continue;
       Canvas.setPen(QPen(Qt::black, Geometry.PenWidth()));
       Canvas.setBrush(ToQColor(c));

@@ -3,8 +3,11 @@
 // of an overview and bands down to a level); and a stem plot whose points hang from an origin.
 #pragma once
 
+#include <memory>
+
 #include "numeric/Kalvo.h"
 #include "visual/chart/ChartSeries.h"
+#include "visual/chart/ChartStyle.h"
 #include "visual/chart/VectorDrawing.h"
 
 namespace kalvo {
@@ -90,7 +93,7 @@ KALVO_ENUM(TPointerStyle, psRectangle, psCircle, psNothing)
 class TSignalDiscreteSeries : public TChartSeries {
   KALVO_CLASS(TSignalDiscreteSeries, TChartSeries)
 
-  explicit TSignalDiscreteSeries(TComponent* AOwner) : TChartSeries(AOwner) {}
+  explicit TSignalDiscreteSeries(TComponent* AOwner);
   static void DeclareProperties(TPropertyBuilder<TSignalDiscreteSeries>& P);
 
   /// Stems start at YOrigin instead of the bottom of the plot.
@@ -98,9 +101,17 @@ class TSignalDiscreteSeries : public TChartSeries {
   void SetUseYOrigin(bool Value);
   double YOrigin() const { return FYOrigin; }
   void SetYOrigin(double Value);
-  /// Stems drawn (in each point's colour).
-  bool LinesVisible() const { return FLinesVisible; }
-  void SetLinesVisible(bool Value);
+  /// Stems drawn (in each point's colour): the visibility of LinePen.
+  bool LinesVisible() const { return FLinePen->Visible(); }
+  void SetLinesVisible(bool Value) { FLinePen->SetVisible(Value); }
+  /// Width, style and visibility of the stems (their colour is the point's).
+  TChartPen* LinePen() const { return FLinePen.get(); }
+  /// Points without a colour of their own each take the next colour of a fixed cycle, in place
+  /// of SeriesColor.
+  bool ColorEachPoint() const { return FColorEachPoint; }
+  void SetColorEachPoint(bool Value);
+  /// The colour point Index is drawn in (clNone: not drawn).
+  TColor DrawnColor(int Index) const;
   TPointerStyle PointerStyle() const { return FPointerStyle; }
   void SetPointerStyle(TPointerStyle Value);
   /// Half the marker's size in screen pixels.
@@ -118,11 +129,13 @@ class TSignalDiscreteSeries : public TChartSeries {
   void DrawLegendSymbol(QPainter& Canvas, const QRect& Rect, int Index, double Scale) const override;
   /// The name of the editor page of this series.
   static const char* EditorClassName() { return "TSignalDiscreteSeriesEditor"; }
+  std::string GetEditorClassName() const override { return EditorClassName(); }
 
 private:
   bool FUseYOrigin = false;
   double FYOrigin = 0;
-  bool FLinesVisible = true;
+  std::unique_ptr<TChartPen> FLinePen;
+  bool FColorEachPoint = false;
   TPointerStyle FPointerStyle = psRectangle;
   int FPointerSize = 3;
   int FForcedDepth = -1;

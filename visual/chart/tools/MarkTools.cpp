@@ -29,7 +29,10 @@ TCursorMarkTool::~TCursorMarkTool() {
 
 void TCursorMarkTool::DeclareProperties(TPropertyBuilder<TCursorMarkTool>& P) {
   P.Bool("CursorActive", &TCursorMarkTool::CursorActive, &TCursorMarkTool::SetCursorActive);
+  P.Component("MarkSeries", &TCursorMarkTool::MarkSeries,
+              [](TCursorMarkTool& T, TChartSeries* V) { T.SetMarkSeries(V); });
   P.Bool("DoubleClickClear", &TCursorMarkTool::DoubleClickClear, &TCursorMarkTool::SetDoubleClickClear);
+  P.Component("Series", &TCursorMarkTool::Series, &TCursorMarkTool::SetSeries);
 }
 
 void TCursorMarkTool::SetSeries(TChartSeries* Value) {
@@ -71,6 +74,7 @@ void TCursorMarkTool::Notification(TComponent* AComponent, TOperation Operation)
 void TCursorMarkTool::SaveAxes() {
   TChart* chart = ParentChart();
   if (!chart) return;
+  FSavedSeparation = chart->BottomAxis().LabelsSeparation();
   FSavedBottomGrid = chart->BottomAxis().GridVisible();
   FSavedLeftGrid = chart->LeftAxis().GridVisible();
   FSavedMinorTicks = chart->BottomAxis().MinorTickVisible();
@@ -79,6 +83,7 @@ void TCursorMarkTool::SaveAxes() {
 void TCursorMarkTool::RestoreAxes() {
   TChart* chart = ParentChart();
   if (!chart || MarkCount() != 0) return;
+  chart->BottomAxis().SetLabelsSeparation(FSavedSeparation >= 0 ? FSavedSeparation : 10);
   chart->BottomAxis().SetGridVisible(FSavedBottomGrid != 0);
   chart->LeftAxis().SetGridVisible(FSavedLeftGrid != 0);
   chart->BottomAxis().SetMinorTickVisible(FSavedMinorTicks != 0);
@@ -91,7 +96,8 @@ void TCursorMarkTool::SetCursorActive(bool Value) {
     if (FSeries && ParentChart()) {
       if (Value) {
         if (FShownMarks.Count() == 0) SaveAxes();
-        // Cursor mode: a grid line at every frequency label, none across.
+        // Cursor mode: every mark label shown, a grid line at each, none across.
+        ParentChart()->BottomAxis().SetLabelsSeparation(0);
         ParentChart()->BottomAxis().SetGridVisible(true);
         ParentChart()->LeftAxis().SetGridVisible(false);
         ParentChart()->BottomAxis().SetMinorTickVisible(false);
@@ -124,7 +130,7 @@ std::string TCursorMarkTool::TwoLineLabel(int Index, const std::string& Text) {
 
 void TCursorMarkTool::ApplyTitlePrefix(bool Marks) {
   TChartAxis* axis = FSeries ? FSeries->GetHorizAxis() : nullptr;
-  if (!axis || axis->Title().empty()) return;
+  if (!axis || axis->Title().empty() || axis->LabelStyle() != talAuto) return;
   const std::string& t = axis->Title();
   const bool has = t.front() == '\r';
   if (Marks && !has) axis->SetTitle("\r" + t);
@@ -248,6 +254,8 @@ void TSpectrumMarkTool::DeclareProperties(TPropertyBuilder<TSpectrumMarkTool>& P
   P.String("FreqFormat", &TSpectrumMarkTool::FreqFormat, &TSpectrumMarkTool::SetFreqFormat);
   P.Bool("LabelHeaders", &TSpectrumMarkTool::LabelHeaders, &TSpectrumMarkTool::SetLabelHeaders);
   P.Bool("PeakZoomBand", &TSpectrumMarkTool::PeakZoomBand, &TSpectrumMarkTool::SetPeakZoomBand);
+  P.Component("LowerLimitSeries", &TSpectrumMarkTool::LowerLimitSeries, &TSpectrumMarkTool::SetLowerLimitSeries);
+  P.Component("UpperLimitSeries", &TSpectrumMarkTool::UpperLimitSeries, &TSpectrumMarkTool::SetUpperLimitSeries);
   P.Bool("ConfMarksOnly", &TSpectrumMarkTool::ConfMarksOnly, &TSpectrumMarkTool::SetConfMarksOnly, false);
 }
 
@@ -479,6 +487,16 @@ void TSpectrumMarkTool::MouseMove(const TChartMouse&) {
   TSpectrum* s = GetSpectrum();
   if (!s || s->Length() == 0) return;
   UpdatePreview(*s);
+}
+
+void TSpectrumMarkTool::RefreshMarks() {
+  TSpectrum* s = GetSpectrum();
+  if (!s || s->Length() == 0) return;
+  for (int i = 0; i < s->Marks().Count(); ++i) {
+    TMarkRecord& m = *s->Marks().GetItems(i);
+    m.Amplt = MarkAt(*s, m.Freq).Amplt;
+  }
+  if (MarkSeries() && Series()) BeforeDraw();
 }
 
 void TSpectrumMarkTool::BeforeDraw() {

@@ -109,8 +109,9 @@ private:
   QPoint FPressAt{-1, -1};
   QPoint FMouseAt;
   bool FHasMouse = false;
-  // Bottom grid, left grid, bottom minor ticks before the cursor was activated (−1 unsaved).
-  int FSavedBottomGrid = -1, FSavedLeftGrid = -1, FSavedMinorTicks = -1;
+  // Bottom label separation, bottom grid, left grid, bottom minor ticks before the cursor was
+  // activated (−1 unsaved).
+  int FSavedSeparation = -1, FSavedBottomGrid = -1, FSavedLeftGrid = -1, FSavedMinorTicks = -1;
   std::vector<TPreviewPoint> FPreview;
 };
 
@@ -126,6 +127,7 @@ class TSpectrumMarkTool : public TCursorMarkTool {
   static void DeclareProperties(TPropertyBuilder<TSpectrumMarkTool>& P);
   static const char* Description() { return "Spectrum mark cursor"; }
   static const char* EditorClassName() { return "TSpectrumMarkToolEditor"; }
+  std::string GetEditorClassName() const override { return EditorClassName(); }
 
   /// Only a spectrum chart (or nil); Exception "TSpectrumChart type required!" otherwise.
   void SetParentComponent(TComponent* Value) override;
@@ -165,6 +167,9 @@ class TSpectrumMarkTool : public TCursorMarkTool {
   virtual void ShowMarks(TSpectrum& Spectrum);
   /// Applies the spectrum's peak filter to every mark, clears the marks and recomputes.
   void FilterMarkedPeaks();
+  /// The amplitude scale of the spectrum changed (linear or decibels): every mark takes the
+  /// amplitude at its frequency on the new scale, and the marks and the preview are shown again.
+  void RefreshMarks();
 
   void ChartAfterDraw(QPainter& Canvas, const TChartGeometry& Geometry) override;
 

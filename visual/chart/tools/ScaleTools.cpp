@@ -6,7 +6,9 @@
 #include <QPainter>
 
 #include "signal/analysis/FrequencyAnalyzer.h"
+#include "platform/rtl/ComponentStream.h"
 #include "visual/chart/Chart.h"
+#include "visual/chart/tools/MarkTools.h"
 
 namespace kalvo {
 
@@ -17,6 +19,25 @@ void TAxisScaleTool::DeclareProperties(TPropertyBuilder<TAxisScaleTool>& P) {
   P.Int("UpperMargin", &TAxisScaleTool::UpperMargin, &TAxisScaleTool::SetUpperMargin, 0);
   P.Int("LowerMargin", &TAxisScaleTool::LowerMargin, &TAxisScaleTool::SetLowerMargin, 0);
   P.Bool("DataIsSpectrum", &TAxisScaleTool::DataIsSpectrum, &TAxisScaleTool::SetDataIsSpectrum, false);
+}
+
+// "AxisID": the side of the parent chart's axis (TAxisSide ordinal). The tool's parent is set
+// before its properties are read.
+void TAxisScaleTool::DefineProperties(TFiler& Filer) {
+  TChartTool::DefineProperties(Filer);
+  Filer.DefineProperty(
+      "AxisID",
+      [this](TReader& R) {
+        const int side = R.ReadInteger();
+        if (side < asLeft || side > asTop || !ParentChart()) throw EReadError("Invalid value for property AxisID");
+        SetAxis(&ParentChart()->Axis(static_cast<TAxisSide>(side)));
+      },
+      [this](TWriter& W) { W.WriteInteger(AxisSide()); }, AxisSide() >= 0);
+}
+
+int TAxisScaleTool::AxisSide() const {
+  if (!FAxis || !ParentChart() || &ParentChart()->Axis(FAxis->Side()) != FAxis) return -1;
+  return FAxis->Side();
 }
 
 void TAxisScaleTool::SetAxis(TChartAxis* Value) {
@@ -79,6 +100,14 @@ void TAxisScaleTool::ChartBeforeLayout() {
       if (auto* a = dynamic_cast<TCustomSpectrumAnalyzer*>(spectra->GetSpectrums()->GetItem(i)->Source()))
         log = a->Logarithmic();
   }
+  if (log != FLogarithmic) {
+    // The amplitudes changed scale: a held range and marks on the old scale mean nothing now.
+    // The marks are rebuilt before the range is taken, so that it never holds a stale mark.
+    FLogarithmic = log;
+    ResetHeld();
+    for (int i = 0; i < chart->ToolCount(); ++i)
+      if (auto* marks = dynamic_cast<TSpectrumMarkTool*>(chart->Tools(i)); marks && marks->Active()) marks->RefreshMarks();
+  }
   double lo = 0, hi = 0;
   if (FMode == amNone || FAxis->Automatic()) {
     ResetHeld();
@@ -93,10 +122,6 @@ void TAxisScaleTool::ChartBeforeLayout() {
   const bool autoMin = FAxis->AutomaticMinimum(), autoMax = FAxis->AutomaticMaximum();
   switch (FMode) {
     case amPeakHold:
-      if (FDataIsSpectrum && log != FLogarithmic) {
-        FLogarithmic = log;
-        ResetHeld();
-      }
       if (autoMin && autoMax) break;
       if (lo < FHeldMin && !autoMin) FHeldMin = lo;
       if (hi > FHeldMax && !autoMax) FHeldMax = hi;
@@ -115,6 +140,32 @@ void TAxisScaleTool::ChartBeforeLayout() {
 
 // ---------------------------------------------------------------- TSignalColorBandTool
 
+const char* BandCursorName(TBandCursor Cursor) {
+  static const char* const kNames[] = {"Default", "Arrow", "Cross", "Hand point", "Size all", "Drag", "I-beam"};
+  return Cursor >= bcDefault && Cursor <= bcIBeam ? kNames[Cursor] : "";
+}
+
+namespace {
+
+Qt::CursorShape CursorShape(TBandCursor Cursor) {
+  static const Qt::CursorShape kShapes[] = {Qt::ArrowCursor,   Qt::ArrowCursor,   Qt::CrossCursor, Qt::PointingHandCursor,
+                                            Qt::SizeAllCursor, Qt::ClosedHandCursor, Qt::IBeamCursor};
+  return kShapes[std::clamp<int>(Cursor, bcDefault, bcIBeam)];
+}
+
+}  // namespace
+
+TSignalColorBandTool::TSignalColorBandTool(TComponent* AOwner)
+    : TChartTool(AOwner), FBrush(std::make_unique<TChartBrush>()), FPen(std::make_unique<TChartPen>()) {
+  FBrush->SetColor(FColor);
+  FBrush->OnChange = [this](TObject*) { Repaint(); };
+  FPen->OnChange = [this](TObject*) { Repaint(); };
+  for (auto& pen : FLinePens) {
+    pen = std::make_unique<TChartPen>();
+    pen->OnChange = [this](TObject*) { Repaint(); };
+  }
+}
+
 void TSignalColorBandTool::DeclareProperties(TPropertyBuilder<TSignalColorBandTool>& P) {
   P.Double("LeftValue", &TSignalColorBandTool::LeftValue, &TSignalColorBandTool::SetLeftValue);
   P.Double("RightValue", &TSignalColorBandTool::RightValue, &TSignalColorBandTool::SetRightValue);
@@ -122,8 +173,20 @@ void TSignalColorBandTool::DeclareProperties(TPropertyBuilder<TSignalColorBandTo
   P.Double("BottomValue", &TSignalColorBandTool::BottomValue, &TSignalColorBandTool::SetBottomValue);
   P.Int("Color", &TSignalColorBandTool::Color, &TSignalColorBandTool::SetColor, clWhite);
   P.Int("Transparency", &TSignalColorBandTool::Transparency, &TSignalColorBandTool::SetTransparency, 0);
+  static constexpr std::pair<const char*, TLineBorder> Edges[] = {
+      {"LeftResize", lbLeft}, {"RightResize", lbRight}, {"TopResize", lbTop}, {"BottomResize", lbBottom}};
+  for (const auto& [name, edge] : Edges)
+    P.Bool(name, [e = edge](const TSignalColorBandTool& T) { return T.Resize(e); },
+           [e = edge](TSignalColorBandTool& T, bool V) { T.SetResize(e, V); }, false);
   P.Bool("DrawBehind", &TSignalColorBandTool::DrawBehind, &TSignalColorBandTool::SetDrawBehind, true);
   P.Bool("DrawBehindAxes", &TSignalColorBandTool::DrawBehindAxes, &TSignalColorBandTool::SetDrawBehindAxes, false);
+  P.Object("Brush", &TSignalColorBandTool::Brush);
+  P.Object("Pen", &TSignalColorBandTool::Pen);
+  P.Object("LeftLinePen", &TSignalColorBandTool::LeftLinePen);
+  P.Object("RightLinePen", &TSignalColorBandTool::RightLinePen);
+  P.Object("TopLinePen", &TSignalColorBandTool::TopLinePen);
+  P.Object("BottomLinePen", &TSignalColorBandTool::BottomLinePen);
+  P.Enum("Cursor", &TSignalColorBandTool::Cursor, &TSignalColorBandTool::SetCursor, bcDefault);
 }
 
 void TSignalColorBandTool::Repaint() {
@@ -143,6 +206,7 @@ void TSignalColorBandTool::SetResize(TLineBorder Edge, bool Value) {
 
 void TSignalColorBandTool::SetColor(TColor Value) {
   FColor = Value;
+  FBrush->SetColor(Value);
   Repaint();
 }
 
@@ -150,6 +214,7 @@ void TSignalColorBandTool::SetTransparency(int Value) {
   Value = std::clamp(Value, 0, 100);
   if (Value == FTransparency) return;
   FTransparency = Value;
+  FBrush->SetTransparency(Value);
   Repaint();
 }
 
@@ -185,18 +250,26 @@ QRect TSignalColorBandTool::BandRect(const TChartGeometry& G) const {
 void TSignalColorBandTool::Draw(QPainter& Canvas, const TChartGeometry& Geometry) const {
   const QRect r = BandRect(Geometry);
   if (r.isEmpty()) return;
-  QColor c = ToQColor(FColor);
-  c.setAlphaF((100 - FTransparency) / 100.0);
   Canvas.save();
-  Canvas.fillRect(r, c);
-  // The edges that can be dragged.
-  Canvas.setPen(QPen(Qt::black, Geometry.PenWidth()));
+  FBrush->Fill(Canvas, QRectF(r.left(), r.top(), r.width(), r.height()));
   const QPointF tl(r.left() + 0.5, r.top() + 0.5), br(r.right() + 0.5, r.bottom() + 0.5);
+  if (FPen->Visible()) {
+    Canvas.setPen(FPen->ToQPen(Geometry.Scale));
+    Canvas.setBrush(Qt::NoBrush);
+    Canvas.drawRect(QRectF(tl, br));
+  }
+  // The edges that can be dragged, each with its own line.
   const bool top = FValue[lbTop] >= FValue[lbBottom];
-  if (FResize[lbLeft]) Canvas.drawLine(QPointF(tl.x(), tl.y()), QPointF(tl.x(), br.y()));
-  if (FResize[lbRight]) Canvas.drawLine(QPointF(br.x(), tl.y()), QPointF(br.x(), br.y()));
-  if (FResize[top ? lbTop : lbBottom]) Canvas.drawLine(QPointF(tl.x(), tl.y()), QPointF(br.x(), tl.y()));
-  if (FResize[top ? lbBottom : lbTop]) Canvas.drawLine(QPointF(tl.x(), br.y()), QPointF(br.x(), br.y()));
+  const TLineBorder upper = top ? lbTop : lbBottom, lower = top ? lbBottom : lbTop;
+  auto edge = [&](TLineBorder E, QPointF A, QPointF B) {
+    if (!FResize[E]) return;
+    Canvas.setPen(FLinePens[E]->ToQPen(Geometry.Scale));
+    Canvas.drawLine(A, B);
+  };
+  edge(lbLeft, QPointF(tl.x(), tl.y()), QPointF(tl.x(), br.y()));
+  edge(lbRight, QPointF(br.x(), tl.y()), QPointF(br.x(), br.y()));
+  edge(upper, QPointF(tl.x(), tl.y()), QPointF(br.x(), tl.y()));
+  edge(lower, QPointF(tl.x(), br.y()), QPointF(br.x(), br.y()));
   Canvas.restore();
 }
 
@@ -288,6 +361,8 @@ bool TSignalColorBandTool::ChartMouse(const TChartMouse& Mouse) {
         chart->SetToolCursor(edge == lbLeft || edge == lbRight ? Qt::SizeHorCursor : Qt::SizeVerCursor);
       else if (ctrl && Inside(Mouse.X, Mouse.Y))
         chart->SetToolCursor(Qt::SizeAllCursor);
+      else if (FCursor != bcDefault && Inside(Mouse.X, Mouse.Y))
+        chart->SetToolCursor(CursorShape(FCursor));
       return false;
     }
     case cmeUp: {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "visual/chart/AnalysisChart.h"
+#include "visual/chart/ChartStyle.h"
 #include "visual/chart/ChartTool.h"
 
 namespace kalvo {
@@ -19,8 +21,11 @@ class TAxisScaleTool : public TChartTool {
 
   explicit TAxisScaleTool(TComponent* AOwner) : TChartTool(AOwner) { ResetPeakHold(); }
   static void DeclareProperties(TPropertyBuilder<TAxisScaleTool>& P);
+  /// "AxisID": which of the parent chart's axes Axis is.
+  void DefineProperties(TFiler& Filer) override;
   static const char* Description() { return "Axis scale"; }
   static const char* EditorClassName() { return "TAxisScaleToolEditor"; }
+  std::string GetEditorClassName() const override { return EditorClassName(); }
 
   TChartAxis* Axis() const { return FAxis; }
   void SetAxis(TChartAxis* Value);
@@ -43,6 +48,8 @@ class TAxisScaleTool : public TChartTool {
   void ChartDetached() override { FAxis = nullptr; }
 
 private:
+  /// Side of Axis in the parent chart; −1 without axis or chart.
+  int AxisSide() const;
   bool DataRange(double& Min, double& Max) const;
   void ResetHeld();
 
@@ -55,6 +62,10 @@ private:
 };
 
 KALVO_ENUM(TLineBorder, lbTop, lbBottom, lbLeft, lbRight)
+/// The mouse cursor over a colour band: the chart's own (bcDefault) or one of these.
+KALVO_ENUM(TBandCursor, bcDefault, bcArrow, bcCross, bcHandPoint, bcSizeAll, bcDrag, bcIBeam)
+/// What the cursor choices are called where the user picks one.
+const char* BandCursorName(TBandCursor Cursor);
 
 /// A band between LeftValue and RightValue (bottom axis) and BottomValue and TopValue (left
 /// axis). Edges whose Resize is on are dragged with the mouse (Ctrl mirrors the opposite edge
@@ -62,10 +73,11 @@ KALVO_ENUM(TLineBorder, lbTop, lbBottom, lbLeft, lbRight)
 class TSignalColorBandTool : public TChartTool {
   KALVO_CLASS(TSignalColorBandTool, TChartTool)
 
-  explicit TSignalColorBandTool(TComponent* AOwner) : TChartTool(AOwner) {}
+  explicit TSignalColorBandTool(TComponent* AOwner);
   static void DeclareProperties(TPropertyBuilder<TSignalColorBandTool>& P);
   static const char* Description() { return "Color box"; }
   static const char* EditorClassName() { return "TSignalColorBandToolEditor"; }
+  std::string GetEditorClassName() const override { return EditorClassName(); }
 
   double LeftValue() const { return FValue[lbLeft]; }
   void SetLeftValue(double Value) { SetValue(lbLeft, Value); }
@@ -86,6 +98,19 @@ class TSignalColorBandTool : public TChartTool {
   void SetDrawBehind(bool Value);
   bool DrawBehindAxes() const { return FDrawBehindAxes; }
   void SetDrawBehindAxes(bool Value);
+  /// Pattern and gradient of the fill (its colour and transparency are Color and Transparency).
+  TChartBrush* Brush() const { return FBrush.get(); }
+  /// Outline of the band.
+  TChartPen* Pen() const { return FPen.get(); }
+  /// The line of an edge, drawn while the edge can be dragged.
+  TChartPen* LinePen(TLineBorder Edge) const { return FLinePens[Edge].get(); }
+  TChartPen* LeftLinePen() const { return LinePen(lbLeft); }
+  TChartPen* RightLinePen() const { return LinePen(lbRight); }
+  TChartPen* TopLinePen() const { return LinePen(lbTop); }
+  TChartPen* BottomLinePen() const { return LinePen(lbBottom); }
+  /// The cursor while the mouse is over the band.
+  TBandCursor Cursor() const { return FCursor; }
+  void SetCursor(TBandCursor Value) { FCursor = Value; }
 
   /// The band in pixels of Geometry; empty when it lies outside the visible range.
   QRect BandRect(const TChartGeometry& Geometry) const;
@@ -108,6 +133,10 @@ private:
   int EdgeAt(int X, int Y) const;
   void Repaint();
 
+  std::unique_ptr<TChartBrush> FBrush;
+  std::unique_ptr<TChartPen> FPen;
+  std::unique_ptr<TChartPen> FLinePens[4];
+  TBandCursor FCursor = bcDefault;
   double FValue[4] = {0, 0, 0, 0};
   bool FResize[4] = {false, false, false, false};
   TColor FColor = clWhite;

@@ -15,6 +15,7 @@ class TSignalMarkTool : public TCursorMarkTool {
   static void DeclareProperties(TPropertyBuilder<TSignalMarkTool>& P);
   static const char* Description() { return "Signal mark cursor"; }
   static const char* EditorClassName() { return "TSignalMarkToolEditor"; }
+  std::string GetEditorClassName() const override { return EditorClassName(); }
 
   /// Only a signal chart (or nil); EKalvoException "TSignalChart type required!" otherwise.
   void SetParentComponent(TComponent* Value) override;
