@@ -18,8 +18,6 @@ namespace kalvo {
 
 namespace {
 
-TColor FromQColor(const QColor& C) { return C.red() | (C.green() << 8) | (C.blue() << 16); }
-
 // "psDashDot" → "Dash Dot": the value names without their type prefix, words apart.
 QString ValueCaption(const std::string& Name) {
   size_t i = 0;
