@@ -73,6 +73,7 @@ TSignalRecordingForm::TSignalRecordingForm() {
 
   FGraph = std::make_unique<TRecordingGraph>(*RecorderAppState);
   FGraph->OnBufferProcessed = [this] { UpdateStatusBar(); };
+  FGraph->SignalIn->OnOverrun = [this](TObject*) { UpdateStatusBar(); };
   FGraph->OnRecordingFailed = [this](const std::string& m) { RecordingFailed(m); };
   FGraph->OnStart = [this] {
     if (FStreamMode == 0) FGraph->DisplayTimer->SetEnabled(true);

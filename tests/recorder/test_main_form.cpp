@@ -192,6 +192,25 @@ TEST_F(RecorderFormTest, ARemovedCardStopsTheRecordingWithAMessage) {
   EXPECT_EQ(ReadWav(Path("take.wav")).Samples.size(), size_t(2 * 32768));
 }
 
+TEST_F(RecorderFormTest, OverrunsAreShownWithTheFramesTheyLost) {
+  StartProgram();
+  DialogAnswer = Path("take.wav");
+  Fake.CaptureSource = Bytes(StereoTone(6, 1000, 9000));
+  Form->Action("Start")->trigger();
+  // The main thread stays away while the card fills all four buffers and one buffer more.
+  Fake.Advance(5 * 32768);
+  ProcessMessages();
+  Run(32768);  // the gap is reported before the buffer after it
+  const std::string status = Form->StatusPanel(1)->text().toStdString();
+  EXPECT_NE(status.find("overruns: 1 (32768 frames lost)"), std::string::npos) << status;
+  Form->Action("Stop")->trigger();
+  // The lost frames are a gap in the file, the rest is whole.
+  const std::vector<int16_t> fed = StereoTone(6, 1000, 9000);
+  std::vector<int16_t> want(fed.begin(), fed.begin() + 2 * 4 * 32768);
+  want.insert(want.end(), fed.begin() + 2 * 5 * 32768, fed.begin() + 2 * 6 * 32768);
+  EXPECT_EQ(ReadWav(Path("take.wav")).Samples, want);
+}
+
 // The main window on a real X server (the recorder_screens ctest entry runs it under Xvfb): the
 // tool bar shows every control without an overflow menu, and the status bar shows the format and
 // what was recorded. The picture lands in KALVO_SCREEN_DIR.
