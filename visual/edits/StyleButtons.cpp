@@ -8,10 +8,11 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include "platform/qt/ColorDialogs.h"
+#include "platform/qt/ColorDialog.h"
 #include "platform/qt/EventSemantics.h"
 #include "platform/qt/HandleException.h"
 #include "platform/rtl/Objects.h"
+#include "visual/chart/ChartColors.h"
 #include "visual/edits/KalComCtrls.h"
 
 namespace kalvo {
@@ -113,7 +114,7 @@ void TColorButton::SetColor(TColor Value) {
 
 void TColorButton::Pick() {
   QColor c = ToQColor(FColor);
-  if (!PickColor(c)) return;
+  if (!ChooseColor(c)) return;
   SetColor(FromQColor(c));
   if (OnChange) OnChange(FColor);
 }

@@ -9,6 +9,7 @@
 #include "visual/forms/KalvoEdit.h"
 #include "visual/forms/SpectrumForms.h"
 #include "visual/forms/TimeAnaForm.h"
+#include "visual/surface/SurfacePlotEdit.h"
 
 namespace kalvo {
 
@@ -27,7 +28,8 @@ const char* const FormNames[] = {"TTimeAnaForm",
                                  "TSpectrumMarkToolEditor",
                                  "TSignalMarkToolEditor",
                                  "TAxisScaleToolEditor",
-                                 "TSignalColorBandToolEditor"};
+                                 "TSignalColorBandToolEditor",
+                                 "TSurfacePlotEditor"};
 }
 
 void RegisterEditorForms() {
@@ -47,6 +49,7 @@ void RegisterEditorForms() {
   RegisterFormClass("TSignalMarkToolEditor", [] { return new TSignalMarkToolEditor; });
   RegisterFormClass("TAxisScaleToolEditor", [] { return new TAxisScaleToolEditor; });
   RegisterFormClass("TSignalColorBandToolEditor", [] { return new TSignalColorBandToolEditor; });
+  RegisterFormClass("TSurfacePlotEditor", [] { return new TSurfacePlotEditor; });
 }
 
 void UnRegisterEditorForms() {
