@@ -19,6 +19,7 @@
 #include "signal/analysis/FrequencyAnalyzer.h"
 #include "signal/analysis/FrequencyPeaks.h"
 #include "visual/chart/ChartExport.h"
+#include "visual/chart/editor/ChartEditor.h"
 #include "visual/chart/series/FastLineSeries.h"
 
 namespace kalvo {
@@ -63,6 +64,7 @@ TDualChChartsForm::TDualChChartsForm()
 
 TDualChChartsForm::~TDualChChartsForm() {
   // A docked panel belongs to the host's widgets now: it is freed here, wherever it is.
+  FChartEditor.reset();  // closes an open editor before its chart goes
   for (auto& panel : FPagePanels) delete panel.data();
   delete FPages;
 }

@@ -30,6 +30,7 @@ namespace kalvo {
 
 class TAnalysisChart;
 class TChart;
+class TChartEditor;
 class TSignal;
 class TSignalChart;
 class TSlotsToChartForm;
@@ -93,6 +94,8 @@ public:
   /// Chart Index's report panel (nil for a signal chart).
   QWidget* ReportPanel(int Index) const { return FCharts.at(static_cast<size_t>(Index)).ReportPanel; }
   TSlotsToChartForm* SlotsToChartForm() const { return FSlotsToChart.get(); }
+  /// The chart editor the edit actions open (title "Editing chart...").
+  TChartEditor* ChartEditor() const { return FChartEditor.get(); }
   /// The page control that holds the panels while they are not docked (never shown).
   QTabWidget* PageControl() const { return FPages; }
 
@@ -169,6 +172,7 @@ private:
   std::array<QPointer<QWidget>, 3> FPagePanels;
   QPointer<QWidget> FDocked;
   std::unique_ptr<TSlotsToChartForm> FSlotsToChart;
+  std::unique_ptr<TChartEditor> FChartEditor;
   QTimer* FUpdateTimer = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include "analyzer/chartforms/SlotsToChartForm.h"
 #include "platform/qt/EventSemantics.h"
 #include "platform/qt/HandleException.h"
+#include "visual/chart/editor/ChartEditor.h"
 #include "visual/chart/series/PointSeries.h"
 
 namespace kalvo {
@@ -237,8 +238,11 @@ void TDualChChartsForm::BuildActionSet(TActionSet& Set, bool Upper) {
   QObject::connect(Set.PeakScaleReset, &QAction::triggered, FPages, [this, set] {
     RunGuarded([&] { PeakScaleReset(set->Chart); });
   });
-  // The chart editor comes with the chart actions; until then the action shows but does nothing.
-  Set.Edit->setEnabled(false);
+  QObject::connect(Set.Edit, &QAction::triggered, FPages, [this, set] {
+    if (!set->Chart) return;
+    FChartEditor->SetChart(set->Chart);
+    FChartEditor->Execute();
+  });
 }
 
 void TDualChChartsForm::AddSignalTools(int Index, bool Upper, const char* Letters) {
@@ -367,6 +371,8 @@ QWidget* TDualChChartsForm::BuildPagePanel(const char* Name, QWidget* Top, QWidg
 void TDualChChartsForm::BuildPages() {
   FPages = new QTabWidget;
   FPages->setObjectName("DualChChartsPages");
+  FChartEditor = std::make_unique<TChartEditor>(nullptr);
+  FChartEditor->SetTitle("Editing chart...");
   BuildChart(0, "LeftSignalChart", false);
   BuildChart(1, "RightSignalChart", false);
   BuildChart(2, "LeftSpectrumChart", true);

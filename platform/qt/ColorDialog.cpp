@@ -14,7 +14,7 @@ TColorDialogHandler& Handler() {
 
 bool QtColor(QColor& Color) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;  // nobody to ask
-  const QColor c = QColorDialog::getColor(Color, nullptr, "Color");
+  const QColor c = QColorDialog::getColor(Color, QApplication::activeWindow(), "Color");
   if (!c.isValid()) return false;
   Color = c;
   return true;

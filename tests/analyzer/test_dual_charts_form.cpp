@@ -19,6 +19,7 @@
 #include "tests/analyzer/DialogAnswers.h"
 #include "tests/analyzer/DualChartsFixture.h"
 #include "tests/visual/FormsFixture.h"
+#include "visual/chart/editor/ChartEditor.h"
 #include "visual/chart/series/FastLineSeries.h"
 
 namespace kalvo {
@@ -349,6 +350,18 @@ TEST(DualChChartsForm, EachToolBarBoxSetsItsOwnChart) {
       EXPECT_EQ(c.Setting(other), before) << c.Box << " leaves the paired chart";
     }
   }
+}
+
+TEST(DualChChartsForm, EditActionsOpenTheChartEditorOnTheirViewsChart) {
+  Fixture f(1);
+  f.Form->SetupView(vmSignalAndSpectrum, f.Host);
+  f.Form->Action("BottomChartSSActionEditor")->trigger();
+  ASSERT_NE(f.Form->ChartEditor()->Form(), nullptr);
+  EXPECT_EQ(f.Form->ChartEditor()->Chart(), f.Form->Charts(5));
+  EXPECT_EQ(f.Form->ChartEditor()->Form()->windowTitle(), "Editing chart...");
+  f.Form->SetupView(vmTimeSignal, f.Host);
+  f.Form->Action("UpperChartSSActionEditor")->trigger();
+  EXPECT_EQ(f.Form->ChartEditor()->Chart(), f.Form->Charts(0));
 }
 
 }  // namespace

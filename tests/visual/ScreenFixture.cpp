@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
@@ -64,8 +65,11 @@ std::vector<std::string> ClippedWidgets(QWidget& Window) {
     const QWidget* parent = w->parentWidget();
     if (!QRect(QPoint(0, 0), parent->size()).contains(w->geometry()))
       faults.push_back(Describe(w) + " sticks out of " + Describe(parent));
+    // A spin box lays out its own frameless line edit: the spin box is measured, not the edit.
+    if (qobject_cast<QLineEdit*>(w) && qobject_cast<QAbstractSpinBox*>(w->parentWidget())) continue;
     const bool textual = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) ||
-                         qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w);
+                         qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||
+                         qobject_cast<QAbstractSpinBox*>(w);
     auto* button = qobject_cast<QAbstractButton*>(w);
     if (!textual || (button && button->text().isEmpty())) continue;  // arrows and icons have no text to cut
     // An editable combo box's own edit has no frame: the combo box is measured instead.

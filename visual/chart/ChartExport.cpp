@@ -18,14 +18,13 @@
 
 namespace kalvo {
 
-namespace {
-
-// Replaces FileName by Bytes in one step (a temporary file renamed over it).
-void WriteWhole(const std::string& FileName, const QByteArray& Bytes) {
+void WriteFileWhole(const std::string& FileName, const QByteArray& Bytes) {
   QSaveFile file(QString::fromStdString(FileName));
   if (!file.open(QIODevice::WriteOnly) || file.write(Bytes) != Bytes.size() || !file.commit())
     throw EFCreateError("Cannot create file \"" + FileName + "\". " + file.errorString().toStdString());
 }
+
+namespace {
 
 QSize ScreenSize(const TChart& Chart) { return Chart.size().isEmpty() ? QSize(640, 480) : Chart.size(); }
 
@@ -144,14 +143,14 @@ QImage ChartImage(TChart& Chart, const TChartExportFormat& Format) {
 }  // namespace
 
 void SaveChartToSvg(TChart& Chart, const std::string& FileName, const TChartExportFormat& Format) {
-  WriteWhole(FileName, SvgDocument(Chart, Format));
+  WriteFileWhole(FileName, SvgDocument(Chart, Format));
 }
 
 void SaveChartToPng(TChart& Chart, const std::string& FileName, const TChartExportFormat& Format) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   ChartImage(Chart, Format).save(&buffer, "PNG");
-  WriteWhole(FileName, buffer.data());
+  WriteFileWhole(FileName, buffer.data());
 }
 
 void CopyChartToClipboard(TChart& Chart) {
@@ -171,7 +170,7 @@ void SaveChartToPdf(TChart& Chart, const std::string& FileName) {
     QPainter canvas(&pdf);
     PaintChartScaled(Chart, canvas, QRect(QPoint(0, 0), QSize(pdf.width(), pdf.height())));
   }
-  WriteWhole(FileName, buffer.data());
+  WriteFileWhole(FileName, buffer.data());
 }
 
 void PrintChart(TChart& Chart, QPrinter& Printer) {

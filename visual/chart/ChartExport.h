@@ -6,6 +6,7 @@
 
 #include <string>
 
+class QByteArray;
 class QPainter;
 class QPrinter;
 class QRect;
@@ -13,6 +14,10 @@ class QRect;
 namespace kalvo {
 
 class TChart;
+
+/// Replaces FileName by Bytes in one step (a temporary file renamed over it), so that a failed
+/// write leaves an existing file as it was; EFCreateError "Cannot create file "X". reason".
+void WriteFileWhole(const std::string& FileName, const QByteArray& Bytes);
 
 /// Size and resolution of an image or SVG export.
 struct TChartExportFormat {

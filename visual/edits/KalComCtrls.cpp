@@ -102,9 +102,10 @@ TCplx TKalFloatEdit::ClampValue(const TCplx& Z) const {
   return r;
 }
 
-void TKalFloatEdit::SetComplexValue(const TCplx& Z) {
-  const TCplx c = ClampValue(Z);
-  setText(QString::fromStdString(FScientific ? CplxToStr(c, 0, 7) : FormatCplx(c, FReFormat, FImFormat)));
+void TKalFloatEdit::SetComplexValue(const TCplx& Z) { setText(QString::fromStdString(TextOf(ClampValue(Z)))); }
+
+std::string TKalFloatEdit::TextOf(const TCplx& Z) const {
+  return FScientific ? CplxToStr(Z, 0, 7) : FormatCplx(Z, FReFormat, FImFormat);
 }
 
 void TKalFloatEdit::SetValue(const std::string& Text) {

@@ -154,6 +154,8 @@ public:
   TCplx GetComplexValue() const;
   /// Clamps Z and shows it (general format with 7 digits when Scientific, else the masks).
   void SetComplexValue(const TCplx& Z);
+  /// The text Z is shown as (not clamped).
+  std::string TextOf(const TCplx& Z) const;
   /// Z inside the limits, each part on its own; no limits when both are 0.
   TCplx ClampValue(const TCplx& Z) const;
 

@@ -8,17 +8,16 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include "platform/qt/ColorDialogs.h"
+#include "platform/qt/ColorDialog.h"
 #include "platform/qt/EventSemantics.h"
 #include "platform/qt/HandleException.h"
 #include "platform/rtl/Objects.h"
+#include "visual/chart/ChartColors.h"
 #include "visual/edits/KalComCtrls.h"
 
 namespace kalvo {
 
 namespace {
-
-TColor FromQColor(const QColor& C) { return C.red() | (C.green() << 8) | (C.blue() << 16); }
 
 // "psDashDot" → "Dash Dot": the value names without their type prefix, words apart.
 QString ValueCaption(const std::string& Name) {
@@ -115,7 +114,7 @@ void TColorButton::SetColor(TColor Value) {
 
 void TColorButton::Pick() {
   QColor c = ToQColor(FColor);
-  if (!PickColor(c)) return;
+  if (!ChooseColor(c)) return;
   SetColor(FromQColor(c));
   if (OnChange) OnChange(FColor);
 }

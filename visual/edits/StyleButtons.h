@@ -14,7 +14,7 @@ namespace kalvo {
 
 class TPersistent;
 
-/// A push button with a swatch of its colour; a click asks for a colour (through PickColor) and
+/// A push button with a swatch of its colour; a click asks for a colour (through ChooseColor) and
 /// reports a choice through OnChange.
 class TColorButton : public QPushButton {
 public:

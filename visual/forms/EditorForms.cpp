@@ -4,11 +4,14 @@
 #include "visual/forms/AudioForms.h"
 #include "visual/forms/FastLineEdit.h"
 #include "visual/forms/ChartToolPages.h"
+#include "visual/forms/FIRDesign.h"
 #include "visual/forms/FileReadForm.h"
 #include "visual/forms/GridSeriesEdit.h"
 #include "visual/forms/KalvoEdit.h"
+#include "visual/forms/SignalGen.h"
 #include "visual/forms/SpectrumForms.h"
 #include "visual/forms/TimeAnaForm.h"
+#include "visual/surface/SurfacePlotEdit.h"
 
 namespace kalvo {
 
@@ -27,7 +30,10 @@ const char* const FormNames[] = {"TTimeAnaForm",
                                  "TSpectrumMarkToolEditor",
                                  "TSignalMarkToolEditor",
                                  "TAxisScaleToolEditor",
-                                 "TSignalColorBandToolEditor"};
+                                 "TSignalColorBandToolEditor",
+                                 "TSurfacePlotEditor",
+                                 "TFIRDesignForm",
+                                 "TSignalGenForm"};
 }
 
 void RegisterEditorForms() {
@@ -35,6 +41,8 @@ void RegisterEditorForms() {
   RegisterFormClass("TFileReadDialogForm", [] { return new TFileReadDialogForm; });
   RegisterFormClass("TSignalInDialogForm", [] { return new TSignalInDialogForm; });
   RegisterFormClass("TSignalOutDialogForm", [] { return new TSignalOutDialogForm; });
+  RegisterFormClass("TFIRDesignForm", [] { return new TFIRDesignForm; });
+  RegisterFormClass("TSignalGenForm", [] { return new TSignalGenForm; });
   RegisterFormClass("TSpectrumAnaForm", [] { return new TSpectrumAnaForm; });
   RegisterFormClass("TCrossSpectrumAnaForm", [] { return new TCrossSpectrumAnaForm; });
   // The higher-order analyzer names "TBispectrumAnaForm": the look-up ignores letter case.
@@ -47,6 +55,7 @@ void RegisterEditorForms() {
   RegisterFormClass("TSignalMarkToolEditor", [] { return new TSignalMarkToolEditor; });
   RegisterFormClass("TAxisScaleToolEditor", [] { return new TAxisScaleToolEditor; });
   RegisterFormClass("TSignalColorBandToolEditor", [] { return new TSignalColorBandToolEditor; });
+  RegisterFormClass("TSurfacePlotEditor", [] { return new TSurfacePlotEditor; });
 }
 
 void UnRegisterEditorForms() {

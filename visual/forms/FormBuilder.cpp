@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include "numeric/scalar/KalMathText.h"
+#include "platform/rtl/SysUtils.h"
 #include "visual/edits/KalComCtrls.h"
 
 namespace kalvo {
@@ -41,6 +43,17 @@ QLabel* MakeLabel(const char* Name, const std::string& Text) {
   auto* l = new QLabel(QString::fromStdString(Text));
   l->setObjectName(Name);
   return l;
+}
+
+bool StoreShown(const TKalFloatEdit& Edit, double& Field) {
+  const std::string text = Edit.Value();
+  if (text == Edit.TextOf(TCplx{static_cast<TSample>(Field), 0})) return true;
+  try {
+    Field = StrToSample(text);
+    return true;
+  } catch (const EConvertError&) {
+    return false;
+  }
 }
 
 }  // namespace kalvo

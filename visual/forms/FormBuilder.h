@@ -35,5 +35,8 @@ TKalFloatEdit* MakeFloatEdit(const TFloatEditSpec& Spec);
 QComboBox* MakeCombo(const char* Name, std::initializer_list<const char*> Items);
 QCheckBox* MakeCheck(const char* Name, const char* Caption, const char* Hint = nullptr);
 QLabel* MakeLabel(const char* Name, const std::string& Text);
+/// Field := the number Edit holds, unless Edit shows Field itself: showing a stored value must not
+/// round it to the edit's digits. False (Field unchanged) when the text is not a number.
+bool StoreShown(const TKalFloatEdit& Edit, double& Field);
 
 }  // namespace kalvo

@@ -134,12 +134,13 @@ void TKalGridView::LoadTemplate() {
 
 void TKalGridView::AppendLine(bool Define) {
   if (!FComboBox || FComboBox->count() == 0) throw Exception("Define template name first.");
+  // The new row's check mark is no user's choice: made with the events off.
+  bool saved;
+  DisableEvents(saved);
   auto* item = new QTreeWidgetItem(this);
   item->setText(0, QString::number(topLevelItemCount()));
   item->setCheckState(0, Qt::Checked);
   item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-  bool saved;
-  DisableEvents(saved);
   if (Define && OnKalLineDefinition) OnKalLineDefinition(this, topLevelItemCount() - 1, item);
   RestoreEvents(saved);
   SelectRow(topLevelItemCount() - 1);

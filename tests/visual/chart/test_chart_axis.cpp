@@ -174,7 +174,6 @@ TEST_F(ChartAxisTicks, IncrementIsTheSmallestStep) {
     for (size_t i = 1; i < ticks.size(); ++i) EXPECT_DOUBLE_EQ(ticks[i] - ticks[i - 1], c.Step);
     for (double t : ticks) EXPECT_DOUBLE_EQ(std::remainder(t, c.Increment), 0) << t;
     for (double m : a.MinorTickValues()) EXPECT_NEAR(std::remainder(m, c.Increment), 0, 1e-9) << m;
-    }
   }
 }
 

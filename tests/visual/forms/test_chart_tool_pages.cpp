@@ -12,7 +12,7 @@
 #include <QTest>
 #include <functional>
 
-#include "platform/qt/ColorDialogs.h"
+#include "platform/qt/ColorDialog.h"
 #include "platform/qt/FormFactory.h"
 #include "tests/visual/FormsFixture.h"
 #include "visual/chart/gallery/ChartGallery.h"

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QColor>
 #include <QLabel>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "signal/analysis/BifrequencyAnalyzer.h"
 #include "signal/analysis/CrossFrequencyAnalyzer.h"
@@ -13,18 +15,23 @@
 #include "tests/visual/FormsFixture.h"
 #include "tests/visual/ScreenFixture.h"
 #include "platform/audio/FakeAudio.h"
+#include "signal/processing/Generator.h"
+#include "signal/processing/SignalFilter.h"
 #include "signalio/SignalRead.h"
 #include "signalio/sound/AudioSignal.h"
 #include "visual/forms/AudioForms.h"
+#include "visual/chart/Chart.h"
+#include "visual/forms/FIRDesign.h"
 #include "visual/forms/FileReadForm.h"
 #include "visual/chart/series/SignalSeries.h"
 #include "visual/chart/tools/ScaleTools.h"
 #include "visual/chart/tools/SignalMarkTool.h"
 #include "visual/edits/StyleButtons.h"
 #include "visual/forms/ChartToolPages.h"
+#include "visual/forms/SignalGen.h"
 #include "visual/forms/SpectrumForms.h"
-#include "visual/grids/KalGridView.h"
 #include "visual/forms/TimeAnaForm.h"
+#include "visual/grids/KalGridView.h"
 
 namespace kalvo {
 namespace {
@@ -243,6 +250,93 @@ TEST_F(Screens, SpectrumMarksOnTheFrequencyAxis) {
   // The title below the second line.
   const QRect title(g.Plot.left(), g.Plot.bottom() + 5 + 2 * h, g.Plot.width(), h + 8);
   EXPECT_GT(test::DarkPixels(img, title), 50);
+}
+
+/// Pixels in Area of a strong blue (the response line).
+int BluePixels(const QImage& Image, const QRect& Area) {
+  int n = 0;
+  for (int y = Area.top(); y <= Area.bottom(); ++y)
+    for (int x = Area.left(); x <= Area.right(); ++x) {
+      const QColor c = Image.pixelColor(x, y);
+      if (c.blue() > 160 && c.red() < 100 && c.green() < 100) ++n;
+    }
+  return n;
+}
+
+/// Pixels of the selected row's second column that stand out from the row's background (its
+/// text drawn in a colour that can be read on the highlight).
+int SelectedRowText(QTreeWidget& Grid, const QImage& Image) {
+  const QRect cell = Grid.visualRect(Grid.model()->index(Grid.currentIndex().row(), 1));
+  const QPoint origin = Grid.viewport()->mapTo(Grid.window(), cell.topLeft());
+  const double scale = Image.width() / double(Grid.window()->width());
+  const QRect area(origin * scale, cell.size() * scale);
+  const QColor back = Image.pixelColor(area.left() + 2, area.top() + 2);
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c = Image.pixelColor(x, y);
+      if (std::abs(c.lightness() - back.lightness()) > 100) ++n;
+    }
+  return n;
+}
+
+TEST_F(Screens, FilterDesignForm) {
+  KALVO_REQUIRE_DISPLAY();
+  TSignalFilter filter(nullptr);
+  filter.SetResponse(rstFIR);
+  filter.SetFirMethod(fimParksMcClellan);
+  filter.SetNormalizedFrequency(1000);
+  filter.Filters()->NewTemplate("Lowpass");
+  filter.Filters()->Template()->Add(new TBandFilterRecord{0, 100, 1, 0.1, 0, true});
+  filter.Filters()->Template()->Add(new TBandFilterRecord{150, 500, 0, 60, 0, true});
+  auto* f = new TFIRDesignForm;
+  f->LoadFilter(&filter, true);
+  CheckPages(*f, *f->PageControl(), "filter_design_form");
+  f->PageControl()->setCurrentIndex(1);
+  const QImage img = test::GrabOnScreen(*f, "filter_design_form_designer");
+  // The designed response is drawn as a line across the chart, and the band rows are written.
+  const QRect chart = test::AreaOf(*f->ResponseChart(), img);
+  EXPECT_GT(BluePixels(img, chart), chart.width() / 2);
+  EXPECT_GT(test::DarkPixels(img, test::AreaOf(*f->BandsBox()->viewport(), img)), 100);
+  EXPECT_GT(SelectedRowText(*f->BandsBox(), img), 30) << "the selected band's range is readable";
+  // The check verdict is shown beside the bands.
+  EXPECT_GT(test::DarkPixels(img, test::AreaOf(*f->findChild<QLabel*>("FilterLabel"), img)), 30);
+  f->close();
+  delete f;
+}
+
+TEST_F(Screens, SignalGeneratorForm) {
+  KALVO_REQUIRE_DISPLAY();
+  TSignalGenerator gen(nullptr);
+  gen.Sounds()->NewTemplate("Modulated tone");
+  auto line = [](uint8_t Kind, uint8_t Type, std::array<double, 7> P) {
+    TFuncSignalRecord l;
+    l.Active = 1;
+    l.Kind = Kind;
+    l.Function = Kind == fkOperator ? 17 : Type;
+    l.Operator = Kind == fkOperator ? Type : 14;
+    l.P = P;
+    return l;
+  };
+  TFuncSignalList& lines = *gen.Sounds()->GetTemplate();
+  lines.AddLine(line(fkFunction, gfChirp, {10, 0, 1, 0, 200, 1, 1}));
+  lines.AddLine(line(fkFunction, gfSine, {5, 90, 0.5, 0, 0, 0, 0}));
+  lines.AddLine(line(fkOperator, goMul, {}));
+  auto* f = new TSignalGenForm;
+  f->LoadGenerator(&gen, true);
+  const QImage img = test::GrabOnScreen(*f, "signal_generator_form");
+  EXPECT_EQ(test::ClippedWidgets(*f), std::vector<std::string>{});
+  EXPECT_EQ(test::TabOrderFaults(*f), std::vector<std::string>{});
+  // The chirp's seven parameters are captioned and filled, the rows are named.
+  for (int k = 0; k < 7; ++k) {
+    const std::string n = std::to_string(k);
+    EXPECT_GT(test::DarkPixels(img, test::AreaOf(*f->findChild<QLabel*>(("Label" + n + "x").c_str()), img)), 20) << k;
+    EXPECT_GT(test::DarkPixels(img, test::AreaOf(*f->findChild<QWidget*>(("Edit" + n + "x").c_str()), img)), 20) << k;
+  }
+  EXPECT_GT(test::DarkPixels(img, test::AreaOf(*f->SignalBox()->viewport(), img)), 150);
+  EXPECT_GT(SelectedRowText(*f->SignalBox(), img), 30) << "the selected line's name is readable";
+  f->close();
+  delete f;
 }
 
 // A 1 kHz tone with its second harmonic, 4096 samples at 44.1 kHz.

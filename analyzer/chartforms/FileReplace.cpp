@@ -1,4 +1,4 @@
-#include "analyzer/app/SettingsFile.h"
+#include "analyzer/chartforms/FileReplace.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,0 +1,483 @@
+#include "recorder/main/SignalRecording.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "analyzer/chartforms/CommonRoutines.h"
+#include "analyzer/chartforms/FileReplace.h"
+#include "numeric/Kalvo.h"
+#include "platform/qt/FileDialogs.h"
+#include "platform/qt/HandleException.h"
+#include "platform/qt/MessageService.h"
+#include "platform/qt/Settings.h"
+#include "platform/qt/UserFolders.h"
+#include "recorder/app/AppConfigVantrel.h"
+#include "signal/utils/FrequencyUtils.h"
+#include "visual/chart/Chart.h"
+
+namespace kalvo {
+
+namespace {
+
+constexpr const char* RegistrySection = "Settings";
+constexpr const char* SettingsFilter = "Settings file|*.sav";
+
+std::string FileNameOnly(const std::string& Path) { return std::filesystem::path(Path).filename().string(); }
+
+std::string Lower(std::string S) {
+  for (char& c : S) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return S;
+}
+
+std::string WithoutAccelerator(std::string S) {
+  std::erase(S, '&');
+  return S;
+}
+
+std::string ExeFolderFile(const std::string& Name) {
+  return (std::filesystem::path(ProgramExecutable()).parent_path() / Name).string();
+}
+
+std::string Megabytes(int64_t Bytes) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.1f MB", static_cast<double>(Bytes) / 1048576.0);
+  return b;
+}
+
+int64_t FileBytes(const std::string& Path) {
+  std::error_code ec;
+  const auto n = std::filesystem::file_size(Path, ec);
+  return ec ? 0 : static_cast<int64_t>(n);
+}
+
+}  // namespace
+
+TSignalRecordingForm::TSignalRecordingForm() {
+  setObjectName("SignalRecordingForm");
+  // 1-3: the title ends in " (32)", and so does the registry key.
+  if (!ApplicationTitle().ends_with(" (32)")) SetApplicationTitle(ApplicationTitle() + " (32)");
+  if (KalvoController) KalvoController->SetThreadCount(1);
+  FSettingsRegistry = std::make_unique<TRegistryIniFile>("\\Software\\Veltar Research\\" + ApplicationTitle());
+  setWindowTitle(QString::fromStdString(ApplicationTitle()));
+
+  FGraph = std::make_unique<TRecordingGraph>(*RecorderAppState);
+  FGraph->OnBufferProcessed = [this] { UpdateStatusBar(); };
+  FGraph->SignalIn->OnOverrun = [this](TObject*) { UpdateStatusBar(); };
+  FGraph->OnRecordingFailed = [this](const std::string& m) { RecordingFailed(m); };
+  FGraph->OnStart = [this] {
+    if (FStreamMode == 0) FGraph->DisplayTimer->SetEnabled(true);
+  };
+  BuildLayout();
+
+  // 5-7: the chart form on the two slots, one per input channel.
+  FDualChChartsForm = std::make_unique<TDualChChartsForm>();
+  TSlotList* slotList = RecorderAppState->SlotList();
+  slotList->SetCount(2);
+  for (int i = 0; i < 2; ++i) slotList->Items(i)->SetHasValidData(false);
+  FDualChChartsForm->SetSlotList(slotList);
+  FDualChChartsForm->SetOnGetSlotAnalysis([this](int i, bool s) { return GetSlotAnalysis(i, s); });
+  FSlotSelectionBox->setCurrentIndex(0);
+  ShowView(vmTimeSignal);
+
+  // 12-13: the settings file the registry names, else the defaults.
+  const std::string userConfig = GetConfigFileName();
+  FSettingsFileName = FSettingsRegistry->ReadString(RegistrySection, "LastFileName", userConfig);
+  if (FSettingsFileName.empty()) FSettingsFileName = userConfig;
+  std::error_code ec;
+  if (std::filesystem::exists(FSettingsFileName, ec)) {
+    try {
+      LoadSettingsFile(FSettingsFileName);
+    } catch (const std::exception& e) {
+      ShowException(e);
+    }
+  } else {
+    LoadDefaultSettings();
+  }
+  ShowSettingsFileName();
+  ShowView(FViewMode);
+}
+
+TSignalRecordingForm::~TSignalRecordingForm() {
+  // Everything recorded so far goes into the files before the settings are written.
+  if (FGraph->Recording()) RunGuarded([this] { FGraph->Stop(); });
+  std::unique_ptr<TRegistryIniFile> registry = std::move(FSettingsRegistry);
+  try {
+    SaveSettingsFile(FSettingsFileName);
+    registry->WriteString(RegistrySection, "LastFileName", FSettingsFileName);
+    registry->UpdateFile();
+  } catch (const std::exception& e) {
+    ShowException(e);
+  }
+  FDualChChartsForm.reset();
+}
+
+// ---- Layout ----
+
+QAction* TSignalRecordingForm::AddAction(QMenu* Menu, const std::string& Caption,
+                                         void (TSignalRecordingForm::*Handler)()) {
+  auto* a = new QAction(QString::fromStdString(Caption), this);
+  if (Handler) connect(a, &QAction::triggered, this, [this, Handler] { RunGuarded([&] { (this->*Handler)(); }); });
+  if (Menu) Menu->addAction(a);
+  FActions[WithoutAccelerator(Caption)] = a;
+  return a;
+}
+
+QAction* TSignalRecordingForm::Action(const std::string& Caption) const {
+  const auto it = FActions.find(Caption);
+  return it == FActions.end() ? nullptr : it->second;
+}
+
+void TSignalRecordingForm::BuildLayout() {
+  using F = TSignalRecordingForm;
+  QMenu* file = menuBar()->addMenu("&File");
+  AddAction(file, "&New...", &F::NewFileActionExecute);
+  file->addSeparator();
+  AddAction(file, "&Save settings...", &F::SaveSettingsActionExecute)->setShortcut(QKeySequence("Ctrl+S"));
+  AddAction(file, "Save settings &As...", &F::SaveSettingsAsActionExecute);
+  AddAction(file, "&Load settings...", &F::LoadSettingsActionExecute)->setShortcut(QKeySequence("Ctrl+L"));
+  file->addSeparator();
+  AddAction(file, "E&xit", &F::ExitActionExecute);
+
+  QMenu* rec = menuBar()->addMenu("&Recording");
+  for (const char* c : {"&Start", "&Pause"}) AddAction(rec, c, nullptr)->setCheckable(true);
+  connect(Action("Start"), &QAction::triggered, this, [this] { RunGuarded([this] { StartActionExecute(); }); });
+  connect(Action("Pause"), &QAction::triggered, this, [this] { RunGuarded([this] { PauseActionExecute(); }); });
+  AddAction(rec, "S&top", &F::StopActionExecute);
+  rec->addAction(Action("New..."));
+  rec->addSeparator();
+  AddAction(rec, "Se&ttings...", nullptr)->setEnabled(false);  // the recording settings dialog comes later
+
+  QMenu* analysis = menuBar()->addMenu("&Analysis");
+  auto* views = new QActionGroup(this);
+  const std::pair<const char*, TViewMode> viewActions[] = {{"&Time signals", vmTimeSignal},
+                                                           {"&Frequency spectrums", vmFrequencySpectrum},
+                                                           {"Time signal &and frequency spectrum", vmSignalAndSpectrum}};
+  for (const auto& [caption, mode] : viewActions) {
+    QAction* a = AddAction(analysis, caption, nullptr);
+    a->setCheckable(true);
+    a->setActionGroup(views);
+    connect(a, &QAction::triggered, this, [this, mode] { ShowView(mode); });
+  }
+  Action("Time signals")->setChecked(true);
+  analysis->addSeparator();
+  for (const char* c : {"Spectrum analyzer &settings...", "&Link channel settings", "&Reset averaging"})
+    AddAction(analysis, c, nullptr)->setEnabled(false);
+  analysis->addSeparator();
+  AddAction(analysis, "&Display configuration...", nullptr)->setEnabled(false);
+
+  QMenu* stream = menuBar()->addMenu("S&tream");
+  auto* streams = new QActionGroup(this);
+  const std::pair<const char*, uint8_t> streamActions[] = {{"&Raw signal", 0}, {"&Energy", 2}, {"E&nvelope", 1}};
+  for (const auto& [caption, mode] : streamActions) {
+    QAction* a = AddAction(stream, caption, nullptr);
+    a->setCheckable(true);
+    a->setActionGroup(streams);
+    connect(a, &QAction::triggered, this, [this, m = mode] { FStreamMode = m; });
+  }
+  Action("Raw signal")->setChecked(true);
+  Action("Envelope")->setEnabled(false);
+  Action("Energy")->setEnabled(false);
+  stream->addSeparator();
+  AddAction(stream, "&Clear buffers", &F::ClearBuffersActionExecute)->setEnabled(false);
+
+  QMenu* help = menuBar()->addMenu("&Help");
+  AddAction(help, "&About...", nullptr)->setEnabled(false);  // the about form comes with the shared dialogs
+
+  const std::pair<const char*, const char*> hints[] = {
+      {"Start", "Start recording"},
+      {"Pause", "Pause recording"},
+      {"Stop", "Stop recording"},
+      {"Time signals", "Display time signal"},
+      {"Frequency spectrums", "Display frequency spectrum"},
+      {"Time signal and frequency spectrum", "Display frequency spectrum and time signal"},
+      {"Reset averaging", "Reset averaging"},
+      {"Clear buffers", "Reinitializes the buffering and preserves recording stream."}};
+  for (const auto& [caption, hint] : hints) Action(caption)->setToolTip(hint);
+
+  // Tool bar and overview chart above the view area.
+  auto* top = new QWidget;
+  auto* topLayout = new QVBoxLayout(top);
+  topLayout->setContentsMargins(0, 0, 0, 0);
+  topLayout->setSpacing(0);
+  auto* bar = new QToolBar("Main");
+  bar->setObjectName("MainToolBar");
+  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  bar->addAction(Action("Start"));
+  bar->addAction(Action("Pause"));
+  bar->addAction(Action("Stop"));
+  bar->addSeparator();
+  QAction* monitor = AddAction(nullptr, "MonitorAction", nullptr);
+  monitor->setText("Monitor");
+  monitor->setCheckable(true);
+  monitor->setChecked(true);
+  monitor->setToolTip(
+      "Enables monitoring of the signal on the screens, or stops them from updating. The recording is not "
+      "interrupted.");
+  connect(monitor, &QAction::toggled, this, [this](bool on) { FGraph->Monitoring = on; });
+  bar->addAction(monitor);
+  bar->addSeparator();
+  for (const char* c : {"Time signals", "Frequency spectrums", "Time signal and frequency spectrum"})
+    bar->addAction(Action(c));
+  bar->addSeparator();
+  for (const char* c : {"Raw signal", "Envelope", "Energy"}) bar->addAction(Action(c));
+  bar->addSeparator();
+  FSlotSelectionBox = new QComboBox;
+  FSlotSelectionBox->setObjectName("SlotSelectionBox");
+  FSlotSelectionBox->addItems({"Left channel", "Right channel"});
+  bar->addWidget(FSlotSelectionBox);
+  bar->addAction(Action("Reset averaging"));
+  topLayout->addWidget(bar);
+  FOverviewChart = new TChart(nullptr, top);
+  FOverviewChart->setObjectName("OverviewChart");
+  FOverviewChart->SetLegendVisible(false);
+  FOverviewChart->setMinimumHeight(90);
+  topLayout->addWidget(FOverviewChart);
+
+  auto* split = new QSplitter(Qt::Vertical);
+  split->addWidget(top);
+  FViewArea = new QStackedWidget;
+  FViewArea->setObjectName("ViewArea");
+  split->addWidget(FViewArea);
+  split->setStretchFactor(1, 1);
+  setCentralWidget(split);
+
+  const int widths[3] = {200, 400, 100};
+  for (int i = 0; i < 3; ++i) {
+    FStatusPanels[i] = new QLabel;
+    FStatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
+    FStatusPanels[i]->setMinimumWidth(widths[i]);
+    statusBar()->addWidget(FStatusPanels[i], i == 1 ? 1 : 0);
+  }
+  resize(1240, 760);
+}
+
+void TSignalRecordingForm::DockViewPanel(QWidget* Panel) {
+  if (FViewArea->indexOf(Panel) < 0) FViewArea->addWidget(Panel);
+  FViewArea->setCurrentWidget(Panel);
+}
+
+void TSignalRecordingForm::ShowView(TViewMode View) {
+  FViewMode = View;
+  if (FDualChChartsForm) FDualChChartsForm->SetupView(View, *this);
+}
+
+TAnalysis* TSignalRecordingForm::GetSlotAnalysis(int SlotIndex, bool Spectrum) {
+  TAnalysisList* list = nullptr;
+  switch (FStreamMode) {
+    case 1: list = Spectrum ? static_cast<TAnalysisList*>(FGraph->EnvelopeSpcList.get()) : FGraph->EnvBufferList.get(); break;
+    case 2: list = Spectrum ? static_cast<TAnalysisList*>(FGraph->EnergySpcList.get()) : FGraph->EnergyBufferList.get(); break;
+    default: list = Spectrum ? static_cast<TAnalysisList*>(FGraph->RawSpcList.get()) : FGraph->RawSignalList.get(); break;
+  }
+  return SlotIndex >= 0 && SlotIndex < list->GetCount() ? list->GetItems(SlotIndex) : nullptr;
+}
+
+// ---- Settings ----
+
+void TSignalRecordingForm::ShowSettingsFileName() {
+  FStatusPanels[2]->setText(QString::fromStdString(FileNameOnly(FSettingsFileName)));
+  FStatusPanels[2]->setToolTip(QString::fromStdString(FSettingsFileName));
+}
+
+void TSignalRecordingForm::LoadSettingsFile(const std::string& FileName) {
+  struct TShowName {
+    TSignalRecordingForm* Form;
+    ~TShowName() { Form->ShowSettingsFileName(); }
+  } showName{this};
+  TFileStream file(FileName, fmOpenRead);
+  RecorderAppState->LoadFromStream(file);
+  TStringList devices;
+  GetWaveInDevices(devices);
+  if (RecorderAppState->RecordingDevice() > devices.Count() - 1) RecorderAppState->SetRecordingDevice(-1);
+  FGraph->RawSpcList->LoadTemplateFromStream(file);
+  FGraph->EnvelopeSpcList->LoadTemplateFromStream(file);
+  FGraph->EnergySpcList->LoadTemplateFromStream(file);
+  // Loading the defaults never makes them the current settings file.
+  if (Lower(FileNameOnly(FileName)) != Lower(DefaultsFileName())) FSettingsFileName = FileName;
+}
+
+void TSignalRecordingForm::SaveSettingsFile(const std::string& FileName) {
+  WriteFileReplacing(FileName, [this](TStream& s) {
+    RecorderAppState->SaveToStream(s);
+    FGraph->RawSpcList->SaveTemplateToStream(s);
+    FGraph->EnvelopeSpcList->SaveTemplateToStream(s);
+    FGraph->EnergySpcList->SaveTemplateToStream(s);
+  });
+  FSettingsFileName = FileName;
+  ShowSettingsFileName();
+}
+
+void TSignalRecordingForm::LoadDefaultSettings() {
+  const std::string defaults = ExeFolderFile(DefaultsFileName());
+  std::error_code ec;
+  if (std::filesystem::exists(defaults, ec))
+    LoadSettingsFile(defaults);
+  else
+    MessageDlg("Default settings file \"" + defaults + "\"  not found!", mtConfirmation, mbOK);
+}
+
+void TSignalRecordingForm::SaveSettingsActionExecute() { SaveSettingsFile(FSettingsFileName); }
+
+void TSignalRecordingForm::SaveSettingsAsActionExecute() {
+  TFileDialogRequest r;
+  r.Save = true;
+  r.Title = "Save settings";
+  r.Filter = SettingsFilter;
+  r.FileName = FSettingsFileName;
+  const TFileDialogAnswer a = RunFileDialog(r);
+  if (!a.Accepted) return;
+  SaveSettingsFile(std::filesystem::path(a.FileName).replace_extension(".sav").string());
+}
+
+void TSignalRecordingForm::LoadSettingsActionExecute() {
+  TFileDialogRequest r;
+  r.Title = "Load settings";
+  r.Filter = SettingsFilter;
+  r.FileName = FSettingsFileName;
+  const TFileDialogAnswer a = RunFileDialog(r);
+  if (!a.Accepted) return;
+  std::error_code ec;
+  if (!std::filesystem::exists(a.FileName, ec)) {
+    MessageDlg("Settings file not found!", mtError, mbOK);
+    return;
+  }
+  LoadSettingsFile(a.FileName);
+  FSettingsFileName = a.FileName;
+  ShowSettingsFileName();
+}
+
+void TSignalRecordingForm::ExitActionExecute() { close(); }
+
+// ---- Recording ----
+
+void TSignalRecordingForm::NewFileActionExecute() {
+  TFileDialogRequest r;
+  r.Save = true;
+  r.Filter = "PCM Audio|*.wav";
+  r.FileName = RecorderAppState->LastRecordingLocation();
+  const TFileDialogAnswer a = RunFileDialog(r);
+  if (!a.Accepted) {
+    Action("Start")->setChecked(false);
+    return;
+  }
+  const TRecordingFileNames names = RecordingFileNames(a.FileName);
+  for (int i = 0; i < RecorderAppState->SlotList()->Count(); ++i)
+    RecorderAppState->SlotList()->Items(i)->SetFileName(names.Raw);
+  FGraph->SetFileNames(a.FileName);
+  std::string folder = std::filesystem::path(names.Raw).parent_path().string();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  RecorderAppState->SetLastRecordingLocation(folder);
+  setWindowTitle(QString::fromStdString("Quorvan - Vantrel (32) - " + names.Raw));
+}
+
+void TSignalRecordingForm::StartActionExecute() {
+  Action("Envelope")->setEnabled(true);
+  Action("Energy")->setEnabled(true);
+  Action("Clear buffers")->setEnabled(true);
+  Action("Load settings...")->setEnabled(false);
+  Action("Start")->setChecked(true);
+  if (FGraph->Recording()) return;
+  if (FGraph->RawSignalWrite->FileName().empty()) NewFileActionExecute();
+  const std::string raw = FGraph->RawSignalWrite->FileName();
+  if (raw.empty()) {
+    Action("Start")->setChecked(false);
+    Action("Load settings...")->setEnabled(true);
+    return;
+  }
+  std::error_code ec;
+  if (std::filesystem::exists(raw, ec) &&
+      MessageDlg("The file " + raw + " already exists. Are you sure you want to overwrite?", mtConfirmation,
+                 mbYes | mbNo) != mrYes) {
+    Action("Start")->setChecked(false);
+    Action("Load settings...")->setEnabled(true);
+    return;
+  }
+  for (int i = 0; i < RecorderAppState->SlotList()->Count(); ++i)
+    RecorderAppState->SlotList()->Items(i)->SetHasValidData(true);
+  try {
+    FGraph->Start();
+  } catch (...) {
+    Action("Start")->setChecked(false);
+    Action("Load settings...")->setEnabled(true);
+    for (int i = 0; i < RecorderAppState->SlotList()->Count(); ++i)
+      RecorderAppState->SlotList()->Items(i)->SetHasValidData(false);
+    throw;
+  }
+  const int bits = FGraph->SignalIn->Quantization();
+  std::string format;
+  SignalFormatDescription(bits == 16 ? prSmallInt : bits == 24 ? prInt24 : prShortInt,
+                          FGraph->SignalIn->ChannelCount(), 0, format, FGraph->SignalIn->SamplingFrequency());
+  FStatusPanels[0]->setText(QString::fromStdString(format));
+  ShowView(FViewMode);
+}
+
+void TSignalRecordingForm::PauseActionExecute() {
+  if (!FGraph->Recording()) {
+    Action("Pause")->setChecked(false);
+    return;
+  }
+  FGraph->SetPaused(Action("Pause")->isChecked());
+}
+
+void TSignalRecordingForm::StopActionExecute() {
+  Action("Load settings...")->setEnabled(true);
+  Action("Start")->setChecked(false);
+  Action("Pause")->setChecked(false);
+  FGraph->Stop();
+  for (int i = 0; i < RecorderAppState->SlotList()->Count(); ++i)
+    RecorderAppState->SlotList()->Items(i)->SetHasValidData(false);
+  UpdateStatusBar();
+  CheckPeakLevels();
+  FGraph->ResetComponents();
+}
+
+void TSignalRecordingForm::CheckPeakLevels() {
+  const int channel = FGraph->CheckPeakLevels();
+  if (channel < 0) return;
+  MessageDlg("The maximum detected peak value of the signal recorded on channel " + std::to_string(channel) +
+                 " is more than 32x smaller than available " + "dynamic range of the A/D. The recording volume was too low and " +
+                 "this results in greater than otherwise " +
+                 "noise and hiss. Consider adjusting the recording volume for the next recording!",
+             mtWarning, mbOK);
+}
+
+void TSignalRecordingForm::ClearBuffersActionExecute() { FGraph->ClearStoreBuffers(); }
+
+void TSignalRecordingForm::RecordingFailed(const std::string& Message) {
+  Action("Load settings...")->setEnabled(true);
+  Action("Start")->setChecked(false);
+  Action("Pause")->setChecked(false);
+  for (int i = 0; i < RecorderAppState->SlotList()->Count(); ++i)
+    RecorderAppState->SlotList()->Items(i)->SetHasValidData(false);
+  UpdateStatusBar();
+  FGraph->ResetComponents();
+  MessageDlg("Recording stopped: " + Message + "\nThe file " + FGraph->RawSignalWrite->FileName() +
+                 " holds everything recorded up to then.",
+             mtError, mbOK);
+}
+
+void TSignalRecordingForm::UpdateStatusBar() {
+  const TSignalWrite& raw = *FGraph->RawSignalWrite;
+  char time[32];
+  const double fs = FGraph->SignalIn->SamplingFrequency();
+  std::snprintf(time, sizeof time, "%.1f s", fs > 0 ? static_cast<double>(FGraph->RecordedFrames()) / fs : 0.0);
+  std::string text = std::string("Recorded: ") + time + ", WAV " + Megabytes(FileBytes(raw.FileName())) + ", envelope " +
+                     Megabytes(FileBytes(FGraph->EnvelopeWrite->FileName())) + ", energy " +
+                     Megabytes(FileBytes(FGraph->EnergyWrite->FileName()));
+  if (FGraph->SignalIn->Overruns() > 0)
+    text += ", overruns: " + std::to_string(FGraph->SignalIn->Overruns()) + " (" +
+            std::to_string(FGraph->SignalIn->LostFrames()) + " frames lost)";
+  FStatusPanels[1]->setText(QString::fromStdString(text));
+}
+
+}  // namespace kalvo

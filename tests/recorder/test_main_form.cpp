@@ -1,0 +1,251 @@
+// The recorder's main form on the fake card: start-up with and without settings, the settings
+// file and the registry value, the device index check, and the recording commands with their
+// messages.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <cstdlib>
+
+#include "platform/qt/FileDialogs.h"
+#include "platform/qt/MessageService.h"
+#include "platform/qt/Settings.h"
+#include "platform/qt/UserFolders.h"
+#include "recorder/app/AppConfigVantrel.h"
+#include "recorder/main/SignalRecording.h"
+#include "tests/platform/qt/QtTestApp.h"
+#include "tests/recorder/RecorderFixture.h"
+
+namespace kalvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecorderFormTest : public RecorderAudioTest {
+protected:
+  void SetUp() override {
+    RecorderAudioTest::SetUp();
+    QtApp();
+    setenv("XDG_DATA_HOME", Path("data").c_str(), 1);
+    TRegistryIniFile::SetRootFolder(Path("config"));
+    SetApplicationTitle("Quorvan - Vantrel");
+    FOldMessages = SetMessageHandler([this](const TMessageRequest& r) {
+      Messages.push_back(r.Text);
+      return r.Buttons & mbYes ? Answer : mrOk;
+    });
+    FOldDialogs = SetFileDialogHandler([this](const TFileDialogRequest& r) {
+      Dialogs.push_back(r);
+      return TFileDialogAnswer{!DialogAnswer.empty(), DialogAnswer, 1};
+    });
+  }
+  void TearDown() override {
+    Form.reset();
+    delete RecorderAppState;
+    RecorderAppState = nullptr;
+    SetMessageHandler(FOldMessages);
+    SetFileDialogHandler(FOldDialogs);
+    TRegistryIniFile::SetRootFolder("");
+    unsetenv("XDG_DATA_HOME");
+    RecorderAudioTest::TearDown();
+  }
+  /// A new run of the program: a fresh state and main form.
+  void StartProgram() {
+    Form.reset();
+    delete RecorderAppState;
+    RecorderAppState = new TRecorderAppState(nullptr);
+    Form = std::make_unique<TSignalRecordingForm>();
+    Form->show();
+  }
+  TRegistryIniFile Registry() const { return TRegistryIniFile("\\Software\\Veltar Research\\Quorvan - Vantrel (32)"); }
+
+  std::unique_ptr<TSignalRecordingForm> Form;
+  std::vector<std::string> Messages;
+  std::vector<TFileDialogRequest> Dialogs;
+  std::string DialogAnswer;
+  TModalResult Answer = mrYes;
+
+private:
+  TMessageHandler FOldMessages;
+  TFileDialogHandler FOldDialogs;
+};
+
+TEST_F(RecorderFormTest, FirstStartWithoutDefaultsFileNamesWhereItWasLookedFor) {
+  StartProgram();
+  const std::string defaults = (fs::path(ProgramExecutable()).parent_path() / DefaultsFileName()).string();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0], "Default settings file \"" + defaults + "\"  not found!");
+  EXPECT_EQ(Form->windowTitle().toStdString(), "Quorvan - Vantrel (32)");
+  EXPECT_EQ(RecorderAppState->SlotList()->Count(), 2);
+  EXPECT_EQ(RecorderAppState->SamplingFrequency(), 44100);
+  // The per-user file is the current one; the shut-down creates it and names it in the registry.
+  const std::string user = GetUserDataFolder() + ProgramName() + ".sav";
+  EXPECT_EQ(Form->SettingsFileName(), user);
+  EXPECT_EQ(Form->StatusPanel(2)->text().toStdString(), fs::path(user).filename().string());
+  RecorderAppState->SetRawBufferLength(4321);
+  Form.reset();
+  EXPECT_TRUE(fs::exists(user));
+  EXPECT_EQ(Registry().ReadString("Settings", "LastFileName", ""), user);
+  Messages.clear();
+  StartProgram();
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_EQ(RecorderAppState->RawBufferLength(), 4321);
+}
+
+TEST_F(RecorderFormTest, SaveAsTakesTheSettingsExtensionAndLoadingFollowsIt) {
+  StartProgram();
+  RecorderAppState->SetDisplayUpdateFreq(4);
+  DialogAnswer = Path("mine.txt");
+  Form->Action("Save settings As...")->trigger();
+  ASSERT_EQ(Dialogs.size(), 1u);
+  EXPECT_EQ(Dialogs[0].Title, "Save settings");
+  EXPECT_EQ(Dialogs[0].Filter, "Settings file|*.sav");
+  EXPECT_TRUE(fs::exists(Path("mine.sav")));
+  EXPECT_FALSE(fs::exists(Path("mine.txt")));
+  EXPECT_EQ(Form->SettingsFileName(), Path("mine.sav"));
+  RecorderAppState->SetDisplayUpdateFreq(9);
+  DialogAnswer = Path("mine.sav");
+  Form->Action("Load settings...")->trigger();
+  EXPECT_EQ(RecorderAppState->DisplayUpdateFreq(), 4);
+  DialogAnswer = Path("missing.sav");
+  Form->Action("Load settings...")->trigger();
+  EXPECT_EQ(Messages.back(), "Settings file not found!");
+  EXPECT_EQ(Form->SettingsFileName(), Path("mine.sav"));
+}
+
+TEST_F(RecorderFormTest, ADeviceIndexBeyondTheCardsBecomesTheDefaultDevice) {
+  StartProgram();
+  RecorderAppState->SetRecordingDevice(3);
+  Form->SaveSettingsFile(Path("dev.sav"));
+  for (auto [cards, want] : std::vector<std::pair<int, int>>{{2, -1}, {3, -1}, {4, 3}}) {
+    Fake.Devices.assign(size_t(cards), "card");
+    Form->LoadSettingsFile(Path("dev.sav"));
+    EXPECT_EQ(RecorderAppState->RecordingDevice(), want) << cards;
+  }
+}
+
+TEST_F(RecorderFormTest, AShortenedFileKeepsThePartsReadAndReportsTheError) {
+  StartProgram();
+  RecorderAppState->SetEnergyBufferLength(777);
+  Form->SaveSettingsFile(Path("full.sav"));
+  const auto size = fs::file_size(Path("full.sav"));
+  fs::copy_file(Path("full.sav"), Path("cut.sav"));
+  fs::resize_file(Path("cut.sav"), size - 200);
+  RecorderAppState->SetEnergyBufferLength(5);
+  EXPECT_THROW(Form->LoadSettingsFile(Path("cut.sav")), Exception);
+  EXPECT_EQ(RecorderAppState->EnergyBufferLength(), 777);
+}
+
+TEST_F(RecorderFormTest, RecordingCommandsAndTheLowLevelWarning) {
+  StartProgram();
+  // Start without a file name and Cancel in the save dialog: nothing records.
+  DialogAnswer.clear();
+  Form->Action("Start")->trigger();
+  EXPECT_FALSE(Form->Action("Start")->isChecked());
+  EXPECT_FALSE(Form->Graph().Recording());
+  EXPECT_EQ(Dialogs.back().Filter, "PCM Audio|*.wav");
+
+  DialogAnswer = Path("take.1.wav");
+  Form->Action("New...")->trigger();
+  EXPECT_EQ(Form->windowTitle().toStdString(), "Quorvan - Vantrel (32) - " + Path("take.1.wav"));
+  EXPECT_EQ(RecorderAppState->LastRecordingLocation(), Folder.string() + "/");
+  Fake.CaptureSource = Bytes(StereoTone(2, 1000, 500));
+  Form->Action("Start")->trigger();
+  EXPECT_TRUE(Form->Graph().Recording());
+  EXPECT_FALSE(Form->Action("Load settings...")->isEnabled());
+  EXPECT_TRUE(Form->Action("Energy")->isEnabled());
+  EXPECT_EQ(Form->StatusPanel(0)->text().toStdString(), "44100 Hz, integer, 2 bytes, Ch: 2");
+  Run(32768);
+  Messages.clear();
+  Form->Action("Stop")->trigger();
+  EXPECT_FALSE(Form->Graph().Recording());
+  EXPECT_TRUE(Form->Action("Load settings...")->isEnabled());
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0],
+            "The maximum detected peak value of the signal recorded on channel 0 is more than 32x smaller than "
+            "available dynamic range of the A/D. The recording volume was too low and this results in greater than "
+            "otherwise noise and hiss. Consider adjusting the recording volume for the next recording!");
+  for (const char* f : {"take.1.wav", "take.1-envelope.dat", "take.1-energy.dat"}) EXPECT_TRUE(fs::exists(Path(f))) << f;
+
+  // The file exists now: No leaves it alone.
+  Answer = mrNo;
+  Form->Action("Start")->trigger();
+  EXPECT_NE(Messages.back().find("already exists. Are you sure you want to overwrite?"), std::string::npos);
+  EXPECT_FALSE(Form->Graph().Recording());
+  EXPECT_FALSE(Form->Action("Start")->isChecked());
+}
+
+TEST_F(RecorderFormTest, ARemovedCardStopsTheRecordingWithAMessage) {
+  StartProgram();
+  DialogAnswer = Path("take.wav");
+  Fake.CaptureSource = Bytes(StereoTone(2, 1000, 9000));
+  Form->Action("Start")->trigger();
+  Run(32768);
+  Fake.Unplug();
+  ProcessMessages();
+  EXPECT_FALSE(Form->Graph().Recording());
+  EXPECT_FALSE(Form->Action("Start")->isChecked());
+  ASSERT_FALSE(Messages.empty());
+  EXPECT_EQ(Messages.back().rfind("Recording stopped: ", 0), 0u) << Messages.back();
+  EXPECT_NE(Messages.back().find("holds everything recorded up to then"), std::string::npos);
+  EXPECT_EQ(ReadWav(Path("take.wav")).Samples.size(), size_t(2 * 32768));
+}
+
+TEST_F(RecorderFormTest, OverrunsAreShownWithTheFramesTheyLost) {
+  StartProgram();
+  DialogAnswer = Path("take.wav");
+  Fake.CaptureSource = Bytes(StereoTone(6, 1000, 9000));
+  Form->Action("Start")->trigger();
+  // The main thread stays away while the card fills all four buffers and one buffer more.
+  Fake.Advance(5 * 32768);
+  ProcessMessages();
+  Run(32768);  // the gap is reported before the buffer after it
+  const std::string status = Form->StatusPanel(1)->text().toStdString();
+  EXPECT_NE(status.find("overruns: 1 (32768 frames lost)"), std::string::npos) << status;
+  Form->Action("Stop")->trigger();
+  // The lost frames are a gap in the file, the rest is whole.
+  const std::vector<int16_t> fed = StereoTone(6, 1000, 9000);
+  std::vector<int16_t> want(fed.begin(), fed.begin() + 2 * 4 * 32768);
+  want.insert(want.end(), fed.begin() + 2 * 5 * 32768, fed.begin() + 2 * 6 * 32768);
+  EXPECT_EQ(ReadWav(Path("take.wav")).Samples, want);
+}
+
+// The main window on a real X server (the recorder_screens ctest entry runs it under Xvfb): the
+// tool bar shows every control without an overflow menu, and the status bar shows the format and
+// what was recorded. The picture lands in KALVO_SCREEN_DIR.
+TEST_F(RecorderFormTest, ScreensMainWindowAfterARecording) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
+  StartProgram();
+  DialogAnswer = Path("take.wav");
+  Fake.CaptureSource = Bytes(StereoTone(2, 1000, 9000));
+  Form->Action("Start")->trigger();
+  Run(32768);
+  Run(32768);
+  Form->Action("Stop")->trigger();
+  QTest::qWait(200);
+  const QImage shot = Form->grab().toImage();
+  if (const char* dir = getenv("KALVO_SCREEN_DIR")) {
+    fs::create_directories(dir);
+    shot.save(QString::fromStdString((fs::path(dir) / "vantrel-main.png").string()));
+  }
+  auto* bar = Form->findChild<QToolBar*>("MainToolBar");
+  ASSERT_NE(bar, nullptr);
+  auto* box = Form->findChild<QComboBox*>("SlotSelectionBox");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isVisible()) << "the channel selector went into the tool bar's overflow";
+  // Dark text pixels in the format and storage panels.
+  for (int panel : {0, 1}) {
+    QLabel* l = Form->StatusPanel(panel);
+    const QRect r(l->mapTo(Form.get(), QPoint(0, 0)), l->size());
+    int dark = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) dark += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 50) << "panel " << panel << ": " << l->text().toStdString();
+  }
+  EXPECT_NE(Form->StatusPanel(1)->text().toStdString().find("Recorded: 1.5 s"), std::string::npos)
+      << Form->StatusPanel(1)->text().toStdString();
+}
+
+}  // namespace
+}  // namespace kalvo::test
