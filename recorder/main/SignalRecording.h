@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "analyzer/chartforms/ChartForm.h"
+#include "analyzer/chartforms/DualChChartsForm.h"
 #include "recorder/graph/RecordingGraph.h"
 
 class QAction;
