@@ -21,7 +21,7 @@ TKalFastLineSeriesEditor::TKalFastLineSeriesEditor() {
 }
 
 void TKalFastLineSeriesEditor::showEvent(QShowEvent* Event) {
-  TChartEditorForm::showEvent(Event);
+  TSeriesEditorForm::showEvent(Event);
   FormShow();
 }
 

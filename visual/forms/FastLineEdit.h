@@ -1,14 +1,14 @@
 // The fast line series' editor: the colour of its line.
 #pragma once
 
-#include "visual/forms/ChartEditorForm.h"
+#include "visual/forms/SeriesEditorForm.h"
 
 namespace kalvo {
 
 class TColorSwatch;
 class TKalFastLineSeries;
 
-class TKalFastLineSeriesEditor : public TChartEditorForm {
+class TKalFastLineSeriesEditor : public TSeriesEditorForm {
 public:
   TKalFastLineSeriesEditor();
   /// The series edited (taken from Tag when the form shows).

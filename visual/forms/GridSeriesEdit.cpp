@@ -264,7 +264,7 @@ void TKalGridSeriesEditor::Bind() {
 }
 
 void TKalGridSeriesEditor::showEvent(QShowEvent* Event) {
-  TChartEditorForm::showEvent(Event);
+  TSeriesEditorForm::showEvent(Event);
   FormShow();
 }
 

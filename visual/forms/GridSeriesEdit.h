@@ -4,7 +4,7 @@
 #pragma once
 
 #include "visual/chart/series/Palettes.h"
-#include "visual/forms/ChartEditorForm.h"
+#include "visual/forms/SeriesEditorForm.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,7 +24,7 @@ class TKalGridSeries;
 int BaseColorToIndex(TBaseColor Value);
 TBaseColor IndexToBaseColor(int Index);
 
-class TKalGridSeriesEditor : public TChartEditorForm {
+class TKalGridSeriesEditor : public TSeriesEditorForm {
 public:
   TKalGridSeriesEditor();
   /// The series edited (taken from Tag when the form shows).

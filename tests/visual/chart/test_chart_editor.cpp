@@ -29,6 +29,10 @@
 #include "tests/visual/ScreenFixture.h"
 #include "tests/visual/VisualFixture.h"
 #include "visual/chart/editor/ChartEditor.h"
+#include "visual/chart/series/GridSeries.h"
+#include "visual/forms/ChartEditorPage.h"
+#include "visual/forms/EditorForms.h"
+#include "visual/forms/SeriesEditorForm.h"
 #include "visual/chart/editor/PropertyPanel.h"
 #include "visual/chart/series/SignalSeries.h"
 #include "visual/chart/tools/MarkTools.h"
@@ -294,6 +298,24 @@ TEST_F(ChartEditor, AClassesEditorPageIsFoundByNameAndGetsItsObject) {
   EXPECT_EQ(f.Form->Pages()->count(), 1);
   EXPECT_EQ(f.Form->EditorPage(), nullptr);
   UnRegisterFormClass("TAxisScaleToolEditor");
+}
+
+// The registered pages of the series and tools themselves receive the part chosen in the list.
+TEST_F(ChartEditor, TheRealPagesGetTheChosenPart) {
+  RegisterEditorForms();
+  TEditorFixture f;
+  auto* grid = new TKalGridSeries(&f.Chart);
+  grid->SetParentChart(&f.Chart);
+  f.Form->RefreshTree();
+  f.Choose(f.Scale);
+  auto* scalePage = dynamic_cast<TChartEditorPage*>(f.Form->EditorPage());
+  ASSERT_NE(scalePage, nullptr);
+  EXPECT_EQ(scalePage->Edited(), f.Scale);
+  f.Choose(grid);
+  auto* gridPage = dynamic_cast<TSeriesEditorForm*>(f.Form->EditorPage());
+  ASSERT_NE(gridPage, nullptr);
+  EXPECT_EQ(gridPage->Tag(), grid);
+  UnRegisterEditorForms();
 }
 
 TEST_F(ChartEditor, PartsFreedUnderTheEditorLeaveTheListAndAFreedChartClosesIt) {

@@ -19,6 +19,8 @@
 #include "visual/chart/Chart.h"
 #include "visual/chart/ChartExport.h"
 #include "visual/chart/editor/PropertyPanel.h"
+#include "visual/forms/ChartEditorPage.h"
+#include "visual/forms/SeriesEditorForm.h"
 
 namespace kalvo {
 
@@ -227,7 +229,10 @@ void TChartEditorForm::Edit(TObject* Object) {
   if (!page.empty() && FormClassRegistered(page)) {
     if (QWidget* w = CreateFormByName(page)) {
       auto* edited = dynamic_cast<TComponent*>(Object);
-      w->setProperty("Tag", QVariant::fromValue(reinterpret_cast<quintptr>(edited)));
+      // Pages take the edited object through their base's setter; other forms read "Tag".
+      if (auto* p = dynamic_cast<TChartEditorPage*>(w)) p->SetEdited(edited);
+      else if (auto* f = dynamic_cast<TSeriesEditorForm*>(w)) f->SetTag(edited);
+      else w->setProperty("Tag", QVariant::fromValue(reinterpret_cast<quintptr>(edited)));
       w->setWindowFlags(Qt::Widget);
       FEditorPage = w;
       const QString title = w->windowTitle().isEmpty() ? QString::fromStdString(page) : w->windowTitle();

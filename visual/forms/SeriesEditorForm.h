@@ -10,9 +10,9 @@ namespace kalvo {
 
 class TComponent;
 
-class TChartEditorForm : public QWidget {
+class TSeriesEditorForm : public QWidget {
 public:
-  explicit TChartEditorForm(QWidget* Parent = nullptr) : QWidget(Parent) {}
+  explicit TSeriesEditorForm(QWidget* Parent = nullptr) : QWidget(Parent) {}
   TComponent* Tag() const { return FTag; }
   void SetTag(TComponent* Value) { FTag = Value; }
 
