@@ -19,6 +19,7 @@
 #include "platform/qt/CrashHandler.h"
 #include "platform/qt/MessageService.h"
 #include "platform/qt/QtMessagePump.h"
+#include "visual/forms/EditorForms.h"
 
 namespace kalvo {
 
@@ -106,6 +107,7 @@ int RunOscilan(int argc, char** argv) {
   SetApplicationTitle("Quorvan - Oscilan");
   QGuiApplication::setApplicationName("Oscilan");
   InstallQtMessagePump();
+  const TVisualRegistrations visualClasses;
 
   AppState = new TFileAnalyzerAppState(nullptr);
   int status = 0;

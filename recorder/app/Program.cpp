@@ -18,6 +18,7 @@
 #include "platform/qt/QtMessagePump.h"
 #include "recorder/app/AppConfigVantrel.h"
 #include "recorder/main/SignalRecording.h"
+#include "visual/forms/EditorForms.h"
 
 namespace kalvo {
 
@@ -97,6 +98,7 @@ int RunVantrel(int argc, char** argv) {
   SetApplicationTitle("Quorvan - Vantrel");
   QGuiApplication::setApplicationName("Vantrel");
   InstallQtMessagePump();
+  const TVisualRegistrations visualClasses;
 
   std::unique_ptr<TDemoCard> card;
   if (cmd.DemoSeconds > 0) card = std::make_unique<TDemoCard>(cmd.DemoSeconds);

@@ -1,7 +1,9 @@
 #include "visual/forms/EditorForms.h"
 
 #include "platform/qt/FormFactory.h"
+#include "visual/chart/gallery/ChartGallery.h"
 #include "visual/forms/AudioForms.h"
+#include "visual/forms/ChartingForm.h"
 #include "visual/forms/FastLineEdit.h"
 #include "visual/forms/ChartToolPages.h"
 #include "visual/forms/FIRDesign.h"
@@ -60,6 +62,19 @@ void RegisterEditorForms() {
 
 void UnRegisterEditorForms() {
   for (const char* n : FormNames) UnRegisterFormClass(n);
+}
+
+TVisualRegistrations::TVisualRegistrations() {
+  RegisterEditorForms();
+  RegisterChartGallery();
+  RegisterChartingItems();
+}
+
+TVisualRegistrations::~TVisualRegistrations() {
+  FreeChartingForm();
+  UnRegisterChartingItems();
+  UnRegisterChartGallery();
+  UnRegisterEditorForms();
 }
 
 }  // namespace kalvo

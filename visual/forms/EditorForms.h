@@ -10,4 +10,13 @@ void RegisterEditorForms();
 /// Undoes RegisterEditorForms.
 void UnRegisterEditorForms();
 
+/// What a program registers for its lifetime: the editor forms, the gallery of series and tools,
+/// and the values editor's "Chart" menu items; the quick-look chart window is freed at the end.
+struct TVisualRegistrations {
+  TVisualRegistrations();
+  ~TVisualRegistrations();
+  TVisualRegistrations(const TVisualRegistrations&) = delete;
+  TVisualRegistrations& operator=(const TVisualRegistrations&) = delete;
+};
+
 }  // namespace kalvo
