@@ -90,6 +90,11 @@ TSignalRecordingForm::TSignalRecordingForm() {
   FSlotSelectionBox->setCurrentIndex(0);
   ShowView(vmTimeSignal);
 
+  // 10: left channel in the left and single charts, right channel in the right ones, both in the
+  // two-slot charts.
+  static constexpr std::pair<int, int> Shown[] = {{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}, {5, 0}, {4, 1}, {5, 1}};
+  for (auto [chart, slot] : Shown) FDualChChartsForm->ChartHandling()->SetSlotShown(chart, slot, true);
+
   // 12-13: the settings file the registry names, else the defaults.
   const std::string userConfig = GetConfigFileName();
   FSettingsFileName = FSettingsRegistry->ReadString(RegistrySection, "LastFileName", userConfig);
@@ -299,6 +304,7 @@ void TSignalRecordingForm::LoadSettingsFile(const std::string& FileName) {
   TStringList devices;
   GetWaveInDevices(devices);
   if (RecorderAppState->RecordingDevice() > devices.Count() - 1) RecorderAppState->SetRecordingDevice(-1);
+  FDualChChartsForm->ChartHandling()->LoadFromStream(file);
   FGraph->RawSpcList->LoadTemplateFromStream(file);
   FGraph->EnvelopeSpcList->LoadTemplateFromStream(file);
   FGraph->EnergySpcList->LoadTemplateFromStream(file);
@@ -309,6 +315,7 @@ void TSignalRecordingForm::LoadSettingsFile(const std::string& FileName) {
 void TSignalRecordingForm::SaveSettingsFile(const std::string& FileName) {
   WriteFileReplacing(FileName, [this](TStream& s) {
     RecorderAppState->SaveToStream(s);
+    FDualChChartsForm->ChartHandling()->SaveToStream(s);
     FGraph->RawSpcList->SaveTemplateToStream(s);
     FGraph->EnvelopeSpcList->SaveTemplateToStream(s);
     FGraph->EnergySpcList->SaveTemplateToStream(s);

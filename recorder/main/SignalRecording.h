@@ -36,6 +36,7 @@ public:
   /// The defaults file beside the program, or a message naming where it was looked for.
   void LoadDefaultSettings();
   const std::string& SettingsFileName() const { return FSettingsFileName; }
+  TDualChChartsForm* ChartsForm() const { return FDualChChartsForm.get(); }
 
   // ---- Commands ----
   void NewFileActionExecute();

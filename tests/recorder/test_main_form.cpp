@@ -14,6 +14,7 @@
 #include "platform/qt/Settings.h"
 #include "platform/qt/UserFolders.h"
 #include "recorder/app/AppConfigVantrel.h"
+#include "analyzer/chartforms/ChartHandling.h"
 #include "recorder/main/SignalRecording.h"
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/recorder/RecorderFixture.h"
@@ -123,6 +124,24 @@ TEST_F(RecorderFormTest, ADeviceIndexBeyondTheCardsBecomesTheDefaultDevice) {
     Form->LoadSettingsFile(Path("dev.sav"));
     EXPECT_EQ(RecorderAppState->RecordingDevice(), want) << cards;
   }
+}
+
+TEST_F(RecorderFormTest, TheChartStateTravelsInTheSettingsFile) {
+  StartProgram();
+  TChartHandling* h = Form->ChartsForm()->ChartHandling();
+  // At start both channels show in every chart.
+  for (int c = 0; c < 6; ++c)
+    for (int s = 0; s < 2; ++s) EXPECT_TRUE(h->GetSlotShown(c, s)) << c << " " << s;
+  h->SetSlotShown(0, 1, false);
+  h->SetSlotShown(4, 0, false);
+  Form->SaveSettingsFile(Path("charts.sav"));
+  h->SetSlotShown(0, 1, true);
+  h->SetSlotShown(4, 0, true);
+  // The spectrum lists after the chart state read back too (a misplaced part would throw).
+  EXPECT_NO_THROW(Form->LoadSettingsFile(Path("charts.sav")));
+  EXPECT_FALSE(h->GetSlotShown(0, 1));
+  EXPECT_FALSE(h->GetSlotShown(4, 0));
+  EXPECT_TRUE(h->GetSlotShown(1, 1));
 }
 
 TEST_F(RecorderFormTest, AShortenedFileKeepsThePartsReadAndReportsTheError) {
