@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "analyzer/app/BuildVersion.h"
+#include "analyzer/chartforms/AboutForm.h"
 #include "analyzer/chartforms/CommonRoutines.h"
 #include "analyzer/chartforms/FileReplace.h"
 #include "numeric/Kalvo.h"
@@ -82,6 +84,7 @@ TSignalRecordingForm::TSignalRecordingForm() {
 
   // 5-7: the chart form on the two slots, one per input channel.
   FDualChChartsForm = std::make_unique<TDualChChartsForm>();
+  FAboutForm = std::make_unique<TAboutForm>(KALVO_BUILD_VERSION);
   TSlotList* slotList = RecorderAppState->SlotList();
   slotList->SetCount(2);
   for (int i = 0; i < 2; ++i) slotList->Items(i)->SetHasValidData(false);
@@ -128,6 +131,8 @@ TSignalRecordingForm::~TSignalRecordingForm() {
 }
 
 // ---- Layout ----
+
+void TSignalRecordingForm::AboutActionExecute() { FAboutForm->Execute(); }
 
 QAction* TSignalRecordingForm::AddAction(QMenu* Menu, const std::string& Caption,
                                          void (TSignalRecordingForm::*Handler)()) {
@@ -197,7 +202,7 @@ void TSignalRecordingForm::BuildLayout() {
   AddAction(stream, "&Clear buffers", &F::ClearBuffersActionExecute)->setEnabled(false);
 
   QMenu* help = menuBar()->addMenu("&Help");
-  AddAction(help, "&About...", nullptr)->setEnabled(false);  // the about form comes with the shared dialogs
+  AddAction(help, "&About...", &F::AboutActionExecute);
 
   const std::pair<const char*, const char*> hints[] = {
       {"Start", "Start recording"},

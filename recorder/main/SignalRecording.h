@@ -18,6 +18,7 @@ class QStackedWidget;
 
 namespace kalvo {
 
+class TAboutForm;
 class TChart;
 class TRegistryIniFile;
 
@@ -48,6 +49,7 @@ public:
   void PauseActionExecute();
   void StopActionExecute();
   void ClearBuffersActionExecute();
+  void AboutActionExecute();
   /// The low-level warning after Stop.
   void CheckPeakLevels();
 
@@ -79,6 +81,7 @@ private:
 
   std::unique_ptr<TRecordingGraph> FGraph;
   std::unique_ptr<TDualChChartsForm> FDualChChartsForm;
+  std::unique_ptr<TAboutForm> FAboutForm;
   std::map<std::string, QAction*> FActions;
   QComboBox* FSlotSelectionBox = nullptr;
   TChart* FOverviewChart = nullptr;

@@ -3,18 +3,20 @@
 // messages.
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <cstdlib>
 
+#include "analyzer/chartforms/ChartHandling.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/MessageService.h"
+#include "platform/qt/ModalDialogs.h"
 #include "platform/qt/Settings.h"
 #include "platform/qt/UserFolders.h"
 #include "recorder/app/AppConfigVantrel.h"
-#include "analyzer/chartforms/ChartHandling.h"
 #include "recorder/main/SignalRecording.h"
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/recorder/RecorderFixture.h"
@@ -142,6 +144,19 @@ TEST_F(RecorderFormTest, TheChartStateTravelsInTheSettingsFile) {
   EXPECT_FALSE(h->GetSlotShown(0, 1));
   EXPECT_FALSE(h->GetSlotShown(4, 0));
   EXPECT_TRUE(h->GetSlotShown(1, 1));
+}
+
+TEST_F(RecorderFormTest, AboutShowsTheSharedAboutBox) {
+  StartProgram();
+  std::string shown;
+  const TModalHandler old = SetModalHandler([&](QDialog& d) {
+    shown = d.windowTitle().toStdString();
+    d.accept();
+  });
+  ASSERT_TRUE(Form->Action("About...")->isEnabled());
+  Form->Action("About...")->trigger();
+  SetModalHandler(old);
+  EXPECT_EQ(shown, "About Quorvan");
 }
 
 TEST_F(RecorderFormTest, AShortenedFileKeepsThePartsReadAndReportsTheError) {
