@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include "analyzer/chartforms/AboutForm.h"
 #include "analyzer/chartforms/CommonRoutines.h"
 #include "analyzer/chartforms/FileReplace.h"
+#include "analyzer/chartforms/Splash.h"
 #include "numeric/Kalvo.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/HandleException.h"
@@ -82,6 +84,11 @@ TSignalRecordingForm::TSignalRecordingForm() {
   };
   BuildLayout();
 
+  // 4: the splash, painted at once; it closes three seconds after start-up.
+  FSplash = std::make_unique<TSplashForm>("Vantrel", "Sound card recorder of the Quorvan suite");
+  FSplash->show();
+  FSplash->repaint();
+
   // 5-7: the chart form on the two slots, one per input channel.
   FDualChChartsForm = std::make_unique<TDualChChartsForm>();
   FAboutForm = std::make_unique<TAboutForm>(KALVO_BUILD_VERSION);
@@ -114,6 +121,8 @@ TSignalRecordingForm::TSignalRecordingForm() {
   }
   ShowSettingsFileName();
   ShowView(FViewMode);
+  // 14: the splash timer's first tick closes and frees the splash.
+  QTimer::singleShot(3000, this, [this] { FSplash.reset(); });
 }
 
 TSignalRecordingForm::~TSignalRecordingForm() {
@@ -131,6 +140,8 @@ TSignalRecordingForm::~TSignalRecordingForm() {
 }
 
 // ---- Layout ----
+
+QWidget* TSignalRecordingForm::SplashForm() const { return FSplash.get(); }
 
 void TSignalRecordingForm::AboutActionExecute() { FAboutForm->Execute(); }
 

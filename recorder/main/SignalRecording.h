@@ -19,6 +19,7 @@ class QStackedWidget;
 namespace kalvo {
 
 class TAboutForm;
+class TSplashForm;
 class TChart;
 class TRegistryIniFile;
 
@@ -38,6 +39,8 @@ public:
   void LoadDefaultSettings();
   const std::string& SettingsFileName() const { return FSettingsFileName; }
   TDualChChartsForm* ChartsForm() const { return FDualChChartsForm.get(); }
+  /// The splash while it shows (nil once closed).
+  QWidget* SplashForm() const;
 
   // ---- Commands ----
   void NewFileActionExecute();
@@ -82,6 +85,7 @@ private:
   std::unique_ptr<TRecordingGraph> FGraph;
   std::unique_ptr<TDualChChartsForm> FDualChChartsForm;
   std::unique_ptr<TAboutForm> FAboutForm;
+  std::unique_ptr<TSplashForm> FSplash;
   std::map<std::string, QAction*> FActions;
   QComboBox* FSlotSelectionBox = nullptr;
   TChart* FOverviewChart = nullptr;

@@ -146,6 +146,15 @@ TEST_F(RecorderFormTest, TheChartStateTravelsInTheSettingsFile) {
   EXPECT_TRUE(h->GetSlotShown(1, 1));
 }
 
+TEST_F(RecorderFormTest, TheSplashShowsDuringStartAndClosesAboutThreeSecondsLater) {
+  StartProgram();
+  ASSERT_NE(Form->SplashForm(), nullptr);
+  EXPECT_TRUE(Form->SplashForm()->isVisible());
+  QTest::qWait(2000);
+  EXPECT_NE(Form->SplashForm(), nullptr) << "not before its three seconds";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Form->SplashForm() == nullptr; }, 3000));
+}
+
 TEST_F(RecorderFormTest, AboutShowsTheSharedAboutBox) {
   StartProgram();
   std::string shown;

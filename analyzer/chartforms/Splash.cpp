@@ -1,4 +1,4 @@
-#include "analyzer/app/Splash.h"
+#include "analyzer/chartforms/Splash.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -6,13 +6,16 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <cmath>
+#include <utility>
 
 #include "analyzer/app/BuildVersion.h"
 
 namespace kalvo {
 
-TSplashForm::TSplashForm()
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TSplashForm::TSplashForm(QString Program, QString Tagline)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      FProgram(std::move(Program)),
+      FTagline(std::move(Tagline)) {
   setObjectName("SplashForm");
   setFixedSize(506, 306);
   if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
@@ -42,11 +45,11 @@ void TSplashForm::paintEvent(QPaintEvent*) {
   f.setPixelSize(44);
   f.setBold(true);
   p.setFont(f);
-  p.drawText(QRect(30, 30, 446, 56), Qt::AlignLeft | Qt::AlignVCenter, "Oscilan");
+  p.drawText(QRect(30, 30, 446, 56), Qt::AlignLeft | Qt::AlignVCenter, FProgram);
   f.setPixelSize(16);
   f.setBold(false);
   p.setFont(f);
-  p.drawText(QRect(32, 88, 446, 24), Qt::AlignLeft | Qt::AlignVCenter, "Signal analyzer of the Quorvan suite");
+  p.drawText(QRect(32, 88, 446, 24), Qt::AlignLeft | Qt::AlignVCenter, FTagline);
   f.setPixelSize(12);
   p.setFont(f);
   p.setPen(QColor(200, 210, 230));
