@@ -19,11 +19,11 @@
 #include "analyzer/holders/Processing.h"
 #include "analyzer/main/OscilanForm.h"
 #include "analyzer/main/ViewModes.h"
-#include "analyzer/views/CrossSpectrumChartsForm.h"
+#include "analyzer/views/CrossChannelChartsForm.h"
 #include "analyzer/views/OrbitalAnalysisForm.h"
 #include "analyzer/views/SignalGeneratorUnitForm.h"
 #include "analyzer/views/SimpleDigitalFilterForm.h"
-#include "analyzer/views/SpectrogramChartsForm.h"
+#include "analyzer/views/TimeFrequencyChartsForm.h"
 #include "visual/chart/Chart.h"
 #include "visual/edits/KalComCtrls.h"
 

@@ -7,7 +7,7 @@
 #include "signal/tools/FrequencyDomain.h"
 #include "signal/tools/Signal.h"
 #include "tests/visual/VisualFixture.h"
-#include "tests/visual/chart/SineSpectrum.h"
+#include "tests/visual/chart/SineAnalyzerFixture.h"
 #include "visual/chart/AnalysisChart.h"
 
 namespace kalvo::testing {

@@ -7,7 +7,7 @@
 
 #include "signal/analysis/FrequencyPeaks.h"
 #include "tests/visual/VisualFixture.h"
-#include "tests/visual/chart/SineSpectrum.h"
+#include "tests/visual/chart/SineAnalyzerFixture.h"
 #include "visual/chart/series/SignalSeries.h"
 #include "visual/chart/tools/MarkTools.h"
 

@@ -15,7 +15,7 @@
 #include "tests/visual/FormsFixture.h"
 #include "visual/dialogs/SignalDialogs.h"
 #include "visual/forms/EditorForms.h"
-#include "visual/forms/SpectrumForms.h"
+#include "visual/forms/FrequencyForms.h"
 
 namespace kalvo {
 namespace {

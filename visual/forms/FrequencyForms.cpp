@@ -1,4 +1,4 @@
-#include "visual/forms/SpectrumForms.h"
+#include "visual/forms/FrequencyForms.h"
 
 #include <QApplication>
 #include <QCheckBox>

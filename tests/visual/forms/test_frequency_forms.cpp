@@ -25,7 +25,7 @@
 #include "signal/analysis/FrequencyAnalyzer.h"
 #include "tests/visual/FormsFixture.h"
 #include "visual/edits/KalComCtrls.h"
-#include "visual/forms/SpectrumForms.h"
+#include "visual/forms/FrequencyForms.h"
 #include "visual/grids/KalGridView.h"
 
 namespace kalvo {
