@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,22 @@ inline void PickItem(QWidget* Form, const char* Combo, int Index) {
   auto* c = FindControl<QComboBox>(Form, Combo);
   c->setCurrentIndex(Index);
   emit c->activated(Index);
+}
+
+/// Replaces the text of a form's line edit by typing Text as the user does.
+inline void TypeInto(QWidget* Form, const char* Edit, const char* Text) {
+  auto* e = FindControl<QLineEdit>(Form, Edit);
+  e->selectAll();
+  QTest::keyClicks(e, Text);
+}
+
+/// Presses Enter in a form's control.
+inline void PressEnter(QWidget* Form, const char* Name) { QTest::keyClick(FindControl<QWidget>(Form, Name), Qt::Key_Return); }
+
+/// The keyboard focus leaves a form's control.
+inline void LeaveControl(QWidget* Form, const char* Name) {
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(FindControl<QWidget>(Form, Name), &out);
 }
 
 /// Counts beeps while it lives.

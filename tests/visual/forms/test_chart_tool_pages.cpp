@@ -59,11 +59,7 @@ public:
   }
   template <class W> W* Control(const char* Name) { return test::FindControl<W>(Page, Name); }
   void Click(const char* Name) { Control<QAbstractButton>(Name)->click(); }
-  void Type(const char* Name, const char* Text) {
-    auto* e = Control<QLineEdit>(Name);
-    e->selectAll();
-    QTest::keyClicks(e, Text);
-  }
+  void Type(const char* Name, const char* Text) { test::TypeInto(Page, Name, Text); }
   // Picks the item of a combo box with that text, as the user does.
   void Pick(const char* Name, const char* Item) {
     const int i = Control<QComboBox>(Name)->findText(Item);

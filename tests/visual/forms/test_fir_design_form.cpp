@@ -75,22 +75,15 @@ public:
   }
   template <class W> W* Control(const char* Name) { return test::FindControl<W>(Form, Name); }
   void Pick(const char* Combo, int Index) { test::PickItem(Form, Combo, Index); }
-  void Type(const char* Edit, const char* Text) {
-    auto* e = Control<QLineEdit>(Edit);
-    e->selectAll();
-    QTest::keyClicks(e, Text);
-  }
-  void Enter(const char* Edit) { QTest::keyClick(Control<QWidget>(Edit), Qt::Key_Return); }
+  void Type(const char* Edit, const char* Text) { test::TypeInto(Form, Edit, Text); }
+  void Enter(const char* Edit) { test::PressEnter(Form, Edit); }
   /// Types Text and presses Enter.
   void Commit(const char* Edit, const char* Text) {
     Type(Edit, Text);
     Enter(Edit);
   }
   /// The keyboard focus leaves the control.
-  void Leave(const char* Edit) {
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(Control<QWidget>(Edit), &out);
-  }
+  void Leave(const char* Edit) { test::LeaveControl(Form, Edit); }
   std::string Text(const char* Edit) { return Control<TKalFloatEdit>(Edit)->Value(); }
   std::string Verdict() { return Control<QLabel>("FilterLabel")->text().toStdString(); }
   void Update() { QTest::mouseClick(Form->UpdateButton(), Qt::LeftButton); }

@@ -77,16 +77,9 @@ public:
   }
   template <class W> W* Control(const char* Name) { return test::FindControl<W>(Form, Name); }
   void Pick(const char* Combo, int Index) { test::PickItem(Form, Combo, Index); }
-  void Type(const char* Edit, const char* Text) {
-    auto* e = Control<QLineEdit>(Edit);
-    e->selectAll();
-    QTest::keyClicks(e, Text);
-  }
-  void Enter(const char* Name) { QTest::keyClick(Control<QWidget>(Name), Qt::Key_Return); }
-  void Leave(const char* Name) {
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(Control<QWidget>(Name), &out);
-  }
+  void Type(const char* Edit, const char* Text) { test::TypeInto(Form, Edit, Text); }
+  void Enter(const char* Name) { test::PressEnter(Form, Name); }
+  void Leave(const char* Name) { test::LeaveControl(Form, Name); }
   void Select(int Row) { Form->SignalBox()->setCurrentItem(Form->SignalBox()->topLevelItem(Row)); }
   TFuncSignalRecord& Stored(int Index) { return *Gen.Sounds()->GetTemplate()->Lines(Index); }
   std::string RowText(int Row) { return Form->SignalBox()->topLevelItem(Row)->text(1).toStdString(); }

@@ -46,11 +46,7 @@ public:
   }
   template <class W> W* Control(const char* Name) { return test::FindControl<W>(Form, Name); }
   void Pick(const char* Combo, int Index) { test::PickItem(Form, Combo, Index); }
-  void Type(const char* Edit, const char* Text) {
-    auto* e = Control<QLineEdit>(Edit);
-    e->selectAll();
-    QTest::keyClicks(e, Text);
-  }
+  void Type(const char* Edit, const char* Text) { test::TypeInto(Form, Edit, Text); }
 
   TSignal Source{nullptr};
   TOscilan Analyzer{nullptr};
