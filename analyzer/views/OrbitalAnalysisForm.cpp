@@ -100,7 +100,7 @@ TOrbitalAnalysisForm::~TOrbitalAnalysisForm() {
   // The demultiplexers and the converter unlink from the reader and the signals before those go.
   FRateConverter.reset();
   FSignalDemuxList.reset();
-  delete FPanel;
+  delete FPanel.data();
 }
 
 QWidget* TOrbitalAnalysisForm::Panel() const { return FPanel; }
@@ -379,10 +379,14 @@ void TOrbitalAnalysisForm::ComputeSlotSignal(int Slot) {
       FRateConverter->SetFactor(kInterpolationFactor);
       FRateConverter->Reset();
       FRateConverter->Update();
+      // out[j] is the block at (j - d)/4 input samples from its start, which lies p - h = d div 4
+      // samples before the slot's position: the delay and that pre-roll are cut off, so that the
+      // orbit starts at the same instant as without interpolation. The end needs no cut: the
+      // samples after the slot's block support it.
       TVec& out = *FRateConverter->Data();
       const int m = out.Length();
-      const int s = std::min(d, m);
-      const int keep = std::max(m - s - d, 0);
+      const int s = std::min(d + kInterpolationFactor * (p - h), m);
+      const int keep = m - s;
       auto [z] = CreateTemps<TVec>();
       z->Copy(out);
       z->Shift(-s);
@@ -456,14 +460,21 @@ void TOrbitalAnalysisForm::DrawOrbit(int Slot) {
   DrawVectorXY(*angle, *magnitude, *series, false);
 }
 
+TPolarSeries* TOrbitalAnalysisForm::CircleSeries() const {
+  // A chart read back from a settings file holds a new circle series: it is found by its name.
+  for (int i = 0; i < FChart->SeriesCount(); ++i)
+    if (FChart->Series(i) == FCircleSeries && FCircleSeries->Name() == "CircleSeries") return FCircleSeries;
+  FCircleSeries = nullptr;
+  for (int i = 0; i < FChart->SeriesCount(); ++i)
+    if (FChart->Series(i)->Name() == "CircleSeries") FCircleSeries = dynamic_cast<TPolarSeries*>(FChart->Series(i));
+  return FCircleSeries;
+}
+
 void TOrbitalAnalysisForm::DrawCircle() {
-  if (!FCircleSeries) {
-    for (int i = 0; i < FChart->SeriesCount(); ++i)
-      if (FChart->Series(i)->Name() == "CircleSeries") FCircleSeries = dynamic_cast<TPolarSeries*>(FChart->Series(i));
-    if (!FCircleSeries) return;
-  }
+  TPolarSeries* circle = CircleSeries();
+  if (!circle) return;
   if (!Action("DrawCircleAction")->isChecked()) {
-    FCircleSeries->Clear();
+    circle->Clear();
     for (TAxisSide side : {asLeft, asBottom, asRight, asTop}) FChart->Axis(side).SetAutomaticMaximum(true);
     return;
   }
@@ -483,13 +494,13 @@ void TOrbitalAnalysisForm::DrawCircle() {
     FChart->Axis(side).SetMaximum(v);
   }
   if (v <= 0) v = 1.0;
-  FCircleSeries->SetRadiusIncrement(OrbitRingIncrement(v));
-  DrawVectorXY(*angle, *magnitude, *FCircleSeries, false);
+  circle->SetRadiusIncrement(OrbitRingIncrement(v));
+  DrawVectorXY(*angle, *magnitude, *circle, false);
 }
 
 void TOrbitalAnalysisForm::DrawCircleToggled() {
   DrawCircle();
-  FCircleSeries->SetActive(Action("DrawCircleAction")->isChecked());
+  if (TPolarSeries* circle = CircleSeries()) circle->SetActive(Action("DrawCircleAction")->isChecked());
 }
 
 void TOrbitalAnalysisForm::ResetPeakScale() {

@@ -6,6 +6,7 @@
 // hold) gives the scale. The panel is docked into the host; the form is never a window.
 #pragma once
 
+#include <QPointer>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,7 +79,8 @@ public:
   void SelectSeries(int ChartIndex, TChart* Chart);
 
   TSignalChart* Chart() const { return FChart; }
-  TPolarSeries* CircleSeries() const { return FCircleSeries; }
+  /// The reference circle's series (found again by its name after the chart was read back).
+  TPolarSeries* CircleSeries() const;
   TKalFloatEdit* CircleRadiusEdit() const { return FCircleRadiusEdit; }
   TChartHandling* ChartHandling() const { return FChartHandling.get(); }
   TSignalList* SignalList() const { return FSignalList.get(); }
@@ -106,10 +108,10 @@ private:
   std::unique_ptr<TChartHandling> FChartHandling;
   TControlsUpdateEvent FOnChange;
 
-  QWidget* FPanel = nullptr;
+  QPointer<QWidget> FPanel;
   QToolBar* FToolBar = nullptr;
   TSignalChart* FChart = nullptr;
-  TPolarSeries* FCircleSeries = nullptr;
+  mutable TPolarSeries* FCircleSeries = nullptr;
   TKalFloatEdit* FCircleRadiusEdit = nullptr;
   std::map<std::string, QAction*> FActions;
   std::unique_ptr<TChartEditor> FChartEditor;

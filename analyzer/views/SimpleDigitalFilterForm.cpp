@@ -135,7 +135,7 @@ TSimpleDigitalFilterForm::TSimpleDigitalFilterForm()
 TSimpleDigitalFilterForm::~TSimpleDigitalFilterForm() {
   FChartEditor.reset();
   // The charts' items unlink from the signals and the analyzer before those go.
-  delete FPanel;
+  delete FPanel.data();
 }
 
 QWidget* TSimpleDigitalFilterForm::Panel() const { return FPanel; }

@@ -6,6 +6,7 @@
 // sampling frequency. The panel is docked into the host; the form is never a window.
 #pragma once
 
+#include <QPointer>
 #include <map>
 #include <memory>
 #include <string>
@@ -105,7 +106,7 @@ private:
   TVec FBandMask;
   double FRipple = 1e-4;
 
-  QWidget* FPanel = nullptr;
+  QPointer<QWidget> FPanel;
   TSpectrumChart* FSpectrumChart = nullptr;
   TSignalChart* FSignalChart = nullptr;
   QToolBar* FSpectrumBar = nullptr;
