@@ -491,7 +491,7 @@ void TSimpleDigitalFilterForm::DesignMethod2(TVec& Taps) {
   auto [h, w, weights] = CreateTemps<TVec, TVec, TVec>();
   h->Size(len, false);
   w->Size(len, false);
-  w->SetVal(TCplx{1, 0});
+  w->FillValue(1);
   KaiserWindow(*w, KaiserBetaFromRipple(FRipple));
   Taps.Size(len, false);
   Taps.SetZero();

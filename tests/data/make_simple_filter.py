@@ -8,14 +8,16 @@ The view starts with a bandpass of the centre bar's selection 20 .. 40 of 152 (n
 frequencies, 1 = Nyquist): edges L -+ 0.0125 and U -+ 0.0125 with L = 20/152 and U = 40/152 in
 single precision, a stop-band ripple of 1e-4 (80 dB). Its length is the Kaiser estimate
 round((A - 8) / (2.285 * pi * dw)) of the narrower transition (A = -20 log10(ripple)); the taps
-are the ideal band between the middles of the two transitions times a Kaiser window of
-beta = 0.1102 (A - 8.7), unscaled (scipy's firwin). The view analyses the taps centred in a
+are the ideal band between the middles of the two transitions (scipy's firwin, unscaled, without
+window) times a Kaiser window of beta = 0.1102 (A - 8.7) whose two end points are zero (the
+window of the signal library: at the ends its argument sqrt(1 - d^2) is 0 and the point is set
+to 0). The view analyses the taps centred in a
 block of 1024 samples zero-padded 16 times, so its spectrum lies on the frequencies
 k * 2 / 16384 (sampling frequency 2).
 
   @ default_bandpass
   edges  the four band edges
-  taps   scipy.signal.firwin's taps
+  taps   the taps: scipy.signal.firwin's ideal band times the window
   bins   the spectrum lines k kept (every 64th, the ends left out)
   db     20 log10 |H| at those lines, scipy.signal.freqz of the taps
 """
@@ -40,7 +42,9 @@ def main():
     numtaps = int(np.round((a - 8) / (2.285 * dw)))
     beta = 0.1102 * (a - 8.7)
     cut = [(edges[0] + edges[1]) / 2, (edges[2] + edges[3]) / 2]
-    taps = signal.firwin(numtaps, cut, window=("kaiser", beta), pass_zero=False, scale=False, fs=2.0)
+    window = np.kaiser(numtaps, beta)
+    window[0] = window[-1] = 0
+    taps = signal.firwin(numtaps, cut, window="boxcar", pass_zero=False, scale=False, fs=2.0) * window
     bins = np.arange(64, NFFT // 2, 64)
     _, h = signal.freqz(taps, worN=2 * np.pi * bins / NFFT)
     db = 20 * np.log10(np.abs(h))
