@@ -489,11 +489,10 @@ void TOrbitalAnalysisForm::DrawCircle() {
   angle->Mul(static_cast<TSample>(180 / std::numbers::pi));
   magnitude->Mul(static_cast<TSample>(radius));
   double v = 1.1 * radius;
-  for (TAxisSide side : {asLeft, asBottom, asRight, asTop}) {
-    FChart->Axis(side).SetAutomaticMaximum(false);
-    FChart->Axis(side).SetMaximum(v);
-  }
   if (v <= 0) v = 1.0;
+  // The axes run from the centre (0) to V; a radius of 0 shows the range up to 1, not an empty
+  // one.
+  for (TAxisSide side : {asLeft, asBottom, asRight, asTop}) FChart->Axis(side).SetMinMax(0, v);
   circle->SetRadiusIncrement(OrbitRingIncrement(v));
   DrawVectorXY(*angle, *magnitude, *circle, false);
 }

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QSlider>
@@ -267,14 +268,16 @@ QWidget* TSimpleDigitalFilterForm::BuildSpectrumPart() {
 QWidget* TSimpleDigitalFilterForm::BuildMethodPages() {
   FPages = new QTabWidget;
   FPages->setObjectName("FilterMethodPageControl");
-  FPages->setTabPosition(QTabWidget::West);
+  // The tabs stand above the page: beside it, their turned captions would take more height than
+  // the two charts can spare in the view area.
+  FPages->setTabPosition(QTabWidget::North);
   FPages->setDocumentMode(true);
+  FPages->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
   auto* method1 = new QWidget;
   method1->setObjectName("Method1Tab");
-  auto* g = new QGridLayout(method1);
-  g->setContentsMargins(8, 4, 8, 4);
-  g->setVerticalSpacing(2);
+  auto* g = new QHBoxLayout(method1);
+  g->setContentsMargins(8, 2, 8, 2);
   auto* widthLabel = new QLabel("Band width");
   auto* centreLabel = new QLabel("Centre frequency");
   FBandwidthBar = new QSlider(Qt::Horizontal);
@@ -292,17 +295,17 @@ QWidget* TSimpleDigitalFilterForm::BuildMethodPages() {
   FCenterFreqBar->setTickInterval(8);
   widthLabel->setBuddy(FBandwidthBar);
   centreLabel->setBuddy(FCenterFreqBar);
-  g->addWidget(widthLabel, 0, 0);
-  g->addWidget(FBandwidthBar, 0, 1);
-  g->addWidget(centreLabel, 1, 0);
-  g->addWidget(FCenterFreqBar, 1, 1);
-  g->setColumnStretch(1, 1);
+  g->addWidget(widthLabel);
+  g->addWidget(FBandwidthBar, 1);
+  g->addSpacing(16);
+  g->addWidget(centreLabel);
+  g->addWidget(FCenterFreqBar, 3);
   FPages->addTab(method1, "Method 1");
 
   auto* method2 = new QWidget;
   method2->setObjectName("Method2Tab");
   auto* l2 = new QVBoxLayout(method2);
-  l2->setContentsMargins(8, 4, 8, 4);
+  l2->setContentsMargins(8, 2, 8, 2);
   FGridPanel = new QWidget;
   FGridPanel->setObjectName("GridPanel");
   new QGridLayout(FGridPanel);

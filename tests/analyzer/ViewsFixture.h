@@ -16,9 +16,9 @@ namespace kalvo::test {
 constexpr double kViewFs = 8000;
 constexpr double kViewTone = 125;
 
-/// Forms test with a host, a slot list and a temporary folder.
-class ViewsTest : public FormsTest {
-protected:
+/// A host, a slot list and a temporary folder with the files sox makes.
+class TViewsSetup {
+public:
   /// A two-channel float file of the tone at amplitude Amplitude: channel 0 the sine, channel 1
   /// the sine Phase percent of a cycle later (25: the cosine).
   std::string ToneFile(const std::string& Name, double Amplitude, int Phase) {
@@ -43,5 +43,8 @@ protected:
   TSlotList Slots;
   TTestHost Host;
 };
+
+/// Forms test with a host, a slot list and a temporary folder.
+class ViewsTest : public FormsTest, public TViewsSetup {};
 
 }  // namespace kalvo::test

@@ -137,26 +137,32 @@ void TPolarSeries::DrawGrid(QPainter& Canvas, const TChartGeometry& Geometry, co
     QPointF p;
     if (F.ToPixel(k * FAngleIncrement, F.Maximum, p)) Canvas.drawLine(F.Centre, p);
   }
-  // Rings, each with its radius written above the spoke at 0 degrees.
+  // Rings, each with its radius written just below the spoke at 0 degrees, on a white ground so
+  // that no grid line runs through it; a label that would touch the one before is left out.
   const double step = RingStep(F.Minimum, F.Maximum);
   const QFontMetricsF metrics(Canvas.font(), Canvas.device());
   if (step > 0) {
     const double first = std::floor(F.Minimum / step + 1) * step;
+    double clearFrom = -1e30;
     for (double v = first; v < F.Maximum - 1e-9 * step; v += step) {
       const double t = (v - F.Minimum) / (F.Maximum - F.Minimum);
       Canvas.setPen(QPen(kGridColor, Geometry.PenWidth(), Qt::DotLine));
       Canvas.drawEllipse(F.Centre, t * F.RadiusX, t * F.RadiusY);
+      const QString text = RadiusText(v, step);
+      const double x = F.Centre.x() + t * F.RadiusX + 2 * Geometry.Scale;
+      const double w = metrics.horizontalAdvance(text);
+      // The last label keeps clear of the outer ring, where the angle labels begin.
+      if (x < clearFrom || x + w > F.Centre.x() + F.RadiusX - 2 * Geometry.Scale) continue;
+      const QRectF box(x, F.Centre.y() + 2 * Geometry.Scale, w, metrics.height());
+      Canvas.fillRect(box, ToQColor(ParentChart()->Color()));
       Canvas.setPen(QColor(90, 90, 90));
-      Canvas.drawText(QPointF(F.Centre.x() + t * F.RadiusX + 2 * Geometry.Scale, F.Centre.y() - 2 * Geometry.Scale),
-                      RadiusText(v, step));
+      Canvas.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
+      clearFrom = x + w + 4 * Geometry.Scale;
     }
   }
   // The outer ring, solid.
   Canvas.setPen(QPen(kRingColor, Geometry.PenWidth()));
   Canvas.drawEllipse(F.Centre, F.RadiusX, F.RadiusY);
-  Canvas.setPen(QColor(90, 90, 90));
-  Canvas.drawText(QPointF(F.Centre.x() + F.RadiusX + 2 * Geometry.Scale, F.Centre.y() - 2 * Geometry.Scale),
-                  RadiusText(F.Maximum, step > 0 ? step : F.Maximum - F.Minimum));
   // The angles around it; every second (or more) one where they would crowd.
   if (FCircleLabels && spokes > 0) {
     const double textWidth = metrics.horizontalAdvance(AngleText(345)) + 4 * Geometry.Scale;
