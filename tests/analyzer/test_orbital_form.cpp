@@ -14,6 +14,7 @@
 #include "analyzer/views/OrbitalAnalysisForm.h"
 #include "platform/rtl/Classes.h"
 #include "signal/processing/RateConverter.h"
+#include "signalio/writer/SignalWrite.h"
 #include "tests/analyzer/DialogAnswers.h"
 #include "tests/analyzer/ViewsFixture.h"
 #include "visual/chart/AnalysisChart.h"
@@ -129,6 +130,36 @@ TEST_F(OrbitalForm, OneChannelAndItsHilbertTransformDrawTheSameCircleFromTheBloc
       << "within one input sample of the block's start";
   EXPECT_NEAR(AngleDifference(s.XValues()[400], expected(kPosition + 100)), 0, 360 * kViewTone / kViewFs);
   EXPECT_NEAR(f.RateConverter()->Factor(), 4, 0);
+}
+
+TEST_F(OrbitalForm, AComplexFileIsDrawnAsItStands) {
+  // A complex record of A·e^(jwn), written by the signal writer.
+  const std::string path = (Dir.Path / "phasor.dat").string();
+  {
+    TSignal phasor(nullptr);
+    phasor.SetSamplingFrequency(float(kViewFs));
+    phasor.Data()->Size(16384, true);
+    for (int i = 0; i < 16384; ++i) {
+      const double w = 2 * std::numbers::pi * kViewTone * i / kViewFs;
+      phasor.Data()->CValues()[i] = TCplx{float(kAmplitude * std::cos(w)), float(kAmplitude * std::sin(w))};
+    }
+    TSignalWrite writer(nullptr);
+    writer.SetFileName(path);
+    writer.SetInput(&phasor);
+    writer.Update();
+    writer.CloseFile();
+  }
+  PutSlot(0, path, kPosition);
+  TOrbitalAnalysisForm f;
+  f.SetupView(Host, &Slots);
+  f.ComputeSlotSignal(0);
+  ASSERT_TRUE(Slots.Items(0)->Complex());
+  const TChartSeries& s = *f.SlotSeries(0);
+  ASSERT_EQ(s.Count(), Slots.Items(0)->SamplesToAnalyze());
+  for (int i : {0, 1, 1000, s.Count() - 1}) {
+    EXPECT_NEAR(s.YValues()[i], kAmplitude, 1e-5) << i;
+    EXPECT_NEAR(AngleDifference(s.XValues()[i], 360 * kViewTone * (kPosition + i) / kViewFs + 90), 0, 1e-2) << i;
+  }
 }
 
 TEST_F(OrbitalForm, AtTheFilesStartTheOrbitBeginsWhereTheTransformerHasItsWholeSupport) {

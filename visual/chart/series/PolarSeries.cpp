@@ -18,7 +18,7 @@ constexpr double kDegree = std::numbers::pi / 180;
 constexpr double kLabelGap = 4;
 constexpr int kHitDistance = 4;
 
-const QColor kRingColor(170, 170, 170);
+const QColor kRingColor(200, 200, 200);
 const QColor kGridColor(205, 205, 205);
 
 // The text of a ring's radius: as many decimals as the step needs.
