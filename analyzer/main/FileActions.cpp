@@ -27,7 +27,7 @@ int TOscilanForm::FindFreeSlot() const {
 void TOscilanForm::OpenFileActionExecute() {
   const int free = FindFreeSlot();
   if (free < 0) {
-    MessageDlg("No more free slotList!", mtError, mbOK);
+    MessageDlg("No more free slots!", mtError, mbOK);
     return;
   }
   TSlotItem* slot = AppState->SlotList()->Items(free);
