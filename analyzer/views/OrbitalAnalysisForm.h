@@ -15,6 +15,11 @@ public:
   void SetOnChange(TControlsUpdateEvent Value) { FOnChange = std::move(Value); }
   const TControlsUpdateEvent& OnChange() const { return FOnChange; }
 
+  /// Docks the panel, then reports the change (the host's actions follow the form's flags).
+  void SetupView(TViewMode Mode, TViewHost& Host) override {
+    TChartForm::SetupView(Mode, Host);
+    NotifyChange();
+  }
   /// The slot's orbit is shown (a file was just opened into it).
   void ShowSlot(int Slot) { SetSlotShown(Slot, 0, true); }
   void SetSlotShown(int Slot, int ChartIndex, bool Shown) override {
