@@ -363,7 +363,8 @@ TEST_F(MainFormTest, ViewActionsAreRadioItemsThatSetUpTheirView) {
       {"SpectrogramAction", 5, " - Spectrogram", "Spectrogram", 1, true, false, false},
       {"SpectrogramAnalysisAction", 6, " - Spectrogram analysis", "Spectrogram analysis", 1, true, false, false},
       {"SpectrogramSurfaceAction", 7, " - Spectrogram surface analysis", "Spectrogram surface", 1, true, false, false},
-      {"OrbitalAnalysisAction", 11, " - Orbital X-Y chart analysis", "Orbital X-Y chart", 0, true, false, false},
+      // The orbital view reports its flags: the actions show (without a selected slot unchecked).
+      {"OrbitalAnalysisAction", 11, " - Orbital X-Y chart analysis", "Orbital X-Y chart", 0, true, false, true},
       {"CrossSpectralAction", 12, " - Cross spectral analysis", "Cross spectra", 1, true, true, true},
       {"PlainAndSimpleDFAction", 13, " - Basic digital filter designer", "Simple digital filter", 0, true, false, true},
       {"SignalGeneratorAnaAction", 16, nullptr, "Signal generator", 0, true, false, true},
