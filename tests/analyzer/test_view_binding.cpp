@@ -15,6 +15,7 @@
 #include "analyzer/views/OrbitalAnalysisForm.h"
 #include "analyzer/views/SimpleDigitalFilterForm.h"
 #include "tests/analyzer/MainFormFixture.h"
+#include "visual/chart/AnalysisChart.h"
 
 namespace kalvo {
 namespace {
@@ -192,6 +193,19 @@ TEST_F(ViewBindingTest, EditedParametersReachEveryLinkedSlot) {
   EXPECT_EQ(list->GetItems(2)->ZeroPadding(), 2) << "a slot that is not linked keeps its own";
   EXPECT_GT(list->GetItems(1)->Length(), 3 * before) << "recomputed with the new padding";
   EXPECT_EQ(list->GetItems(1)->Length(), edited->Length());
+}
+
+TEST_F(ViewBindingTest, TheAveragedViewDrawsTheWorkersResultFromTheGuiThreadOnly) {
+  Show(3);
+  const int foreign = TAnalysisChart::ForeignThreadNotifications();
+  TSpectrumAnalyzer& averaged = *Form->Processing().AveragedSpectrumList()->GetItems(0);
+  Form->Processing().ComputeAveragedSpectrum(0);
+  Form->Processing().ComputeAverageThread().WaitFor();
+  ASSERT_GT(averaged.Stats()->Averaged(), 0u);
+  TChartSeries* s = static_cast<TDSPTeeItem*>(Form->DualChChartsForm().Charts(2)->GetItems()->Items(0))->Series();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Count(), averaged.Length()) << "drawn once, at the end";
+  EXPECT_EQ(TAnalysisChart::ForeignThreadNotifications(), foreign) << "no chart heard from the worker";
 }
 
 TEST_F(ViewBindingTest, TheGeneratorViewStopsFilePlaybackAndTheFilterViewTakesTheSelectedSlot) {
