@@ -16,6 +16,7 @@
 #include "analyzer/views/OrbitalAnalysisForm.h"
 #include "tests/analyzer/DialogAnswers.h"
 #include "tests/analyzer/MainFormFixture.h"
+#include "tests/visual/FormsFixture.h"
 
 namespace kalvo {
 namespace {
@@ -163,6 +164,45 @@ TEST_F(SlotFilesTest, AnOpenedFileIsShownInEveryChartAndClosingDeletesNothing) {
   EXPECT_EQ(Form->GetSelectedSlotIndex(), -1);
   EXPECT_TRUE(Form->LinkedSlots().empty());
   EXPECT_TRUE(fs::exists(f)) << "closing never deletes";
+}
+
+TEST_F(SlotFilesTest, ReconfiguringASlotRebindsItsChannelAndTheSlotConfigurationRefreshes) {
+  const std::string stereo = (Home.Dir.Path / "stereo.wav").string();
+  Sox("-n -r 8000 -c 2 -b 16 '" + stereo + "' synth 0.5 sine 440 sine 880");
+  const std::string mono = MakeWav("mono.wav");
+  OpenAll({stereo, mono});
+  ClickRow(0);
+  test::TModalAnswer answer([&](QDialog& d) {
+    test::TypeInto(&d, "ChannelNumberEdit", "1");
+    test::LeaveControl(&d, "ChannelNumberEdit");
+    QTest::mouseClick(Form->OpenSignalForm().OKButton(), Qt::LeftButton);
+  });
+  Press("ReconfigureFileAction");
+  EXPECT_EQ(AppState->SlotList()->Items(0)->Channel(), 1);
+  EXPECT_EQ(static_cast<TSignalDemux*>(Form->Processing().SignalDemuxList()->GetItems(0))->Channel(), 1);
+  // The demultiplexer now holds the right channel: every second sample of the block from 1 on.
+  const TSignalRead& r = *Form->Processing().Reader(0);
+  const TSignal& d = *Form->Processing().SignalDemuxList()->GetItems(0);
+  ASSERT_EQ(d.Length() * 2, r.Data()->Length());
+  EXPECT_EQ(d.Data()->Values()[5], r.Data()->Values()[11]);
+
+  // Closing the slot configuration dialog runs the refresh: a vanished file loses its row.
+  fs::remove(mono);
+  test::TModalAnswer close([](QDialog& d) { d.reject(); });
+  Form->Actions()["FileSettingsAction"]->trigger();
+  EXPECT_EQ(Rows(), (std::vector<int>{0}));
+}
+
+TEST_F(SlotFilesTest, ALoadedSettingsFileSelectsItsRowAgain) {
+  OpenAll({MakeWav("a.wav"), MakeWav("b.wav"), MakeWav("c.wav")});
+  ClickRow(2);
+  const std::string file = (Home.Dir.Path / "three.sav").string();
+  Form->SaveSettingsFile(file);
+  ClickRow(0);
+  ASSERT_TRUE(Form->LoadSettingsFile(file));
+  EXPECT_EQ(Form->GetSelectedSlotIndex(), 2);
+  EXPECT_EQ(Form->LinkedSlots(), (std::vector<int>{2}));
+  EXPECT_EQ(Rows(), (std::vector<int>{0, 1, 2}));
 }
 
 TEST_F(SlotFilesTest, DeletingTwoLinkedSlotsAsksOnceAndRemovesTheirFilesAndTheOverviews) {
