@@ -125,8 +125,9 @@ void TRecordingSettingsForm::BuildAudioPage(QWidget* Page) {
   config->addWidget(Caption("[bits]"), 1, 2);
   config->addWidget(Caption("Channels:"), 2, 0);
   config->addWidget(FChannelEdit, 2, 1);
-  config->addWidget(FDeviceBox, 3, 0, 1, 3);
-  config->addWidget(FDefaultDeviceBox, 4, 0, 1, 3);
+  config->addWidget(Caption("Recording source:"), 3, 0, 1, 3);
+  config->addWidget(FDeviceBox, 4, 0, 1, 3);
+  config->addWidget(FDefaultDeviceBox, 5, 0, 1, 3);
   config->setColumnStretch(1, 1);
 
   FVolumeBar = new QSlider(Qt::Horizontal);

@@ -69,6 +69,9 @@ TSaturationWarningDialogForm::TSaturationWarningDialogForm(QWidget* Parent)
   setWindowTitle("Saturation warning");
   setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
   setModal(false);
+  // It opens in the middle of the user's work: it takes no keyboard focus, and no key stops the
+  // recording by accident.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   auto* main = new QVBoxLayout(this);
   auto* text = new QLabel(
       "Signal saturation or clipping irreversably reduces signal quality. Recording volume  should be adjusted.");
@@ -101,6 +104,8 @@ TSaturationWarningDialogForm::TSaturationWarningDialogForm(QWidget* Parent)
   FIgnoreButton->setObjectName("IgnoreButton");
   FIgnoreAllButton = new QPushButton("Ignore all");
   FIgnoreAllButton->setObjectName("IgnoreAllButton");
+  FStopButton->setAutoDefault(false);
+  FIgnoreButton->setDefault(true);
   buttons->addWidget(FStopButton);
   buttons->addStretch(1);
   buttons->addWidget(FIgnoreButton);
