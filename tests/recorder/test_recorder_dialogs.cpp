@@ -430,8 +430,15 @@ TEST_F(RecorderDialogs, AClipOnOneChannelShowsItWithoutStoppingTheRecording) {
   EXPECT_EQ(Lamp(1), Red);
   EXPECT_EQ(Lamp(3), Green);
   EXPECT_FALSE(Dialog->LampLabel(3)->isEnabled());
+  // Lamp 2 turns green with the first block judged after 5 s of clean input, lamp 1 stays red.
+  const int clean = int(std::floor(5.0 / (32768 / 44100.0))) + 1;
+  for (int i = 2; i < clean - 1; ++i) Buffer(1000, 1000);
+  EXPECT_EQ(Lamp(2), Red);
+  Buffer(1000, 1000);
+  EXPECT_EQ(Lamp(2), Green);
+  EXPECT_EQ(Lamp(1), Red);
   Form->Action("Stop")->trigger();
-  EXPECT_EQ(ReadWav(Path("take.wav")).Samples.size(), size_t(2 * 4 * 32768));
+  EXPECT_EQ(ReadWav(Path("take.wav")).Samples.size(), size_t(2 * (clean + 2) * 32768));
 }
 
 // "Ignore once" clears the warning and keeps watching; "Ignore all" silences the channel until
