@@ -54,9 +54,8 @@ double CrossingFrequency(const TChartSeries& S) {
   return changes / (2 * span);
 }
 
-bool Near(QColor A, QColor B) {
-  return std::abs(A.red() - B.red()) + std::abs(A.green() - B.green()) + std::abs(A.blue() - B.blue()) < 90;
-}
+/// How far a drawn curve's anti-aliased pixels may be from the slot's colour.
+constexpr int ColourTolerance = 90;
 
 /// Topmost row of the chart's plot where Colour is drawn within two pixels of the column at
 /// Frequency; the plot's bottom when it is nowhere there.
@@ -65,8 +64,7 @@ int TopOfColour(const QImage& Img, TAnalysisChart* Chart, double Frequency, QCol
   const QRect plot = Chart->ChartRect().translated(area.topLeft());
   const int x = area.left() + Chart->BottomAxis().CalcPosValue(Frequency);
   for (int y = plot.top(); y <= plot.bottom(); ++y)
-    for (int dx = -2; dx <= 2; ++dx)
-      if (Near(Img.pixelColor(x + dx, y), Colour)) return y;
+    if (test::PixelsNear(Img, QRect(x - 2, y, 5, 1), Colour, ColourTolerance) > 0) return y;
   return plot.bottom();
 }
 
@@ -153,10 +151,7 @@ TEST_F(OpenAndSee, BothChannelsOfAStereoFileInEveryViewUntilTheSlotsClose) {
   const QImage empty = test::GrabOnScreen(*form, "open_and_see_closed");
   for (int chart : {4, 5})
     for (int slot = 0; slot < 2; ++slot) {
-      const QRect area = test::AreaOf(*dual.Charts(chart), empty);
-      int coloured = 0;
-      for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) coloured += Near(empty.pixelColor(x, y), colours[slot]);
+      const int coloured = test::PixelsNear(empty, test::AreaOf(*dual.Charts(chart), empty), colours[slot], ColourTolerance);
       EXPECT_LT(coloured, 20) << "chart " << chart << " slot " << slot << " still drawn";
     }
   EXPECT_EQ(list->topLevelItemCount(), 0);
