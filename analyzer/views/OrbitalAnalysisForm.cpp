@@ -290,6 +290,15 @@ void TOrbitalAnalysisForm::SetSlotShown(int Slot, bool Shown) {
   NotifyChange();
 }
 
+void TOrbitalAnalysisForm::SetSlotShown(int Slot, int ChartIndex, bool Shown) {
+  if (ChartIndex == 0) SetSlotShown(Slot, Shown);
+}
+
+bool TOrbitalAnalysisForm::SlotShown(int Slot, int ChartIndex) const {
+  if (ChartIndex != 0 || Slot < 0) return false;
+  return Slot >= FChartHandling->SlotCount() || FChartHandling->GetSlotShown(0, Slot);
+}
+
 void TOrbitalAnalysisForm::ClearSlotSeries(int Slot) {
   if (TPolarSeries* s = SlotSeries(Slot)) {
     s->Clear();

@@ -63,6 +63,13 @@ public:
   void ShowSlot(int Slot);
   /// Sets the flag, draws or clears the slot, then NotifyChange.
   void SetSlotShown(int Slot, bool Shown);
+  /// The host's hook: SetSlotShown(Slot, Shown) for chart 0, the form's one chart.
+  void SetSlotShown(int Slot, int ChartIndex, bool Shown) override;
+  /// The slot's flag in chart 0. A slot beyond the flags' count is shown: the next set-up gives
+  /// the flags the slot list's count, which shows every slot.
+  bool SlotShown(int Slot, int ChartIndex) const override;
+  /// The host's hook: NotifyChange.
+  void UpdateControls() override { NotifyChange(); }
   /// Calls OnChange.
   void NotifyChange();
   /// Draws every shown slot and clears the others; then NotifyChange.

@@ -50,7 +50,7 @@ public:
   /// The selected slot's signal (not owned; nil: none). With a bound slot list that has a
   /// selected slot, the series take its colour and the filter is designed and analysed again.
   void SetInput(TSignal* Signal);
-  TSignal* InputSignal() const { return FInputSignal; }
+  TSignal* Input() const { return FInputSignal; }
 
   /// Ripple from the attenuation box, the design of the active method into FilterImpulse, then
   /// Analyse.

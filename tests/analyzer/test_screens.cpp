@@ -45,19 +45,6 @@ namespace {
 
 using Screens = test::FormsTest;
 
-/// Pixels in Area within a small distance of Color.
-int PixelsOf(const QImage& Image, const QRect& Area, QColor Color) {
-  int n = 0;
-  const QRect r = Area.intersected(Image.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) {
-      const QColor c = Image.pixelColor(x, y);
-      if (std::abs(c.red() - Color.red()) + std::abs(c.green() - Color.green()) + std::abs(c.blue() - Color.blue()) < 60)
-        ++n;
-    }
-  return n;
-}
-
 TEST_F(Screens, DualChannelChartForm) {
   KALVO_REQUIRE_DISPLAY();
   test::TDualChartsFixture f(3);
@@ -78,7 +65,7 @@ TEST_F(Screens, DualChannelChartForm) {
       const QRect area = test::AreaOf(*c, img);
       // Every slot's curve is there, in the slot's colour (blue, green, red).
       for (int slot = 0; slot < 3; ++slot)
-        EXPECT_GT(PixelsOf(img, area, ToQColor(f.Slots.Items(slot)->Color())), 40) << p.Name << " chart " << chart
+        EXPECT_GT(test::PixelsNear(img, area, ToQColor(f.Slots.Items(slot)->Color())), 40) << p.Name << " chart " << chart
                                                                                     << " slot " << slot;
       EXPECT_GT(test::DarkPixels(img, area), 300) << "axes, labels and titles";
       // The chart and its tool bar take about half the page each.
@@ -112,8 +99,8 @@ TEST_F(Screens, OrbitalView) {
   EXPECT_EQ(test::ClippedWidgets(v.Host.Area), std::vector<std::string>{});
   const QRect chart = test::AreaOf(*f.Chart(), img);
   for (int slot = 0; slot < 2; ++slot)
-    EXPECT_GT(PixelsOf(img, chart, ToQColor(v.Slots.Items(slot)->Color())), 150) << "orbit of slot " << slot;
-  EXPECT_GT(PixelsOf(img, chart, ToQColor(f.CircleSeries()->SeriesColor())), 300) << "the reference circle";
+    EXPECT_GT(test::PixelsNear(img, chart, ToQColor(v.Slots.Items(slot)->Color())), 150) << "orbit of slot " << slot;
+  EXPECT_GT(test::PixelsNear(img, chart, ToQColor(f.CircleSeries()->SeriesColor())), 300) << "the reference circle";
   EXPECT_GT(test::DarkPixels(img, chart), 600) << "title, legend, ring and angle labels";
   // The plot is round: as wide as high around the chart's middle.
   EXPECT_GT(chart.height(), 250);
@@ -134,7 +121,7 @@ TEST_F(Screens, SimpleFilterView) {
     EXPECT_EQ(test::ClippedWidgets(v.Host.Area), std::vector<std::string>{}) << names[page];
     for (QWidget* c : {static_cast<QWidget*>(f.SpectrumChart()), static_cast<QWidget*>(f.SignalChart())}) {
       const QRect area = test::AreaOf(*c, img);
-      EXPECT_GT(PixelsOf(img, area, QColor(Qt::blue)), 100) << names[page] << " curve in " << c->objectName().toStdString();
+      EXPECT_GT(test::PixelsNear(img, area, QColor(Qt::blue)), 100) << names[page] << " curve in " << c->objectName().toStdString();
       EXPECT_GT(test::DarkPixels(img, area), 300) << names[page] << " axes and labels";
       EXPECT_GT(c->height(), 90) << names[page];
     }

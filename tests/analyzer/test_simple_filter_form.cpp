@@ -221,7 +221,7 @@ TEST_F(FilterForm, RealDataWithoutASlotSaysSoAndLeavesTheCharts) {
   // An input without a selected slot is kept, nothing is analysed yet.
   TSignal input(nullptr);
   f.SetInput(&input);
-  EXPECT_EQ(f.InputSignal(), &input);
+  EXPECT_EQ(f.Input(), &input);
   EXPECT_EQ(Messages.Requests.size(), 1u);
 }
 
