@@ -137,27 +137,28 @@ void TPolarSeries::DrawGrid(QPainter& Canvas, const TChartGeometry& Geometry, co
     QPointF p;
     if (F.ToPixel(k * FAngleIncrement, F.Maximum, p)) Canvas.drawLine(F.Centre, p);
   }
-  // Rings, each with its radius written just below the spoke at 0 degrees, on a white ground so
-  // that no grid line runs through it; a label that would touch the one before is left out.
+  // Rings, each with its radius written inside it beside the spoke at 90 degrees, on the chart's
+  // ground so that no grid line runs through it; a label that would touch the one below it, or
+  // reach the outer ring, is left out.
   const double step = RingStep(F.Minimum, F.Maximum);
   const QFontMetricsF metrics(Canvas.font(), Canvas.device());
   if (step > 0) {
     const double first = std::floor(F.Minimum / step + 1) * step;
-    double clearFrom = -1e30;
-    for (double v = first; v < F.Maximum - 1e-9 * step; v += step) {
+    const double gap = 2 * Geometry.Scale;
+    double clearAbove = 1e30;  // the top of the label drawn last
+    // A ring closer to the outer ring than a quarter step would only double it.
+    for (double v = first; v < F.Maximum - 0.25 * step; v += step) {
       const double t = (v - F.Minimum) / (F.Maximum - F.Minimum);
       Canvas.setPen(QPen(kGridColor, Geometry.PenWidth(), Qt::DotLine));
       Canvas.drawEllipse(F.Centre, t * F.RadiusX, t * F.RadiusY);
       const QString text = RadiusText(v, step);
-      const double x = F.Centre.x() + t * F.RadiusX + 2 * Geometry.Scale;
-      const double w = metrics.horizontalAdvance(text);
-      // The last label keeps clear of the outer ring, where the angle labels begin.
-      if (x < clearFrom || x + w > F.Centre.x() + F.RadiusX - 2 * Geometry.Scale) continue;
-      const QRectF box(x, F.Centre.y() + 2 * Geometry.Scale, w, metrics.height());
+      const QRectF box(F.Centre.x() + gap, F.Centre.y() - t * F.RadiusY + gap, metrics.horizontalAdvance(text),
+                       metrics.height());
+      if (box.bottom() + gap > clearAbove || box.top() < F.Centre.y() - F.RadiusY + gap) continue;
       Canvas.fillRect(box, ToQColor(ParentChart()->Color()));
       Canvas.setPen(QColor(90, 90, 90));
       Canvas.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
-      clearFrom = x + w + 4 * Geometry.Scale;
+      clearAbove = box.top();
     }
   }
   // The outer ring, solid.
