@@ -203,7 +203,9 @@ void TSignalRecordingForm::DrawOverview() {
     series->SetSeriesMode(ssmAuto);
     const double fs = overview.SamplingFrequency();
     const double step = fs > 0 ? 1 / fs : 1;
-    if (overview.Decimated()) series->DrawHighLow(*shifted, 0, step);
+    // Pairs once decimated (the block that passes the raw span still holds raw samples); the
+    // overview's rate counts values, two to a pair.
+    if (overview.Decimated() && overview.HoldsPairs()) series->DrawHighLow(*shifted, 0, 2 * step);
     else series->DrawSignal(*shifted, 0, step);
     SetOverviewLine(2 * i + 1, b * (i + 1) - 0.05 * b);
   }
