@@ -165,12 +165,12 @@ void TSignalRecordingForm::SetupOverviewChart() {
   c.SetAllowZoom(false);
   c.LeftAxis().SetVisible(false);
   c.BottomAxis().SetValueFormat("#,##0.###s");
-  const TColor colours[2] = {clRed, clBlue};
+  // The channels in the colours their slots have in the charts.
   for (int i = 0; i < 2; ++i) {
     auto* s = new TSignalHighLowSeries(&c);
     s->SetName("Series" + std::to_string(i + 1));
     s->SetSeriesMode(ssmHighLow);
-    s->SetSeriesColor(colours[i]);
+    s->SetSeriesColor(SlotColorAt(i));
     s->SetParentChart(&c);
   }
 }

@@ -261,7 +261,7 @@ void TSignalRecordingForm::BuildLayout() {
   FOverviewChart = new TChart(nullptr, top);
   FOverviewChart->setObjectName("OverviewChart");
   FOverviewChart->SetLegendVisible(false);
-  FOverviewChart->setMinimumHeight(90);
+  FOverviewChart->setMinimumHeight(110);
   SetupOverviewChart();
   topLayout->addWidget(FOverviewChart);
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <cmath>
+#include <iostream>
 
 #include "platform/qt/QtMessagePump.h"
 #include "recorder/main/SignalRecording.h"
@@ -226,6 +227,29 @@ TEST_F(LiveDisplayTest, WithTheExtendedZoomSpectrumTheTimerLeavesTheBlocksAndThe
   Form->Action("Stop")->trigger();
 }
 
+TEST_F(LiveDisplayTest, StartClearsTheDisplayedBlocksAndSpectra) {
+  StartRecording(StereoTone(4, 1000, 9000));
+  Run(Frames);
+  Form->RawSignalTimerTimer();
+  TSpectrumAnalyzer& spectrum = *Form->Graph().RawSpcList->GetItems(0);
+  TSignal& block = *Form->Graph().RawSignalList->GetItems(0);
+  ASSERT_GT(spectrum.Amplt()->Max(), 1000);
+  spectrum.Stats()->SetAveraged(3);
+  Form->Action("Stop")->trigger();
+  Form->Action("Start")->trigger();  // the file exists: the overwrite question is answered Yes
+  ASSERT_TRUE(Form->Graph().Recording());
+  EXPECT_EQ(block.Data()->Max(), 0);
+  EXPECT_EQ(block.Data()->Min(), 0);
+  EXPECT_EQ(spectrum.Amplt()->Max(), 0);
+  EXPECT_EQ(spectrum.Stats()->Averaged(), 0u);
+  // Paused, the timer leaves the block alone.
+  Run(Frames);
+  Form->Action("Pause")->trigger();
+  Form->RawSignalTimerTimer();
+  EXPECT_EQ(block.Data()->Max(), 0);
+  Form->Action("Stop")->trigger();
+}
+
 class LinkedSettingsTest : public LiveDisplayTest, public ::testing::WithParamInterface<bool> {
 protected:
   TVisualRegistrations Registrations;
@@ -271,13 +295,14 @@ protected:
     RemoveQtMessagePump();
     LiveDisplayTest::TearDown();
   }
-  void RunRealTime(double Seconds) {
+  /// Runs the card for Seconds of the wall clock, Pace times as fast as a real card.
+  void RunRealTime(double Seconds, double Pace = 1) {
     QElapsedTimer clock;
     clock.start();
     int64_t fed = 0;
     QTimer card;
     QObject::connect(&card, &QTimer::timeout, [&] {
-      const int64_t due = std::llround(double(clock.nsecsElapsed()) * 1e-9 * 44100);
+      const int64_t due = std::llround(double(clock.nsecsElapsed()) * 1e-9 * 44100 * Pace);
       Fake.Advance(due - fed);
       fed = due;
     });
@@ -331,9 +356,62 @@ TEST_F(RealTimeDisplayTest, TheDisplayShowsTheNewestBlocksSpectrumPeak) {
   EXPECT_NEAR(left.Max(), A / 2, A * 0.01);
   // The upper chart shows the spectrum, the lower one the block.
   EXPECT_EQ(ShownIn(4), spectra.GetItems(0));
+  EXPECT_EQ(ShownIn(5), Form->Graph().RawSignalList->GetItems(0));
+  // Each tick redrew them: the series hold the newest block, reduced to the chart's width.
+  TChartSeries* drawn = static_cast<TDSPTeeItem*>(Form->ChartsForm()->Charts(5)->GetItems()->Items(0))->Series();
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_GT(drawn->Count(), 100);
+  const auto& y = drawn->YValues().Value;
+  EXPECT_NEAR(*std::max_element(y.begin(), y.begin() + drawn->Count()), A / 2, A * 0.01);
   EXPECT_EQ(Form->StatusPanel(1)->text().left(12), "Raw: 00:00:0");
   Form->Action("Stop")->trigger();
   EXPECT_EQ(Form->Graph().SignalIn->Overruns(), 0);
+}
+
+// A minute of recording with the display running on a real X server (the recorder_screens ctest
+// entry runs it under Xvfb), the card running twice as fast as a real one and the display timer at
+// twice the default rate: the per-buffer work and the display's ticks compete for the main thread
+// harder than in a real minute, through every level of the overview. No frame is lost, the WAV
+// holds every sample fed, and the ticks run on the timer's clock without falling behind it.
+TEST_F(RealTimeDisplayTest, ScreensAMinuteOfRecordingLosesNothingWhileTheDisplayKeepsUp) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
+  constexpr double Pace = 2, Seconds = 60, Rate = 20;
+  const std::vector<int16_t> fed = StereoTone(Seconds + 2, 1000, 9000);
+  StartProgram();
+  RecorderAppState->SetDisplayUpdateFreq(float(Rate));
+  Form->Action("Time signal and frequency spectrum")->trigger();
+  // Lag of a tick: how many ticks of the timer's clock it runs behind the first one's time.
+  QElapsedTimer sinceFirst;
+  int handled = 0;
+  double lag = 0;
+  Timer().SetOnTimer([&](TObject*) {
+    if (handled++ == 0) sinceFirst.start();
+    lag = std::max(lag, double(sinceFirst.nsecsElapsed()) * 1e-9 * Rate - (handled - 1));
+    Form->RawSignalTimerTimer();
+  });
+  DialogAnswer = Path("take.wav");
+  Fake.CaptureSource = Bytes(fed);
+  Form->Action("Start")->trigger();
+  ASSERT_TRUE(Form->Graph().Recording());
+  QElapsedTimer wall;
+  wall.start();
+  RunRealTime(Seconds / Pace, Pace);
+  const double elapsed = double(wall.elapsed()) / 1000;
+  const int64_t frames = int64_t(Fake.CaptureCursor() / 4);
+  EXPECT_EQ(Form->Graph().SignalBrowseList->GetItems(0)->Level(), 2);
+  Form->Action("Stop")->trigger();
+  EXPECT_GE(frames, int64_t(Seconds * 44100 * 0.98));
+  EXPECT_EQ(Form->Graph().SignalIn->Overruns(), 0);
+  EXPECT_EQ(Form->Graph().SignalIn->LostFrames(), 0);
+  const TWavContent wav = ReadWav(Path("take.wav"));
+  ASSERT_EQ(wav.Samples.size(), size_t(2 * frames));
+  EXPECT_TRUE(std::equal(wav.Samples.begin(), wav.Samples.end(), fed.begin()));
+  // The display kept up: the ticks ran at the timer's rate and never fell a quarter of a second
+  // behind its clock (a display that cannot keep up falls further behind with every tick).
+  EXPECT_GE(handled, int(0.95 * elapsed * Rate));
+  EXPECT_LT(lag, Rate / 4);
+  std::cout << "recorded " << double(frames) / 44100 << " s in " << elapsed << " s; " << handled
+            << " display ticks, at most " << lag << " ticks late\n";
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "recorder/main/SignalRecording.h"
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/recorder/RecorderFormFixture.h"
+#include "visual/chart/AnalysisChart.h"
+#include "visual/chart/Chart.h"
 
 namespace kalvo::test {
 namespace {
@@ -206,18 +208,21 @@ TEST_F(RecorderFormTest, OverrunsAreShownWithTheFramesTheyLost) {
   EXPECT_EQ(ReadWav(Path("take.wav")).Samples, want);
 }
 
-// The main window on a real X server (the recorder_screens ctest entry runs it under Xvfb): the
-// tool bar shows every control without an overflow menu, and the status bar shows the format and
-// what was recorded. The picture lands in KALVO_SCREEN_DIR.
-TEST_F(RecorderFormTest, ScreensMainWindowAfterARecording) {
+// The main window on a real X server while it records (the recorder_screens ctest entry runs it
+// under Xvfb): the tool bar shows every control without an overflow menu; the overview shows each
+// channel in its colour in a band of its own; the live charts show the newest block and its
+// spectrum; the status bar shows the format and what was stored. The picture lands in
+// KALVO_SCREEN_DIR.
+TEST_F(RecorderFormTest, ScreensMainWindowWhileRecording) {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
   StartProgram();
+  Form->Action("Time signal and frequency spectrum")->trigger();
   DialogAnswer = Path("take.wav");
-  Fake.CaptureSource = Bytes(StereoTone(2, 1000, 9000));
+  Fake.CaptureSource = Bytes(StereoTone(4, 1000, 9000));
   Form->Action("Start")->trigger();
-  Run(32768);
-  Run(32768);
-  Form->Action("Stop")->trigger();
+  for (int b = 0; b < 3; ++b) Run(32768);
+  Fake.Advance(20000);  // the next buffer half full: the display shows its newest samples
+  Form->RawSignalTimerTimer();
   QTest::qWait(200);
   const QImage shot = Form->grab().toImage();
   if (const char* dir = getenv("KALVO_SCREEN_DIR")) {
@@ -229,17 +234,39 @@ TEST_F(RecorderFormTest, ScreensMainWindowAfterARecording) {
   auto* box = Form->findChild<QComboBox*>("SlotSelectionBox");
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isVisible()) << "the channel selector went into the tool bar's overflow";
+  auto count = [&](QWidget* W, const QRect& Part, auto Test) {
+    const QRect r = Part.translated(W->mapTo(Form.get(), QPoint(0, 0)));
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) n += Test(QColor(shot.pixel(x, y)));
+    return n;
+  };
+  auto blue = [](const QColor& c) { return c.blue() > 180 && c.red() < 100 && c.green() < 100; };
+  auto green = [](const QColor& c) { return c.green() > 90 && c.red() < 80 && c.blue() < 80; };
+  // Overview: the left channel (blue) in the lower band, the right one (green) in the upper.
+  TChart* overview = Form->OverviewChart();
+  const QRect plot = overview->ChartRect();
+  const QRect upper(plot.left(), plot.top(), plot.width(), plot.height() / 2);
+  const QRect lower(plot.left(), plot.top() + plot.height() / 2, plot.width(), plot.height() / 2);
+  EXPECT_GT(count(overview, lower, blue), 200);
+  EXPECT_EQ(count(overview, upper, blue), 0);
+  EXPECT_GT(count(overview, upper, green), 200);
+  EXPECT_EQ(count(overview, lower, green), 0);
+  // The spectrum (upper) and the block (lower) of both channels.
+  for (int chart : {4, 5}) {
+    TChart* c = Form->ChartsForm()->Charts(chart);
+    EXPECT_GT(count(c, c->ChartRect(), blue), 100) << chart;
+    EXPECT_GT(count(c, c->ChartRect(), green), 100) << chart;
+  }
   // Dark text pixels in the format and storage panels.
+  auto dark = [](const QColor& c) { return qGray(c.rgb()) < 100; };
   for (int panel : {0, 1}) {
     QLabel* l = Form->StatusPanel(panel);
-    const QRect r(l->mapTo(Form.get(), QPoint(0, 0)), l->size());
-    int dark = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-      for (int x = r.left(); x <= r.right(); ++x) dark += qGray(shot.pixel(x, y)) < 100;
-    EXPECT_GT(dark, 50) << "panel " << panel << ": " << l->text().toStdString();
+    EXPECT_GT(count(l, l->rect(), dark), 50) << "panel " << panel << ": " << l->text().toStdString();
   }
-  EXPECT_NE(Form->StatusPanel(1)->text().toStdString().find("Recorded: 1.5 s"), std::string::npos)
-      << Form->StatusPanel(1)->text().toStdString();
+  EXPECT_EQ(Form->StatusPanel(1)->text().toStdString(),
+            "Raw: 00:00:02, Size = 0.375MB, Env = 0.000MB, Energy = 0.000MB");
+  Form->Action("Stop")->trigger();
 }
 
 }  // namespace
