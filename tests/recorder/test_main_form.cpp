@@ -252,6 +252,9 @@ TEST_F(RecorderFormTest, ScreensMainWindowWhileRecording) {
   EXPECT_EQ(count(overview, upper, blue), 0);
   EXPECT_GT(count(overview, upper, green), 200);
   EXPECT_EQ(count(overview, lower, green), 0);
+  // The four grey lines along the band edges.
+  auto grey = [](const QColor& c) { return c.red() == c.green() && c.green() == c.blue() && std::abs(c.red() - 128) < 8; };
+  EXPECT_GT(count(overview, plot, grey), 3 * plot.width());
   // The spectrum (upper) and the block (lower) of both channels.
   for (int chart : {4, 5}) {
     TChart* c = Form->ChartsForm()->Charts(chart);
