@@ -72,7 +72,15 @@ TSignalRecordingForm::TSignalRecordingForm() {
   FGraph->SignalIn->OnOverrun = [this](TObject*) { UpdateStatusBar(); };
   FGraph->OnRecordingFailed = [this](const std::string& m) { RecordingFailed(m); };
   FGraph->OnStart = [this] { SetDisplayTimerEnabled(FStreamMode == 0); };
-  FGraph->DisplayTimer->SetOnTimer([this](TObject*) { RawSignalTimerTimer(); });
+  // A display error stops the display, never the recording: it is shown, and the timer is off.
+  FGraph->DisplayTimer->SetOnTimer([this](TObject*) {
+    try {
+      RawSignalTimerTimer();
+    } catch (const std::exception& e) {
+      SetDisplayTimerEnabled(false);
+      ShowException(e);
+    }
+  });
   FSpectrumAnalyzerDialog = std::make_unique<TSpectrumAnalyzerDialog>(nullptr);
   BuildLayout();
 

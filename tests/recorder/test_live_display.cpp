@@ -368,6 +368,20 @@ TEST_F(RealTimeDisplayTest, TheDisplayShowsTheNewestBlocksSpectrumPeak) {
   EXPECT_EQ(Form->Graph().SignalIn->Overruns(), 0);
 }
 
+TEST_F(RealTimeDisplayTest, ADisplayErrorStopsTheDisplayNotTheRecording) {
+  StartRecording(StereoTone(4, 1000, 9000));
+  Form->Graph().RawSpcList->GetItems(0)->OnBeforeUpdate = [](TObject*) { throw Exception("no spectrum today"); };
+  Messages.clear();
+  RunRealTime(1.0);
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("no spectrum today"), std::string::npos) << Messages[0];
+  EXPECT_FALSE(Timer().Enabled());
+  EXPECT_TRUE(Form->Graph().Recording());
+  const int64_t frames = int64_t(Fake.CaptureCursor() / 4);
+  Form->Action("Stop")->trigger();
+  EXPECT_EQ(ReadWav(Path("take.wav")).Samples.size(), size_t(2 * frames));
+}
+
 // A minute of recording with the display running on a real X server (the recorder_screens ctest
 // entry runs it under Xvfb), the card running twice as fast as a real one and the display timer at
 // twice the default rate: the per-buffer work and the display's ticks compete for the main thread
