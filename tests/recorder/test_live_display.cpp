@@ -242,11 +242,18 @@ TEST_F(LiveDisplayTest, StartClearsTheDisplayedBlocksAndSpectra) {
   EXPECT_EQ(block.Data()->Min(), 0);
   EXPECT_EQ(spectrum.Amplt()->Max(), 0);
   EXPECT_EQ(spectrum.Stats()->Averaged(), 0u);
-  // Paused, the timer leaves the block alone.
+  // Paused, the timer leaves the block alone (the tone has moved on meanwhile).
   Run(Frames);
   Form->Action("Pause")->trigger();
+  ASSERT_TRUE(Form->Graph().SignalIn->Paused());
   Form->RawSignalTimerTimer();
-  EXPECT_EQ(block.Data()->Max(), 0);
+  const std::vector<TSample> before(block.Data()->Values(), block.Data()->Values() + block.Length());
+  Fake.Advance(1001);
+  Form->RawSignalTimerTimer();
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), block.Data()->Values()));
+  Form->Action("Pause")->trigger();
+  Form->RawSignalTimerTimer();
+  EXPECT_FALSE(std::equal(before.begin(), before.end(), block.Data()->Values()));
   Form->Action("Stop")->trigger();
 }
 
