@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "analyzer/chartforms/ChartHandling.h"
+#include "analyzer/chartforms/Slots.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/MessageService.h"
 #include "platform/qt/ModalDialogs.h"
@@ -20,8 +21,10 @@
 #include "recorder/main/SignalRecording.h"
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/recorder/RecorderFormFixture.h"
+#include "tests/visual/ScreenFixture.h"
 #include "visual/chart/AnalysisChart.h"
 #include "visual/chart/Chart.h"
+#include "visual/chart/ChartColors.h"
 
 namespace kalvo::test {
 namespace {
@@ -234,38 +237,29 @@ TEST_F(RecorderFormTest, ScreensMainWindowWhileRecording) {
   auto* box = Form->findChild<QComboBox*>("SlotSelectionBox");
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isVisible()) << "the channel selector went into the tool bar's overflow";
-  auto count = [&](QWidget* W, const QRect& Part, auto Test) {
-    const QRect r = Part.translated(W->mapTo(Form.get(), QPoint(0, 0)));
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-      for (int x = r.left(); x <= r.right(); ++x) n += Test(QColor(shot.pixel(x, y)));
-    return n;
-  };
-  auto blue = [](const QColor& c) { return c.blue() > 180 && c.red() < 100 && c.green() < 100; };
-  auto green = [](const QColor& c) { return c.green() > 90 && c.red() < 80 && c.blue() < 80; };
+  const QColor blue = ToQColor(SlotColorAt(0)), green = ToQColor(SlotColorAt(1));
   // Overview: the left channel (blue) in the lower band, the right one (green) in the upper.
   TChart* overview = Form->OverviewChart();
-  const QRect plot = overview->ChartRect();
+  const QRect plot = overview->ChartRect().translated(AreaOf(*overview, shot).topLeft());
   const QRect upper(plot.left(), plot.top(), plot.width(), plot.height() / 2);
   const QRect lower(plot.left(), plot.top() + plot.height() / 2, plot.width(), plot.height() / 2);
-  EXPECT_GT(count(overview, lower, blue), 200);
-  EXPECT_EQ(count(overview, upper, blue), 0);
-  EXPECT_GT(count(overview, upper, green), 200);
-  EXPECT_EQ(count(overview, lower, green), 0);
+  EXPECT_GT(PixelsNear(shot, lower, blue), 200);
+  EXPECT_EQ(PixelsNear(shot, upper, blue), 0);
+  EXPECT_GT(PixelsNear(shot, upper, green), 200);
+  EXPECT_EQ(PixelsNear(shot, lower, green), 0);
   // The four grey lines along the band edges.
-  auto grey = [](const QColor& c) { return c.red() == c.green() && c.green() == c.blue() && std::abs(c.red() - 128) < 8; };
-  EXPECT_GT(count(overview, plot, grey), 3 * plot.width());
+  EXPECT_GT(PixelsNear(shot, plot, QColor(128, 128, 128), 24), 3 * plot.width());
   // The spectrum (upper) and the block (lower) of both channels.
   for (int chart : {4, 5}) {
     TChart* c = Form->ChartsForm()->Charts(chart);
-    EXPECT_GT(count(c, c->ChartRect(), blue), 100) << chart;
-    EXPECT_GT(count(c, c->ChartRect(), green), 100) << chart;
+    const QRect area = c->ChartRect().translated(AreaOf(*c, shot).topLeft());
+    EXPECT_GT(PixelsNear(shot, area, blue), 100) << chart;
+    EXPECT_GT(PixelsNear(shot, area, green), 100) << chart;
   }
-  // Dark text pixels in the format and storage panels.
-  auto dark = [](const QColor& c) { return qGray(c.rgb()) < 100; };
+  // Text in the format and storage panels.
   for (int panel : {0, 1}) {
     QLabel* l = Form->StatusPanel(panel);
-    EXPECT_GT(count(l, l->rect(), dark), 50) << "panel " << panel << ": " << l->text().toStdString();
+    EXPECT_GT(DarkPixels(shot, AreaOf(*l, shot)), 50) << "panel " << panel << ": " << l->text().toStdString();
   }
   EXPECT_EQ(Form->StatusPanel(1)->text().toStdString(),
             "Raw: 00:00:02, Size = 0.375MB, Env = 0.000MB, Energy = 0.000MB");
