@@ -116,6 +116,26 @@ void TFileProcessor::ClaimOutputs() {
   }
 }
 
+namespace {
+
+void ResetFlow(TAnalysis* A, std::vector<TAnalysis*>& Seen) {
+  if (!A || std::find(Seen.begin(), Seen.end(), A) != Seen.end()) return;
+  Seen.push_back(A);
+  A->ClearInputsReady();
+  A->SetPipeState(pipeOK);
+  TAnalysisConnectorsCollection* inputs = A->InternalGetInputs();
+  for (int i = 0; inputs && i < inputs->Count(); ++i)
+    ResetFlow(static_cast<TSignalConnectItem*>(inputs->Items(i))->Input(), Seen);
+}
+
+}  // namespace
+
+void TFileProcessor::ResetGraphFlow() {
+  std::vector<TAnalysis*> seen;
+  for (int i = 0; i < FWriters->GetCount(); ++i) ResetFlow(FWriters->GetItems(i), seen);
+  for (int i = 0; i < FDemuxes->GetCount(); ++i) ResetFlow(FDemuxes->GetItems(i), seen);
+}
+
 void TFileProcessor::CloseFiles() {
   try {
     FWriters->CloseAll();
@@ -174,6 +194,7 @@ void TFileProcessor::Process(const std::string& SourceFile, const std::string& D
     Setup();
     FDemuxes->SetContinuous(true);
     ClaimOutputs();
+    ResetGraphFlow();
     r->SetLength(BlockLength(RateFactor()));
     r->SetRecordPosition(std::max<int64_t>(r->SelectionStart(), 0));
     StartRun();
@@ -209,6 +230,7 @@ void TFileProcessor::ProcessFiles(const std::vector<std::string>& Files, const s
 
     Setup();
     ClaimOutputs();
+    ResetGraphFlow();
     const int32_t len = BlockLength(RateFactor());
     const int64_t start = std::max<int64_t>(r0->SelectionStart(), 0);
     for (int i = 0; i < FReaders->GetCount(); ++i) {

@@ -158,6 +158,10 @@ protected:
   void StartRun();
   /// Ends the current run from the worker: the source has been read to its end.
   void EndOfSource();
+  /// Every component of the graph (from the writers and the demultiplexers up to the readers)
+  /// forgets the data-ready flags and end states of an earlier run: a new run or pass starts
+  /// with nothing delivered.
+  void ResetGraphFlow();
   /// Closes every file of the graph (reader and writers); used when a start fails.
   void CloseFiles();
   /// Connects the writer to a multiplexer over the component list that takes the demultiplexers.

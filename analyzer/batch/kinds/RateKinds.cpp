@@ -110,6 +110,12 @@ void TFileEnvelopeDetector::Setup() {
     d.SetHilbertTransBW(FTransBW);
     d.SetHilbertRipple(FRipple);
   });
+  // The detector decimates whole groups of Factor samples: the shortened last block of a file
+  // drops its incomplete group (fewer than Factor samples, less than one output sample).
+  FDemuxes->OnAfterUpdate = [this](TObject* Sender) {
+    auto* d = static_cast<TSignal*>(Sender);
+    if (const int rest = d->Length() % FFactor) d->SetLength(d->Length() - rest);
+  };
 }
 
 float TFileEnvelopeDetector::RateFactor() {

@@ -112,6 +112,7 @@ void TFileNormalize::ProcessStep() {
   // at the end of the file, would be the shortest.
   FDemuxes->OnAfterUpdate = [this](TObject* Sender) { NormalizeBlock(Sender); };
   FPass = 1;
+  ResetGraphFlow();
   TSignalRead* r = Reader();
   r->SetLength(FPassBlockLength);
   r->SetRecordPosition(std::max<int64_t>(r->SelectionStart(), 0));
