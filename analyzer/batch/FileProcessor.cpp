@@ -195,8 +195,7 @@ void TFileProcessor::Process(const std::string& SourceFile, const std::string& D
     FDemuxes->SetContinuous(true);
     ClaimOutputs();
     ResetGraphFlow();
-    r->SetLength(BlockLength(RateFactor()));
-    r->SetRecordPosition(std::max<int64_t>(r->SelectionStart(), 0));
+    StartReading(*r, BlockLength(RateFactor()));
     StartRun();
   } catch (...) {
     CloseFiles();
@@ -232,16 +231,23 @@ void TFileProcessor::ProcessFiles(const std::vector<std::string>& Files, const s
     ClaimOutputs();
     ResetGraphFlow();
     const int32_t len = BlockLength(RateFactor());
-    const int64_t start = std::max<int64_t>(r0->SelectionStart(), 0);
-    for (int i = 0; i < FReaders->GetCount(); ++i) {
-      FReaders->GetItems(i)->SetLength(len);
-      FReaders->GetItems(i)->SetRecordPosition(start);
-    }
+    for (int i = 0; i < FReaders->GetCount(); ++i) StartReading(*FReaders->GetItems(i), len);
     StartRun();
   } catch (...) {
     CloseFiles();
     throw;
   }
+}
+
+void TFileProcessor::StartReading(TSignalRead& R, int32_t Length) {
+  const int64_t start = std::max<int64_t>(R.SelectionStart(), 0);
+  const int64_t end = R.SelectionStop() < 0 ? R.RecordLength() : std::min(R.SelectionStop(), R.RecordLength());
+  const int32_t channels = std::max(R.ChannelCount(), 1);
+  // The reader shortens only the blocks it pulls; the first one is read here.
+  if (R.LastFrameCheck() == lfcAdjustLength && end - start > 0 && end - start < Length / channels)
+    Length = static_cast<int32_t>(end - start) * channels;
+  R.SetLength(Length);
+  R.SetRecordPosition(start);
 }
 
 void TFileProcessor::StartRun() {

@@ -154,6 +154,9 @@ protected:
   void CheckAndSplitDestination(const std::string& DestFile, const char* ExtMessage);
   /// Lists every writer's file name as the run's outputs and refuses any that exists already.
   void ClaimOutputs();
+  /// Sets R's block length and reads its first block at the selection start (0 when negative);
+  /// a selection shorter than one block is read as one shortened block.
+  static void StartReading(TSignalRead& R, int32_t Length);
   /// Starts the worker for a configured graph.
   void StartRun();
   /// Ends the current run from the worker: the source has been read to its end.

@@ -113,9 +113,7 @@ void TFileNormalize::ProcessStep() {
   FDemuxes->OnAfterUpdate = [this](TObject* Sender) { NormalizeBlock(Sender); };
   FPass = 1;
   ResetGraphFlow();
-  TSignalRead* r = Reader();
-  r->SetLength(FPassBlockLength);
-  r->SetRecordPosition(std::max<int64_t>(r->SelectionStart(), 0));
+  StartReading(*Reader(), FPassBlockLength);
 }
 
 void TFileNormalize::Finish() {
