@@ -263,6 +263,39 @@ TEST_F(Framework, ProgressPhasesReachTheOwnerInOrder) {
   EXPECT_EQ(p.DestinationExt(), ".dat");
 }
 
+TEST_F(Framework, AnUnreadableSourceIsRefusedAndTheProcessorGoesOn) {
+  const std::string good = WriteFile("good.dat", std::vector<float>(300, 2), 1, 100);
+  const std::string junk = Path("junk.wav");
+  WriteAllBytes(junk, {'R', 'I', 'F', 'F', 1, 0, 0, 0, 'W', 'A', 'V', 'E', 'x'});
+  TFileConvert p;
+  for (const std::string& bad : {junk, Path("missing.dat")}) {
+    try {
+      p.Process(bad, Path("bad_out.dat"));
+      ADD_FAILURE() << "no error for " << bad;
+      p.WaitFor();
+    } catch (const EKalvoException& e) {
+      EXPECT_NE(e.Message().find(std::filesystem::path(bad).filename().string()), std::string::npos) << e.Message();
+    }
+    EXPECT_TRUE(p.IsIdle());
+    EXPECT_FALSE(std::filesystem::exists(Path("bad_out.dat")));
+  }
+  Run(p, good, Path("good_out.dat"));
+  EXPECT_EQ(ReadRecord(Path("good_out.dat")), std::vector<float>(300, 2));
+}
+
+TEST_F(Framework, DestroyingARunningProcessorLetsItsFileFinish) {
+  const std::vector<float> x = Tone(1'500'000, 3, 1000);
+  const std::string src = WriteFile("d.dat", x, 1, 1000);
+  {
+    TFileFunction p;
+    p.SetMathExpression("x+1");
+    p.Process(src, Path("d_out.dat"));
+  }
+  const std::vector<float> y = ReadRecord(Path("d_out.dat"));
+  ASSERT_EQ(y.size(), x.size());
+  for (size_t i = 0; i < x.size(); i += 997) ASSERT_EQ(y[i], x[i] + 1) << i;
+}
+
 TEST_F(Framework, KindsAreCreatedByClass) {
   for (const TClassInfo* k : {&TFileDemultiplex::StaticClass(), &TFileNormalize::StaticClass(),
                               &TFileCrossCorrelation::StaticClass(), &TFileSignalGenerator::StaticClass()}) {
