@@ -189,7 +189,7 @@ void TFileProcessor::Process(const std::string& SourceFile, const std::string& D
     w->SetFileName(DestFile);
     w->SetReFormat(FReFormat);
     w->SetImFormat(FImFormat);
-    w->OnBeforeUpdate = [this](TObject*) { ApplyOutputRate(); };
+    w->OnBeforeUpdate = [this](TObject* Sender) { ApplyOutputRate(Sender); };
 
     Setup();
     FDemuxes->SetContinuous(true);
@@ -282,9 +282,10 @@ void TFileProcessor::ApplyExpression(TObject* Sender) {
   if (y != r->Data()) r->Data()->Copy(*y);
 }
 
-void TFileProcessor::ApplyOutputRate() {
+void TFileProcessor::ApplyOutputRate(TObject* Sender) {
   if (!FUseOutputRate) return;
-  if (TSignal* in = Writer()->Input()) in->SetSamplingFrequency(FOutputRate);
+  auto* w = Sender ? dynamic_cast<TSignalWrite*>(Sender) : Writer();
+  if (TSignal* in = w ? w->Input() : nullptr) in->SetSamplingFrequency(FOutputRate);
 }
 
 void TFileProcessor::ProgressUpdate(TObject*, TKalProgressEvent Phase) {

@@ -99,8 +99,9 @@ class TFileProcessor : public TPersistent {
   /// A reader's OnAfterUpdate (Sender the reader; nullptr: reader 0): applies MathExpression to
   /// its block (all channels interleaved, after ScaleFactor, before demultiplexing).
   void ApplyExpression(TObject* Sender);
-  /// The writer's OnBeforeUpdate: with UseOutputRate the destination carries OutputRate.
-  void ApplyOutputRate();
+  /// A writer's OnBeforeUpdate (Sender the writer; nullptr: writer 0): with UseOutputRate the
+  /// destination carries OutputRate.
+  void ApplyOutputRate(TObject* Sender = nullptr);
 
   // ---- Parts of the graph ----
 

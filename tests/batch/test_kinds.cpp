@@ -64,6 +64,25 @@ TEST_F(Kinds, DemultiplexWritesOneFilePerChannelBesideTheNameGiven) {
   }
 }
 
+TEST_F(Kinds, AnOutputRateReplacesTheRateOfEveryDestination) {
+  const std::vector<float> x = Tone(2 * 3000, 100, 48000);
+  const std::string src = WriteFile("r.dat", x, 2, 48000);
+  TFileConvert convert;
+  TFileDemultiplex demux;
+  for (TFileProcessor* p : std::initializer_list<TFileProcessor*>{&convert, &demux}) {
+    p->SetUseOutputRate(true);
+    p->SetOutputRate(44100);
+  }
+  Run(convert, src, Path("r44.dat"));
+  EXPECT_EQ(FactsOf(Path("r44.dat")).Fs, 44100);
+  EXPECT_EQ(ReadRecord(Path("r44.dat")), x);
+  Run(demux, src, Path("r44_.dat"));
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_EQ(FactsOf(Path("r44_" + std::to_string(c) + ".dat")).Fs, 44100);
+    EXPECT_EQ(ReadRecord(Path("r44_" + std::to_string(c) + ".dat")), ChannelOf(x, 2, c));
+  }
+}
+
 TEST_F(Kinds, MultiplexMakesOneChannelPerFileInListOrder) {
   std::vector<std::string> files;
   std::vector<std::vector<float>> channels;
