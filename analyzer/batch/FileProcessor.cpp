@@ -155,6 +155,8 @@ void TFileProcessor::ConnectThroughList(TSignalMux& Mux, TAnalysisList& List) {
 void TFileProcessor::Process(const std::string& SourceFile, const std::string& DestFile) {
   CheckAndSplitDestination(DestFile, "File extension must be specified: ");
   FSourceFileName = SourceFile;
+  // One source: readers left from a list run (ProcessFiles) go.
+  if (FReaders->GetCount() > 1) FReaders->SetCount(1);
   TSignalRead* r = Reader();
   try {
     r->SetFileName(SourceFile);

@@ -344,6 +344,9 @@ TEST_F(Kinds, ConcatenateWritesTheFilesOneAfterAnother) {
     EXPECT_EQ(e.Message(), "Concatenated files differ in channel count: " + stereo + " !");
   }
   EXPECT_FALSE(std::filesystem::exists(Path("cat2.dat")));
+  // A single file afterwards is that file alone: the list's other readers are gone.
+  Run(p, fb, Path("cat3.dat"));
+  EXPECT_EQ(ReadRecord(Path("cat3.dat")), b);
 }
 
 TEST_F(Kinds, BandFlipperNegatesEveryOddSampleOfRealChannels) {
