@@ -291,6 +291,40 @@ TEST_F(Kinds, FirFilteringEqualsLfilterWithTheSameTaps) {
   }
 }
 
+TEST_F(Kinds, AFilterDesignedFromBandsFiltersEveryChannelWithItsTaps) {
+  std::vector<float> x;
+  for (int i = 0; i < 3000; ++i) {
+    x.push_back(float(std::sin(0.05 * i) + 0.5 * std::sin(2.5 * i)));
+    x.push_back(float(std::cos(0.9 * i) - 0.3 * std::sin(0.11 * i)));
+  }
+  const std::string src = WriteFile("design.dat", x, 2, 1000);
+  TFileDigitalFilter p;
+  p.Filter()->SetResponse(rstFIR);
+  p.Filter()->Filters()->NewTemplate("low");
+  for (auto [start, stop, gain, ripple] : {std::array<double, 4>{0, 0.2, 1, 1}, std::array<double, 4>{0.3, 1, 0, 60}}) {
+    auto* b = new TBandFilterRecord;
+    b->Start = start, b->Stop = stop, b->Gain = gain, b->Ripple = ripple, b->Enabled = true;
+    p.Filter()->Filters()->Template()->Add(b);
+  }
+  Run(p, src, Path("designed.dat"));
+  ASSERT_EQ(p.Filters()->GetCount(), 2);
+  const TVec& taps = *p.Filter()->Taps();
+  ASSERT_GT(taps.Length(), 5);
+  // The second channel's filter is a copy of the first.
+  ASSERT_EQ(p.Filters()->GetItems(1)->Taps()->Length(), taps.Length());
+  for (int k = 0; k < taps.Length(); ++k) ASSERT_EQ(p.Filters()->GetItems(1)->Taps()->Values()[k], taps.Values()[k]);
+  const std::vector<float> y = ReadRecord(Path("designed.dat"));
+  ASSERT_EQ(y.size(), x.size());
+  for (int ch = 0; ch < 2; ++ch) {
+    const std::vector<float> in = ChannelOf(x, 2, ch), out = ChannelOf(y, 2, ch);
+    for (size_t i = 0; i < in.size(); ++i) {
+      double conv = 0;
+      for (int k = 0; k < taps.Length() && size_t(k) <= i; ++k) conv += double(taps.Values()[k]) * in[i - size_t(k)];
+      ASSERT_NEAR(out[i], conv, 2e-5) << "channel " << ch << " at " << i;
+    }
+  }
+}
+
 TEST_F(Kinds, CutWritesExactlyTheSelection) {
   std::vector<float> x(1000);
   std::iota(x.begin(), x.end(), 0.0f);
