@@ -281,7 +281,12 @@ void TFileProcessor::ApplyExpression(TObject* Sender) {
   if (!r) return;
   FExpressionInput->SetVector(r->Data());
   TVec* y = FExpression->EvaluateVector();
-  if (y != r->Data()) r->Data()->Copy(*y);
+  if (y == r->Data()) return;
+  // The block's layout (channels interleaved, the sample count) must stay: anything else would
+  // shift or mix the channels of the destination.
+  if (y->Length() != r->Data()->Length() || y->Complex() != r->Data()->Complex())
+    RaiseKalvoError("The math expression must keep the length and type of each block: " + FMathExpression);
+  r->Data()->Copy(*y);
 }
 
 void TFileProcessor::ApplyOutputRate(TObject* Sender) {

@@ -86,6 +86,19 @@ TEST_F(Framework, DestinationChecksRefuseBeforeAnythingStarts) {
   }
   EXPECT_EQ(ReadRecord(Path("taken.dat")), (std::vector<float>{1, 2, 3}));
   EXPECT_EQ(ReadRecord(src).size(), 500u);
+  // An expression that changes the block's length or type is refused on the first block.
+  for (auto [e, message] : {std::pair{"x(0:9)", "must keep the length"}, std::pair{"sum(x)", "vector value expected"}}) {
+    p.SetMathExpression(e);
+    try {
+      p.Process(src, Path("b.dat"));
+      ADD_FAILURE() << e << " accepted";
+      p.WaitFor();
+    } catch (const Exception& x) {
+      EXPECT_NE(x.Message().find(message), std::string::npos) << x.Message();
+    }
+    EXPECT_TRUE(p.IsIdle());
+    EXPECT_FALSE(std::filesystem::exists(Path("b.dat")));
+  }
   // A statement that does not compile is refused in the same way.
   p.SetMathExpression("x*");
   EXPECT_THROW(p.Process(src, Path("b.dat")), EKalParseError);
