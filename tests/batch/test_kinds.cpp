@@ -425,6 +425,27 @@ TEST_F(Kinds, StatisticsOfASelectionCountTheSelectedSamples) {
   }
 }
 
+TEST_F(Kinds, EnvelopeOfALengthThatIsNoMultipleOfTheFactorDropsTheIncompleteGroup) {
+  // Stereo, 6001 samples per channel, factor 4: the result equals that of the first 6000.
+  const std::vector<float> x = Tone(2 * 6001, 130, 8000, 0.7);
+  const std::string odd = WriteFile("e_odd.dat", x, 2, 8000);
+  const std::string whole = WriteFile("e_whole.dat", Slice(x, 0, 2 * 6000), 2, 8000);
+  TFileEnvelopeDetector p;
+  p.SetFactor(4);
+  Run(p, odd, Path("e_odd_env.dat"));
+  Run(p, whole, Path("e_whole_env.dat"));
+  const std::vector<float> a = ReadRecord(Path("e_odd_env.dat")), b = ReadRecord(Path("e_whole_env.dat"));
+  EXPECT_EQ(a.size(), 2u * 1500u);
+  EXPECT_EQ(a, b);
+  const std::string tiny = WriteFile("e_tiny.dat", {0.5f, 0.5f, 0.5f}, 1, 8000);
+  try {
+    p.Process(tiny, Path("e_tiny_env.dat"));
+    ADD_FAILURE() << "a signal shorter than the factor was accepted";
+  } catch (const EKalvoException& e) {
+    EXPECT_EQ(e.Message(), "The signal is shorter than the envelope factor (4 samples)!");
+  }
+}
+
 TEST_F(Kinds, ParametersAreLimitedAsTheyAreSet) {
   TFileEnvelopeDetector env;
   TFileRateConverter rate;
