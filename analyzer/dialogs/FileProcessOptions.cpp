@@ -172,6 +172,7 @@ TFileProcessOptionsForm::TFileProcessOptionsForm(TFileAnalyzerAppState* State)
   FSourceFilterEdit->setText(QString::fromStdString(std::string(home ? home : "") + "/*.*"));
   FDstDirEdit->setText(QString::fromStdString(GetUserDataFolder()));
   FTabs.OnLeavePage = [this](QWidget* Sheet) { PageLeave(Sheet); };
+  FFileListBox->installEventFilter(this);
   ConnectHandlers();
 }
 
@@ -263,6 +264,7 @@ void TFileProcessOptionsForm::ConnectHandlers() {
   connect(FFactorEdit, &QLineEdit::textChanged, this, [this] { FactorChanged(); });
   connect(FDstFSEdit, &QLineEdit::textChanged, this, [this] { TargetRateChanged(); });
   connect(FCustomFreqBox, &QCheckBox::toggled, this, [this](bool On) {
+    if (FCoupling) return;
     if (On) StoreRateConversion();
     else FactorChanged();
   });
@@ -434,11 +436,16 @@ void TFileProcessOptionsForm::keyPressEvent(QKeyEvent* Event) {
     reject();
     return;
   }
-  if (Event->key() == Qt::Key_Delete && FFileListBox->hasFocus()) {
-    RemoveClick();
-    return;
-  }
   QDialog::keyPressEvent(Event);
+}
+
+bool TFileProcessOptionsForm::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == FFileListBox && Event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Delete) {
+    RemoveClick();
+    return true;
+  }
+  return QDialog::eventFilter(Watched, Event);
 }
 
 void TFileProcessOptionsForm::PageEntered(QWidget* Sheet) {
@@ -465,10 +472,12 @@ void TFileProcessOptionsForm::LoadControls() {
   FSourceFilterEdit->setText(QString::fromStdString(s.SourceFile()));
   FFCEdit->SetPosition(s.CenterFrequency());
   FBWEdit->SetPosition(s.Bandwidth());
-  const float factor = s.RateConversionFactor();
+  // The three rate values are shown as stored; the coupling runs again when the page opens.
+  FCoupling = true;
   FCustomFreqBox->setChecked(s.RateConversionDstFSCustom());
-  FFactorEdit->SetPosition(factor);
-  s.SetRateConversionFactor(factor);  // the edit's rounding does not reach the setting
+  FFactorEdit->SetPosition(s.RateConversionFactor());
+  FDstFSEdit->SetPosition(s.RateConversionDstFS());
+  FCoupling = false;
   FDstDirEdit->setText(QString::fromStdString(s.DestinationDir()));
   FKernelSelectionStopEdit->SetIntPosition(s.CrossCorrSelStop());
   FKernelSelectionStartEdit->SetIntPosition(s.CrossCorrSelStart());
@@ -499,13 +508,13 @@ void TFileProcessOptionsForm::LoadControls() {
   FRealFormatEdit->setText(QString::fromStdString(s.TextRealFormat()));
   FImagFormatEdit->setText(QString::fromStdString(s.TextImagFormat()));
   FEnvBwEdit->SetPosition(s.EnvelopeBandwidth());
-  constexpr float kEps = 1.192093e-7f;
-  if (s.FilterTransBW() > kEps) {
+  // Any positive value is looked up: 140 dB (1e-7) and 180 dB lie below the single epsilon.
+  if (s.FilterTransBW() > 0) {
     const int i = FFileTransBWBox->findText(QString::number(std::lround(s.FilterTransBW() * 100)));
     FFileTransBWBox->setCurrentIndex(i >= 0 ? i : 0);
     if (i < 0) s.SetFilterTransBW(0.1f);
   }
-  if (s.FilterRipple() > kEps) {
+  if (s.FilterRipple() > 0) {
     const int i = FFilterDBEdit->findText(QString::number(std::lround(-20 * std::log10(s.FilterRipple()))));
     FFilterDBEdit->setCurrentIndex(i >= 0 ? i : 0);
     if (i < 0) s.SetFilterRipple(static_cast<float>(std::pow(10.0, -100.0 / 20)));

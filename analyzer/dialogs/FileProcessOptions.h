@@ -141,6 +141,8 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* Event) override;
+  /// Delete in the file list removes the selected files.
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
   TFileProcessingSettings& S() const { return *FState->FileProcessing(); }
