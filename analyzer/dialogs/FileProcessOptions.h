@@ -106,6 +106,7 @@ public:
   /// " << ": one page back.
   void PrevClick();
   bool Accepted() const { return FAccepted; }
+  TFileAnalyzerAppState* State() const { return FState; }
 
   /// The main form has put a designed filter into SignalFilter: the filter page is skipped.
   void SetUseDesignedFilter(bool Value) { FUseDesignedFilter = Value; }
