@@ -474,6 +474,7 @@ std::string TProcessing::FreeName(const std::string& Stem, const std::string& Ex
   auto taken = [&](const std::string& Name) { return fs::exists(Name, ec) || FClaimed.count(Name) > 0; };
   std::string name = Stem + Ext;
   for (int n = 0; taken(name); ++n) name = Stem + std::to_string(n) + Ext;
+  FClaimed.insert(name);  // two files of one tick must not get the same name
   return name;
 }
 
