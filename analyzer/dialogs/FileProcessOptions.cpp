@@ -452,6 +452,7 @@ void TFileProcessOptionsForm::PageEntered(QWidget* Sheet) {
   if (Sheet != Page("RateConversionTab")) return;
   const TSample rate = FFileListBox->count() == 1 ? FileSamplingFrequency(FFileListBox->item(0)->text().toStdString()) : 1;
   FSrcFSEdit->SetPosition(rate);
+  SourceRateChanged();  // also when the rate shown was the same: the target follows the factor
 }
 
 void TFileProcessOptionsForm::PageLeave(QWidget* Sheet) {
@@ -469,7 +470,8 @@ void TFileProcessOptionsForm::PageLeave(QWidget* Sheet) {
 void TFileProcessOptionsForm::LoadControls() {
   TFileProcessingSettings& s = S();
   FNormalizationScaleBox->setChecked(s.NormalizationScale());
-  FSourceFilterEdit->setText(QString::fromStdString(s.SourceFile()));
+  // An empty stored filter keeps the one shown (at first the user's home folder).
+  if (!s.SourceFile().empty()) FSourceFilterEdit->setText(QString::fromStdString(s.SourceFile()));
   FFCEdit->SetPosition(s.CenterFrequency());
   FBWEdit->SetPosition(s.Bandwidth());
   // The three rate values are shown as stored; the coupling runs again when the page opens.

@@ -159,8 +159,9 @@ void TFileProcessOptionsForm::BuildPages() {
   // Rate conversion
   {
     QWidget* p = NewPage(FPages, "RateConversionTab", "Rate conversion");
-    FSrcFSEdit = MakeFloatEdit({"SrcFSEdit", "0", "0", "1", "0.1"});
-    FDstFSEdit = MakeFloatEdit({"DstFSEdit", "0", "0", "1", "0.1"});
+    // Rates in Hz with the digits they have (44100, 22050.5).
+    FSrcFSEdit = MakeFloatEdit({"SrcFSEdit", "0", "0", "1", "0.1", false, false, "0.###;-0.###"});
+    FDstFSEdit = MakeFloatEdit({"DstFSEdit", "0", "0", "1", "0.1", false, false, "0.###;-0.###"});
     // The factor is shown with every digit a ratio of two rates needs.
     FFactorEdit = MakeFloatEdit({"FactorEdit", "0", "0", "1", "0.1", false, false, "0.0#####;-0.0#####"});
     FCustomFreqBox = MakeCheck("CustomFreqBox", "Custom value",
@@ -230,7 +231,8 @@ void TFileProcessOptionsForm::BuildPages() {
     QWidget* p = NewPage(FPages, "SignalGeneratorTab", "Signal Generator");
     FSignalGenLabel = MakeLabel("SignalGenLabel", "Define the signal to generate:");
     FSignalGeneratorDialogButton = Button("SignalGeneratorDialogButton", "Signal generator...");
-    FSamplingFrequencyEdit = MakeFloatEdit({"SamplingFrequencyEdit", "0", "1E30", "44100", "1"});
+    FSamplingFrequencyEdit =
+        MakeFloatEdit({"SamplingFrequencyEdit", "0", "1E30", "44100", "1", false, false, "0.###;-0.###"});
     FSampleCountEdit = MakeFloatEdit({"SampleCountEdit", "1", "2100000000", "1000000", "1", true, false, kIntFormat});
     Rows(p, {{nullptr, FSignalGenLabel},
              {nullptr, FSignalGeneratorDialogButton},

@@ -402,6 +402,7 @@ TEST_F(BatchWizard, RateConversionKeepsSourceFactorAndTargetConsistentUnlessCust
   EXPECT_EQ(dst->Position(), 1234.0f);
   EXPECT_EQ(S().RateConversionDstFS(), 1234.0f);
   S().SetRateConversionDstFSCustom(false);
+  Form.LoadControls();
   // Two files have no one rate: the source shows 1.
   Back();
   Back();
@@ -409,6 +410,7 @@ TEST_F(BatchWizard, RateConversionKeepsSourceFactorAndTargetConsistentUnlessCust
   Next();
   Next();
   EXPECT_EQ(src->Position(), 1.0f);
+  EXPECT_EQ(dst->Position(), 0.25f) << "the target follows the factor";
 }
 
 TEST_F(BatchWizard, ModulatorFactorStaysHalfAUnitAboveTheCentre) {
@@ -455,6 +457,8 @@ TEST_F(BatchWizard, SourceListAddsFromPatternAndDialogsOnceEachAndReordersSelect
   for (const char* n : {"c.wav", "a.wav", "b.wav", "notes.txt"}) std::ofstream(Dir.Path / n) << "x";
   fs::create_directory(Dir.Path / "sub.wav");
   Open(wkConvert);
+  EXPECT_EQ(FindControl<QLineEdit>(&Form, "SourceFilterEdit")->text().toStdString(), std::string(getenv("HOME")) + "/*.*")
+      << "nothing stored yet: the user's home folder";
   Type("SourceFilterEdit", (Dir.Path / "*.wav").c_str());
   Click("AddButton");
   Click("AddButton");  // twice: nothing twice
