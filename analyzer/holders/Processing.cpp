@@ -73,6 +73,8 @@ TProcessing::TProcessing(int SlotCount)
       FCrossSpectrumList(std::make_unique<TCrossSpectrumAnalyzerList>(nullptr)),
       FComputeAverageThread(MakeRunDialog("ComputeAverageThread")),
       FCrossSpectrumThread(MakeRunDialog("CrossSpectrumThread")),
+      FSpectrumAnalyzerDialog(std::make_unique<TSpectrumAnalyzerDialog>(nullptr)),
+      FCrossSpectrumAnalyzerDialog(std::make_unique<TCrossSpectrumAnalyzerDialog>(nullptr)),
       FFileProcessingTimer(std::make_unique<TSignalTimer>(nullptr)) {
   FSignalReadList->SetName("SignalReadList");
   FSignalDemuxList->SetName("SignalDemuxList");
@@ -88,6 +90,12 @@ TProcessing::TProcessing(int SlotCount)
   FCrossDemux1List->SetInputs(FCrossReadList.get());
   FCrossSpectrumList->SetInputs(FCrossDemux0List.get());
   FCrossSpectrumList->SetOutputs(FCrossDemux1List.get());
+  FSpectrumAnalyzerDialog->SetName("SpectrumAnalyzerDialog");
+  FSpectrumAnalyzerDialog->SetSourceList(FSpectrumAnalyzerList.get());
+  FSpectrumAnalyzerDialog->TabsVisible()->SetAveraging(false);
+  FSpectrumAnalyzerDialog->TabsVisible()->SetPhase(false);
+  FCrossSpectrumAnalyzerDialog->SetName("CrossSpectrumAnalyzerDialog");
+  FCrossSpectrumAnalyzerDialog->SetSourceList(FCrossSpectrumList.get());
   FComputeAverageThread->SetOnCompute([this](TObject*) { AverageStep(); });
   FComputeAverageThread->SetOnProgressUpdate([this](TObject*, TKalProgressEvent e) { AverageProgress(e); });
   FCrossSpectrumThread->SetOnCompute([this](TObject*) { CrossStep(); });
@@ -105,6 +113,9 @@ TProcessing::~TProcessing() {
   FProcessors.clear();  // each waits for its running file
   FComputeAverageThread->Stop();
   FCrossSpectrumThread->Stop();
+  // An open editor goes before the analyzers it edits.
+  FSpectrumAnalyzerDialog.reset();
+  FCrossSpectrumAnalyzerDialog.reset();
 }
 
 void TProcessing::SetSlotList(TSlotList* Slots) {
@@ -550,6 +561,23 @@ void TProcessing::ConfigureProcessor(TFileProcessor& P, int Tag) {
   } else if (auto* k = dynamic_cast<TFileIntDiff*>(&P)) {
     k->SetIntegration(s.Integration());
   }
+}
+
+// ---- TSpectrogramProcessing ----
+
+TSpectrogramProcessing::TSpectrogramProcessing()
+    : FSpectrumAnalyzerList(std::make_unique<TSpectrumAnalyzerList>(nullptr)) {
+  FSpectrumAnalyzerList->SetName("SpectrogramAnalyzerList");
+}
+
+TSpectrogramProcessing::~TSpectrogramProcessing() = default;
+
+void TSpectrogramProcessing::SetSlotList(TSlotList* Slots) {
+  FSlotList = Slots;
+  const int former = FSpectrumAnalyzerList->GetCount();
+  const int count = Slots ? Slots->Count() : 0;
+  FSpectrumAnalyzerList->SetCount(count);
+  for (int i = former; i < count; ++i) InitAnalyzer(*FSpectrumAnalyzerList->GetItems(i));
 }
 
 }  // namespace kalvo

@@ -24,6 +24,7 @@
 #include "signalio/SignalRead.h"
 #include "signalio/browse/SignalBrowse.h"
 #include "signalio/progress/ProgressDialog.h"
+#include "visual/dialogs/SignalDialogs.h"
 
 namespace kalvo {
 
@@ -99,6 +100,10 @@ public:
   TSpectrumAnalyzerList* AveragedSpectrumList() const { return FAveragedSpectrumList.get(); }
   TSignalReadList* CrossReadList() const { return FCrossReadList.get(); }
   TCrossSpectrumAnalyzerList* CrossSpectrumList() const { return FCrossSpectrumList.get(); }
+  /// The editors of the spectrum and cross-spectrum analyzers of a slot (the main form chooses
+  /// the list and the pages before it opens one).
+  TSpectrumAnalyzerDialog* SpectrumAnalyzerDialog() const { return FSpectrumAnalyzerDialog.get(); }
+  TCrossSpectrumAnalyzerDialog* CrossSpectrumAnalyzerDialog() const { return FCrossSpectrumAnalyzerDialog.get(); }
   TKalProgressDialog& ComputeAverageThread() const { return *FComputeAverageThread; }
   TKalProgressDialog& CrossSpectrumThread() const { return *FCrossSpectrumThread; }
 
@@ -196,6 +201,8 @@ private:
   std::unique_ptr<TCrossSpectrumAnalyzerList> FCrossSpectrumList;
   std::unique_ptr<TKalProgressDialog> FComputeAverageThread;
   std::unique_ptr<TKalProgressDialog> FCrossSpectrumThread;
+  std::unique_ptr<TSpectrumAnalyzerDialog> FSpectrumAnalyzerDialog;
+  std::unique_ptr<TCrossSpectrumAnalyzerDialog> FCrossSpectrumAnalyzerDialog;
   TFileProcessorEvent FOnFileProcessed;
   TWorkerSet FWork;
   // Batch file processing
@@ -212,7 +219,15 @@ private:
 /// The spectrogram computation of the selected slot.
 class TSpectrogramProcessing {
 public:
-  TSpectrogramProcessing() = default;
+  TSpectrogramProcessing();
+  ~TSpectrogramProcessing();
+  /// Binds the slot list and gives every slot a spectrum analyzer (the spectrogram's frames).
+  void SetSlotList(TSlotList* Slots);
+  TSlotList* SlotList() const { return FSlotList; }
+  /// The panel the computation shows its progress on; nullptr: none.
+  void SetProgressPanel(TKalPositionPanel* Panel) { FProgressPanel = Panel; }
+  TKalPositionPanel* ProgressPanel() const { return FProgressPanel; }
+  TSpectrumAnalyzerList* SpectrumAnalyzerList() const { return FSpectrumAnalyzerList.get(); }
   /// Called when a spectrogram computation has finished.
   void SetOnSpectrogramDone(std::function<void(TObject* Sender)> Value) { FOnSpectrogramDone = std::move(Value); }
   const std::function<void(TObject* Sender)>& OnSpectrogramDone() const { return FOnSpectrogramDone; }
@@ -223,6 +238,9 @@ public:
 private:
   std::function<void(TObject* Sender)> FOnSpectrogramDone;
   TWorkerSet FWork;
+  TSlotList* FSlotList = nullptr;
+  TKalPositionPanel* FProgressPanel = nullptr;
+  std::unique_ptr<TSpectrumAnalyzerList> FSpectrumAnalyzerList;
 };
 
 }  // namespace kalvo

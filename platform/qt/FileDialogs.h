@@ -24,8 +24,8 @@ struct TFileDialogRequest {
 struct TFileDialogAnswer {
   bool Accepted = false;
   std::string FileName;  ///< the (first) file chosen
-  std::vector<std::string> FileNames;  ///< every file chosen in a multi-select dialog (FileName first)
   int FilterIndex = 1;  ///< the filter chosen
+  std::vector<std::string> FileNames;  ///< every file chosen in a multi-select dialog (FileName first)
 };
 
 using TFileDialogHandler = std::function<TFileDialogAnswer(const TFileDialogRequest& Request)>;
