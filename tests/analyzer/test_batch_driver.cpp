@@ -138,6 +138,10 @@ TEST_F(BatchDriver, ThreeWavsConvertOnThreeThreadsFromOneTickAndKeepEverySample)
   const char* names[] = {"mono16", "stereo16", "tone44"};
   for (const char* n : names) fs::copy_file(Fixture(std::string(n) + ".wav"), Src.Path / (std::string(n) + ".wav"));
   AnswerWizard((Src.Path / "*.wav").string(), 3, "_CNV", Out.Path.string(), 0);
+  std::vector<std::string> done;  // what the main form hears at each file's clean-up
+  Holder.SetOnFileProcessed([&](TObject* Sender, TKalProgressEvent Phase) {
+    if (Phase == peCleanUp) done.push_back(static_cast<TFileProcessor*>(Sender)->GetDestinationFileName());
+  });
   Holder.StartFileProcessing(TFileConvert::StaticClass(), fpBatch);
   ASSERT_TRUE(Holder.FileProcessingRunning());
   ASSERT_EQ(Holder.Processors().size(), 3u);
@@ -149,6 +153,10 @@ TEST_F(BatchDriver, ThreeWavsConvertOnThreeThreadsFromOneTickAndKeepEverySample)
   ASSERT_TRUE(WaitForBatch());
   EXPECT_EQ(LastMessage(), "Processing has finished.");
   EXPECT_TRUE(Holder.Processors().empty() || !Holder.Processors()[0]) << "the pool goes with the batch";
+  std::sort(done.begin(), done.end());
+  EXPECT_EQ(done, (std::vector<std::string>{(Out.Path / "mono16_CNV.dat").string(), (Out.Path / "stereo16_CNV.dat").string(),
+                                            (Out.Path / "tone44_CNV.dat").string()}));
+  Holder.SetOnFileProcessed(nullptr);
   for (const char* n : names) {
     int channels = 0;
     const std::vector<float> out = ReadAll(Out.Path / (std::string(n) + "_CNV.dat"), &channels);
