@@ -89,10 +89,12 @@ protected:
   }
 
   /// Answers the wizard: the sources of Pattern, Threads threads, Suffix, the destination folder,
-  /// and (with Format >= 0) that format entry in single precision; then clicks to the end.
+  /// and (with Format >= 0) that format entry in single precision; then clicks to the end. The
+  /// list of an earlier run is cleared first.
   void AnswerWizard(const std::string& Pattern, int Threads, const char* Suffix, const std::string& Dir, int Format) {
     FAnswer.reset();  // the old answer restores its predecessor first
     FAnswer = std::make_unique<test::TModalAnswer>([=, this](QDialog&) {
+      QTest::mouseClick(test::FindControl<QPushButton>(&Options, "ClearButton"), Qt::LeftButton);
       if (!Pattern.empty()) {
         test::TypeInto(&Options, "SourceFilterEdit", Pattern.c_str());
         QTest::mouseClick(test::FindControl<QPushButton>(&Options, "AddButton"), Qt::LeftButton);
@@ -104,7 +106,7 @@ protected:
           test::FindControl<QCheckBox>(&Options, "MatchSourceFormatBox")->setChecked(false);
           test::FindControl<QCheckBox>(&Options, "MatchSourcePrecisionBox")->setChecked(false);
           test::PickItem(&Options, "FileFormatBox", Format);
-          test::PickItem(&Options, "PrecisionBox", 1);  // "32bit single"
+          test::PickItem(&Options, "PrecisionBox", Options.PrecisionBox()->findText("32bit single"));
         }
         if (page == "DestinationTab") {
           test::TypeInto(&Options, "RCEdit", Suffix);
@@ -320,6 +322,60 @@ TEST_F(BatchDriver, StartRulesEmptyListSecondStartAndCancelledWizard) {
   EXPECT_FALSE(Holder.FileProcessingRunning());
   EXPECT_FALSE(Holder.FileProcessingTimer().Enabled());
   EXPECT_EQ(LastMessage(), "Processing has finished.");
+  Holder.SetProgressPanel(nullptr);
+}
+
+
+TEST_F(BatchDriver, MultiplexAndGeneratorWriteOneFileUnderTheSettingsName) {
+  // Two mono WAVs of 4000 samples become one stereo WAV, channel by channel.
+  fs::copy_file(Fixture("mono16.wav"), Src.Path / "a.wav");
+  fs::copy_file(Fixture("f32.wav"), Src.Path / "b.wav");  // the same samples / 32768, as floats
+  std::ofstream(Out.Path / "aFileName.wav") << "kept";
+  AnswerWizard((Src.Path / "*.wav").string(), 2, "aFileName", Out.Path.string(), 3);
+  Holder.StartFileProcessing(TFileMultiplex::StaticClass(), fpBatch);
+  ASSERT_TRUE(WaitForBatch());
+  EXPECT_EQ(LastMessage(), "Processing has finished.");
+  int channels = 0;
+  const std::vector<float> both = ReadAll(Out.Path / "aFileName0.wav", &channels);
+  ASSERT_EQ(channels, 2);
+  const std::vector<float> a = ReadAll(Src.Path / "a.wav"), b = ReadAll(Src.Path / "b.wav");
+  ASSERT_EQ(both.size(), a.size() + b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    ASSERT_EQ(both[2 * i], a[i]) << i;
+    ASSERT_EQ(both[2 * i + 1], b[i]) << i;
+  }
+  // The generator has no source: 10000 samples under the same name, numbered on.
+  FAnswer.reset();
+  FAnswer = std::make_unique<test::TModalAnswer>([this](QDialog&) {
+    test::TypeInto(&Options, "SampleCountEdit", "10000");
+    for (int i = 0; i < 6 && Options.isVisible(); ++i) {
+      if (Options.PageControl()->currentWidget()->objectName() == "DestinationTab")
+        test::FindControl<QLineEdit>(&Options, "DstDirEdit")->setText(QString::fromStdString(Out.Path.string()));
+      QTest::mouseClick(Options.NextButton(), Qt::LeftButton);
+    }
+  });
+  Holder.StartFileProcessing(TFileSignalGenerator::StaticClass(), fpBatch);
+  ASSERT_TRUE(WaitForBatch());
+  EXPECT_EQ(LastMessage(), "Processing has finished.");
+  EXPECT_EQ(ReadAll(Out.Path / "aFileName1.wav").size(), 10000u);
+}
+
+TEST_F(BatchDriver, PanelShowsOneFilesOwnProgressOrTheShareOfStartedFiles) {
+  for (const char* n : {"f1.wav", "f2.wav", "f3.wav"}) WriteWav16(Src.Path / n, 100000);
+  TKalPositionPanel panel;
+  Holder.SetProgressPanel(&panel);
+  AnswerWizard((Src.Path / "*.wav").string(), 2, "_CNV", Out.Path.string(), 0);
+  Holder.StartFileProcessing(TFileConvert::StaticClass(), fpBatch);
+  Holder.FileProcessingTimerTimer();
+  EXPECT_EQ(Holder.FilesStarted(), 2);
+  EXPECT_EQ(panel.Caption(), "Progress 67%");
+  EXPECT_EQ(Holder.Processors()[0]->ProgressPanel(), nullptr) << "several files: the share of started files";
+  ASSERT_TRUE(WaitForBatch());
+  AnswerWizard((Src.Path / "f1.wav").string(), 2, "_ONE", Out.Path.string(), 0);
+  Holder.StartFileProcessing(TFileConvert::StaticClass(), fpBatch);
+  Holder.FileProcessingTimerTimer();
+  EXPECT_EQ(Holder.Processors()[0]->ProgressPanel(), &panel) << "one file: its own percentage";
+  ASSERT_TRUE(WaitForBatch());
   Holder.SetProgressPanel(nullptr);
 }
 
