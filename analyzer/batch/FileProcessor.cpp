@@ -116,6 +116,26 @@ void TFileProcessor::ClaimOutputs() {
   }
 }
 
+namespace {
+
+void ResetFlow(TAnalysis* A, std::vector<TAnalysis*>& Seen) {
+  if (!A || std::find(Seen.begin(), Seen.end(), A) != Seen.end()) return;
+  Seen.push_back(A);
+  A->ClearInputsReady();
+  A->SetPipeState(pipeOK);
+  TAnalysisConnectorsCollection* inputs = A->InternalGetInputs();
+  for (int i = 0; inputs && i < inputs->Count(); ++i)
+    ResetFlow(static_cast<TSignalConnectItem*>(inputs->Items(i))->Input(), Seen);
+}
+
+}  // namespace
+
+void TFileProcessor::ResetGraphFlow() {
+  std::vector<TAnalysis*> seen;
+  for (int i = 0; i < FWriters->GetCount(); ++i) ResetFlow(FWriters->GetItems(i), seen);
+  for (int i = 0; i < FDemuxes->GetCount(); ++i) ResetFlow(FDemuxes->GetItems(i), seen);
+}
+
 void TFileProcessor::CloseFiles() {
   try {
     FWriters->CloseAll();
@@ -135,6 +155,8 @@ void TFileProcessor::ConnectThroughList(TSignalMux& Mux, TAnalysisList& List) {
 void TFileProcessor::Process(const std::string& SourceFile, const std::string& DestFile) {
   CheckAndSplitDestination(DestFile, "File extension must be specified: ");
   FSourceFileName = SourceFile;
+  // One source: readers left from a list run (ProcessFiles) go.
+  if (FReaders->GetCount() > 1) FReaders->SetCount(1);
   TSignalRead* r = Reader();
   try {
     r->SetFileName(SourceFile);
@@ -169,13 +191,13 @@ void TFileProcessor::Process(const std::string& SourceFile, const std::string& D
     w->SetFileName(DestFile);
     w->SetReFormat(FReFormat);
     w->SetImFormat(FImFormat);
-    w->OnBeforeUpdate = [this](TObject*) { ApplyOutputRate(); };
+    w->OnBeforeUpdate = [this](TObject* Sender) { ApplyOutputRate(Sender); };
 
     Setup();
     FDemuxes->SetContinuous(true);
     ClaimOutputs();
-    r->SetLength(BlockLength(RateFactor()));
-    r->SetRecordPosition(std::max<int64_t>(r->SelectionStart(), 0));
+    ResetGraphFlow();
+    StartReading(*r, BlockLength(RateFactor()));
     StartRun();
   } catch (...) {
     CloseFiles();
@@ -209,17 +231,25 @@ void TFileProcessor::ProcessFiles(const std::vector<std::string>& Files, const s
 
     Setup();
     ClaimOutputs();
+    ResetGraphFlow();
     const int32_t len = BlockLength(RateFactor());
-    const int64_t start = std::max<int64_t>(r0->SelectionStart(), 0);
-    for (int i = 0; i < FReaders->GetCount(); ++i) {
-      FReaders->GetItems(i)->SetLength(len);
-      FReaders->GetItems(i)->SetRecordPosition(start);
-    }
+    for (int i = 0; i < FReaders->GetCount(); ++i) StartReading(*FReaders->GetItems(i), len);
     StartRun();
   } catch (...) {
     CloseFiles();
     throw;
   }
+}
+
+void TFileProcessor::StartReading(TSignalRead& R, int32_t Length) {
+  const int64_t start = std::max<int64_t>(R.SelectionStart(), 0);
+  const int64_t end = R.SelectionStop() < 0 ? R.RecordLength() : std::min(R.SelectionStop(), R.RecordLength());
+  const int32_t channels = std::max(R.ChannelCount(), 1);
+  // The reader shortens only the blocks it pulls; the first one is read here.
+  if (R.LastFrameCheck() == lfcAdjustLength && end - start > 0 && end - start < Length / channels)
+    Length = static_cast<int32_t>(end - start) * channels;
+  R.SetLength(Length);
+  R.SetRecordPosition(start);
 }
 
 void TFileProcessor::StartRun() {
@@ -251,12 +281,18 @@ void TFileProcessor::ApplyExpression(TObject* Sender) {
   if (!r) return;
   FExpressionInput->SetVector(r->Data());
   TVec* y = FExpression->EvaluateVector();
-  if (y != r->Data()) r->Data()->Copy(*y);
+  if (y == r->Data()) return;
+  // The block's layout (channels interleaved, the sample count) must stay: anything else would
+  // shift or mix the channels of the destination.
+  if (y->Length() != r->Data()->Length() || y->Complex() != r->Data()->Complex())
+    RaiseKalvoError("The math expression must keep the length and type of each block: " + FMathExpression);
+  r->Data()->Copy(*y);
 }
 
-void TFileProcessor::ApplyOutputRate() {
+void TFileProcessor::ApplyOutputRate(TObject* Sender) {
   if (!FUseOutputRate) return;
-  if (TSignal* in = Writer()->Input()) in->SetSamplingFrequency(FOutputRate);
+  auto* w = Sender ? dynamic_cast<TSignalWrite*>(Sender) : Writer();
+  if (TSignal* in = w ? w->Input() : nullptr) in->SetSamplingFrequency(FOutputRate);
 }
 
 void TFileProcessor::ProgressUpdate(TObject*, TKalProgressEvent Phase) {

@@ -99,8 +99,9 @@ class TFileProcessor : public TPersistent {
   /// A reader's OnAfterUpdate (Sender the reader; nullptr: reader 0): applies MathExpression to
   /// its block (all channels interleaved, after ScaleFactor, before demultiplexing).
   void ApplyExpression(TObject* Sender);
-  /// The writer's OnBeforeUpdate: with UseOutputRate the destination carries OutputRate.
-  void ApplyOutputRate();
+  /// A writer's OnBeforeUpdate (Sender the writer; nullptr: writer 0): with UseOutputRate the
+  /// destination carries OutputRate.
+  void ApplyOutputRate(TObject* Sender = nullptr);
 
   // ---- Parts of the graph ----
 
@@ -154,10 +155,17 @@ protected:
   void CheckAndSplitDestination(const std::string& DestFile, const char* ExtMessage);
   /// Lists every writer's file name as the run's outputs and refuses any that exists already.
   void ClaimOutputs();
+  /// Sets R's block length and reads its first block at the selection start (0 when negative);
+  /// a selection shorter than one block is read as one shortened block.
+  static void StartReading(TSignalRead& R, int32_t Length);
   /// Starts the worker for a configured graph.
   void StartRun();
   /// Ends the current run from the worker: the source has been read to its end.
   void EndOfSource();
+  /// Every component of the graph (from the writers and the demultiplexers up to the readers)
+  /// forgets the data-ready flags and end states of an earlier run: a new run or pass starts
+  /// with nothing delivered.
+  void ResetGraphFlow();
   /// Closes every file of the graph (reader and writers); used when a start fails.
   void CloseFiles();
   /// Connects the writer to a multiplexer over the component list that takes the demultiplexers.

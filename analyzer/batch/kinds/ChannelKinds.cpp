@@ -20,6 +20,7 @@ void TFileDemultiplex::Setup() {
     w->SetPrecision(precision);
     w->SetReFormat(FReFormat);
     w->SetImFormat(FImFormat);
+    w->OnBeforeUpdate = [this](TObject* Sender) { ApplyOutputRate(Sender); };
   }
 }
 

@@ -36,6 +36,7 @@ void TFileSignalGenerator::Process(const std::string&, const std::string& DestFi
   w->SetImFormat(FImFormat);
   Setup();
   ClaimOutputs();
+  ResetGraphFlow();
   StartRun();
 }
 

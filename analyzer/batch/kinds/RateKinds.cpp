@@ -3,6 +3,7 @@
 // over the demultiplexers and a multiplexer before the writer.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "analyzer/batch/FileProcessorKinds.h"
 
@@ -110,6 +111,15 @@ void TFileEnvelopeDetector::Setup() {
     d.SetHilbertTransBW(FTransBW);
     d.SetHilbertRipple(FRipple);
   });
+  // The detector decimates whole groups of Factor samples: the selection read ends at the last
+  // whole group (the rest, fewer than Factor samples, is less than one output sample). The
+  // blocks are powers of two of at least Factor samples, so every block holds whole groups.
+  TSignalRead* r = Reader();
+  const int64_t start = std::max<int64_t>(r->SelectionStart(), 0);
+  const int64_t end = r->SelectionStop() < 0 ? r->RecordLength() : std::min(r->SelectionStop(), r->RecordLength());
+  const int64_t whole = (end - start) / FFactor * FFactor;
+  if (whole <= 0) RaiseKalvoError("The signal is shorter than the envelope factor (" + std::to_string(FFactor) + " samples)!");
+  if (start + whole != end) r->SetSelectionStop(start + whole);
 }
 
 float TFileEnvelopeDetector::RateFactor() {

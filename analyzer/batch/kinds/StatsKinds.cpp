@@ -112,9 +112,8 @@ void TFileNormalize::ProcessStep() {
   // at the end of the file, would be the shortest.
   FDemuxes->OnAfterUpdate = [this](TObject* Sender) { NormalizeBlock(Sender); };
   FPass = 1;
-  TSignalRead* r = Reader();
-  r->SetLength(FPassBlockLength);
-  r->SetRecordPosition(std::max<int64_t>(r->SelectionStart(), 0));
+  ResetGraphFlow();
+  StartReading(*Reader(), FPassBlockLength);
 }
 
 void TFileNormalize::Finish() {
