@@ -413,6 +413,8 @@ void TProcessing::StartFile(TFileProcessor& P, const std::string& Source, int Ta
     // The file could not start (a name, the reader, a kind's refusal): it is reported at the end,
     // and the batch goes on with the next file.
     FRunErrors.Add({Source, dest, e.what()});
+  } catch (...) {
+    FRunErrors.Add({Source, dest, "unknown error"});
   }
 }
 
