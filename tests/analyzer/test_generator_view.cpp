@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -233,6 +234,32 @@ TEST_F(GeneratorView, TwoCheckedChannelsPlayTheGeneratedSamples) {
   EXPECT_TRUE(Form->SampleCountBox()->isEnabled());
   EXPECT_EQ(Form->SignalChart()->GetSignals()->GetItem(1)->Inputs(), Form->SignalGenerators());
   EXPECT_EQ(Form->SpectrumAnalyzerList()->GetItems(1)->Input(), Form->SignalGenerators()->GetItems(1));
+}
+
+// A channel generated at 11025 Hz sounds at the playback rate of 44100 Hz with its own pitch.
+TEST_F(GeneratorView, AChannelIsConvertedToThePlaybackRate) {
+  SetTone(*Form, 0, 1000, 8000);
+  Form->SetupView(Host, &Slots);
+  auto* fs = test::FindControl<QComboBox>(Panel(), "SamplingFrequencyBox");
+  fs->lineEdit()->selectAll();
+  QTest::keyClicks(fs->lineEdit(), "11025");
+  Row(1)->setCheckState(0, Qt::Unchecked);
+  Form->StartPlayback();
+  ASSERT_TRUE(Form->SoundActive());
+  EXPECT_EQ(Form->SignalOut()->ChannelCount(), 1);
+  EXPECT_FLOAT_EQ(Form->SignalRateConverterList()->GetItems(0)->Factor(), 4);
+  EXPECT_EQ(Form->SignalOut()->WaveFormat().SamplesPerSec, 44100u);
+  Run(88200);
+  std::vector<int16_t> played(Fake.Played.size() / 2);
+  std::memcpy(played.data(), Fake.Played.data(), played.size() * 2);
+  ASSERT_GE(played.size(), 44100u);
+  // Rising zero crossings over the second half second (past the converter's start-up).
+  int crossings = 0;
+  for (size_t i = played.size() - 22050; i < played.size(); ++i) crossings += played[i - 1] < 0 && played[i] >= 0;
+  EXPECT_NEAR(crossings, 500, 2) << "1 kHz over half a second";
+  const auto peak = *std::max_element(played.end() - 22050, played.end());
+  EXPECT_NEAR(peak, 8000, 80);
+  Form->StopPlayback();
 }
 
 TEST_F(GeneratorView, OnlyTheFirstTwoCheckedRowsPlayAndNoneGivesAMessage) {
