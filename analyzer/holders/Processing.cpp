@@ -63,6 +63,8 @@ TProcessing::TProcessing(int SlotCount)
       FCrossDemux0List(std::make_unique<TSignalDemuxList>(nullptr)),
       FCrossDemux1List(std::make_unique<TSignalDemuxList>(nullptr)),
       FCrossSpectrumList(std::make_unique<TCrossSpectrumAnalyzerList>(nullptr)),
+      FSpectrumAnalyzerDialog(std::make_unique<TSpectrumAnalyzerDialog>(nullptr)),
+      FCrossSpectrumAnalyzerDialog(std::make_unique<TCrossSpectrumAnalyzerDialog>(nullptr)),
       FComputeAverageThread(MakeRunDialog("ComputeAverageThread")),
       FCrossSpectrumThread(MakeRunDialog("CrossSpectrumThread")) {
   FSignalReadList->SetName("SignalReadList");
@@ -79,6 +81,12 @@ TProcessing::TProcessing(int SlotCount)
   FCrossDemux1List->SetInputs(FCrossReadList.get());
   FCrossSpectrumList->SetInputs(FCrossDemux0List.get());
   FCrossSpectrumList->SetOutputs(FCrossDemux1List.get());
+  FSpectrumAnalyzerDialog->SetName("SpectrumAnalyzerDialog");
+  FSpectrumAnalyzerDialog->SetSourceList(FSpectrumAnalyzerList.get());
+  FSpectrumAnalyzerDialog->TabsVisible()->SetAveraging(false);
+  FSpectrumAnalyzerDialog->TabsVisible()->SetPhase(false);
+  FCrossSpectrumAnalyzerDialog->SetName("CrossSpectrumAnalyzerDialog");
+  FCrossSpectrumAnalyzerDialog->SetSourceList(FCrossSpectrumList.get());
   FComputeAverageThread->SetOnCompute([this](TObject*) { AverageStep(); });
   FComputeAverageThread->SetOnProgressUpdate([this](TObject*, TKalProgressEvent e) { AverageProgress(e); });
   FCrossSpectrumThread->SetOnCompute([this](TObject*) { CrossStep(); });
@@ -122,6 +130,26 @@ void TProcessing::SetRepositoryPath(const std::string& Path) {
     b->SetOverviewRepositoryPath(Path);
   }
   FRepositoryPath = Path;
+}
+
+void TProcessing::SaveAnalyzerListsToStream(TStream& Stream) {
+  FSpectrumAnalyzerList->SaveTemplateToStream(Stream);
+  FAveragedSpectrumList->SaveTemplateToStream(Stream);
+  FCrossSpectrumList->SaveTemplateToStream(Stream);
+}
+
+void TProcessing::LoadAnalyzerListsFromStream(TStream& Stream) {
+  for (TAnalysisList* list : std::initializer_list<TAnalysisList*>{
+           FSpectrumAnalyzerList.get(), FAveragedSpectrumList.get(), FCrossSpectrumList.get()}) {
+    // Whatever count the file held, the lists keep one analyzer per slot on their inputs.
+    try {
+      list->LoadTemplateFromStream(Stream);
+    } catch (...) {
+      list->ConnectInputs();
+      throw;
+    }
+    list->ConnectInputs();
+  }
 }
 
 void TProcessing::ComputeAveragedSpectrum(int Slot) {

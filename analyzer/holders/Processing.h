@@ -19,6 +19,7 @@
 #include "signalio/SignalRead.h"
 #include "signalio/browse/SignalBrowse.h"
 #include "signalio/progress/ProgressDialog.h"
+#include "visual/dialogs/SignalDialogs.h"
 
 namespace kalvo {
 
@@ -88,10 +89,24 @@ public:
   TSignalBrowseList* SignalBrowseList() const { return FSignalBrowseList.get(); }
   TSignalReadList* AveragedReadList() const { return FAveragedReadList.get(); }
   TSpectrumAnalyzerList* AveragedSpectrumList() const { return FAveragedSpectrumList.get(); }
+  TSignalDemuxList* AveragedDemuxList() const { return FAveragedDemuxList.get(); }
   TSignalReadList* CrossReadList() const { return FCrossReadList.get(); }
+  TSignalDemuxList* CrossDemux0List() const { return FCrossDemux0List.get(); }
+  TSignalDemuxList* CrossDemux1List() const { return FCrossDemux1List.get(); }
   TCrossSpectrumAnalyzerList* CrossSpectrumList() const { return FCrossSpectrumList.get(); }
+  /// Editor of the spectrum analyzers (its averaging and phase pages hidden) and of the cross
+  /// spectrum analyzers; the index of the edited entry is the caller's.
+  TSpectrumAnalyzerDialog* SpectrumAnalyzerDialog() const { return FSpectrumAnalyzerDialog.get(); }
+  TCrossSpectrumAnalyzerDialog* CrossSpectrumAnalyzerDialog() const { return FCrossSpectrumAnalyzerDialog.get(); }
   TKalProgressDialog& ComputeAverageThread() const { return *FComputeAverageThread; }
   TKalProgressDialog& CrossSpectrumThread() const { return *FCrossSpectrumThread; }
+
+  /// The parameters (no data) of the spectrum, averaged-spectrum and cross-spectrum analyzer
+  /// lists, in this order, as a settings file keeps them.
+  void SaveAnalyzerListsToStream(TStream& Stream);
+  /// Reads what SaveAnalyzerListsToStream wrote; the lists stay bound to their inputs. A damaged
+  /// stream raises; the lists read before it keep what they read.
+  void LoadAnalyzerListsFromStream(TStream& Stream);
 
   /// Called when a file job reaches the main thread's clean-up (opens outputs in slots).
   void SetOnFileProcessed(TFileProcessorEvent Value) { FOnFileProcessed = std::move(Value); }
@@ -137,6 +152,8 @@ private:
   std::unique_ptr<TSignalDemuxList> FCrossDemux0List;
   std::unique_ptr<TSignalDemuxList> FCrossDemux1List;
   std::unique_ptr<TCrossSpectrumAnalyzerList> FCrossSpectrumList;
+  std::unique_ptr<TSpectrumAnalyzerDialog> FSpectrumAnalyzerDialog;
+  std::unique_ptr<TCrossSpectrumAnalyzerDialog> FCrossSpectrumAnalyzerDialog;
   std::unique_ptr<TKalProgressDialog> FComputeAverageThread;
   std::unique_ptr<TKalProgressDialog> FCrossSpectrumThread;
   TFileProcessorEvent FOnFileProcessed;
