@@ -88,6 +88,7 @@ void TOscilanForm::SetupNavigationChart() {
   chart.SetTitle("");
   chart.LeftAxis().SetVisible(false);
   chart.BottomAxis().SetValueFormat("#,##0.###s");
+  chart.SetZoomDirection(tzdHorizontal);
   // The strip of the first slot, high/low, of the real part.
   auto* series = new TSignalHighLowSeries(&chart);
   series->SetSeriesMode(ssmHighLow);
