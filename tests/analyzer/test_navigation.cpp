@@ -287,6 +287,11 @@ TEST_F(NavigationTest, NothingIsDrawnOrReadWhileABuildRuns) {
     EXPECT_EQ(Browser(*form, 1).SpanLength(), span);
     EXPECT_FALSE(form->ProgressPanel()->isHidden());
     EXPECT_EQ(form->ProgressPanel()->Caption().rfind("Creating peak file ", 0), 0u);
+    // Over the last status panel, to the window's right edge.
+    const QRect panel = form->ProgressPanel()->geometry();
+    EXPECT_EQ(panel.left(), form->StatusPanel(2)->geometry().left());
+    EXPECT_GT(panel.right(), form->width() - 20);
+    EXPECT_GT(panel.height(), 10);
   });
   form->BuildOverviews(form->GetShownSlots());
   ASSERT_TRUE(building) << "the build ended before the test could act during it";
