@@ -341,6 +341,21 @@ TEST_F(ScreensNavigation, ThreeFilesInTheNavigationChart) {
   }
   EXPECT_GT(test::DarkPixels(img, QRect(plot.left(), plot.bottom() + 2, plot.width(), area.bottom() - plot.bottom() - 2)), 100)
       << "time labels under the strips";
+
+  // A build's progress over the last status panel.
+  Sox("long.wav", "-r 48000 -c 2 -b 16", "synth 600 sine 50 vol 0.5");
+  ASSERT_TRUE(form->OpenFileInFreeSlot(Wav("long.wav")));
+  form->SlotListView()->selectAll();
+  bool grabbed = false;
+  QTimer::singleShot(0, form.get(), [&] {
+    QTest::qWait(100);
+    const QImage progress = test::GrabOnScreen(*form, "navigation_progress");
+    const QRect panel = test::AreaOf(*form->ProgressPanel(), progress);
+    EXPECT_GT(test::DarkPixels(progress, panel), 40) << "the caption";
+    grabbed = Browser(*form, 3).Building();
+  });
+  form->BuildOverviews(form->GetShownSlots());
+  EXPECT_TRUE(grabbed) << "the build ended before the grab";
   form->close();
 }
 
