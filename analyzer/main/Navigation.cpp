@@ -5,6 +5,7 @@
 // Overview files are built on the browsers' workers; while any shown slot's browser builds,
 // nothing is drawn or re-read (the worker owns the browser's readers), and the end of the build
 // draws the whole files.
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -112,6 +113,7 @@ void TOscilanForm::SetupNavigationChart() {
   chart.OnScroll = [this](TObject*) { NavigationChartScroll(); };
   chart.OnUndoZoom = [this](TObject*) { NavigationChartUndoZoom(); };
   TMainActions& a = *FActions;
+  a["NavigationPeakScale"]->setToolTip("Scales all series to common range on the overview chart");
   a.OnExecute("NavigationPeakScale", [this] { NavigationPeakScaleExecute(); });
   a.OnExecute("ShowSelectedNavChart", [this] { SetNavigationDisplay(0); });
   a.OnExecute("ShowLinkedNavChart", [this] { SetNavigationDisplay(1); });
@@ -244,9 +246,10 @@ void TOscilanForm::DrawOverview(const std::vector<int>& Slots) {
   // From the last to the first, so that the first slot's strip is on top.
   for (int i = n - 1; i >= 0; --i) {
     const TSignalBrowse& b = *browsers->GetItems(Slots[i]);
-    auto& series = static_cast<TSignalHighLowSeries&>(*chart.Series(i));
-    series.SetShowInLegend(n >= 2);
-    if (b.MaxValues().Length() == 0 || b.SpanData().Length() == 0) continue;
+    chart.Series(i)->SetShowInLegend(n >= 2);
+    // A chart state read from a settings file may bring series of other kinds: they stay empty.
+    auto* series = dynamic_cast<TSignalHighLowSeries*>(chart.Series(i));
+    if (!series || b.MaxValues().Length() == 0 || b.SpanData().Length() == 0) continue;
     const int ch = std::clamp(slotList->Items(Slots[i])->Channel(), 0, b.MaxValues().Length() - 1);
     const double mx = ChannelExtreme(b.MaxValues(), ch), mn = ChannelExtreme(b.MinValues(), ch);
     const double d = mx - mn;
@@ -265,7 +268,7 @@ void TOscilanForm::DrawOverview(const std::vector<int>& Slots) {
       data->Add(offset - lo);
       offset += std::fabs(hi - lo);
     }
-    DrawOverviewSeries(series, b, *data, t0);
+    DrawOverviewSeries(*series, b, *data, t0);
   }
   chart.LeftAxis().SetMinMax(0, offset > 0 ? offset : 1);
 }

@@ -168,6 +168,7 @@ TEST_F(NavigationTest, ShownSlotsStackWithTheFirstOnTop) {
   }
   // Without it, every strip is as high as its channel's range plus 20 %.
   QAction* peakScale = form->Actions()["NavigationPeakScale"];
+  EXPECT_EQ(peakScale->toolTip(), "Scales all series to common range on the overview chart");
   QTest::mouseClick(form->NavigationToolBar()->widgetForAction(peakScale), Qt::LeftButton);
   ASSERT_FALSE(peakScale->isChecked());
   double heights[3], top = 0;
