@@ -4,7 +4,9 @@
 // TProcessing holds per slot a reader, a demultiplexer and a spectrum analyzer (the views'
 // graphs), an overview builder, and two separate graphs for the averaged spectrum and the cross
 // spectrum of a slot's whole file, each run on the worker of its own progress dialog so that the
-// views stay usable meanwhile. TSpectrogramProcessing runs the spectrogram computation. Both stop
+// views stay usable meanwhile. Its two editor dialogs edit the spectrum and cross-spectrum
+// analyzers of a slot; its three analyzer lists keep their parameters in the settings file.
+// TSpectrogramProcessing runs the spectrogram computation. Both stop
 // their work on request (Esc on the main form).
 #pragma once
 

@@ -283,6 +283,11 @@ void TOscilanForm::SetNavigationDisplay(int Display) {
   if (Display == FNavigationDisplay) return;
   FNavigationDisplay = Display;
   BuildOverviewsOfShownSlots();
+  // Overview files that were there already end no build, so nothing else would draw the strips.
+  if (AppState->SlotList()->SelectedIndex() < 0) return;
+  const std::vector<int> shown = GetShownSlots();
+  if (FNavigationChart->Zoomed()) SetOverviewSpan(shown);
+  else ShowWholeOverview(shown);
 }
 
 void TOscilanForm::PlaceProgressPanel() {

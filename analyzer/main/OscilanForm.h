@@ -128,7 +128,8 @@ public:
   /// The overview browsers' progress: the progress panel while a build runs, the whole files
   /// when it ends.
   void OverviewProgress(TKalProgressEvent Phase);
-  /// 0 selected, 1 linked (checked), 2 all rows; a change builds the overviews of the shown slots.
+  /// 0 selected, 1 linked (checked), 2 all rows; a change builds the overviews of the shown slots
+  /// and draws them.
   void SetNavigationDisplay(int Display);
   int NavigationDisplay() const { return FNavigationDisplay; }
   /// The progress panel over the last status panel.

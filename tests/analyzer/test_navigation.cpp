@@ -189,6 +189,14 @@ TEST_F(NavigationTest, ShownSlotsStackWithTheFirstOnTop) {
   EXPECT_EQ(chart.Series(0)->SeriesColor(), AppState->SlotList()->Items(1)->Color());
   EXPECT_FALSE(chart.Series(0)->ShowInLegend());
   EXPECT_EQ(chart.LeftAxis().Maximum(), 1000);
+  // "All" in the display chooser shows every row again; "Selected" the selected one.
+  form->Actions()["ShowAllNavChart"]->trigger();
+  EXPECT_EQ(form->NavigationDisplay(), 2);
+  ASSERT_EQ(chart.SeriesCount(), 3);
+  EXPECT_EQ(chart.LeftAxis().Maximum(), 3000);
+  form->Actions()["ShowSelectedNavChart"]->trigger();
+  ASSERT_EQ(chart.SeriesCount(), 1);
+  EXPECT_EQ(chart.Series(0)->SeriesColor(), AppState->SlotList()->Items(1)->Color());
   // No row shown: the strips are emptied, the series stay.
   form->SlotListView()->clearSelection();
   form->NavigationPeakScaleExecute();
