@@ -6,8 +6,8 @@
 // spectrum of a slot's whole file, each run on the worker of its own progress dialog so that the
 // views stay usable meanwhile. Its two editor dialogs edit the spectrum and cross-spectrum
 // analyzers of a slot; its three analyzer lists keep their parameters in the settings file.
-// TSpectrogramProcessing runs the spectrogram computation. Both stop
-// their work on request (Esc on the main form).
+// TSpectrogramProcessing runs the spectrogram computation. Both stop their work on request (Esc
+// on the main form).
 #pragma once
 
 #include <functional>
