@@ -1,7 +1,8 @@
 // The main form's navigation chart on WAV files sox makes: overview files built once and reused;
 // the strips of the shown slots stacked with the first on top, with and without "Peak scale";
 // zoom, scroll, undo-zoom and resize with the mouse and the window; nothing drawn or re-read
-// while a build runs; and the chart with three files open on a real X server.
+// while a build runs; a file the browser cannot read; and the chart with three files open on a
+// real X server.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -310,6 +312,23 @@ TEST_F(NavigationTest, NothingIsDrawnOrReadWhileABuildRuns) {
   EXPECT_EQ(chart.LeftAxis().Maximum(), 2000);
   EXPECT_NEAR(XRange(chart.Series(1)).Max, 600, 1);
   EXPECT_GT(chart.Series(0)->Count(), 0);
+  form->close();
+}
+
+TEST_F(NavigationTest, AFileTheBrowserCannotReadIsReportedAndTheOthersAreShown) {
+  { std::ofstream(Wav("bad.wav")) << "no sound here\n"; }
+  Sox("good.wav", "-r 8000 -c 1 -b 16", "synth 2 sine 50 vol 0.5");
+  auto form = Start({"bad.wav", "good.wav"});
+  ASSERT_EQ(form->SlotListView()->topLevelItemCount(), 2);
+  Messages.clear();
+  ShowOverviews(*form);
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("bad.wav"), std::string::npos) << Messages[0];
+  TChart& chart = *form->NavigationChart();
+  ASSERT_EQ(chart.SeriesCount(), 2);
+  EXPECT_EQ(chart.Series(0)->Count(), 0);
+  EXPECT_GT(chart.Series(1)->Count(), 0);
+  EXPECT_EQ(chart.LeftAxis().Maximum(), 1000);
   form->close();
 }
 
