@@ -55,6 +55,11 @@ TOscilanForm& Form() {
 /// Opens the hour in the first free slot and shows it: overview strips and the window painted.
 void OpenAndShow(TOscilanForm& F) {
   F.OpenFileInFreeSlot(bench::HourWav());
+  // The first chart data: the block at the slot's position and its spectrum, as the spectrum
+  // views update a slot.
+  const int slot = AppState->SlotList()->SelectedIndex();
+  F.Processing().SignalDemuxList()->GetItems(slot)->Update();
+  F.Processing().SpectrumAnalyzerList()->GetItems(slot)->Update();
   F.SlotListView()->selectAll();
   F.BuildOverviews(F.GetShownSlots());
   F.UndoNavigationZoom();
@@ -86,6 +91,9 @@ void BM_FirstView_HourWav(benchmark::State& state) {
     const double info[3] = {double(slot->ChannelCount()), double(slot->SamplingFrequency()),
                             double(f.Processing().Reader(0)->RecordLength())};
     bench::KeepResult(info, 3);
+    if (f.Processing().SpectrumAnalyzerList()->GetItems(0)->Amplt()->Length() == 0 ||
+        f.NavigationChart()->Series(0)->Count() == 0)
+      state.SkipWithError("no spectrum or no overview strip");
     CloseAll(f);
   });
   for (auto _ : state) {
