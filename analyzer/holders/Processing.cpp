@@ -63,10 +63,10 @@ TProcessing::TProcessing(int SlotCount)
       FCrossDemux0List(std::make_unique<TSignalDemuxList>(nullptr)),
       FCrossDemux1List(std::make_unique<TSignalDemuxList>(nullptr)),
       FCrossSpectrumList(std::make_unique<TCrossSpectrumAnalyzerList>(nullptr)),
-      FSpectrumAnalyzerDialog(std::make_unique<TSpectrumAnalyzerDialog>(nullptr)),
-      FCrossSpectrumAnalyzerDialog(std::make_unique<TCrossSpectrumAnalyzerDialog>(nullptr)),
       FComputeAverageThread(MakeRunDialog("ComputeAverageThread")),
-      FCrossSpectrumThread(MakeRunDialog("CrossSpectrumThread")) {
+      FCrossSpectrumThread(MakeRunDialog("CrossSpectrumThread")),
+      FSpectrumAnalyzerDialog(std::make_unique<TSpectrumAnalyzerDialog>(nullptr)),
+      FCrossSpectrumAnalyzerDialog(std::make_unique<TCrossSpectrumAnalyzerDialog>(nullptr)) {
   FSignalReadList->SetName("SignalReadList");
   FSignalDemuxList->SetName("SignalDemuxList");
   FSpectrumAnalyzerList->SetName("SpectrumAnalyzerList");
@@ -97,6 +97,9 @@ TProcessing::TProcessing(int SlotCount)
 TProcessing::~TProcessing() {
   FComputeAverageThread->Stop();
   FCrossSpectrumThread->Stop();
+  // An open editor goes before the analyzers it edits.
+  FSpectrumAnalyzerDialog.reset();
+  FCrossSpectrumAnalyzerDialog.reset();
 }
 
 void TProcessing::SetSlotList(TSlotList* Slots) {
@@ -318,6 +321,23 @@ void TProcessing::CrossStep() {
   }
   FCrossSpectrumList->GetItems(FCrossSlot)->Update();
   r.NextFrame();
+}
+
+// ---- TSpectrogramProcessing ----
+
+TSpectrogramProcessing::TSpectrogramProcessing()
+    : FSpectrumAnalyzerList(std::make_unique<TSpectrumAnalyzerList>(nullptr)) {
+  FSpectrumAnalyzerList->SetName("SpectrogramAnalyzerList");
+}
+
+TSpectrogramProcessing::~TSpectrogramProcessing() = default;
+
+void TSpectrogramProcessing::SetSlotList(TSlotList* Slots) {
+  FSlotList = Slots;
+  const int former = FSpectrumAnalyzerList->GetCount();
+  const int count = Slots ? Slots->Count() : 0;
+  FSpectrumAnalyzerList->SetCount(count);
+  for (int i = former; i < count; ++i) InitAnalyzer(*FSpectrumAnalyzerList->GetItems(i));
 }
 
 }  // namespace kalvo

@@ -96,8 +96,8 @@ public:
   TSignalDemuxList* CrossDemux0List() const { return FCrossDemux0List.get(); }
   TSignalDemuxList* CrossDemux1List() const { return FCrossDemux1List.get(); }
   TCrossSpectrumAnalyzerList* CrossSpectrumList() const { return FCrossSpectrumList.get(); }
-  /// Editor of the spectrum analyzers (its averaging and phase pages hidden) and of the cross
-  /// spectrum analyzers; the index of the edited entry is the caller's.
+  /// The editors of the spectrum and cross-spectrum analyzers of a slot (the main form chooses
+  /// the list and the pages before it opens one).
   TSpectrumAnalyzerDialog* SpectrumAnalyzerDialog() const { return FSpectrumAnalyzerDialog.get(); }
   TCrossSpectrumAnalyzerDialog* CrossSpectrumAnalyzerDialog() const { return FCrossSpectrumAnalyzerDialog.get(); }
   TKalProgressDialog& ComputeAverageThread() const { return *FComputeAverageThread; }
@@ -154,10 +154,10 @@ private:
   std::unique_ptr<TSignalDemuxList> FCrossDemux0List;
   std::unique_ptr<TSignalDemuxList> FCrossDemux1List;
   std::unique_ptr<TCrossSpectrumAnalyzerList> FCrossSpectrumList;
-  std::unique_ptr<TSpectrumAnalyzerDialog> FSpectrumAnalyzerDialog;
-  std::unique_ptr<TCrossSpectrumAnalyzerDialog> FCrossSpectrumAnalyzerDialog;
   std::unique_ptr<TKalProgressDialog> FComputeAverageThread;
   std::unique_ptr<TKalProgressDialog> FCrossSpectrumThread;
+  std::unique_ptr<TSpectrumAnalyzerDialog> FSpectrumAnalyzerDialog;
+  std::unique_ptr<TCrossSpectrumAnalyzerDialog> FCrossSpectrumAnalyzerDialog;
   TFileProcessorEvent FOnFileProcessed;
   TWorkerSet FWork;
 };
@@ -165,7 +165,15 @@ private:
 /// The spectrogram computation of the selected slot.
 class TSpectrogramProcessing {
 public:
-  TSpectrogramProcessing() = default;
+  TSpectrogramProcessing();
+  ~TSpectrogramProcessing();
+  /// Binds the slot list and gives every slot a spectrum analyzer (the spectrogram's frames).
+  void SetSlotList(TSlotList* Slots);
+  TSlotList* SlotList() const { return FSlotList; }
+  /// The panel the computation shows its progress on; nullptr: none.
+  void SetProgressPanel(TKalPositionPanel* Panel) { FProgressPanel = Panel; }
+  TKalPositionPanel* ProgressPanel() const { return FProgressPanel; }
+  TSpectrumAnalyzerList* SpectrumAnalyzerList() const { return FSpectrumAnalyzerList.get(); }
   /// Called when a spectrogram computation has finished.
   void SetOnSpectrogramDone(std::function<void(TObject* Sender)> Value) { FOnSpectrogramDone = std::move(Value); }
   const std::function<void(TObject* Sender)>& OnSpectrogramDone() const { return FOnSpectrogramDone; }
@@ -176,6 +184,9 @@ public:
 private:
   std::function<void(TObject* Sender)> FOnSpectrogramDone;
   TWorkerSet FWork;
+  TSlotList* FSlotList = nullptr;
+  TKalPositionPanel* FProgressPanel = nullptr;
+  std::unique_ptr<TSpectrumAnalyzerList> FSpectrumAnalyzerList;
 };
 
 }  // namespace kalvo

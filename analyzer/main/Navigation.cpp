@@ -140,8 +140,6 @@ void TOscilanForm::BuildOverviews(const std::vector<int>& Slots) {
   TSlotList* slotList = AppState->SlotList();
   for (int slot : Slots) {
     if (slot < 0 || slot >= slotList->Count() || !FileExists(slotList->Items(slot)->FileName())) continue;
-    FProcessing->SignalBrowseList()->GetItems(slot)->SetOnProgressUpdate(
-        [this](TObject*, TKalProgressEvent Phase) { OverviewProgress(Phase); });
     try {
       FProcessing->BuildOverview(slot);
     } catch (const Exception& e) {

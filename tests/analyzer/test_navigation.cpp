@@ -102,6 +102,14 @@ protected:
     F.BuildOverviews(F.GetShownSlots());
     F.UndoNavigationZoom();
   }
+  /// Puts File into slot Slot and lists it, with every row selected, but builds no overview (as
+  /// a settings file or a batch job bring files).
+  void PutInSlot(TOscilanForm& F, int Slot, const std::string& File) {
+    AppState->SlotList()->Items(Slot)->SetFileName(Wav(File));
+    F.BindSlotsToProcessing();
+    F.RebuildSlotListView();
+    F.SlotListView()->selectAll();
+  }
   static TSignalBrowse& Browser(TOscilanForm& F, int Slot) { return *F.Processing().SignalBrowseList()->GetItems(Slot); }
 
   test::TTempHome Home;
@@ -274,8 +282,7 @@ TEST_F(NavigationTest, NothingIsDrawnOrReadWhileABuildRuns) {
   Sox("long.wav", "-r 48000 -c 1 -b 16", "synth 600 sine 50 vol 0.5");
   auto form = Start({"short.wav"});
   ShowOverviews(*form);
-  ASSERT_TRUE(form->OpenFileInFreeSlot(Wav("long.wav")));
-  form->SlotListView()->selectAll();
+  PutInSlot(*form, 1, "long.wav");
   TChart& chart = *form->NavigationChart();
   ASSERT_EQ(chart.SeriesCount(), 1);
   const int points = chart.Series(0)->Count();
@@ -372,8 +379,7 @@ TEST_F(ScreensNavigation, ThreeFilesInTheNavigationChart) {
 
   // A build's progress over the last status panel.
   Sox("long.wav", "-r 48000 -c 2 -b 16", "synth 600 sine 50 vol 0.5");
-  ASSERT_TRUE(form->OpenFileInFreeSlot(Wav("long.wav")));
-  form->SlotListView()->selectAll();
+  PutInSlot(*form, 3, "long.wav");
   bool grabbed = false;
   QTimer::singleShot(0, form.get(), [&] {
     QTest::qWait(100);
