@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QPixmap>
-#include <QTreeWidget>
 
 #include <chrono>
 #include <cstdlib>
@@ -52,17 +51,11 @@ TOscilanForm& Form() {
   return *form;
 }
 
-/// Opens the hour in the first free slot and shows it: overview strips and the window painted.
+/// Opens the hour in the first free slot as the program does (the refresh chain reads the first
+/// block into the view, the slot selection opens the overview and draws the strips) and paints
+/// the window.
 void OpenAndShow(TOscilanForm& F) {
   F.OpenFileInFreeSlot(bench::HourWav());
-  // The first chart data: the block at the slot's position and its spectrum, as the spectrum
-  // views update a slot.
-  const int slot = AppState->SlotList()->SelectedIndex();
-  F.Processing().SignalDemuxList()->GetItems(slot)->Update();
-  F.Processing().SpectrumAnalyzerList()->GetItems(slot)->Update();
-  F.SlotListView()->selectAll();
-  F.BuildOverviews(F.GetShownSlots());
-  F.UndoNavigationZoom();
   const QPixmap shown = F.grab();
   benchmark::DoNotOptimize(shown.cacheKey());
 }
@@ -71,8 +64,7 @@ void OpenAndShow(TOscilanForm& F) {
 void CloseAll(TOscilanForm& F) {
   TSlotList* slotList = AppState->SlotList();
   for (int i = 0; i < slotList->Count(); ++i) slotList->Items(i)->Clear();
-  F.BindSlotsToProcessing();
-  F.RebuildSlotListView();
+  F.RefreshSlots();
 }
 
 /// The overview files of the hour, so that the next open builds them.
@@ -91,9 +83,9 @@ void BM_FirstView_HourWav(benchmark::State& state) {
     const double info[3] = {double(slot->ChannelCount()), double(slot->SamplingFrequency()),
                             double(f.Processing().Reader(0)->RecordLength())};
     bench::KeepResult(info, 3);
-    if (f.Processing().SpectrumAnalyzerList()->GetItems(0)->Amplt()->Length() == 0 ||
+    if (f.Processing().SignalDemuxList()->GetItems(0)->Data()->Length() == 0 ||
         f.NavigationChart()->Series(0)->Count() == 0)
-      state.SkipWithError("no spectrum or no overview strip");
+      state.SkipWithError("no signal in the view or no overview strip");
     CloseAll(f);
   });
   for (auto _ : state) {
