@@ -151,6 +151,26 @@ void TProcessing::SetRepositoryPath(const std::string& Path) {
   FRepositoryPath = Path;
 }
 
+void TProcessing::SaveAnalyzerListsToStream(TStream& Stream) {
+  FSpectrumAnalyzerList->SaveTemplateToStream(Stream);
+  FAveragedSpectrumList->SaveTemplateToStream(Stream);
+  FCrossSpectrumList->SaveTemplateToStream(Stream);
+}
+
+void TProcessing::LoadAnalyzerListsFromStream(TStream& Stream) {
+  for (TAnalysisList* list : std::initializer_list<TAnalysisList*>{
+           FSpectrumAnalyzerList.get(), FAveragedSpectrumList.get(), FCrossSpectrumList.get()}) {
+    // Whatever count the file held, the lists keep one analyzer per slot on their inputs.
+    try {
+      list->LoadTemplateFromStream(Stream);
+    } catch (...) {
+      list->ConnectInputs();
+      throw;
+    }
+    list->ConnectInputs();
+  }
+}
+
 void TProcessing::ComputeAveragedSpectrum(int Slot) {
   if (!FComputeAverageThread->Stopped()) return;  // one run at a time
   FCurrentSlot = Slot;

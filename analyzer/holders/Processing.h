@@ -4,8 +4,10 @@
 // TProcessing holds per slot a reader, a demultiplexer and a spectrum analyzer (the views'
 // graphs), an overview builder, and two separate graphs for the averaged spectrum and the cross
 // spectrum of a slot's whole file, each run on the worker of its own progress dialog so that the
-// views stay usable meanwhile. It also drives batch file processing: the options wizard, a pool
-// of file processors (one per thread) and a timer that starts one source file per idle processor.
+// views stay usable meanwhile. Its two editor dialogs edit the spectrum and cross-spectrum
+// analyzers of a slot; its three analyzer lists keep their parameters in the settings file. It
+// also drives batch file processing: the options wizard, a pool of file processors (one per
+// thread) and a timer that starts one source file per idle processor.
 // TSpectrogramProcessing runs the spectrogram computation. Both stop their work on request (Esc
 // on the main form).
 #pragma once
@@ -98,7 +100,10 @@ public:
   TSignalBrowseList* SignalBrowseList() const { return FSignalBrowseList.get(); }
   TSignalReadList* AveragedReadList() const { return FAveragedReadList.get(); }
   TSpectrumAnalyzerList* AveragedSpectrumList() const { return FAveragedSpectrumList.get(); }
+  TSignalDemuxList* AveragedDemuxList() const { return FAveragedDemuxList.get(); }
   TSignalReadList* CrossReadList() const { return FCrossReadList.get(); }
+  TSignalDemuxList* CrossDemux0List() const { return FCrossDemux0List.get(); }
+  TSignalDemuxList* CrossDemux1List() const { return FCrossDemux1List.get(); }
   TCrossSpectrumAnalyzerList* CrossSpectrumList() const { return FCrossSpectrumList.get(); }
   /// The editors of the spectrum and cross-spectrum analyzers of a slot (the main form chooses
   /// the list and the pages before it opens one).
@@ -106,6 +111,13 @@ public:
   TCrossSpectrumAnalyzerDialog* CrossSpectrumAnalyzerDialog() const { return FCrossSpectrumAnalyzerDialog.get(); }
   TKalProgressDialog& ComputeAverageThread() const { return *FComputeAverageThread; }
   TKalProgressDialog& CrossSpectrumThread() const { return *FCrossSpectrumThread; }
+
+  /// The parameters (no data) of the spectrum, averaged-spectrum and cross-spectrum analyzer
+  /// lists, in this order, as a settings file keeps them.
+  void SaveAnalyzerListsToStream(TStream& Stream);
+  /// Reads what SaveAnalyzerListsToStream wrote; the lists stay bound to their inputs. A damaged
+  /// stream raises; the lists read before it keep what they read.
+  void LoadAnalyzerListsFromStream(TStream& Stream);
 
   /// Called with every progress phase of every batch file; the clean-up phase opens outputs in
   /// slots.
