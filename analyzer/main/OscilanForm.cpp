@@ -95,6 +95,8 @@ TOscilanForm::TOscilanForm() {
   FProcessing->SetRepositoryPath(AppState->RepositoryPath());
   FProcessing->SetOnFileProcessed([this](TObject* s, TKalProgressEvent p) { FileProcessingFinished(s, p); });
   FSpectrogramProcessing = std::make_unique<TSpectrogramProcessing>();
+  FSpectrogramProcessing->SetSlotList(AppState->SlotList());
+  FSpectrogramProcessing->SetProgressPanel(FProgressPanel);
   FSpectrogramProcessing->SetOnSpectrogramDone([this](TObject* s) { SpectrogramFinished(s); });
   // 9-13: the chart forms.
   FDualChChartsForm = std::make_unique<TDualChChartsForm>();
