@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <omp.h>
 
 #include <algorithm>
 #include <climits>
@@ -16,87 +17,110 @@
 namespace kalvo {
 
 /// Frames of a run computed side by side. With averaging off the spectra of the frames do not
-/// depend on each other, so a batch of frames is read as one block, the frames' spectra are
-/// computed on the kernel threads by copies of the slot's analyzer (one per frame of the batch),
-/// and the spectra go into the spectrogram in time order. The results equal those of the
-/// frame-by-frame graph: the same values read, the same analyzer settings.
+/// depend on each other, so a batch of frames is read as one block, each kernel thread computes
+/// the spectra of a run of consecutive frames with a copy of the slot's analyzer, and the spectra
+/// go into the spectrogram in time order. The results equal those of the frame-by-frame graph:
+/// the same values read, the same analyzer settings, each spectrum copied as the spectrogram
+/// copies its input.
 class TSpectrogramProcessing::TFrameBatch {
 public:
+  /// Frames per thread and batch: enough work to outweigh starting the threads, few enough that
+  /// a stop request ends the run within milliseconds.
+  static constexpr int FramesPerThread = 64;
+
   TFrameBatch(const TSignalRead& Reader, TSpectrumAnalyzer& Model, int Channel, int Threads)
       : FChannel(Channel), FThreads(Threads), FBlockReader(nullptr) {
     FBlockReader.SetFileName(Reader.FileName());
     FBlockReader.SetRecordNumber(Reader.RecordNumber());
     FBlockReader.SetScaleFactor(Reader.ScaleFactor());
-    const int size = 4 * Threads;
-    for (int k = 0; k < size; ++k) {
-      auto& f = FFrames.emplace_back();
-      f.Input = std::make_unique<TSignal>(nullptr);
-      f.Analyzer = std::make_unique<TSpectrumAnalyzer>(nullptr);
-      f.Analyzer->Assign(&Model);
-      f.Analyzer->SetSuspendNotifyUpdate(true);
-      f.Analyzer->SetInput(f.Input.get());
+    for (int t = 0; t < Threads; ++t) {
+      auto& w = FWorkers.emplace_back();
+      w.Input = std::make_unique<TSignal>(nullptr);
+      w.Analyzer = std::make_unique<TSpectrumAnalyzer>(nullptr);
+      w.Analyzer->Assign(&Model);
+      w.Analyzer->SetSuspendNotifyUpdate(true);
+      w.Analyzer->SetInput(w.Input.get());
     }
+    for (int k = 0; k < FramesPerThread * Threads; ++k) FSpectra.push_back(std::make_unique<TStaticSpectrumAnalyzer>(nullptr));
   }
   ~TFrameBatch() {
-    for (auto& f : FFrames) f.Analyzer->SetInput(nullptr);
+    for (auto& w : FWorkers) w.Analyzer->SetInput(nullptr);
   }
 
   /// Takes the next frames of R (as many as the batch holds, fewer at the end of the selection
   /// or when Run is stopped), computes their spectra and appends them to G. R ends on the frame
   /// after the last one taken, as stepping frame by frame leaves it.
   void Step(TSignalRead& R, TSpectrogram& G, TKalProgressDialog& Run) {
-    std::vector<int64_t> positions;
-    while (positions.size() < FFrames.size() && !Run.Stopped()) {
+    FPositions.clear();
+    while (FPositions.size() < FSpectra.size() && !Run.Stopped()) {
       if (R.IsAtEnd()) {
         Run.CancelClick();
         break;
       }
-      positions.push_back(R.RecordPosition());
+      FPositions.push_back(R.RecordPosition());
       R.AdvanceFrame();
     }
-    if (positions.empty()) return;
+    if (FPositions.empty()) return;
     R.Update();  // the reader's frame and frame number follow the position
     const int ch = std::max(R.ChannelCount(), 1);
     const int L = R.Length() / ch;
-    const int64_t first = positions.front();
-    const int64_t span = positions.back() - first + L;
-    FBlockReader.SetLength(static_cast<int32_t>(span * ch));
+    const int64_t first = FPositions.front();
+    const int64_t span = FPositions.back() - first + L;
+    if (FBlockReader.Length() != span * ch) FBlockReader.SetLength(static_cast<int32_t>(span * ch));
     FBlockReader.ReadBlock(first);
-    TVec& block = *FBlockReader.Data();
-    const int n = static_cast<int>(positions.size());
-    for (int k = 0; k < n; ++k) {
-      TSignal& in = *FFrames[k].Input;
-      TVec view;
-      view.SetSubRange(block, static_cast<int32_t>((positions[k] - first) * ch), L * ch);
-      in.SetChannelCount(1);
-      in.SetSamplingFrequency(R.SamplingFrequency());
-      in.Data()->DownSample(view, ch, FChannel);
-      view.SetFullRange();
-    }
+    const TSample fs = R.SamplingFrequency();
+    const int n = static_cast<int>(FPositions.size());
+    const int threads = std::min(FThreads, n);
     std::exception_ptr failure;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(FThreads)
-    for (int k = 0; k < n; ++k) {
+#pragma omp parallel num_threads(threads)
+    {
+      // Thread t takes a run of consecutive frames, as even as the count allows.
+      const int t = omp_get_thread_num(), nt = omp_get_num_threads();
       try {
-        FFrames[k].Analyzer->Update();
+        Compute(FWorkers[static_cast<size_t>(t)], n * t / nt, n * (t + 1) / nt, ch, L, fs);
       } catch (...) {
 #pragma omp critical(spectrogram_batch_failure)
         if (!failure) failure = std::current_exception();
       }
     }
     if (failure) std::rethrow_exception(failure);
-    for (int k = 0; k < n; ++k) G.AddSpectrum(*FFrames[k].Analyzer);
+    for (int k = 0; k < n; ++k) G.AddSpectrum(*FSpectra[static_cast<size_t>(k)]);
   }
 
 private:
-  struct TFrame {
+  struct TWorker {
     std::unique_ptr<TSignal> Input;
     std::unique_ptr<TSpectrumAnalyzer> Analyzer;
   };
+
+  /// Spectra of the frames From..To-1 of the block with W's analyzer.
+  void Compute(TWorker& W, int From, int To, int Channels, int L, TSample Fs) {
+    TVec& block = *FBlockReader.Data();
+    const int64_t first = FPositions.front();
+    W.Input->SetChannelCount(1);
+    W.Input->SetSamplingFrequency(Fs);
+    for (int k = From; k < To; ++k) {
+      TVec view;
+      view.SetSubRange(block, static_cast<int32_t>((FPositions[static_cast<size_t>(k)] - first) * Channels), L * Channels);
+      W.Input->Data()->DownSample(view, Channels, FChannel);
+      view.SetFullRange();
+      W.Analyzer->Update();
+      TStaticSpectrumAnalyzer& s = *FSpectra[static_cast<size_t>(k)];
+      s.SetPhaseMode(W.Analyzer->PhaseMode());
+      s.CopyFrom(*W.Analyzer);
+      s.Descriptor()->Assign(W.Analyzer->Descriptor());
+    }
+  }
+
   int FChannel;
   int FThreads;
   /// Reads the blocks of the batches from the slot's file.
   TSignalRead FBlockReader;
-  std::vector<TFrame> FFrames;
+  std::vector<TWorker> FWorkers;
+  /// The spectra of the batch's frames, in time order.
+  std::vector<std::unique_ptr<TStaticSpectrumAnalyzer>> FSpectra;
+  /// Start of each frame of the batch in the record.
+  std::vector<int64_t> FPositions;
 };
 
 TSpectrogramProcessing::TSpectrogramProcessing()
