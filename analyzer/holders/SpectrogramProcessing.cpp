@@ -17,23 +17,24 @@
 namespace kalvo {
 
 /// Frames of a run computed side by side. With averaging off the spectra of the frames do not
-/// depend on each other, so a batch of frames is read as one block, each kernel thread computes
-/// the spectra of a run of consecutive frames with a copy of the slot's analyzer, and the spectra
-/// go into the spectrogram in time order. The results equal those of the frame-by-frame graph:
-/// the same values read, the same analyzer settings, each spectrum copied as the spectrogram
-/// copies its input.
+/// depend on each other, so a batch of frames is read as one block and the kernel threads but
+/// the first compute the spectra of runs of consecutive frames, each with a copy of the slot's
+/// analyzer, while the first thread appends the spectra of the batch before to the spectrogram,
+/// in time order. The results equal those of the frame-by-frame graph: the same values read, the
+/// same analyzer settings, each spectrum copied as the spectrogram copies its input.
 class TSpectrogramProcessing::TFrameBatch {
 public:
-  /// Frames per thread and batch: enough work to outweigh starting the threads, few enough that
-  /// a stop request ends the run within milliseconds.
+  /// Frames per computing thread and batch: enough work to outweigh starting the threads, few
+  /// enough that a stop request ends the run within milliseconds.
   static constexpr int FramesPerThread = 64;
 
+  /// Threads: at least 2 (one appends, the others compute).
   TFrameBatch(const TSignalRead& Reader, TSpectrumAnalyzer& Model, int Channel, int Threads)
       : FChannel(Channel), FThreads(Threads), FBlockReader(nullptr) {
     FBlockReader.SetFileName(Reader.FileName());
     FBlockReader.SetRecordNumber(Reader.RecordNumber());
     FBlockReader.SetScaleFactor(Reader.ScaleFactor());
-    for (int t = 0; t < Threads; ++t) {
+    for (int t = 1; t < Threads; ++t) {
       auto& w = FWorkers.emplace_back();
       w.Input = std::make_unique<TSignal>(nullptr);
       w.Analyzer = std::make_unique<TSpectrumAnalyzer>(nullptr);
@@ -41,18 +42,21 @@ public:
       w.Analyzer->SetSuspendNotifyUpdate(true);
       w.Analyzer->SetInput(w.Input.get());
     }
-    for (int k = 0; k < FramesPerThread * Threads; ++k) FSpectra.push_back(std::make_unique<TStaticSpectrumAnalyzer>(nullptr));
+    for (auto& spectra : FSpectra)
+      for (int k = 0; k < FramesPerThread * (Threads - 1); ++k)
+        spectra.push_back(std::make_unique<TStaticSpectrumAnalyzer>(nullptr));
   }
   ~TFrameBatch() {
     for (auto& w : FWorkers) w.Analyzer->SetInput(nullptr);
   }
 
   /// Takes the next frames of R (as many as the batch holds, fewer at the end of the selection
-  /// or when Run is stopped), computes their spectra and appends them to G. R ends on the frame
-  /// after the last one taken, as stepping frame by frame leaves it.
+  /// or when Run is stopped) and computes their spectra while the spectra of the batch before go
+  /// into G. R ends on the frame after the last one taken, as stepping frame by frame leaves it.
   void Step(TSignalRead& R, TSpectrogram& G, TKalProgressDialog& Run) {
     FPositions.clear();
-    while (FPositions.size() < FSpectra.size() && !Run.Stopped()) {
+    const size_t size = FSpectra[0].size();
+    while (FPositions.size() < size && !Run.Stopped()) {
       if (R.IsAtEnd()) {
         Run.CancelClick();
         break;
@@ -60,31 +64,48 @@ public:
       FPositions.push_back(R.RecordPosition());
       R.AdvanceFrame();
     }
-    if (FPositions.empty()) return;
+    const int n = static_cast<int>(FPositions.size());
+    if (n == 0) {
+      Flush(G);
+      return;
+    }
     R.Update();  // the reader's frame and frame number follow the position
     const int ch = std::max(R.ChannelCount(), 1);
     const int L = R.Length() / ch;
-    const int64_t first = FPositions.front();
-    const int64_t span = FPositions.back() - first + L;
+    const int64_t span = FPositions.back() - FPositions.front() + L;
     if (FBlockReader.Length() != span * ch) FBlockReader.SetLength(static_cast<int32_t>(span * ch));
-    FBlockReader.ReadBlock(first);
+    FBlockReader.ReadBlock(FPositions.front());
     const TSample fs = R.SamplingFrequency();
-    const int n = static_cast<int>(FPositions.size());
-    const int threads = std::min(FThreads, n);
+    auto& current = FSpectra[FCurrent];
     std::exception_ptr failure;
-#pragma omp parallel num_threads(threads)
+#pragma omp parallel num_threads(std::min(FThreads, n + 1))
     {
-      // Thread t takes a run of consecutive frames, as even as the count allows.
       const int t = omp_get_thread_num(), nt = omp_get_num_threads();
+      // A kernel thread takes its temporaries from a pool of its own while one is free (the
+      // first thread is the run's worker, which has one).
+      const bool marked = t != 0 && KalvoController && KalvoController->MarkThread();
       try {
-        Compute(FWorkers[static_cast<size_t>(t)], n * t / nt, n * (t + 1) / nt, ch, L, fs);
+        if (t == 0)
+          Flush(G);
+        else  // thread t of the nt - 1 computing ones takes a run of frames as even as the count allows
+          Compute(FWorkers[static_cast<size_t>(t - 1)], current, n * (t - 1) / (nt - 1), n * t / (nt - 1), ch, L, fs);
+        if (marked) KalvoController->UnMarkThread();
       } catch (...) {
+        if (marked) KalvoController->UnMarkThread();
 #pragma omp critical(spectrogram_batch_failure)
         if (!failure) failure = std::current_exception();
       }
     }
     if (failure) std::rethrow_exception(failure);
-    for (int k = 0; k < n; ++k) G.AddSpectrum(*FSpectra[static_cast<size_t>(k)]);
+    FPending = n;
+    FCurrent ^= 1;
+  }
+
+  /// Appends the spectra computed and not yet appended to G.
+  void Flush(TSpectrogram& G) {
+    auto& done = FSpectra[FCurrent ^ 1];
+    for (int k = 0; k < FPending; ++k) G.AddSpectrum(*done[static_cast<size_t>(k)]);
+    FPending = 0;
   }
 
 private:
@@ -92,9 +113,10 @@ private:
     std::unique_ptr<TSignal> Input;
     std::unique_ptr<TSpectrumAnalyzer> Analyzer;
   };
+  using TSpectra = std::vector<std::unique_ptr<TStaticSpectrumAnalyzer>>;
 
-  /// Spectra of the frames From..To-1 of the block with W's analyzer.
-  void Compute(TWorker& W, int From, int To, int Channels, int L, TSample Fs) {
+  /// Spectra of the frames From..To-1 of the block into Spectra, with W's analyzer.
+  void Compute(TWorker& W, TSpectra& Spectra, int From, int To, int Channels, int L, TSample Fs) {
     TVec& block = *FBlockReader.Data();
     const int64_t first = FPositions.front();
     W.Input->SetChannelCount(1);
@@ -105,7 +127,7 @@ private:
       W.Input->Data()->DownSample(view, Channels, FChannel);
       view.SetFullRange();
       W.Analyzer->Update();
-      TStaticSpectrumAnalyzer& s = *FSpectra[static_cast<size_t>(k)];
+      TStaticSpectrumAnalyzer& s = *Spectra[static_cast<size_t>(k)];
       s.SetPhaseMode(W.Analyzer->PhaseMode());
       s.CopyFrom(*W.Analyzer);
       s.Descriptor()->Assign(W.Analyzer->Descriptor());
@@ -116,9 +138,13 @@ private:
   int FThreads;
   /// Reads the blocks of the batches from the slot's file.
   TSignalRead FBlockReader;
+  /// The analyzers of the computing threads.
   std::vector<TWorker> FWorkers;
-  /// The spectra of the batch's frames, in time order.
-  std::vector<std::unique_ptr<TStaticSpectrumAnalyzer>> FSpectra;
+  /// The spectra of two batches in time order: the one being computed (FCurrent) and the one
+  /// before, whose first FPending spectra are not yet appended.
+  TSpectra FSpectra[2];
+  int FCurrent = 0;
+  int FPending = 0;
   /// Start of each frame of the batch in the record.
   std::vector<int64_t> FPositions;
 };
@@ -234,14 +260,20 @@ void TSpectrogramProcessing::RunStart() {
 }
 
 void TSpectrogramProcessing::RunEnd() {
-  FBatch.reset();
   if (FSlotIndex >= 0 && FSlotIndex < FSignalReadList->GetCount()) {
     TSignalRead& r = *FSignalReadList->GetItems(FSlotIndex);
     TSpectrogram& g = *FSpectrogramList->GetItems(FSlotIndex);
+    // The last batch computed when the run was stopped (the worker has ended). A spectrogram
+    // that refuses spectra ended the run with the error, which a run does not show.
+    try {
+      if (FBatch) FBatch->Flush(g);
+    } catch (const std::exception&) {
+    }
     r.CloseFile();
     g.SetSuspendNotifyUpdate(false);
     if (r.FramesPerSecond() > 0) g.SetSpectralSamplingFrequency(r.FramesPerSecond());
   }
+  FBatch.reset();
   if (FProgressPanel) FProgressPanel->setVisible(false);
   QApplication::restoreOverrideCursor();
 }
