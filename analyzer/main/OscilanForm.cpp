@@ -17,6 +17,7 @@
 #include "analyzer/dialogs/AnalyzerSettingsForm.h"
 #include "analyzer/dialogs/OpenSignalForm.h"
 #include "analyzer/dialogs/ProcessingSettingsForm.h"
+#include "analyzer/dialogs/SpectrogramOptionsForm.h"
 #include "analyzer/dialogs/ToolWindows.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/views/CrossChannelChartsForm.h"
@@ -116,6 +117,7 @@ TOscilanForm::TOscilanForm() {
   FOpenSignalForm = std::make_unique<TOpenSignalForm>();
   FAnalyzerSettingsForm = std::make_unique<TAnalyzerSettingsForm>(AppState->SlotList(), FOpenSignalForm.get());
   FProcessingSettingsForm = std::make_unique<TProcessingSettingsForm>(AppState);
+  FSpectrogramOptionsForm = std::make_unique<TSpectrogramOptionsForm>();
   FAboutForm = std::make_unique<TAboutForm>(KALVO_BUILD_VERSION);
   FFileNavigationForm = new TFileNavigationForm(this);
   FPlaybackOptionsForm = new TPlaybackOptionsForm(this);

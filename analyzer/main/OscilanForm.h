@@ -43,6 +43,7 @@ class TSimpleDigitalFilterForm;
 class TSlotItem;
 class TSlotSelectionItem;
 class TSpectrogramChartsForm;
+class TSpectrogramOptionsForm;
 class TSpectrogramProcessing;
 class TSplashForm;
 
@@ -129,6 +130,7 @@ public:
   TOpenSignalForm& OpenSignalForm() const { return *FOpenSignalForm; }
   TAnalyzerSettingsForm& AnalyzerSettingsForm() const { return *FAnalyzerSettingsForm; }
   TProcessingSettingsForm& ProcessingSettingsForm() const { return *FProcessingSettingsForm; }
+  TSpectrogramOptionsForm& SpectrogramOptionsForm() const { return *FSpectrogramOptionsForm; }
   TAboutForm& AboutForm() const { return *FAboutForm; }
   /// The tool windows (children of the form).
   TFileNavigationForm& FileNavigationForm() const { return *FFileNavigationForm; }
@@ -188,6 +190,7 @@ private:
   std::unique_ptr<TOpenSignalForm> FOpenSignalForm;
   std::unique_ptr<TAnalyzerSettingsForm> FAnalyzerSettingsForm;
   std::unique_ptr<TProcessingSettingsForm> FProcessingSettingsForm;
+  std::unique_ptr<TSpectrogramOptionsForm> FSpectrogramOptionsForm;
   std::unique_ptr<TAboutForm> FAboutForm;
   TFileNavigationForm* FFileNavigationForm = nullptr;
   TPlaybackOptionsForm* FPlaybackOptionsForm = nullptr;
