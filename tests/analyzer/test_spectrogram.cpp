@@ -183,6 +183,26 @@ TEST_F(SpectrogramTest, StoppedRunKeepsItsFramesAfterTheOlderSpectra) {
   }
 }
 
+// A spectrogram in decibels refuses spectra: the run ends at once with the error kept by the
+// run (not shown), the spectrogram as it was, and the end reported.
+TEST_F(SpectrogramTest, SpectrogramInDecibelsEndsTheRun) {
+  Sox(Dir.Path, "-n -r 8000 -c 1 -b 16 tone.wav synth 5 sine 440");
+  Load(0, "tone.wav", 256);
+  Spectrogram(0).SetLogarithmic(true);
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    TThreads t(threads);
+    Done = 0;
+    Run(0);
+    EXPECT_EQ(Done, 1);
+    EXPECT_TRUE(Panel.isHidden());
+    EXPECT_EQ(Spectrogram(0).GetSpectrumCount(), 0);
+    EXPECT_NE(Holder.ComputeSpectrogramThread().ExceptionMessage().find("TSpectrogram.Logarithmic = True"),
+              std::string::npos)
+        << Holder.ComputeSpectrogramThread().ExceptionMessage();
+  }
+}
+
 // A slot without a file ends the run at once; the panel and the callback still see its end.
 TEST_F(SpectrogramTest, SlotWithoutFileEndsAtOnce) {
   Slots.Items(0)->SetFileName((Dir.Path / "missing.wav").string());
