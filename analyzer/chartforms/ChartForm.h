@@ -68,6 +68,16 @@ public:
   /// The caption of the view set up last.
   virtual std::string Caption() const;
 
+  // Hooks of the host. A form that shows slots overrides them; the others keep these defaults
+  // and show their empty panel.
+  /// Shows or hides the slot's series in the form's chart ChartIndex.
+  virtual void SetSlotShown(int Slot, int ChartIndex, bool Shown) {}
+  /// The slot's series is shown in chart ChartIndex.
+  virtual bool SlotShown(int Slot, int ChartIndex) const { return false; }
+  /// Reads the charts into the form's controls, then tells the host (the controls-updated or
+  /// change callback).
+  virtual void UpdateControls() {}
+
 protected:
   void SetViewMode(TViewMode Mode) { FViewMode = Mode; }
 
@@ -87,6 +97,10 @@ public:
   void SetOnGetSlotAnalysis(TGetSlotAnalysisEvent Value) { FOnGetSlotAnalysis = std::move(Value); }
   const TControlsUpdateEvent& OnControlsUpdate() const { return FOnControlsUpdate; }
   const TGetSlotAnalysisEvent& OnGetSlotAnalysis() const { return FOnGetSlotAnalysis; }
+  /// Tells the host that the controls changed.
+  void UpdateControls() override {
+    if (FOnControlsUpdate) FOnControlsUpdate();
+  }
 
 private:
   TControlsUpdateEvent FOnControlsUpdate;

@@ -290,6 +290,11 @@ void TDualChChartsForm::SetSlotShown(int Slot, int ChartIndex, bool Shown) {
   UpdateControls();
 }
 
+bool TDualChChartsForm::SlotShown(int Slot, int ChartIndex) const {
+  if (ChartIndex < 0 || ChartIndex >= DualChChartCount || Slot < 0 || Slot >= FChartHandling->SlotCount()) return false;
+  return FChartHandling->GetSlotShown(ChartIndex, Slot);
+}
+
 void TDualChChartsForm::ShowSlotInAllCharts(int Slot) {
   for (int chart = 0; chart < DualChChartCount; ++chart) SetSlotShown(Slot, chart, true);
 }

@@ -68,12 +68,14 @@ public:
   /// chart's marking cursors off.
   void DetachSlot(int Slot, int ChartIndex);
   /// Sets the flag, refreshes the slot in that chart, then UpdateControls.
-  void SetSlotShown(int Slot, int ChartIndex, bool Shown);
+  void SetSlotShown(int Slot, int ChartIndex, bool Shown) override;
+  /// The chart state's flag (false outside the charts or slots).
+  bool SlotShown(int Slot, int ChartIndex) const override;
   /// SetSlotShown with Shown for all six charts.
   void ShowSlotInAllCharts(int Slot);
   /// Reads the charts of the view into the tool bars and attaches the mark tools to the selected
   /// slot's series; then OnControlsUpdate.
-  void UpdateControls();
+  void UpdateControls() override;
   /// Runs the slots-to-chart dialog for chart ChartIndex; after OK applies the checks, the legend
   /// and (when asked) the paired chart's series colours.
   void SelectSeries(int ChartIndex, TChart* Chart, TChart* PairedChart);

@@ -41,15 +41,14 @@ std::unique_ptr<TKalProgressDialog> MakeRunDialog(const char* Name) {
   return d;
 }
 
-/// The slot defaults of a new analyzer.
-void InitAnalyzer(TSpectrumAnalyzer& A) {
+}  // namespace
+
+void InitSlotAnalyzer(TSpectrumAnalyzer& A) {
   A.SetWindow(wtHanning);
   A.SetZeroPadding(2);
   A.Amplt()->SetZero();
   A.Phase()->SetZero();
 }
-
-}  // namespace
 
 TProcessing::TProcessing(int SlotCount)
     : FSignalReadList(std::make_unique<TSignalReadList>(nullptr)),
@@ -64,7 +63,9 @@ TProcessing::TProcessing(int SlotCount)
       FCrossDemux1List(std::make_unique<TSignalDemuxList>(nullptr)),
       FCrossSpectrumList(std::make_unique<TCrossSpectrumAnalyzerList>(nullptr)),
       FComputeAverageThread(MakeRunDialog("ComputeAverageThread")),
-      FCrossSpectrumThread(MakeRunDialog("CrossSpectrumThread")) {
+      FCrossSpectrumThread(MakeRunDialog("CrossSpectrumThread")),
+      FSpectrumAnalyzerDialog(std::make_unique<TSpectrumAnalyzerDialog>(nullptr)),
+      FCrossSpectrumAnalyzerDialog(std::make_unique<TCrossSpectrumAnalyzerDialog>(nullptr)) {
   FSignalReadList->SetName("SignalReadList");
   FSignalDemuxList->SetName("SignalDemuxList");
   FSpectrumAnalyzerList->SetName("SpectrumAnalyzerList");
@@ -79,6 +80,12 @@ TProcessing::TProcessing(int SlotCount)
   FCrossDemux1List->SetInputs(FCrossReadList.get());
   FCrossSpectrumList->SetInputs(FCrossDemux0List.get());
   FCrossSpectrumList->SetOutputs(FCrossDemux1List.get());
+  FSpectrumAnalyzerDialog->SetName("SpectrumAnalyzerDialog");
+  FSpectrumAnalyzerDialog->SetSourceList(FSpectrumAnalyzerList.get());
+  FSpectrumAnalyzerDialog->TabsVisible()->SetAveraging(false);
+  FSpectrumAnalyzerDialog->TabsVisible()->SetPhase(false);
+  FCrossSpectrumAnalyzerDialog->SetName("CrossSpectrumAnalyzerDialog");
+  FCrossSpectrumAnalyzerDialog->SetSourceList(FCrossSpectrumList.get());
   FComputeAverageThread->SetOnCompute([this](TObject*) { AverageStep(); });
   FComputeAverageThread->SetOnProgressUpdate([this](TObject*, TKalProgressEvent e) { AverageProgress(e); });
   FCrossSpectrumThread->SetOnCompute([this](TObject*) { CrossStep(); });
@@ -89,6 +96,9 @@ TProcessing::TProcessing(int SlotCount)
 TProcessing::~TProcessing() {
   FComputeAverageThread->Stop();
   FCrossSpectrumThread->Stop();
+  // An open editor goes before the analyzers it edits.
+  FSpectrumAnalyzerDialog.reset();
+  FCrossSpectrumAnalyzerDialog.reset();
 }
 
 void TProcessing::SetSlotList(TSlotList* Slots) {
@@ -108,10 +118,10 @@ void TProcessing::Resize(int Count) {
   for (int i = 0; i < Count; ++i) FSignalBrowseList->GetItems(i)->SetOverviewRepositoryPath(FRepositoryPath);
   for (int i = former; i < Count; ++i) {
     FSignalReadList->GetItems(i)->SetLength(2048);
-    InitAnalyzer(*FSpectrumAnalyzerList->GetItems(i));
+    InitSlotAnalyzer(*FSpectrumAnalyzerList->GetItems(i));
     FSpectrumAnalyzerList->GetItems(i)->Peaks()->Interpolation()->SetMethod(imNumeric);
-    InitAnalyzer(*FAveragedSpectrumList->GetItems(i));
-    InitAnalyzer(*FCrossSpectrumList->GetItems(i));
+    InitSlotAnalyzer(*FAveragedSpectrumList->GetItems(i));
+    InitSlotAnalyzer(*FCrossSpectrumList->GetItems(i));
   }
 }
 

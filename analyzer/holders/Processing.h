@@ -21,6 +21,7 @@
 #include "signalio/SignalRead.h"
 #include "signalio/browse/SignalBrowse.h"
 #include "signalio/progress/ProgressDialog.h"
+#include "visual/dialogs/SignalDialogs.h"
 
 namespace kalvo {
 
@@ -44,6 +45,10 @@ public:
 private:
   std::vector<TKalProgressDialog*> FDialogs;
 };
+
+/// The defaults of a new slot's analyzer in the holders: a Hanning window, zero padding 2, empty
+/// amplitude and phase.
+void InitSlotAnalyzer(TSpectrumAnalyzer& A);
 
 /// Message of a cross spectrum asked of a real single-channel file.
 inline constexpr const char* kCrossNeedsTwoChannels =
@@ -92,6 +97,10 @@ public:
   TSpectrumAnalyzerList* AveragedSpectrumList() const { return FAveragedSpectrumList.get(); }
   TSignalReadList* CrossReadList() const { return FCrossReadList.get(); }
   TCrossSpectrumAnalyzerList* CrossSpectrumList() const { return FCrossSpectrumList.get(); }
+  /// The editors of the spectrum and cross-spectrum analyzers of a slot (the main form chooses
+  /// the list and the pages before it opens one).
+  TSpectrumAnalyzerDialog* SpectrumAnalyzerDialog() const { return FSpectrumAnalyzerDialog.get(); }
+  TCrossSpectrumAnalyzerDialog* CrossSpectrumAnalyzerDialog() const { return FCrossSpectrumAnalyzerDialog.get(); }
   TKalProgressDialog& ComputeAverageThread() const { return *FComputeAverageThread; }
   TKalProgressDialog& CrossSpectrumThread() const { return *FCrossSpectrumThread; }
 
@@ -141,6 +150,8 @@ private:
   std::unique_ptr<TCrossSpectrumAnalyzerList> FCrossSpectrumList;
   std::unique_ptr<TKalProgressDialog> FComputeAverageThread;
   std::unique_ptr<TKalProgressDialog> FCrossSpectrumThread;
+  std::unique_ptr<TSpectrumAnalyzerDialog> FSpectrumAnalyzerDialog;
+  std::unique_ptr<TCrossSpectrumAnalyzerDialog> FCrossSpectrumAnalyzerDialog;
   TFileProcessorEvent FOnFileProcessed;
   TWorkerSet FWork;
 };

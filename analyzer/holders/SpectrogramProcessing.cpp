@@ -180,8 +180,10 @@ TSpectrogramProcessing::~TSpectrogramProcessing() { FComputeSpectrogramThread->S
 
 void TSpectrogramProcessing::SetSlotList(TSlotList* Slots) {
   FSlotList = Slots;
+  const int former = FSpectrumAnalyzerList->GetCount();
   FSignalReadList->SetCount(Slots ? Slots->Count() : 0);
   FSpectrogramList->ConnectChain();
+  for (int i = former; i < FSpectrumAnalyzerList->GetCount(); ++i) InitSlotAnalyzer(*FSpectrumAnalyzerList->GetItems(i));
 }
 
 void TSpectrogramProcessing::Start(int SlotIndex) {

@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <stdexcept>
 
+#include "platform/qt/HandleException.h"
+
 namespace kalvo {
 
 namespace {
@@ -328,7 +330,8 @@ void TMainActions::Update(const TActionState& State) {
 }
 
 void TMainActions::OnExecute(const std::string& Name, std::function<void()> Handler) {
-  QObject::connect((*this)[Name], &QAction::triggered, [h = std::move(Handler)] { h(); });
+  // An error of a handler is shown; the event loop never sees it.
+  QObject::connect((*this)[Name], &QAction::triggered, [h = std::move(Handler)] { RunGuarded(h); });
 }
 
 }  // namespace kalvo

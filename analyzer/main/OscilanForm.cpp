@@ -320,74 +320,14 @@ void TOscilanForm::AfterSettingsLoaded() {
   FLinkedSelection = selections->Items(0);
   BindSlotsToProcessing();
   RebuildSlotListView();
+  if (FNavigationMode != 1)
+    for (int i = 0; i < AppState->SlotList()->Count(); ++i)
+      if (AppState->SlotList()->Items(i)->HasValidData()) UpdateSlotAnalysis(i);
   const int row = AppState->SlotSelectionIndex();
   if (row >= 0 && row < FSlotListView->topLevelItemCount())
     FSlotListView->setCurrentItem(FSlotListView->topLevelItem(row));
+  (*FActions)["SlotSelectionAction"]->trigger();
   SetupView(FViewMode);
-}
-
-// ---- Slots ----
-
-std::string TOscilanForm::SlotCaption(int SlotIndex) const {
-  const TSlotItem* slot = AppState->SlotList()->Items(SlotIndex);
-  const TSignalRead* reader = FProcessing->Reader(SlotIndex);
-  std::string text = "Slot" + std::to_string(SlotIndex) + ": " + FileNameOnly(reader->FileName());
-  if (reader->NumberOfRecords() > 1) text += ", Record = " + std::to_string(slot->RecordNumber());
-  if (reader->ChannelCount() > 1) text += ", Ch = " + std::to_string(slot->Channel());
-  return text;
-}
-
-void TOscilanForm::BindSlotsToProcessing() {
-  TSlotList* slotList = AppState->SlotList();
-  for (int i = 0; i < slotList->Count(); ++i) {
-    TSlotItem* slot = slotList->Items(i);
-    slot->ApplyToReader(*FProcessing->Reader(i));
-    if (slot->Name().empty() && !slot->FileName().empty()) slot->SetName(SlotCaption(i));
-  }
-}
-
-void TOscilanForm::RebuildSlotListView() {
-  QTreeWidgetItem* current = FSlotListView->currentItem();
-  const QString keep = current ? current->text(1) : QString();
-  FSlotListView->clear();
-  TSlotList* slotList = AppState->SlotList();
-  slotList->ListedSlots().clear();
-  std::error_code ec;
-  for (int i = 0; i < slotList->Count(); ++i) {
-    TSlotItem* slot = slotList->Items(i);
-    const bool exists = !slot->FileName().empty() && std::filesystem::is_regular_file(slot->FileName(), ec);
-    slot->SetHasValidData(exists);
-    if (!exists) continue;
-    auto* row = new QTreeWidgetItem(FSlotListView);
-    row->setText(0, QString::number(FSlotListView->topLevelItemCount()));
-    row->setText(1, QString::fromStdString(slot->Name()));
-    row->setText(2, QString::fromStdString(slot->FileName()));
-    row->setData(0, Qt::UserRole, i);  // the slot index, the hidden third sub-item
-    slotList->ListedSlots().push_back(i);
-    if (!keep.isEmpty() && row->text(1) == keep) FSlotListView->setCurrentItem(row);
-  }
-}
-
-bool TOscilanForm::OpenFileInFreeSlot(const std::string& FileName) {
-  TSlotList* slotList = AppState->SlotList();
-  for (int i = 0; i < slotList->Count(); ++i) {
-    TSlotItem* slot = slotList->Items(i);
-    if (!slot->FileName().empty()) continue;
-    slot->Clear();
-    slot->SetName("");
-    slot->SetFileName(std::filesystem::absolute(FileName).string());
-    BindSlotsToProcessing();
-    RebuildSlotListView();
-    slotList->SetSelectedIndex(i);
-    for (int r = 0; r < FSlotListView->topLevelItemCount(); ++r)
-      if (FSlotListView->topLevelItem(r)->data(0, Qt::UserRole).toInt() == i)
-        FSlotListView->setCurrentItem(FSlotListView->topLevelItem(r));
-    std::string format;
-    if (FProcessing->Reader(i)->IsOpen()) FProcessing->Reader(i)->GetFormatDescription(format);
-    SetStatusText(0, format);
-    return !slot->FileName().empty();
-  }
-  return false;
 }
 
 }  // namespace kalvo

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analyzer/chartforms/ChartForm.h"
 #include "analyzer/chartforms/DualChChartsForm.h"
@@ -23,6 +24,7 @@ class QStackedWidget;
 class QTimer;
 class QToolBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace kalvo {
 
@@ -79,6 +81,7 @@ public:
   void SetViewMode(TViewMode Mode);
   /// Prepares menus, actions, navigation mode and the docked panel for Mode.
   void SetupView(TViewMode Mode);
+  /// Leaving the generator view stops its sound output.
   void LeaveView(TViewMode OldMode);
   TViewMode ViewMode() const { return FViewMode; }
   /// 0 zoom and scroll, 1 section selection.
@@ -87,20 +90,83 @@ public:
   /// The chart form whose panel is docked now.
   TChartForm* CurrentView() const { return FCurrentView; }
   void DockViewPanel(QWidget* Panel) override;
-  /// The analysis object of a slot for the chart forms; nullptr while no view computes one.
+  /// Updates the slot's processing chain for the current view (views 0-2, 11 and 13; the
+  /// others get their results from "Compute...").
+  void UpdateSlotAnalysis(int SlotIndex);
+  /// The slot's signal or spectrum for the chart forms in the current view; nullptr for no slot,
+  /// and where the view computes none.
   TAnalysis* GetSlotAnalysis(int SlotIndex, bool Spectrum);
-  /// The chart forms' controls changed: the chart series actions follow.
+  /// The chart forms' controls changed: the chart series actions follow the selected slot.
   void UpdateChartSeriesActions();
+  /// Shows or hides the slot in the upper (lower) chart of the view, as the upper (lower) chart
+  /// series action is checked.
+  void ShowSlotInUpperChart(int SlotIndex);
+  void ShowSlotInLowerChart(int SlotIndex);
+  /// The simple filter view takes the selected slot's demultiplexer as its input.
+  void UpdateFilterViewInput();
+  /// "Spectrum analyzer...": the editor of the selected slot's analyzer of the view.
+  void EditSpectrumActionExecute();
+  /// File playback runs; StopPlayback stops it and unchecks Start and Pause.
+  bool PlaybackRunning() const;
+  void StopPlayback();
 
   // ---- Slots ----
   /// "Slot<i>: <file name>", with the record and channel when the file has several.
   std::string SlotCaption(int SlotIndex) const;
-  /// Binds every slot to its reader and names the unnamed slots that have a file.
+  /// The slot list's selected slot (-1, nullptr when none).
+  int GetSelectedSlotIndex() const;
+  TSlotItem* GetSelectedSlot() const;
+  /// The slots that navigation and analysis act on together, in row order.
+  TSlotSelectionItem* LinkedSelection() const { return FLinkedSelection; }
+  std::vector<int> LinkedSlots() const;
+  /// Binds every slot to its reader, demultiplexer and analyzers and names the unnamed slots
+  /// that have a file.
   void BindSlotsToProcessing();
-  /// One row per slot whose file exists; the selected slot's row stays selected.
+  /// One row per slot whose file exists; the row of the slot selected before stays selected.
   void RebuildSlotListView();
-  /// Puts FileName into the first free slot and rebinds; false when every slot is taken.
+  /// The slot list's ListedSlots := the slots of the rows, in row order.
+  void StoreSlotDisplayOrder();
+  /// The refresh chain every slot change ends in: readers, rows, selection, charts and view.
+  void RefreshSlots();
+  /// SelectedIndex := the slot of the first selected row (row 0 when none is); nullptr: no rows.
+  TSlotItem* SelectSlotFromList();
+  /// The linked selection := the slots of the selected rows (the selected slot when none).
+  void BuildLinkedSelection();
+  /// Selection, linked slots, overviews and the view's controls follow the slot list.
+  void SlotSelectionActionExecute();
+  /// An analyzer's parameters were edited: the other linked slots take them over.
+  void SpectrumParametersChanged(TObject* Sender);
+  void CrossSpectrumParametersChanged(TObject* Sender);
+  /// Puts FileName into the first free slot and refreshes, without asking; false when every
+  /// slot is taken or the file is not there.
   bool OpenFileInFreeSlot(const std::string& FileName);
+
+  // ---- Files ----
+  /// The lowest slot without a file; -1 when every slot holds one.
+  int FindFreeSlot() const;
+  /// "&Open...": the file selection dialog for the first free slot.
+  void OpenFileActionExecute();
+  /// "Close file": frees the selected slot; nothing is deleted.
+  void FileCloseActionExecute();
+  /// "&Reconfigure...": the file selection dialog on the selected slot.
+  void ReconfigureFileActionExecute();
+  /// "&Connfiguration...": the slot configuration dialog.
+  void FileSettingsActionExecute();
+  /// "Delete file...": after one confirmation, frees the linked slots and deletes their files
+  /// and the overview files.
+  void FileDeleteActionExecute();
+  /// "Move file...": moves the linked slots' files into the folder of a name the user confirms.
+  void FileMoveActionExecute();
+  /// "Clear work directory": deletes the overview files.
+  void DeleteOverviewFilesActionExecute();
+
+  // ---- Navigation, until the navigation chart is connected ----
+  /// Builds the overviews of the slots the navigation chart shows.
+  void BuildNavigationOverviews();
+  /// Shows the whole files in the navigation chart.
+  void ResetNavigationZoom();
+  /// Every linked slot's reader and slot go to Position; with Update, their views follow.
+  void PositionLinkedReaders(int64_t Position, int Slot, bool Update);
 
   // ---- Work ----
   /// Esc: stops the holders' background work.
@@ -132,6 +198,13 @@ public:
   TProcessingSettingsForm& ProcessingSettingsForm() const { return *FProcessingSettingsForm; }
   TSpectrogramOptionsForm& SpectrogramOptionsForm() const { return *FSpectrogramOptionsForm; }
   TAboutForm& AboutForm() const { return *FAboutForm; }
+  /// The chart forms.
+  TDualChChartsForm& DualChChartsForm() const { return *FDualChChartsForm; }
+  TSpectrogramChartsForm& SpectrogramChartsForm() const { return *FSpectrogramChartsForm; }
+  TOrbitalAnalysisForm& OrbitalAnalysisForm() const { return *FOrbitalAnalysisForm; }
+  TCrossSpectrumChartsForm& CrossSpectrumChartsForm() const { return *FCrossSpectrumChartsForm; }
+  TSimpleDigitalFilterForm& SimpleDigitalFilterForm() const { return *FSimpleDigitalFilterForm; }
+  TSignalGeneratorUnitForm& SignalGeneratorUnitForm() const { return *FSignalGeneratorUnitForm; }
   /// The tool windows (children of the form).
   TFileNavigationForm& FileNavigationForm() const { return *FFileNavigationForm; }
   TPlaybackOptionsForm& PlaybackOptionsForm() const { return *FPlaybackOptionsForm; }
@@ -151,6 +224,12 @@ private:
   void ApplyThreadingOptions();
   void ShowSettingsFileName();
   TChartForm* ChartFormOf(TViewMode Mode) const;
+  /// Row of the slot list view that shows Slot; nullptr when none.
+  QTreeWidgetItem* RowOfSlot(int Slot) const;
+  /// The first selected row in row order; nullptr when none.
+  QTreeWidgetItem* FirstSelectedRow() const;
+  /// Slot index of a row (its hidden third sub-item).
+  static int SlotOfRow(const QTreeWidgetItem* Row);
 
   // State fields
   std::unique_ptr<TRegistryIniFile> FSettingsRegistry;

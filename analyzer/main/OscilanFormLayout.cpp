@@ -125,6 +125,24 @@ void TOscilanForm::BindActions() {
     a.OnExecute(v.Action, [this, mode] { SetViewMode(mode); });
   }
   a.OnExecute("FileExit", [this] { close(); });
+  a.OnExecute("OpenFileAction", [this] { OpenFileActionExecute(); });
+  a.OnExecute("FileCloseAction", [this] { FileCloseActionExecute(); });
+  a.OnExecute("ReconfigureFileAction", [this] { ReconfigureFileActionExecute(); });
+  a.OnExecute("FileSettingsAction", [this] { FileSettingsActionExecute(); });
+  a.OnExecute("FileDeleteAction", [this] { FileDeleteActionExecute(); });
+  a.OnExecute("FileMoveAction", [this] { FileMoveActionExecute(); });
+  a.OnExecute("DeleteOverviewFilesAction", [this] { DeleteOverviewFilesActionExecute(); });
+  a.OnExecute("TopChartSeriesAction", [this] {
+    for (int c : LinkedSlots()) ShowSlotInUpperChart(c);
+  });
+  a.OnExecute("BottomChartSeriesAction", [this] {
+    for (int c : LinkedSlots()) ShowSlotInLowerChart(c);
+  });
+  a.OnExecute("EditSpectrumAction", [this] { EditSpectrumActionExecute(); });
+  a.OnExecute("StopAction", [this] {
+    if (FViewMode == vmSignalGenerator) FSignalGeneratorUnitForm->StopPlayback();
+    else StopPlayback();
+  });
   a.OnExecute("AboutAction", [this] { FAboutForm->Execute(); });
   a.OnExecute("NavZoomScrollAction", [this] { SetNavigationMode(0); });
   a.OnExecute("NavAverageSelectionAction", [this] { SetNavigationMode(1); });
@@ -135,90 +153,7 @@ void TOscilanForm::BindActions() {
     (*FActions)["TopChartSeriesAction"]->trigger();
     (*FActions)["BottomChartSeriesAction"]->trigger();
   });
-  a.OnExecute("SlotSelectionAction", [this] {
-    QTreeWidgetItem* row = FSlotListView->currentItem();
-    AppState->SlotList()->SetSelectedIndex(row ? row->data(0, Qt::UserRole).toInt() : -1);
-  });
-}
-
-// ---- View modes ----
-
-TChartForm* TOscilanForm::ChartFormOf(TViewMode Mode) const {
-  const TViewModeSpec* v = FindViewMode(Mode);
-  if (!v) return nullptr;
-  switch (v->Form) {
-    case vcDualChannel: return FDualChChartsForm.get();
-    case vcSpectrogram: return FSpectrogramChartsForm.get();
-    case vcOrbital: return FOrbitalAnalysisForm.get();
-    case vcCrossSpectrum: return FCrossSpectrumChartsForm.get();
-    case vcSimpleFilter: return FSimpleDigitalFilterForm.get();
-    case vcSignalGenerator: return FSignalGeneratorUnitForm.get();
-  }
-  return nullptr;
-}
-
-void TOscilanForm::SetViewMode(TViewMode Mode) {
-  if (Mode == FViewMode || !FindViewMode(Mode)) return;
-  LeaveView(FViewMode);
-  FViewMode = Mode;
-  SetupView(Mode);
-}
-
-void TOscilanForm::LeaveView(TViewMode) {
-  // The generator view's sound output stops when it is left; it has none yet.
-}
-
-void TOscilanForm::SetupView(TViewMode Mode) {
-  const TViewModeSpec* v = FindViewMode(Mode);
-  if (!v) return;
-  QMenu* display = FActions->Menu("&Display");
-  display->menuAction()->setVisible(false);
-  if (v->NavigationMode >= 0) SetNavigationMode(v->NavigationMode);
-  if (v->Compute != vcpUnchanged) (*FActions)["NavAverageSpectrumAction"]->setEnabled(v->Compute == vcpEnable);
-  QAction* top = (*FActions)["TopChartSeriesAction"];
-  QAction* bottom = (*FActions)["BottomChartSeriesAction"];
-  if (v->Series == vsShownUnchecked) {
-    for (QAction* s : {top, bottom}) {
-      s->setChecked(false);
-      s->setVisible(true);
-    }
-  } else if (v->Series == vsHidden) {
-    top->setVisible(false);
-    bottom->setVisible(false);
-  }
-  TChartForm* form = ChartFormOf(Mode);
-  form->SetSlotList(AppState->SlotList());
-  form->SetupView(Mode, *this);
-  FCurrentView = form;
-  if (v->Series == vsShownUnchecked) display->menuAction()->setVisible(true);
-  if (v->CaptionSuffix) setWindowTitle(QString::fromStdString(ApplicationTitle() + " (32)" + v->CaptionSuffix));
-  if (v->ChecksAction) (*FActions)[v->Action]->setChecked(true);
-}
-
-void TOscilanForm::SetNavigationMode(int Mode) {
-  FNavigationMode = Mode;
-  UpdateActions();
-}
-
-void TOscilanForm::DockViewPanel(QWidget* Panel) {
-  if (FViewArea->indexOf(Panel) < 0) FViewArea->addWidget(Panel);
-  FViewArea->setCurrentWidget(Panel);
-}
-
-TAnalysis* TOscilanForm::GetSlotAnalysis(int, bool) {
-  // The per-slot demultiplexers and analyzers come with the processing holder's graphs.
-  return nullptr;
-}
-
-void TOscilanForm::UpdateChartSeriesActions() {
-  (*FActions)["TopChartSeriesAction"]->setVisible(true);
-  (*FActions)["BottomChartSeriesAction"]->setVisible(true);
-  if (FViewMode >= vmWaterfall && FViewMode <= vmSpectrogramSurface) {
-    (*FActions)["TopChartSeriesAction"]->setVisible(false);
-    (*FActions)["BottomChartSeriesAction"]->setVisible(false);
-  } else if (FViewMode == vmOrbital) {
-    (*FActions)["BottomChartSeriesAction"]->setVisible(false);
-  }
+  a.OnExecute("SlotSelectionAction", [this] { SlotSelectionActionExecute(); });
 }
 
 }  // namespace kalvo

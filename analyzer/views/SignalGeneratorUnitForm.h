@@ -8,6 +8,12 @@ namespace kalvo {
 class TSignalGeneratorUnitForm : public TChartForm {
 public:
   TSignalGeneratorUnitForm() : TChartForm("TSignalGeneratorUnitForm") {}
+  /// The view's own sound output runs.
+  virtual bool SoundActive() const { return false; }
+  /// Stops the view's sound output.
+  virtual void StopPlayback() {}
+  /// Opens the view's own spectrum analyzer dialog.
+  virtual void EditSpectrumAnalyzer() {}
 };
 
 }  // namespace kalvo

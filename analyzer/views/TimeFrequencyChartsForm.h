@@ -8,6 +8,8 @@ namespace kalvo {
 class TSpectrogramChartsForm : public TChartForm {
 public:
   TSpectrogramChartsForm() : TChartForm("TSpectrogramChartsForm") {}
+  /// Shows the spectrograms of the slots in view Mode.
+  virtual void ShowSpectrograms(TViewMode Mode) {}
 };
 
 }  // namespace kalvo

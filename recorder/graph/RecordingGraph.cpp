@@ -377,10 +377,24 @@ void TRecordingGraph::SignalInAfterUpdate() {
       ExtendedBufferList->Update();
       RawSpcList->Update();
     }
-    SaturationWarnList->Update();
+    CheckSaturation();
     if (OnBufferProcessed) OnBufferProcessed();
   } catch (const std::exception& e) {
     if (SignalIn->ProcessingError.empty()) SignalIn->ProcessingError = e.what();
+  }
+}
+
+void TRecordingGraph::CheckSaturation() {
+  SaturationWarnList->ConnectChain();
+  for (int i = 0; i < SaturationWarnList->GetCount(); ++i) {
+    TSignalSaturationWarning* w = SaturationWarnList->GetItems(i);
+    if (!w->Active()) continue;
+    w->SetPrecisionBits(SignalIn->Quantization());
+    w->SetSigned(true);
+    w->Update();
+    if (OnSaturationStatus) OnSaturationStatus(*w, i);
+    // A latched channel keeps the report on itself; later channels wait for the next buffer.
+    if (w->Clipped()) break;
   }
 }
 

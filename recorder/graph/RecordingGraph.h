@@ -91,11 +91,17 @@ public:
   /// The per-buffer processing (SignalIn's OnAfterUpdate): envelope, energy, overview, extended
   /// zoom, saturation; then OnBufferProcessed.
   void SignalInAfterUpdate();
+  /// Judges the newest block of every channel whose watch is Active, in channel order, against
+  /// the input's range, and reports each to OnSaturationStatus; a channel whose Clipped is
+  /// latched ends the round.
+  void CheckSaturation();
 
   /// The live display is updated (spectra of envelope and energy are computed).
   bool Monitoring = true;
   /// After each buffer's processing (the form draws the overview and the status).
   std::function<void()> OnBufferProcessed;
+  /// The saturation watch of Channel after its newest block (the warning dialog shows it).
+  std::function<void(TSignalSaturationWarning& Warning, int Channel)> OnSaturationStatus;
   /// SignalIn has started.
   std::function<void()> OnStart;
   /// The recording ended on an error; the device is closed and the files are finished.

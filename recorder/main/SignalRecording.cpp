@@ -27,6 +27,9 @@
 #include "platform/qt/Settings.h"
 #include "platform/qt/UserFolders.h"
 #include "recorder/app/AppConfigVantrel.h"
+#include "recorder/dialogs/DisplayConfiguration.h"
+#include "recorder/dialogs/RecordingSettings.h"
+#include "recorder/dialogs/SaturationWarningDialog.h"
 #include "signal/utils/FrequencyUtils.h"
 #include "visual/chart/Chart.h"
 
@@ -83,6 +86,13 @@ TSignalRecordingForm::TSignalRecordingForm() {
     if (FStreamMode == 0) FGraph->DisplayTimer->SetEnabled(true);
   };
   BuildLayout();
+  FRecordingSettingsForm = new TRecordingSettingsForm(RecorderAppState, this);
+  FSaturationWarningDialog = new TSaturationWarningDialogForm(this);
+  FDisplayConfigurationForm = new TDisplayConfigurationForm(RecorderAppState, this);
+  FGraph->OnSaturationStatus = [this](TSignalSaturationWarning& Warning, int Channel) {
+    FSaturationWarningDialog->SetStopHandler([this] { StopFromWarning(); });
+    FSaturationWarningDialog->ShowStatus(&Warning, Channel);
+  };
 
   // 4: the splash, painted at once; it closes three seconds after start-up.
   FSplash = std::make_unique<TSplashForm>("Vantrel", "Sound card recorder of the Quorvan suite");
@@ -177,7 +187,7 @@ void TSignalRecordingForm::BuildLayout() {
   AddAction(rec, "S&top", &F::StopActionExecute);
   rec->addAction(Action("New..."));
   rec->addSeparator();
-  AddAction(rec, "Se&ttings...", nullptr)->setEnabled(false);  // the recording settings dialog comes later
+  AddAction(rec, "Se&ttings...", &F::SettingsActionExecute);
 
   QMenu* analysis = menuBar()->addMenu("&Analysis");
   auto* views = new QActionGroup(this);
@@ -195,7 +205,7 @@ void TSignalRecordingForm::BuildLayout() {
   for (const char* c : {"Spectrum analyzer &settings...", "&Link channel settings", "&Reset averaging"})
     AddAction(analysis, c, nullptr)->setEnabled(false);
   analysis->addSeparator();
-  AddAction(analysis, "&Display configuration...", nullptr)->setEnabled(false);
+  AddAction(analysis, "&Display configuration...", &F::DisplayConfigActionExecute);
 
   QMenu* stream = menuBar()->addMenu("S&tream");
   auto* streams = new QActionGroup(this);
@@ -473,6 +483,23 @@ void TSignalRecordingForm::CheckPeakLevels() {
                  "noise and hiss. Consider adjusting the recording volume for the next recording!",
              mtWarning, mbOK);
 }
+
+void TSignalRecordingForm::SettingsActionExecute() {
+  FRecordingSettingsForm->SetRecordingActive(FGraph->Recording());
+  FRecordingSettingsForm->ShowSettings();
+  FGraph->ConfigureGraph();
+}
+
+void TSignalRecordingForm::DisplayConfigActionExecute() {
+  FDisplayConfigurationForm->SetChangeHandler([this] { ApplyDisplayUpdateFreq(); });
+  FDisplayConfigurationForm->ShowConfig();
+}
+
+void TSignalRecordingForm::ApplyDisplayUpdateFreq() {
+  FGraph->DisplayTimer->SetFrequency(RecorderAppState->DisplayUpdateFreq());
+}
+
+void TSignalRecordingForm::StopFromWarning() { Action("Stop")->trigger(); }
 
 void TSignalRecordingForm::ClearBuffersActionExecute() { FGraph->ClearStoreBuffers(); }
 

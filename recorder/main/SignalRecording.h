@@ -19,6 +19,9 @@ class QStackedWidget;
 namespace kalvo {
 
 class TAboutForm;
+class TDisplayConfigurationForm;
+class TRecordingSettingsForm;
+class TSaturationWarningDialogForm;
 class TSplashForm;
 class TChart;
 class TRegistryIniFile;
@@ -53,6 +56,14 @@ public:
   void StopActionExecute();
   void ClearBuffersActionExecute();
   void AboutActionExecute();
+  /// The recording settings dialog, then the graph takes the settings.
+  void SettingsActionExecute();
+  /// The display configuration window (it does not block).
+  void DisplayConfigActionExecute();
+  /// The display timer takes the state's rate.
+  void ApplyDisplayUpdateFreq();
+  /// "Stop recording" of the saturation warning.
+  void StopFromWarning();
   /// The low-level warning after Stop.
   void CheckPeakLevels();
 
@@ -70,6 +81,9 @@ public:
   QLabel* StatusPanel(int Index) const { return FStatusPanels[Index]; }
   TChart* OverviewChart() const { return FOverviewChart; }
   int StreamMode() const { return FStreamMode; }
+  TRecordingSettingsForm* RecordingSettingsForm() const { return FRecordingSettingsForm; }
+  TSaturationWarningDialogForm* SaturationWarningDialog() const { return FSaturationWarningDialog; }
+  TDisplayConfigurationForm* DisplayConfigurationForm() const { return FDisplayConfigurationForm; }
 
 private:
   void BuildLayout();
@@ -86,6 +100,10 @@ private:
   std::unique_ptr<TDualChChartsForm> FDualChChartsForm;
   std::unique_ptr<TAboutForm> FAboutForm;
   std::unique_ptr<TSplashForm> FSplash;
+  // The dialogs are the form's children.
+  TRecordingSettingsForm* FRecordingSettingsForm = nullptr;
+  TSaturationWarningDialogForm* FSaturationWarningDialog = nullptr;
+  TDisplayConfigurationForm* FDisplayConfigurationForm = nullptr;
   std::map<std::string, QAction*> FActions;
   QComboBox* FSlotSelectionBox = nullptr;
   TChart* FOverviewChart = nullptr;

@@ -1,5 +1,7 @@
 #include "signalio/sound/SigMixer.h"
 
+#include <algorithm>
+
 namespace kalvo {
 
 void TPointerList::Clear() {
@@ -82,6 +84,40 @@ void TSignalOSMixer::BuildModel() {
     if (FMixer->GetDestination(d, line) != MMSYSERR_NOERROR) continue;
     FDestinations->Add(new TMixerDestination(FMixer.get(), line));
   }
+}
+
+bool TSignalOSMixer::SetLineControls(int Destination, int Source, int Volume, int VolumeRight, int Switch) {
+  (void)VolumeRight;
+  if (!FMixer || Destination < 0 || Destination >= FDestinations->Count()) return false;
+  TMixerDestination* destination = FDestinations->GetItems(Destination);
+  TMixerControls* controls = &destination->Controls();
+  if (Source != -1) {
+    if (Source < 0 || Source >= destination->Connections().Count()) return false;
+    controls = &destination->Connections().Items(Source)->Controls();
+  }
+  bool volumeDone = Volume == -1, switchDone = Switch == -1;
+  auto set = [this](const TMixerControl& C, int Value) {
+    FMixer->SetControlValue(C.ControlID, std::clamp<int32_t>(Value, C.Minimum, C.Maximum));
+  };
+  for (int i = 0; i < controls->Count() && !(volumeDone && switchDone); ++i) {
+    const TMixerControl& c = controls->Items(i);
+    if (c.Kind == mckVolume && !volumeDone) {
+      set(c, Volume);
+      volumeDone = true;
+    } else if (c.Kind == mckMute && !switchDone) {
+      set(c, Switch);
+      switchDone = true;
+    }
+  }
+  // The recording selector of this model is the capture switch of each source line; the
+  // switches are independent of one another, so no other source is deselected.
+  if (!switchDone && Source != -1)
+    for (int i = 0; i < controls->Count(); ++i)
+      if (controls->Items(i).Kind == mckCaptureSource) {
+        set(controls->Items(i), Switch);
+        break;
+      }
+  return true;
 }
 
 void TSignalOSMixer::HandleMessage(TMessage& Message) {

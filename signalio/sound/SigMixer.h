@@ -124,6 +124,14 @@ class TSignalOSMixer : public TComponent {
   /// The open device (nil when closed).
   TMixerDevice* Device() const { return FMixer.get(); }
 
+  /// Sets the controls of a line of destination Destination: the destination line itself when
+  /// Source is -1, else its source line Source. Volume (-1: left alone) goes to the line's volume
+  /// control (the model's volume moves all channels together, so VolumeRight, which stands for
+  /// the right channel, is not used apart); Switch (-1: left alone) goes to its mute switch, or,
+  /// on a source line without one, to its capture switch, which selects the source for
+  /// recording. False, with nothing set, without a mixer or for a line beyond the lists.
+  bool SetLineControls(int Destination, int Source, int Volume, int VolumeRight, int Switch);
+
   TMixerChange OnLineChange;
   TMixerChange OnControlChange;
 

@@ -28,6 +28,7 @@
 #include "platform/qt/MessageService.h"
 #include "platform/qt/Settings.h"
 #include "tests/analyzer/AnalyzerFixture.h"
+#include "tests/analyzer/MainFormFixture.h"
 #include "visual/edits/KalComCtrls.h"
 
 namespace kalvo {
@@ -35,38 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MainFormTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    test::QtApp();
-    SetApplicationTitle("Quorvan - Oscilan");
-    AppState = new TFileAnalyzerAppState(nullptr);
-    FOld = SetMessageHandler([this](const TMessageRequest& r) {
-      Messages.push_back(r.Text);
-      return mrOk;
-    });
-  }
-  void TearDown() override {
-    SetMessageHandler(FOld);
-    delete AppState;
-    AppState = nullptr;
-  }
-  TRegistryIniFile Registry() const { return TRegistryIniFile("\\Software\\Veltar Research\\Quorvan - Oscilan"); }
-  /// A new main form over a fresh application state (as a new run of the program).
-  std::unique_ptr<TOscilanForm> Start() {
-    delete AppState;
-    AppState = new TFileAnalyzerAppState(nullptr);
-    auto f = std::make_unique<TOscilanForm>();
-    f->show();
-    return f;
-  }
-
-  test::TTempHome Home;
-  std::vector<std::string> Messages;
-
-private:
-  TMessageHandler FOld;
-};
+using MainFormTest = test::TMainFormTest;
 
 std::vector<int32_t> HeadOf(const std::string& File) {
   const auto b = test::ReadBytes(File);
@@ -393,7 +363,8 @@ TEST_F(MainFormTest, ViewActionsAreRadioItemsThatSetUpTheirView) {
       {"SpectrogramAction", 5, " - Spectrogram", "Spectrogram", 1, true, false, false},
       {"SpectrogramAnalysisAction", 6, " - Spectrogram analysis", "Spectrogram analysis", 1, true, false, false},
       {"SpectrogramSurfaceAction", 7, " - Spectrogram surface analysis", "Spectrogram surface", 1, true, false, false},
-      {"OrbitalAnalysisAction", 11, " - Orbital X-Y chart analysis", "Orbital X-Y chart", 0, true, false, false},
+      // The orbital view reports its flags: the actions show (without a selected slot unchecked).
+      {"OrbitalAnalysisAction", 11, " - Orbital X-Y chart analysis", "Orbital X-Y chart", 0, true, false, true},
       {"CrossSpectralAction", 12, " - Cross spectral analysis", "Cross spectra", 1, true, true, true},
       {"PlainAndSimpleDFAction", 13, " - Basic digital filter designer", "Simple digital filter", 0, true, false, true},
       {"SignalGeneratorAnaAction", 16, nullptr, "Signal generator", 0, true, false, true},

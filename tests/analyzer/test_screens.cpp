@@ -44,19 +44,6 @@ namespace {
 
 using Screens = test::FormsTest;
 
-/// Pixels in Area within a small distance of Color.
-int PixelsOf(const QImage& Image, const QRect& Area, QColor Color) {
-  int n = 0;
-  const QRect r = Area.intersected(Image.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) {
-      const QColor c = Image.pixelColor(x, y);
-      if (std::abs(c.red() - Color.red()) + std::abs(c.green() - Color.green()) + std::abs(c.blue() - Color.blue()) < 60)
-        ++n;
-    }
-  return n;
-}
-
 TEST_F(Screens, DualChannelChartForm) {
   KALVO_REQUIRE_DISPLAY();
   test::TDualChartsFixture f(3);
@@ -77,7 +64,7 @@ TEST_F(Screens, DualChannelChartForm) {
       const QRect area = test::AreaOf(*c, img);
       // Every slot's curve is there, in the slot's colour (blue, green, red).
       for (int slot = 0; slot < 3; ++slot)
-        EXPECT_GT(PixelsOf(img, area, ToQColor(f.Slots.Items(slot)->Color())), 40) << p.Name << " chart " << chart
+        EXPECT_GT(test::PixelsNear(img, area, ToQColor(f.Slots.Items(slot)->Color())), 40) << p.Name << " chart " << chart
                                                                                     << " slot " << slot;
       EXPECT_GT(test::DarkPixels(img, area), 300) << "axes, labels and titles";
       // The chart and its tool bar take about half the page each.

@@ -91,6 +91,7 @@ TEST_F(SpectrogramTest, ChirpRidgeFollowsTheInstantaneousFrequency) {
   Sox(Dir.Path, "-n -r 8192 -c 1 -b 16 chirp.wav synth 2 sine 500:2500 vol 0.5");
   Load(0, "chirp.wav", 1024);
   Holder.SpectrumAnalyzerList()->GetItems(0)->SetWindow(wtHanning);
+  Holder.SpectrumAnalyzerList()->GetItems(0)->SetZeroPadding(1);  // 1024-point spectra
   for (int threads : {1, 3}) {
     SCOPED_TRACE(threads);
     TThreads t(threads);

@@ -118,6 +118,18 @@ int DarkPixels(const QImage& Image, const QRect& Area) {
   return n;
 }
 
+int PixelsNear(const QImage& Image, const QRect& Area, QColor Color, int Tolerance) {
+  int n = 0;
+  const QRect r = Area.intersected(Image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QColor c = Image.pixelColor(x, y);
+      if (std::abs(c.red() - Color.red()) + std::abs(c.green() - Color.green()) + std::abs(c.blue() - Color.blue()) < Tolerance)
+        ++n;
+    }
+  return n;
+}
+
 QRect AreaOf(const QWidget& Widget, const QImage& Grab) {
   const QWidget* top = Widget.window();
   const qreal scale = Grab.width() / qreal(std::max(1, top->width()));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
 #include <QRect>
 #include <string>
@@ -29,6 +30,8 @@ std::vector<std::string> ClippedWidgets(QWidget& Window);
 std::vector<std::string> TabOrderFaults(QWidget& Window);
 /// Pixels in Area darker than mid-grey (text and lines).
 int DarkPixels(const QImage& Image, const QRect& Area);
+/// Pixels in Area whose red, green and blue differ from Color's by less than Tolerance in sum.
+int PixelsNear(const QImage& Image, const QRect& Area, QColor Color, int Tolerance = 60);
 /// Area of Widget within its top-level window's grab, in the image's pixels.
 QRect AreaOf(const QWidget& Widget, const QImage& Grab);
 

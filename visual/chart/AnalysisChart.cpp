@@ -1,5 +1,9 @@
 #include "visual/chart/AnalysisChart.h"
 
+#include <QThread>
+#include <QtDebug>
+#include <atomic>
+
 #include "signal/tools/FrequencyDomain.h"
 #include "signal/tools/Signal.h"
 
@@ -28,8 +32,25 @@ void TAnalysisChart::UpdateItems() {
   for (int i = 0; GetItems() && i < GetItems()->Count(); ++i) UpdateItem(i);
 }
 
+namespace {
+std::atomic<int> ForeignNotifications{0};
+}  // namespace
+
+int TAnalysisChart::ForeignThreadNotifications() { return ForeignNotifications.load(); }
+
 void TAnalysisChart::ItemChanged(TKalConnectItem* Item) {
-  if (FAutoAnalysisUpdate && Item) UpdateItem(Item->Index());
+  if (!FAutoAnalysisUpdate || !Item) return;
+  const int index = Item->Index();
+  if (QThread::currentThread() != thread()) {
+    // A component updated on a worker notified its chart: a programming fault. The series and
+    // the widget are left alone here; the chart's own thread redraws the item later (the posted
+    // call is dropped when the chart goes first).
+    ++ForeignNotifications;
+    qWarning("Chart %s notified from a worker thread; its redraw is queued to the GUI thread", Name().c_str());
+    QMetaObject::invokeMethod(this, [this, index] { UpdateItem(index); }, Qt::QueuedConnection);
+    return;
+  }
+  UpdateItem(index);
 }
 
 void TAnalysisChart::ForgetSeries(TConnectorsCollection* Items, TComponent* AComponent) {

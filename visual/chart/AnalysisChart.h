@@ -36,8 +36,12 @@ class TAnalysisChart : public TChart {
   virtual void UpdateItem(int Index);
   /// UpdateItem of every item, in order.
   virtual void UpdateItems();
-  /// The items' notifier: UpdateItem(Item.Index) while AutoAnalysisUpdate is on.
+  /// The items' notifier: UpdateItem(Item.Index) while AutoAnalysisUpdate is on. Charts are
+  /// widgets, which only the GUI thread touches: a notification from another thread redraws
+  /// nothing there; the redraw is queued to the chart's thread and the fault counted.
   void ItemChanged(TKalConnectItem* Item);
+  /// Notifications that came from a thread other than the charts' since the program started.
+  static int ForeignThreadNotifications();
 
   /// Passed to DrawVector for every item.
   bool PixelDownSample() const { return FPixelDownSample; }

@@ -1,7 +1,10 @@
 // Connector items and analysis charts: which component updates reach which series, what the
 // series then holds, and how items follow their inputs, lists and series.
+#include <QCoreApplication>
+#include <QTest>
 #include <cmath>
 #include <map>
+#include <thread>
 
 #include "signal/analysis/FrequencyAnalyzer.h"
 #include "signal/tools/FrequencyDomain.h"
@@ -19,9 +22,11 @@ public:
   TCountingSignalChart() : TSignalChart(nullptr) { resize(300, 200); }
   void DrawItem(int Index) override {
     ++Draws[Index];
+    DrawThread = std::this_thread::get_id();
     TSignalChart::DrawItem(Index);
   }
   std::map<int, int> Draws;
+  std::thread::id DrawThread;
   int Total() const {
     int n = 0;
     for (auto [i, d] : Draws) n += d;
@@ -300,6 +305,37 @@ TEST_F(AnalysisCharts, UpdateItemsRedrawsAfterAutomaticUpdateIsOff) {
   SetValues(a, {7});
   a.NotifyConsumers();
   EXPECT_EQ(s0.Count(), 1);
+}
+
+TEST_F(AnalysisCharts, ANotificationFromAWorkerIsRedrawnOnTheChartsThread) {
+  TSignal a(nullptr);
+  SetValues(a, {1, 2, 3});
+  TLineSeries s0(nullptr);
+  const int before = TAnalysisChart::ForeignThreadNotifications();
+  {
+    TCountingSignalChart chart;
+    chart.AddSeries(&s0);
+    TSignalTeeItem* item = chart.GetSignals()->Add();
+    item->SetInput(&a);
+    item->SetSeries(&s0);
+    std::thread worker([&] { a.NotifyConsumers(); });
+    worker.join();
+    EXPECT_EQ(TAnalysisChart::ForeignThreadNotifications(), before + 1) << "the fault is counted";
+    EXPECT_EQ(chart.Total(), 0) << "nothing drawn on the worker";
+    EXPECT_EQ(s0.Count(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart.Total() > 0; }, 2000));
+    EXPECT_EQ(chart.Draws, (std::map<int, int>{{0, 1}}));
+    EXPECT_EQ(chart.DrawThread, std::this_thread::get_id()) << "drawn on the chart's thread";
+    EXPECT_EQ(s0.Count(), 3);
+    // A chart that goes before its queued redraw runs drops it.
+    std::thread late([&] { a.NotifyConsumers(); });
+    late.join();
+    chart.RemoveSeries(&s0);
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(TAnalysisChart::ForeignThreadNotifications(), before + 2);
+  a.NotifyConsumers();  // on this thread: no chart left to notify, nothing counted
+  EXPECT_EQ(TAnalysisChart::ForeignThreadNotifications(), before + 2);
 }
 
 TEST_F(AnalysisCharts, ComplexSignalPartsCaptionsAndMissingSources) {

@@ -1,0 +1,114 @@
+// Opening files into slots, closing and reconfiguring slots, and deleting and moving the linked
+// slots' files on disk. Every command ends in the refresh chain.
+#include <QApplication>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "analyzer/app/AppState.h"
+#include "analyzer/dialogs/AnalyzerSettingsForm.h"
+#include "analyzer/dialogs/OpenSignalForm.h"
+#include "analyzer/holders/Processing.h"
+#include "analyzer/main/OscilanForm.h"
+#include "analyzer/views/OrbitalAnalysisForm.h"
+#include "platform/qt/FileDialogs.h"
+#include "platform/qt/MessageService.h"
+
+namespace kalvo {
+
+namespace fs = std::filesystem;
+
+int TOscilanForm::FindFreeSlot() const {
+  const TSlotList* slotList = AppState->SlotList();
+  for (int i = 0; i < slotList->Count(); ++i)
+    if (slotList->Items(i)->FileName().empty()) return i;
+  return -1;
+}
+
+void TOscilanForm::OpenFileActionExecute() {
+  const int free = FindFreeSlot();
+  if (free < 0) {
+    MessageDlg("No more free slots!", mtError, mbOK);
+    return;
+  }
+  TSlotItem* slot = AppState->SlotList()->Items(free);
+  try {
+    if (FOpenSignalForm->OpenNew(slot)) {
+      FDualChChartsForm->ShowSlotInAllCharts(free);
+      FOrbitalAnalysisForm->ShowSlot(free);
+      RefreshSlots();
+    } else {
+      // The choice may have named a file before the settings were cancelled: the slot was free
+      // and stays free.
+      slot->SetFileName("");
+    }
+  } catch (const Exception& e) {
+    slot->SetFileName("");
+    MessageDlg(e.Message(), mtError, mbOK);
+  }
+}
+
+void TOscilanForm::FileCloseActionExecute() {
+  TSlotItem* slot = GetSelectedSlot();
+  if (!slot) return;
+  slot->Clear();
+  RefreshSlots();
+}
+
+void TOscilanForm::ReconfigureFileActionExecute() {
+  TSlotItem* slot = GetSelectedSlot();
+  if (slot && FOpenSignalForm->Execute(slot)) RefreshSlots();
+}
+
+void TOscilanForm::FileSettingsActionExecute() {
+  FAnalyzerSettingsForm->Execute();
+  RefreshSlots();
+}
+
+void TOscilanForm::FileDeleteActionExecute() {
+  if (MessageDlg("Are you sure you want to delete selected files?", mtConfirmation, mbYes | mbNo) != mrYes) return;
+  std::vector<std::string> files;
+  for (int c : LinkedSlots()) {
+    TSlotItem* slot = AppState->SlotList()->Items(c);
+    files.push_back(slot->FileName());
+    slot->Clear();
+  }
+  RefreshSlots();  // the emptied slots' readers and browsers close their files first
+  for (const std::string& f : files) {
+    std::error_code ec;
+    fs::remove(f, ec);  // a refused deletion is not reported
+    AppState->ClearPeakFiles();
+  }
+}
+
+void TOscilanForm::FileMoveActionExecute() {
+  TFileDialogRequest r;
+  r.Save = true;
+  r.Title = "Move files";
+  r.Filter = "All (*.*)|*.*";
+  r.FilterIndex = 1;
+  r.FileName = "JustSomeName";
+  const TFileDialogAnswer a = RunFileDialog(r);
+  if (!a.Accepted) return;
+  const fs::path target = fs::path(a.FileName).parent_path();
+  for (int c : LinkedSlots()) {
+    TSlotItem* slot = AppState->SlotList()->Items(c);
+    FProcessing->Reader(c)->CloseFile();
+    FProcessing->SignalBrowseList()->GetItems(c)->CloseFiles();
+    const fs::path to = target / fs::path(slot->FileName()).filename();
+    std::error_code ec;
+    // A refused move is not reported: the slot then names a file that is not there and loses its
+    // row, while the file stays where it was.
+    if (fs::path(slot->FileName()) != to) fs::rename(slot->FileName(), to, ec);
+    slot->SetFileName(to.string());
+  }
+  RefreshSlots();
+}
+
+void TOscilanForm::DeleteOverviewFilesActionExecute() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  AppState->ClearPeakFiles();
+  QApplication::restoreOverrideCursor();
+  MessageDlg("The peak files have been deleted from the work directory!", mtInformation, mbOK);
+}
+
+}  // namespace kalvo
