@@ -85,6 +85,7 @@ void BM_SpectrogramCommand(benchmark::State& State) {
   holder.SetSlotList(&slotList);
   TSpectrumAnalyzer& a = *holder.SpectrumAnalyzerList()->GetItems(0);
   a.SetWindow(wtHanning);
+  a.SetZeroPadding(1);  // 1024-point spectra, as the peer's
   a.SetPhaseMode(pmIgnore);
   a.Peaks()->Interpolation()->SetMethod(imNone);
   TKal m;
