@@ -177,7 +177,8 @@ public:
   void SetOnSpectrogramDone(std::function<void(TObject* Sender)> Value) { FOnSpectrogramDone = std::move(Value); }
   const std::function<void(TObject* Sender)>& OnSpectrogramDone() const { return FOnSpectrogramDone; }
 
-  /// Starts the spectrogram of slot SlotIndex and returns at once; nothing while a run is active.
+  /// Starts the spectrogram of slot SlotIndex and returns at once; nothing while a run is active
+  /// or before a slot list is bound.
   void Start(int SlotIndex);
   /// Ends a run after its current frame (the frames computed so far stay) and stops the other
   /// background work listed in Work.

@@ -187,7 +187,7 @@ void TSpectrogramProcessing::SetSlotList(TSlotList* Slots) {
 }
 
 void TSpectrogramProcessing::Start(int SlotIndex) {
-  if (Running()) return;
+  if (Running() || !FSlotList) return;
   FSlotIndex = SlotIndex;
   FComputeSpectrogramThread->Start();
 }
