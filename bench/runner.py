@@ -113,6 +113,10 @@ ROWS = [
         Py("multirate.py", "sox_low"), "sox rate -l (100 dB)", 1e-2, spectrum=True),
     Row("Rate 48 kHz to 44.1 kHz, 100 dB", TEN_MIN, Gb("bench_multirate", "BM_RateConverter48To44/100/real_time"),
         Py("multirate.py", "sox_medium"), "sox rate -m (100 dB)", 1e-2, spectrum=True),
+    *(Row(f"Batch rate 48 kHz to 44.1 kHz, {n} thread{'s' if n > 1 else ''}", "32 files of " + TEN_MIN,
+          Gb("bench_batch_resample", f"BM_BatchResample/{n}/iterations:1/real_time"),
+          Py("batch_resample.py", f"sox_{n}"), f"sox rate -m, xargs -P {n}", 1e-2, spectrum=True, reps=1)
+      for n in (1, 2, 4, 8)),
     Row("Decimate by 8, 54 dB", TEN_MIN, Gb("bench_multirate", "BM_Decimator8/54/real_time"),
         Py("multirate.py", "decimate"), "scipy.signal.decimate (53 dB)", 1e-2, spectrum=True),
     Row("Generator sine + noise", TEN_MIN, Gb("bench_time_domain", "BM_GeneratorSineNoise/real_time"),

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "analyzer/batch/ProcessMode.h"
 #include "analyzer/chartforms/Slots.h"
 #include "numeric/component/KalBaseComp.h"
 #include "signal/analysis/AnalysisTypes.h"
@@ -14,8 +15,6 @@
 
 namespace kalvo {
 
-/// Where a batch job takes its files: the wizard's own list, or the analyzer's linked slots.
-KALVO_ENUM(TProcessMode, fpBatch, fpIDE)
 
 /// Parameters of the batch file operations.
 class TFileProcessingSettings : public TPersistent {

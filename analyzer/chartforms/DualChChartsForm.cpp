@@ -3,22 +3,18 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCheckBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "analyzer/chartforms/ChartCommands.h"
 #include "analyzer/chartforms/ChartHelpers.h"
 #include "analyzer/chartforms/Slots.h"
 #include "analyzer/chartforms/SlotsToChartForm.h"
-#include "platform/qt/FileDialogs.h"
 #include "platform/qt/HandleException.h"
-#include "platform/qt/ModalDialogs.h"
 #include "signal/analysis/FrequencyAnalyzer.h"
 #include "signal/analysis/FrequencyPeaks.h"
-#include "visual/chart/ChartExport.h"
 #include "visual/chart/editor/ChartEditor.h"
 #include "visual/chart/series/FastLineSeries.h"
 
@@ -374,19 +370,7 @@ void TDualChChartsForm::UpdateActions() {
   }
 }
 
-void TDualChChartsForm::PeakScaleReset(TChart* Chart) {
-  if (!Chart) return;
-  bool found = false;
-  for (int i = 0; i < Chart->ToolCount(); ++i)
-    if (auto* t = dynamic_cast<TAxisScaleTool*>(Chart->Tools(i))) {
-      found = true;
-      if (t->AxisScaleMode() == amPeakHold) t->ResetPeakHold();
-    }
-  if (!found) RaiseKalvoError("TAxisScaleTool not found in " + Chart->Name() + ".Tools");
-  if (Chart->Zoomed()) Chart->UndoZoom();
-  else Chart->BottomAxis().SetAutomatic(true);
-  Chart->Invalidate();
-}
+void TDualChChartsForm::PeakScaleReset(TChart* Chart) { ResetPeakScaleCommand(Chart); }
 
 void TDualChChartsForm::ToggleLog(TChartControls& C) {
   // The action checked itself when triggered: its new state is the decibel display.
@@ -495,52 +479,8 @@ void TDualChChartsForm::SelectSeries(int ChartIndex, TChart* Chart, TChart* Pair
 
 // ---- Copy, save, print ----
 
-void TDualChChartsForm::CopyChart(TChart* Chart) {
-  if (!Chart) return;
-  // The preview marks under the mouse are no part of the copy: the cursor is off while copying.
-  TCursorMarkTool* tool = nullptr;
-  for (int i = 0; i < Chart->ToolCount() && !tool; ++i) tool = dynamic_cast<TCursorMarkTool*>(Chart->Tools(i));
-  const bool active = tool && tool->CursorActive();
-  if (tool) tool->SetCursorActive(false);
-  RunGuarded([&] { CopyChartToClipboard(*Chart); });
-  if (tool) tool->SetCursorActive(active);
-}
-
-void TDualChChartsForm::SaveChart(TChart* Chart) {
-  if (!Chart) return;
-  TFileDialogRequest r;
-  r.Save = true;
-  r.Title = "Save chart";
-  r.Filter = "PNG image (*.png)|*.png|SVG image (*.svg)|*.svg|PDF document (*.pdf)|*.pdf";
-  r.FileName = Chart->Name() + ".png";
-  const TFileDialogAnswer a = RunFileDialog(r);
-  if (!a.Accepted) return;
-  static const char* extensions[] = {".png", ".svg", ".pdf"};
-  std::string name = a.FileName;
-  auto endsWith = [&](const char* E) {
-    const std::string e = E;
-    return name.size() >= e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0;
-  };
-  int kind = -1;
-  for (int i = 0; i < 3; ++i)
-    if (endsWith(extensions[i])) kind = i;
-  if (kind < 0) {
-    kind = std::clamp(a.FilterIndex - 1, 0, 2);
-    name += extensions[kind];
-  }
-  RunGuarded([&] {
-    if (kind == 0) SaveChartToPng(*Chart, name);
-    else if (kind == 1) SaveChartToSvg(*Chart, name);
-    else SaveChartToPdf(*Chart, name);
-  });
-}
-
-void TDualChChartsForm::PrintChart(TChart* Chart) {
-  if (!Chart) return;
-  QPrinter printer;
-  QPrintDialog dialog(&printer, FDocked);
-  if (ShowModal(dialog) != QDialog::Accepted) return;
-  RunGuarded([&] { ::kalvo::PrintChart(*Chart, printer); });
-}
+void TDualChChartsForm::CopyChart(TChart* Chart) { CopyChartCommand(Chart); }
+void TDualChChartsForm::SaveChart(TChart* Chart) { SaveChartCommand(Chart); }
+void TDualChChartsForm::PrintChart(TChart* Chart) { PrintChartCommand(Chart, FDocked); }
 
 }  // namespace kalvo

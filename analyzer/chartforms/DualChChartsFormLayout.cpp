@@ -1,8 +1,6 @@
 // The dual-channel chart form's pages, charts, tool bars and actions as designed.
 #include <QAction>
 #include <QComboBox>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabWidget>
@@ -10,115 +8,17 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "analyzer/chartforms/ChartCommands.h"
 #include "analyzer/chartforms/ChartHelpers.h"
 #include "analyzer/chartforms/DualChChartsForm.h"
 #include "analyzer/chartforms/SlotsToChartForm.h"
 #include "platform/qt/EventSemantics.h"
 #include "platform/qt/HandleException.h"
 #include "visual/chart/editor/ChartEditor.h"
-#include "visual/chart/series/PointSeries.h"
 
 namespace kalvo {
 
 namespace {
-
-// Tool-bar icons drawn from a few strokes or letters, so that they look alike on every desktop.
-enum TGlyph { gList, gCopy, gSave, gPrint, gEdit, gReset, gCross, gPeak, gPeaks, gReport };
-
-QIcon GlyphIcon(TGlyph Glyph) {
-  QPixmap pm(32, 32);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(40, 60, 100), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  switch (Glyph) {
-    case gList:
-      for (int y : {8, 16, 24}) {
-        p.drawPoint(6, y);
-        p.drawLine(11, y, 27, y);
-      }
-      break;
-    case gCopy:
-      p.drawRect(5, 5, 15, 17);
-      p.fillRect(11, 10, 16, 18, Qt::white);
-      p.drawRect(11, 10, 16, 18);
-      break;
-    case gSave:
-      p.drawRoundedRect(5, 5, 22, 22, 2, 2);
-      p.drawRect(10, 5, 12, 8);
-      p.drawRect(9, 18, 14, 9);
-      break;
-    case gPrint:
-      p.drawRect(9, 4, 14, 9);
-      p.drawRoundedRect(4, 12, 24, 11, 2, 2);
-      p.fillRect(9, 19, 14, 10, Qt::white);
-      p.drawRect(9, 19, 14, 10);
-      break;
-    case gEdit:
-      p.drawLine(8, 24, 24, 8);
-      p.drawLine(6, 26, 9, 25);
-      p.drawLine(21, 6, 26, 11);
-      break;
-    case gReset:
-      p.drawLine(16, 6, 16, 26);
-      p.drawLine(11, 11, 16, 6);
-      p.drawLine(21, 11, 16, 6);
-      p.drawLine(11, 21, 16, 26);
-      p.drawLine(21, 21, 16, 26);
-      p.drawLine(6, 4, 26, 4);
-      break;
-    case gCross:
-      p.drawEllipse(QPointF(16, 16), 8, 8);
-      p.drawLine(16, 3, 16, 29);
-      p.drawLine(3, 16, 29, 16);
-      break;
-    case gPeak: {
-      QPainterPath path;
-      path.moveTo(3, 27);
-      path.lineTo(12, 25);
-      path.lineTo(16, 5);
-      path.lineTo(20, 25);
-      path.lineTo(29, 27);
-      p.drawPath(path);
-      p.setPen(QPen(QColor(200, 40, 40), 2.4, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(9, 16, 23, 16);
-      break;
-    }
-    case gPeaks: {
-      QPainterPath path;
-      path.moveTo(2, 27);
-      path.lineTo(8, 6);
-      path.lineTo(13, 26);
-      path.lineTo(18, 12);
-      path.lineTo(23, 26);
-      path.lineTo(30, 27);
-      p.drawPath(path);
-      p.setPen(QPen(QColor(200, 40, 40), 2.4, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(3, 18, 29, 18);
-      break;
-    }
-    case gReport:
-      p.drawRect(7, 4, 18, 24);
-      for (int y : {10, 15, 20}) p.drawLine(11, y, 21, y);
-      break;
-  }
-  return QIcon(pm);
-}
-
-// An icon of a few letters (dB, f=1, A=1).
-QIcon LetterIcon(const QString& Text) {
-  QPixmap pm(32, 32);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::TextAntialiasing);
-  QFont f = p.font();
-  f.setBold(true);
-  f.setPixelSize(Text.size() > 2 ? 12 : 15);
-  p.setFont(f);
-  p.setPen(QColor(40, 60, 100));
-  p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, Text);
-  return QIcon(pm);
-}
 
 QComboBox* MakeBox(const char* Name, const QStringList& Items, const char* Hint) {
   auto* b = new QComboBox;
@@ -174,47 +74,8 @@ void TDualChChartsForm::BuildChart(int Index, const char* Name, bool Spectrum) {
   if (!Spectrum) chart->BottomAxis().SetValueFormat("#,##0.###s");
   // The left axis is scaled by the axis scale tool (peak hold), so its ends are not automatic.
   chart->LeftAxis().SetAutomatic(false);
-  auto* marks = new TPointSeries(chart);
-  marks->SetName("MarkSeries");
-  marks->SetParentChart(chart);
-  marks->SetShowInLegend(false);
-  marks->SetSeriesColor(clRed);
-  if (Index != 2 && Index != 3) marks->SetTitle("Marks");
-  auto* scale = new TAxisScaleTool(chart);
-  scale->SetName("AxisScaleTool");
-  scale->SetParentChart(chart);
-  scale->SetAxis(&chart->LeftAxis());
-  scale->SetAxisScaleMode(amPeakHold);
-  if (Spectrum) {
-    scale->SetUpperMargin(20);
-    scale->SetLowerMargin(5);
-    scale->SetDataIsSpectrum(true);
-    auto* tool = new TSpectrumMarkTool(chart);
-    tool->SetName("SpectrumMarkTool");
-    tool->SetParentChart(chart);
-    tool->SetCursorActive(false);
-    tool->SetDoubleClickClear(true);
-    tool->SetMarkMode(mmSingle);
-    tool->SetMarkType(mtAmplt);
-    tool->SetLabelHeaders(true);
-    tool->SetPeakZoomBand(false);
-    tool->SetAmpltFormat("0.00#");
-    tool->SetPhaseFormat("0.00#");
-    tool->SetFreqFormat("0.00#");
-  } else {
-    const int margin = Index == 5 ? 5 : 10;
-    scale->SetUpperMargin(margin);
-    scale->SetLowerMargin(margin);
-    scale->SetDataIsSpectrum(false);
-    auto* tool = new TSignalMarkTool(chart);
-    tool->SetName("SignalMarkTool");
-    tool->SetParentChart(chart);
-    tool->SetCursorActive(false);
-    tool->SetDoubleClickClear(true);
-    tool->SetMarkMode(tmMaximum);
-    tool->SetAmpltFormat("0.00#");
-    tool->SetTimeFormat("0.00#");
-  }
+  if (Spectrum) DesignChartTools(chart, true, 20, 5, Index == 4);
+  else DesignChartTools(chart, false, Index == 5 ? 5 : 10, Index == 5 ? 5 : 10, true);
   FCharts[static_cast<size_t>(Index)].Chart = chart;
   FChartHandling->SetChart(Index, chart);
 }

@@ -36,6 +36,7 @@ class TFileNavigationForm;
 class TOpenSignalForm;
 class TPlaybackOptionsForm;
 class TProcessingSettingsForm;
+class TFileProcessOptionsForm;
 class TOrbitalAnalysisForm;
 class TProcessing;
 class TKalPositionPanel;
@@ -197,6 +198,8 @@ public:
   TAnalyzerSettingsForm& AnalyzerSettingsForm() const { return *FAnalyzerSettingsForm; }
   TProcessingSettingsForm& ProcessingSettingsForm() const { return *FProcessingSettingsForm; }
   TSpectrogramOptionsForm& SpectrogramOptionsForm() const { return *FSpectrogramOptionsForm; }
+  /// The batch processing options wizard.
+  TFileProcessOptionsForm& FileProcessOptionsForm() const { return *FFileProcessOptionsForm; }
   TAboutForm& AboutForm() const { return *FAboutForm; }
   /// The chart forms.
   TDualChChartsForm& DualChChartsForm() const { return *FDualChChartsForm; }
@@ -270,6 +273,7 @@ private:
   std::unique_ptr<TAnalyzerSettingsForm> FAnalyzerSettingsForm;
   std::unique_ptr<TProcessingSettingsForm> FProcessingSettingsForm;
   std::unique_ptr<TSpectrogramOptionsForm> FSpectrogramOptionsForm;
+  std::unique_ptr<TFileProcessOptionsForm> FFileProcessOptionsForm;
   std::unique_ptr<TAboutForm> FAboutForm;
   TFileNavigationForm* FFileNavigationForm = nullptr;
   TPlaybackOptionsForm* FPlaybackOptionsForm = nullptr;

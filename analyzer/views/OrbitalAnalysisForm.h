@@ -1,47 +1,133 @@
-// The orbital X-Y chart (view 11). Until the chart is built the form shows its empty panel and
-// keeps the shown flag of each slot (its one chart is chart 0).
+// The orbital X-Y chart (view 11): for every slot it is set to show, the slot's current block as an
+// orbit on a polar chart, angle against magnitude of a complex signal. The complex signal is the
+// file's own samples when the file is complex; two neighbouring channels (X + jY) with the
+// two-channel data format; otherwise one real channel and its Hilbert transform, so that a pure
+// tone draws a circle. A reference circle whose radius follows the largest magnitude seen (a peak
+// hold) gives the scale. The panel is docked into the host; the form is never a window.
 #pragma once
 
+#include <QPointer>
 #include <map>
+#include <memory>
+#include <string>
 
 #include "analyzer/chartforms/ChartForm.h"
+#include "analyzer/chartforms/ChartHandling.h"
+#include "numeric/Kalvo.h"
+
+class QAction;
+class QToolBar;
 
 namespace kalvo {
 
+class TChart;
+class TChartEditor;
+class TKalFloatEdit;
+class TPolarSeries;
+class TSignal;
+class TSignalChart;
+class TSignalDemuxList;
+class TSignalList;
+class TSignalRateConverter;
+class TSignalRead;
+class TSlotsToChartForm;
+
+/// Ring increment of a polar plot whose outer ring is V: 2·g when V <= 10·g, else 5·g, with
+/// g = 10^floor(log10(V / 5)) (found by dividing or multiplying by ten; an exact power of ten
+/// above 1 gives one less). V <= 0 counts as 1.
+double OrbitRingIncrement(double V);
+
 class TOrbitalAnalysisForm : public TChartForm {
 public:
-  TOrbitalAnalysisForm() : TChartForm("TOrbitalAnalysisForm") {}
-  /// Called after the form's controls changed a slot's flags.
+  /// Builds the panel and its chart, binds the chart as chart 0 of the chart state, designs the
+  /// Hilbert transformer and sets the rate converter's factor to 4.
+  TOrbitalAnalysisForm();
+  ~TOrbitalAnalysisForm() override;
+
+  /// The host's control-refresh routine, called by NotifyChange.
   void SetOnChange(TControlsUpdateEvent Value) { FOnChange = std::move(Value); }
   const TControlsUpdateEvent& OnChange() const { return FOnChange; }
 
-  /// Docks the panel, then reports the change (the host's actions follow the form's flags).
-  void SetupView(TViewMode Mode, TViewHost& Host) override {
-    TChartForm::SetupView(Mode, Host);
-    NotifyChange();
-  }
-  /// The slot's orbit is shown (a file was just opened into it).
-  void ShowSlot(int Slot) { SetSlotShown(Slot, 0, true); }
-  void SetSlotShown(int Slot, int ChartIndex, bool Shown) override {
-    if (ChartIndex != 0) return;
-    FShown[Slot] = Shown;
-    NotifyChange();
-  }
-  bool SlotShown(int Slot, int ChartIndex) const override {
-    auto it = FShown.find(Slot);
-    return ChartIndex == 0 && it != FShown.end() && it->second;
-  }
-  /// Recomputes the slot's orbit signal from the slot's reader.
-  void ComputeSlotSignal(int Slot) {}
-  /// Reports a change to the host.
-  void NotifyChange() {
-    if (FOnChange) FOnChange();
-  }
+  /// Docks the panel into Host, binds SlotList, sizes the items, signals and flags to its slots,
+  /// fixes the axes' minimum at 0, draws the circle and every shown slot.
+  void SetupView(TViewHost& Host, TSlotList* SlotList);
+  /// The chart forms' common entry: SetupView(Host, the bound slot list).
+  void SetupView(TViewMode Mode, TViewHost& Host) override;
+  QWidget* Panel() const override;
+  std::string Caption() const override { return ViewModeName(vmOrbital); }
+
+  /// Reads the slot's block and makes its orbit signal (complex file, two channels, or one
+  /// channel and its Hilbert transform; 4x interpolated when asked), then draws it.
+  void ComputeSlotSignal(int Slot);
+  /// Sets the slot's show flag.
+  void ShowSlot(int Slot);
+  /// Sets the flag, draws or clears the slot, then NotifyChange.
+  void SetSlotShown(int Slot, bool Shown);
+  /// The host's hook: SetSlotShown(Slot, Shown) for chart 0, the form's one chart.
+  void SetSlotShown(int Slot, int ChartIndex, bool Shown) override;
+  /// The slot's flag in chart 0. A slot beyond the flags' count is shown: the next set-up gives
+  /// the flags the slot list's count, which shows every slot.
+  bool SlotShown(int Slot, int ChartIndex) const override;
+  /// The host's hook: NotifyChange.
   void UpdateControls() override { NotifyChange(); }
+  /// Calls OnChange.
+  void NotifyChange();
+  /// Draws every shown slot and clears the others; then NotifyChange.
+  void RefreshAll();
+  /// Draws the slot's orbit signal into its polar series (made once per slot) and lets the
+  /// circle's radius grow to 1.1 times the largest magnitude.
+  void DrawOrbit(int Slot);
+  /// The reference circle of the radius in CircleRadiusEdit, the axes' ends and the rings.
+  void DrawCircle();
+  /// Empties and deactivates the slot's series.
+  void ClearSlotSeries(int Slot);
+  /// The slots-to-chart dialog on the chart's flags; after OK the changed rows are shown or
+  /// hidden and the legend follows the box.
+  void SelectSeries(int ChartIndex, TChart* Chart);
+
+  TSignalChart* Chart() const { return FChart; }
+  /// The reference circle's series (found again by its name after the chart was read back).
+  TPolarSeries* CircleSeries() const;
+  TKalFloatEdit* CircleRadiusEdit() const { return FCircleRadiusEdit; }
+  TChartHandling* ChartHandling() const { return FChartHandling.get(); }
+  TSignalList* SignalList() const { return FSignalList.get(); }
+  /// The polar series of a slot (nil before it was first drawn).
+  TPolarSeries* SlotSeries(int Slot) const;
+  const TVec& HilbertTaps() const { return FHilbertTaps; }
+  TSignalRateConverter* RateConverter() const { return FRateConverter.get(); }
+  /// An action of the form by name; nil when none.
+  QAction* Action(const std::string& Name) const;
+  QToolBar* ToolBar() const { return FToolBar; }
+  TSlotsToChartForm* SlotsToChartForm() const { return FSlotsToChart.get(); }
 
 private:
+  void BuildPanel();
+  QAction* NewAction(const std::string& Name, const std::string& Caption, const std::string& Hint, bool Checkable);
+  int SlotCount() const;
+  bool SlotInRange(int Slot) const;
+  /// Item Index of the demultiplexer list reads channel Channel of the reader; updated.
+  TSignal* Demux(int Index, int Channel);
+  void ResetPeakScale();
+  void DrawCircleToggled();
+  void RecomputeAll();
+
+  TVec FHilbertTaps;
+  std::unique_ptr<TChartHandling> FChartHandling;
   TControlsUpdateEvent FOnChange;
-  std::map<int, bool> FShown;
+
+  QPointer<QWidget> FPanel;
+  QToolBar* FToolBar = nullptr;
+  TSignalChart* FChart = nullptr;
+  mutable TPolarSeries* FCircleSeries = nullptr;
+  TKalFloatEdit* FCircleRadiusEdit = nullptr;
+  std::map<std::string, QAction*> FActions;
+  std::unique_ptr<TChartEditor> FChartEditor;
+  std::unique_ptr<TSlotsToChartForm> FSlotsToChart;
+
+  std::unique_ptr<TSignalList> FSignalList;
+  std::unique_ptr<TSignalRead> FSignalRead;
+  std::unique_ptr<TSignalDemuxList> FSignalDemuxList;
+  std::unique_ptr<TSignalRateConverter> FRateConverter;
 };
 
 }  // namespace kalvo

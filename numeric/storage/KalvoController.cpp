@@ -120,16 +120,18 @@ bool TKalvoController::MarkThread() {
 void TKalvoController::UnMarkThread() {
   if (!FPerThreadMode) return;
   const uint32_t me = KalvoThreadId();
-  TKalvoPool* released = nullptr;
+  bool inUse = false;
   {
+    // The pool is checked before it is released: once released, another thread may take it.
     const std::lock_guard guard(FLock);
-    for (size_t i = 1; i < FPools.size() && !released; ++i)
+    for (size_t i = 1; i < FPools.size(); ++i)
       if (FPools[i]->OwnerThread() == me) {
+        inUse = FPools[i]->VecCache().InUse() > 0 || FPools[i]->KalCache().InUse() > 0;
         FPools[i]->SetOwnerThread(0);
-        released = FPools[i];
+        break;
       }
   }
-  if (released && (released->VecCache().InUse() > 0 || released->KalCache().InUse() > 0))
+  if (inUse)
     RaiseKalvoError(
         "TKalvoController.UnMarkThread: Attempt to release super conductive thread without releasing object cache "
         "items allocated by that thread!");

@@ -108,7 +108,7 @@ int RunVantrel(int argc, char** argv) {
   {
     TSignalRecordingForm form;
     form.show();
-    auto screenshot = [&] {
+    auto saveScreenshot = [&] {
       if (cmd.Screenshot.empty()) return;
       const QString path = QString::fromStdString(std::filesystem::absolute(cmd.Screenshot).string());
       if (form.grab().save(path, "PNG")) {
@@ -117,6 +117,10 @@ int RunVantrel(int argc, char** argv) {
         std::cerr << "Vantrel: could not write " << path.toStdString() << "\n";
         status = 1;
       }
+    };
+    auto screenshot = [&] {
+      if (cmd.Screenshot.empty()) return;
+      saveScreenshot();
       form.close();
     };
     QTimer clock;
@@ -129,9 +133,11 @@ int RunVantrel(int argc, char** argv) {
         card->Fake.Advance(2205);
         if (int64_t(card->Fake.CaptureCursor() / 4) >= total && form.Graph().Recording()) {
           clock.stop();
+          // The picture shows the live display, taken before the recording stops.
+          saveScreenshot();
           form.Action("Stop")->trigger();
           std::cout << "Recorded " << form.Graph().RawSignalWrite->FileName() << std::endl;
-          QTimer::singleShot(0, &form, screenshot);
+          if (!cmd.Screenshot.empty()) QTimer::singleShot(0, &form, [&] { form.close(); });
         }
       });
       QTimer::singleShot(0, &form, [&] {

@@ -4,8 +4,9 @@
 // Command line (all optional):
 //   --demo-record SECONDS   records SECONDS of a test tone from a simulated sound card into
 //                           "demo-recording.wav" in the data folder (for machines without a card)
-//   --screenshot PNG        saves a picture of the main window once it is shown (after the demo
-//                           recording, when there is one), prints the file's path and closes
+//   --screenshot PNG        saves a picture of the main window once it is shown (at the end of the
+//                           demo recording, while it still records, when there is one), prints
+//                           the file's path and closes
 #pragma once
 
 namespace kalvo {

@@ -250,6 +250,7 @@ void TSignalBrowseBuffer::Reset() {
   TSignal::Reset();
   FLevel = 0;
   FDecimated = false;
+  FPairsShown = false;
   FInputFramer.Reset();
   FPairFramer.Reset();
   FFirstPairValues.clear();
@@ -314,6 +315,7 @@ TPipeState TSignalBrowseBuffer::InternalUpdate() {
     rawNew = true;
   }
 
+  FPairsShown = FLevel > 0;
   switch (FLevel) {
     case 0:
       Data()->Copy(*FRawStore->Data());

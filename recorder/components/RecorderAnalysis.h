@@ -151,6 +151,9 @@ class TSignalBrowseBuffer : public TSignal {
   /// 0 raw samples, 1 pairs of Increment samples, 2 pairs of Increment² samples.
   int Level() const { return FLevel; }
   bool Decimated() const { return FDecimated; }
+  /// Data holds (maximum, minimum) pairs. Not the same as Decimated: the block that passes the
+  /// span limit sets Decimated but still shows raw samples.
+  bool HoldsPairs() const { return FPairsShown; }
 
   /// Values one framer holds at most.
   static constexpr int BufferSizeLimit = 2000000;
@@ -173,6 +176,7 @@ private:
   int FIncrement = 40;
   int FLevel = 0;
   bool FDecimated = false;
+  bool FPairsShown = false;
   TFramer FInputFramer;
   TFramer FPairFramer;
   std::unique_ptr<TSignalStoreBuffer> FRawStore;

@@ -110,6 +110,7 @@ TRecordingGraph::TRecordingGraph(TRecorderAppState& State) : FState(State) {
   SignalBrowseList = Named<TSignalBrowseBufferList>("SignalBrowseList");
   SaturationWarnList = Named<TSignalSaturationWarningList>("SaturationWarnList");
   DisplayTimer = Named<TSignalTimer>("DisplayTimer");
+  DisplayTimer->SetInterval(100);  // 10 Hz until the state's display rate is applied
 
   SignalIn->SetChannelCount(2);
   SignalIn->SetSamplingFrequency(44100);

@@ -32,6 +32,7 @@
 #include "recorder/dialogs/SaturationWarningDialog.h"
 #include "signal/utils/FrequencyUtils.h"
 #include "visual/chart/Chart.h"
+#include "visual/dialogs/SignalDialogs.h"
 
 namespace kalvo {
 
@@ -56,18 +57,6 @@ std::string ExeFolderFile(const std::string& Name) {
   return (std::filesystem::path(ProgramExecutable()).parent_path() / Name).string();
 }
 
-std::string Megabytes(int64_t Bytes) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.1f MB", static_cast<double>(Bytes) / 1048576.0);
-  return b;
-}
-
-int64_t FileBytes(const std::string& Path) {
-  std::error_code ec;
-  const auto n = std::filesystem::file_size(Path, ec);
-  return ec ? 0 : static_cast<int64_t>(n);
-}
-
 }  // namespace
 
 TSignalRecordingForm::TSignalRecordingForm() {
@@ -79,12 +68,23 @@ TSignalRecordingForm::TSignalRecordingForm() {
   setWindowTitle(QString::fromStdString(ApplicationTitle()));
 
   FGraph = std::make_unique<TRecordingGraph>(*RecorderAppState);
-  FGraph->OnBufferProcessed = [this] { UpdateStatusBar(); };
+  FGraph->OnBufferProcessed = [this] {
+    DrawOverview();
+    UpdateStatusBar();
+  };
   FGraph->SignalIn->OnOverrun = [this](TObject*) { UpdateStatusBar(); };
   FGraph->OnRecordingFailed = [this](const std::string& m) { RecordingFailed(m); };
-  FGraph->OnStart = [this] {
-    if (FStreamMode == 0) FGraph->DisplayTimer->SetEnabled(true);
-  };
+  FGraph->OnStart = [this] { SetDisplayTimerEnabled(FStreamMode == 0); };
+  // A display error stops the display, never the recording: it is shown, and the timer is off.
+  FGraph->DisplayTimer->SetOnTimer([this](TObject*) {
+    try {
+      RawSignalTimerTimer();
+    } catch (const std::exception& e) {
+      SetDisplayTimerEnabled(false);
+      ShowException(e);
+    }
+  });
+  FSpectrumAnalyzerDialog = std::make_unique<TSpectrumAnalyzerDialog>(nullptr);
   BuildLayout();
   FRecordingSettingsForm = new TRecordingSettingsForm(RecorderAppState, this);
   FSaturationWarningDialog = new TSaturationWarningDialogForm(this);
@@ -106,8 +106,10 @@ TSignalRecordingForm::TSignalRecordingForm() {
   slotList->SetCount(2);
   for (int i = 0; i < 2; ++i) slotList->Items(i)->SetHasValidData(false);
   FDualChChartsForm->SetSlotList(slotList);
+  FillSlotSelectionBox();
   FDualChChartsForm->SetOnGetSlotAnalysis([this](int i, bool s) { return GetSlotAnalysis(i, s); });
-  FSlotSelectionBox->setCurrentIndex(0);
+  // 9: the selected channel, the raw signal, the time signals.
+  SelectSlotFromBox();
   ShowView(vmTimeSignal);
 
   // 10: left channel in the left and single charts, right channel in the right ones, both in the
@@ -198,12 +200,15 @@ void TSignalRecordingForm::BuildLayout() {
     QAction* a = AddAction(analysis, caption, nullptr);
     a->setCheckable(true);
     a->setActionGroup(views);
-    connect(a, &QAction::triggered, this, [this, mode] { ShowView(mode); });
+    connect(a, &QAction::triggered, this, [this, mode] { RunGuarded([&] { SetViewMode(mode); }); });
   }
   Action("Time signals")->setChecked(true);
   analysis->addSeparator();
-  for (const char* c : {"Spectrum analyzer &settings...", "&Link channel settings", "&Reset averaging"})
-    AddAction(analysis, c, nullptr)->setEnabled(false);
+  AddAction(analysis, "Spectrum analyzer &settings...", &F::SpectrumAnalyzerEditActionExecute);
+  QAction* link = AddAction(analysis, "&Link channel settings", nullptr);
+  link->setCheckable(true);
+  link->setChecked(true);
+  AddAction(analysis, "&Reset averaging", &F::ResetAveragingActionExecute);
   analysis->addSeparator();
   AddAction(analysis, "&Display configuration...", &F::DisplayConfigActionExecute);
 
@@ -214,7 +219,7 @@ void TSignalRecordingForm::BuildLayout() {
     QAction* a = AddAction(stream, caption, nullptr);
     a->setCheckable(true);
     a->setActionGroup(streams);
-    connect(a, &QAction::triggered, this, [this, m = mode] { FStreamMode = m; });
+    connect(a, &QAction::triggered, this, [this, m = mode] { RunGuarded([&] { SetStreamMode(m); }); });
   }
   Action("Raw signal")->setChecked(true);
   Action("Envelope")->setEnabled(false);
@@ -265,14 +270,17 @@ void TSignalRecordingForm::BuildLayout() {
   bar->addSeparator();
   FSlotSelectionBox = new QComboBox;
   FSlotSelectionBox->setObjectName("SlotSelectionBox");
-  FSlotSelectionBox->addItems({"Left channel", "Right channel"});
+  FSlotSelectionBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   bar->addWidget(FSlotSelectionBox);
+  FSlotSelectionAction = AddAction(nullptr, "SlotSelectionAction", &F::SelectSlotFromBox);
+  connect(FSlotSelectionBox, &QComboBox::activated, FSlotSelectionAction, &QAction::trigger);
   bar->addAction(Action("Reset averaging"));
   topLayout->addWidget(bar);
   FOverviewChart = new TChart(nullptr, top);
   FOverviewChart->setObjectName("OverviewChart");
   FOverviewChart->SetLegendVisible(false);
-  FOverviewChart->setMinimumHeight(90);
+  FOverviewChart->setMinimumHeight(110);
+  SetupOverviewChart();
   topLayout->addWidget(FOverviewChart);
 
   auto* split = new QSplitter(Qt::Vertical);
@@ -291,26 +299,6 @@ void TSignalRecordingForm::BuildLayout() {
     statusBar()->addWidget(FStatusPanels[i], i == 1 ? 1 : 0);
   }
   resize(1240, 760);
-}
-
-void TSignalRecordingForm::DockViewPanel(QWidget* Panel) {
-  if (FViewArea->indexOf(Panel) < 0) FViewArea->addWidget(Panel);
-  FViewArea->setCurrentWidget(Panel);
-}
-
-void TSignalRecordingForm::ShowView(TViewMode View) {
-  FViewMode = View;
-  if (FDualChChartsForm) FDualChChartsForm->SetupView(View, *this);
-}
-
-TAnalysis* TSignalRecordingForm::GetSlotAnalysis(int SlotIndex, bool Spectrum) {
-  TAnalysisList* list = nullptr;
-  switch (FStreamMode) {
-    case 1: list = Spectrum ? static_cast<TAnalysisList*>(FGraph->EnvelopeSpcList.get()) : FGraph->EnvBufferList.get(); break;
-    case 2: list = Spectrum ? static_cast<TAnalysisList*>(FGraph->EnergySpcList.get()) : FGraph->EnergyBufferList.get(); break;
-    default: list = Spectrum ? static_cast<TAnalysisList*>(FGraph->RawSpcList.get()) : FGraph->RawSignalList.get(); break;
-  }
-  return SlotIndex >= 0 && SlotIndex < list->GetCount() ? list->GetItems(SlotIndex) : nullptr;
 }
 
 // ---- Settings ----
@@ -451,6 +439,7 @@ void TSignalRecordingForm::StartActionExecute() {
   SignalFormatDescription(bits == 16 ? prSmallInt : bits == 24 ? prInt24 : prShortInt,
                           FGraph->SignalIn->ChannelCount(), 0, format, FGraph->SignalIn->SamplingFrequency());
   FStatusPanels[0]->setText(QString::fromStdString(format));
+  ResetDisplays();
   ShowView(FViewMode);
 }
 
@@ -514,20 +503,6 @@ void TSignalRecordingForm::RecordingFailed(const std::string& Message) {
   MessageDlg("Recording stopped: " + Message + "\nThe file " + FGraph->RawSignalWrite->FileName() +
                  " holds everything recorded up to then.",
              mtError, mbOK);
-}
-
-void TSignalRecordingForm::UpdateStatusBar() {
-  const TSignalWrite& raw = *FGraph->RawSignalWrite;
-  char time[32];
-  const double fs = FGraph->SignalIn->SamplingFrequency();
-  std::snprintf(time, sizeof time, "%.1f s", fs > 0 ? static_cast<double>(FGraph->RecordedFrames()) / fs : 0.0);
-  std::string text = std::string("Recorded: ") + time + ", WAV " + Megabytes(FileBytes(raw.FileName())) + ", envelope " +
-                     Megabytes(FileBytes(FGraph->EnvelopeWrite->FileName())) + ", energy " +
-                     Megabytes(FileBytes(FGraph->EnergyWrite->FileName()));
-  if (FGraph->SignalIn->Overruns() > 0)
-    text += ", overruns: " + std::to_string(FGraph->SignalIn->Overruns()) + " (" +
-            std::to_string(FGraph->SignalIn->LostFrames()) + " frames lost)";
-  FStatusPanels[1]->setText(QString::fromStdString(text));
 }
 
 }  // namespace kalvo

@@ -25,6 +25,10 @@ class TSaturationWarningDialogForm;
 class TSplashForm;
 class TChart;
 class TRegistryIniFile;
+class TSpectrumAnalyzerDialog;
+
+/// "hh:mm:ss, Size = x.xxxMB": the recording time and the byte count in MB (1048576 bytes).
+std::string FormatRecordingTime(int64_t Bytes, double Seconds);
 
 class TSignalRecordingForm : public QMainWindow, public TViewHost {
 public:
@@ -67,13 +71,47 @@ public:
   /// The low-level warning after Stop.
   void CheckPeakLevels();
 
-  // ---- Display ----
-  /// Status panel 1: recording time, file sizes, overruns.
+  // ---- Live display (LiveDisplay.cpp) ----
+  /// Status panel 1: the sizes of the files stored, the raw file's recording time, overruns.
   void UpdateStatusBar();
+  /// Sets the chart form up for View, docked into this form.
   void ShowView(TViewMode View);
+  /// ShowView when View is another than the one shown.
+  void SetViewMode(TViewMode View);
+  /// 0 raw signal, 1 envelope, 2 energy; the display timer runs only for the raw signal.
+  void SetStreamMode(uint8_t Stream);
   void DockViewPanel(QWidget* Panel) override;
-  /// The raw block, envelope or energy history of a channel, or its spectrum.
+  /// The provider of the chart form: the stream's signal or spectrum of a channel; nil for a
+  /// negative SlotIndex.
   TAnalysis* GetSlotAnalysis(int SlotIndex, bool Spectrum);
+  /// Channel Index's signal in the current stream: the newest raw block (or its zoom band), the
+  /// envelope or the energy history; nil beyond the channels.
+  TSignal* GetStreamSignal(int Index) const;
+  TSpectrumAnalyzer* GetStreamSpectrum(int Index) const;
+  TSpectrumAnalyzerList* GetStreamSpectrumList() const;
+  /// One entry "Input channel i" per slot, the slots named alike; keeps the selected text.
+  void FillSlotSelectionBox();
+  /// The slot list's displayed slots become the entries' slot numbers.
+  void StoreDisplayedSlots();
+  /// The selected entry's slot becomes the slot list's selection.
+  void SelectSlotFromBox();
+  /// Every channel's overview in a band of its own of the overview chart.
+  void DrawOverview();
+  /// Grey line Index of the overview chart at Value of the left axis (made when missing).
+  void SetOverviewLine(int Index, double Value);
+  /// At Start: the stream's signals and spectra of every slot cleared, averaging restarted.
+  void ResetDisplays();
+  void SetDisplayTimerEnabled(bool Enabled);
+  /// The display timer's tick: the newest raw blocks, calibrated, their spectra, the status.
+  void RawSignalTimerTimer();
+  /// Runs the spectrum analyzer dialog on the selected channel's spectrum in the current stream.
+  void SpectrumAnalyzerEditActionExecute();
+  /// With "Link channel settings" checked the other channels take the selected one's settings.
+  void SpectrumAnalyzerDialogParameterUpdate();
+  void ResetAveragingActionExecute();
+  QComboBox* SlotSelectionBox() const { return FSlotSelectionBox; }
+  TSpectrumAnalyzerDialog* SpectrumAnalyzerDialog() const { return FSpectrumAnalyzerDialog.get(); }
+  TViewMode ViewMode() const { return FViewMode; }
 
   TRecordingGraph& Graph() { return *FGraph; }
   /// The action with this caption (accelerator marks left out); nullptr when none.
@@ -90,6 +128,8 @@ private:
   QAction* AddAction(QMenu* Menu, const std::string& Caption, void (TSignalRecordingForm::*Handler)());
   void RecordingFailed(const std::string& Message);
   void ShowSettingsFileName();
+  /// The overview chart's look and its two series (LiveDisplay.cpp).
+  void SetupOverviewChart();
 
   std::unique_ptr<TRegistryIniFile> FSettingsRegistry;
   std::string FSettingsFileName;
@@ -106,6 +146,8 @@ private:
   TDisplayConfigurationForm* FDisplayConfigurationForm = nullptr;
   std::map<std::string, QAction*> FActions;
   QComboBox* FSlotSelectionBox = nullptr;
+  QAction* FSlotSelectionAction = nullptr;
+  std::unique_ptr<TSpectrumAnalyzerDialog> FSpectrumAnalyzerDialog;
   TChart* FOverviewChart = nullptr;
   QStackedWidget* FViewArea = nullptr;
   QLabel* FStatusPanels[3] = {};

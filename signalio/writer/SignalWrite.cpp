@@ -83,6 +83,10 @@ TSample TSignalWrite::RecordTime() const {
   return SamplingFrequency() > 0 ? TSample(RecordLength() / double(SamplingFrequency())) : 0;
 }
 
+int64_t TSignalWrite::GetByteSize() const {
+  return int64_t{FTotalRecordLength} * PrecisionBytes(Precision(), Source()->Complex());
+}
+
 void TSignalWrite::CheckBlock(const TSignal& S) const {
   if (S.ChannelCount() > 0 && S.Length() % S.ChannelCount() != 0)
     RaiseKalvoError("Input.Data.Length must be divisable with Input.ChannelCount!");

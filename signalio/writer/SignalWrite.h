@@ -78,6 +78,8 @@ class TSignalWrite : public TFileStorage {
   TSample RecordTime() const;
   /// Values written to the current record.
   int32_t TotalRecordLength() const { return FTotalRecordLength; }
+  /// Bytes of those values in the writer's Precision (twice as many for complex data).
+  int64_t GetByteSize() const;
 
 private:
   void IgnoreInt(int32_t) {}

@@ -45,6 +45,13 @@ private:
   std::string FOldData, FOldConfig;
 };
 
+/// Runs sox with Args in Dir (no dither, so that its output repeats); fails the test when sox
+/// fails.
+inline void RunSox(const std::filesystem::path& Dir, const std::string& Args) {
+  const std::string cmd = "cd '" + Dir.string() + "' && sox -R " + Args + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& Path) {
   std::ifstream f(Path, std::ios::binary);
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};

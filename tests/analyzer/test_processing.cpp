@@ -26,15 +26,10 @@ namespace {
 
 using test::QtApp;
 using test::TTempFolder;
+using test::RunSox;
 
 constexpr double kFs = 48000;
 constexpr int kFrame = 4096;
-
-/// Runs sox with Args in Dir; fails the test when sox fails.
-void Sox(const std::filesystem::path& Dir, const std::string& Args) {
-  const std::string cmd = "cd '" + Dir.string() + "' && sox -R " + Args + " 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-}
 
 /// Keeps every message text shown while it lives.
 class TMessages {
@@ -107,9 +102,9 @@ double RelativeSpread(const std::vector<double>& V, size_t From, size_t To) {
 }
 
 TEST_F(ProcessingTest, AveragedSpectrumOfToneInNoisePeaksAtTheToneAndSmoothsTheFloor) {
-  Sox(Dir.Path, "-n -r 48000 -c 1 -b 16 tone.wav synth 10 sine 1000 vol 0.3");
-  Sox(Dir.Path, "-n -r 48000 -c 1 -b 16 noise.wav synth 10 whitenoise vol 0.3");
-  Sox(Dir.Path, "-m tone.wav noise.wav mix.wav");
+  RunSox(Dir.Path, "-n -r 48000 -c 1 -b 16 tone.wav synth 10 sine 1000 vol 0.3");
+  RunSox(Dir.Path, "-n -r 48000 -c 1 -b 16 noise.wav synth 10 whitenoise vol 0.3");
+  RunSox(Dir.Path, "-m tone.wav noise.wav mix.wav");
   Load(1, "mix.wav");
   Holder.ComputeAveragedSpectrum(1);
   // The run started on the main thread's panel and left at once for the worker.
@@ -148,8 +143,8 @@ struct CrossCase {
 };
 
 TEST_F(ProcessingTest, CrossSpectrumOfAScaledCopyHasItsGainAndFullCoherence) {
-  Sox(Dir.Path, "-n -r 48000 -c 1 -b 16 noise.wav synth 4 whitenoise vol 0.5");
-  Sox(Dir.Path, "noise.wav -e floating-point -b 32 pair.wav remix 1 1v0.5");
+  RunSox(Dir.Path, "-n -r 48000 -c 1 -b 16 noise.wav synth 4 whitenoise vol 0.5");
+  RunSox(Dir.Path, "noise.wav -e floating-point -b 32 pair.wav remix 1 1v0.5");
   // The last channel is analysed against the one before it.
   for (const CrossCase c : {CrossCase{0, 0.5}, CrossCase{1, 2.0}}) {
     Load(0, "pair.wav", c.Channel);
@@ -172,7 +167,7 @@ TEST_F(ProcessingTest, CrossSpectrumOfAScaledCopyHasItsGainAndFullCoherence) {
 }
 
 TEST_F(ProcessingTest, CrossSpectrumOfAMonoFileIsRefused) {
-  Sox(Dir.Path, "-n -r 48000 -c 1 -b 16 mono.wav synth 1 sine 1000 vol 0.5");
+  RunSox(Dir.Path, "-n -r 48000 -c 1 -b 16 mono.wav synth 1 sine 1000 vol 0.5");
   Load(0, "mono.wav");
   TMessages messages;
   Holder.ComputeCrossSpectrum(0);
@@ -185,7 +180,7 @@ TEST_F(ProcessingTest, CrossSpectrumOfAMonoFileIsRefused) {
 }
 
 TEST_F(ProcessingTest, CancelEndsTheRunAndKeepsWhatWasAveraged) {
-  Sox(Dir.Path, "-n -r 48000 -c 1 -b 16 long.wav synth 120 whitenoise vol 0.5");
+  RunSox(Dir.Path, "-n -r 48000 -c 1 -b 16 long.wav synth 120 whitenoise vol 0.5");
   Load(0, "long.wav");
   const TSpectrumAnalyzer& a = *Holder.AveragedSpectrumList()->GetItems(0);
   Holder.ComputeAveragedSpectrum(0);
@@ -206,7 +201,7 @@ TEST_F(ProcessingTest, CancelEndsTheRunAndKeepsWhatWasAveraged) {
 }
 
 TEST_F(ProcessingTest, OverviewBuildsInTheRepositoryAndWaitsForTheBuild) {
-  Sox(Dir.Path, "-n -r 48000 -c 2 -b 16 tones.wav synth 20 sine 1000 sine 3000 vol 0.5");
+  RunSox(Dir.Path, "-n -r 48000 -c 2 -b 16 tones.wav synth 20 sine 1000 sine 3000 vol 0.5");
   const std::filesystem::path repository = Dir.Path / "peaks";
   std::filesystem::create_directory(repository);
   Holder.SetRepositoryPath(repository.string());

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QStackedWidget>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,6 +21,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <filesystem>
+#include <set>
 #include <fstream>
 
 #include "analyzer/app/AppState.h"
@@ -24,20 +29,25 @@
 #include "analyzer/chartforms/AboutForm.h"
 #include "analyzer/chartforms/SlotsToChartForm.h"
 #include "analyzer/dialogs/AnalyzerSettingsForm.h"
+#include "analyzer/dialogs/FileProcessOptions.h"
 #include "analyzer/dialogs/OpenSignalForm.h"
 #include "analyzer/dialogs/ProcessingSettingsForm.h"
 #include "analyzer/dialogs/SpectrogramOptionsForm.h"
 #include "analyzer/dialogs/ToolWindows.h"
+#include "analyzer/views/OrbitalAnalysisForm.h"
+#include "analyzer/views/SimpleDigitalFilterForm.h"
 #include "signal/analysis/FrequencyAnalyzer.h"
 #include "signalio/SignalRead.h"
 #include "tests/analyzer/AnalyzerFixture.h"
 #include "tests/analyzer/DialogAnswers.h"
 #include "tests/analyzer/DualChartsFixture.h"
+#include "tests/analyzer/ViewsFixture.h"
 #include "tests/visual/FormsFixture.h"
 #include "tests/visual/ScreenFixture.h"
 #include "visual/chart/AnalysisChart.h"
 #include "visual/edits/KalComCtrls.h"
 #include "visual/chart/ChartColors.h"
+#include "visual/chart/series/PolarSeries.h"
 
 namespace kalvo {
 namespace {
@@ -75,6 +85,59 @@ TEST_F(Screens, DualChannelChartForm) {
     }
   }
   f.Host.Area.hide();
+}
+
+/// The tool bar shows all its buttons (no extension button).
+void ExpectWholeToolBar(QToolBar* Bar, const std::string& Name) {
+  for (QWidget* ext : Bar->findChildren<QWidget*>("qt_toolbar_ext_button"))
+    EXPECT_FALSE(ext->isVisible()) << Name << ": the tool bar fits";
+}
+
+TEST_F(Screens, OrbitalView) {
+  KALVO_REQUIRE_DISPLAY();
+  test::TViewsSetup v;
+  v.PutSlot(0, v.ToneFile("quad.wav", 0.5, 25), 4000);
+  v.PutSlot(1, v.ToneFile("ellipse.wav", 0.3, 10), 4000);
+  v.Slots.Items(1)->SetChannel(0);
+  TOrbitalAnalysisForm f;
+  v.Host.Area.setWindowTitle("Orbital X-Y chart");
+  f.SetupView(v.Host, &v.Slots);
+  test::TypeInto(f.Panel(), "CircleRadiusEdit", "0");
+  f.Action("DataFormatAction")->trigger();
+  const QImage img = test::GrabOnScreen(v.Host.Area, "orbital_view");
+  EXPECT_EQ(test::ClippedWidgets(v.Host.Area), std::vector<std::string>{});
+  const QRect chart = test::AreaOf(*f.Chart(), img);
+  for (int slot = 0; slot < 2; ++slot)
+    EXPECT_GT(test::PixelsNear(img, chart, ToQColor(v.Slots.Items(slot)->Color())), 150) << "orbit of slot " << slot;
+  EXPECT_GT(test::PixelsNear(img, chart, ToQColor(f.CircleSeries()->SeriesColor())), 300) << "the reference circle";
+  EXPECT_GT(test::DarkPixels(img, chart), 600) << "title, legend, ring and angle labels";
+  // The plot is round: as wide as high around the chart's middle.
+  EXPECT_GT(chart.height(), 250);
+  ExpectWholeToolBar(f.ToolBar(), "orbital");
+  v.Host.Area.hide();
+}
+
+TEST_F(Screens, SimpleFilterView) {
+  KALVO_REQUIRE_DISPLAY();
+  test::TViewsSetup v;
+  TSimpleDigitalFilterForm f;
+  v.Host.Area.setWindowTitle("Basic digital filter designer");
+  f.SetupView(v.Host, &v.Slots);
+  const char* names[] = {"simple_filter_method1", "simple_filter_method2"};
+  for (int page : {0, 1}) {
+    f.FilterMethodPageControl()->setCurrentIndex(page);
+    const QImage img = test::GrabOnScreen(v.Host.Area, names[page]);
+    EXPECT_EQ(test::ClippedWidgets(v.Host.Area), std::vector<std::string>{}) << names[page];
+    for (QWidget* c : {static_cast<QWidget*>(f.SpectrumChart()), static_cast<QWidget*>(f.SignalChart())}) {
+      const QRect area = test::AreaOf(*c, img);
+      EXPECT_GT(test::PixelsNear(img, area, QColor(Qt::blue)), 100) << names[page] << " curve in " << c->objectName().toStdString();
+      EXPECT_GT(test::DarkPixels(img, area), 300) << names[page] << " axes and labels";
+      EXPECT_GT(c->height(), 90) << names[page];
+    }
+    for (QToolBar* bar : f.Panel()->findChildren<QToolBar*>()) ExpectWholeToolBar(bar, names[page]);
+  }
+  EXPECT_TRUE(f.BandBox(48)->isVisible()) << "all 49 band boxes in one row";
+  v.Host.Area.hide();
 }
 
 /// A dialog grabbed at its default size: nothing clipped, tab order in reading order, and each
@@ -194,6 +257,39 @@ TEST_F(Screens, SlotsToChartAndAboutDialogs) {
   TAboutForm a(KALVO_BUILD_VERSION);
   CheckDialog(a, "about", {a.VersionLabel(), a.PrecisionLabel(), a.CloseButton()});
   a.close();
+}
+
+
+TEST_F(Screens, BatchWizardPages) {
+  KALVO_REQUIRE_DISPLAY();
+  test::TTempHome home;
+  TFileAnalyzerAppState state(nullptr);
+  TFileProcessOptionsForm f(&state);
+  QGuiApplication::clipboard()->setText("1\n0.5");
+  state.FileProcessing()->SetCrossCorrKernel(2);
+  QLabel* title = f.findChild<QLabel*>("PageTitle");
+  std::set<std::string> grabbed;
+  // Runs that together show every page; each page is grabbed the first time it shows.
+  const std::pair<int, TProcessMode> runs[] = {{wkDemodulator, fpBatch},  {wkRateConverter, fpBatch},
+                                               {wkEnvelopeDetector, fpBatch}, {wkDigitalFilter, fpBatch},
+                                               {wkModulator, fpBatch},    {wkSignalGenerator, fpBatch},
+                                               {wkSignalCut, fpBatch},    {wkCrossCorrelation, fpBatch},
+                                               {wkIntDiff, fpBatch},      {wkNormalize, fpIDE}};
+  for (const auto& [kind, mode] : runs) {
+    state.FileProcessing()->SetProcessMode(mode);
+    f.Prepare(kind);
+    if (mode == fpBatch && kind != wkSignalGenerator)
+      for (const char* n : {"/data/measurements/run1.wav", "/data/measurements/run2.wav", "/data/measurements/run3.wav"})
+        f.FileListBox()->addItem(n);
+    while (true) {
+      const std::string page = f.PageControl()->currentWidget()->objectName().toStdString();
+      if (grabbed.insert(page).second) CheckDialog(f, "batch_wizard_" + page, {title, f.NextButton()});
+      if (f.TabList().IsLast()) break;
+      f.NextClick();
+    }
+    f.hide();
+  }
+  EXPECT_EQ(static_cast<int>(grabbed.size()), f.PageControl()->count()) << "every page of the wizard";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "analyzer/chartforms/ChartHandling.h"
+#include "analyzer/chartforms/Slots.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/MessageService.h"
 #include "platform/qt/ModalDialogs.h"
@@ -19,60 +20,16 @@
 #include "recorder/app/AppConfigVantrel.h"
 #include "recorder/main/SignalRecording.h"
 #include "tests/platform/qt/QtTestApp.h"
-#include "tests/recorder/RecorderFixture.h"
+#include "tests/recorder/RecorderFormFixture.h"
+#include "tests/visual/ScreenFixture.h"
+#include "visual/chart/AnalysisChart.h"
+#include "visual/chart/Chart.h"
+#include "visual/chart/ChartColors.h"
 
 namespace kalvo::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-class RecorderFormTest : public RecorderAudioTest {
-protected:
-  void SetUp() override {
-    RecorderAudioTest::SetUp();
-    QtApp();
-    setenv("XDG_DATA_HOME", Path("data").c_str(), 1);
-    TRegistryIniFile::SetRootFolder(Path("config"));
-    SetApplicationTitle("Quorvan - Vantrel");
-    FOldMessages = SetMessageHandler([this](const TMessageRequest& r) {
-      Messages.push_back(r.Text);
-      return r.Buttons & mbYes ? Answer : mrOk;
-    });
-    FOldDialogs = SetFileDialogHandler([this](const TFileDialogRequest& r) {
-      Dialogs.push_back(r);
-      return TFileDialogAnswer{!DialogAnswer.empty(), DialogAnswer, 1};
-    });
-  }
-  void TearDown() override {
-    Form.reset();
-    delete RecorderAppState;
-    RecorderAppState = nullptr;
-    SetMessageHandler(FOldMessages);
-    SetFileDialogHandler(FOldDialogs);
-    TRegistryIniFile::SetRootFolder("");
-    unsetenv("XDG_DATA_HOME");
-    RecorderAudioTest::TearDown();
-  }
-  /// A new run of the program: a fresh state and main form.
-  void StartProgram() {
-    Form.reset();
-    delete RecorderAppState;
-    RecorderAppState = new TRecorderAppState(nullptr);
-    Form = std::make_unique<TSignalRecordingForm>();
-    Form->show();
-  }
-  TRegistryIniFile Registry() const { return TRegistryIniFile("\\Software\\Veltar Research\\Quorvan - Vantrel (32)"); }
-
-  std::unique_ptr<TSignalRecordingForm> Form;
-  std::vector<std::string> Messages;
-  std::vector<TFileDialogRequest> Dialogs;
-  std::string DialogAnswer;
-  TModalResult Answer = mrYes;
-
-private:
-  TMessageHandler FOldMessages;
-  TFileDialogHandler FOldDialogs;
-};
 
 TEST_F(RecorderFormTest, FirstStartWithoutDefaultsFileNamesWhereItWasLookedFor) {
   StartProgram();
@@ -254,18 +211,21 @@ TEST_F(RecorderFormTest, OverrunsAreShownWithTheFramesTheyLost) {
   EXPECT_EQ(ReadWav(Path("take.wav")).Samples, want);
 }
 
-// The main window on a real X server (the recorder_screens ctest entry runs it under Xvfb): the
-// tool bar shows every control without an overflow menu, and the status bar shows the format and
-// what was recorded. The picture lands in KALVO_SCREEN_DIR.
-TEST_F(RecorderFormTest, ScreensMainWindowAfterARecording) {
+// The main window on a real X server while it records (the recorder_screens ctest entry runs it
+// under Xvfb): the tool bar shows every control without an overflow menu; the overview shows each
+// channel in its colour in a band of its own; the live charts show the newest block and its
+// spectrum; the status bar shows the format and what was stored. The picture lands in
+// KALVO_SCREEN_DIR.
+TEST_F(RecorderFormTest, ScreensMainWindowWhileRecording) {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
   StartProgram();
+  Form->Action("Time signal and frequency spectrum")->trigger();
   DialogAnswer = Path("take.wav");
-  Fake.CaptureSource = Bytes(StereoTone(2, 1000, 9000));
+  Fake.CaptureSource = Bytes(StereoTone(4, 1000, 9000));
   Form->Action("Start")->trigger();
-  Run(32768);
-  Run(32768);
-  Form->Action("Stop")->trigger();
+  for (int b = 0; b < 3; ++b) Run(32768);
+  Fake.Advance(20000);  // the next buffer half full: the display shows its newest samples
+  Form->RawSignalTimerTimer();
   QTest::qWait(200);
   const QImage shot = Form->grab().toImage();
   if (const char* dir = getenv("KALVO_SCREEN_DIR")) {
@@ -277,17 +237,33 @@ TEST_F(RecorderFormTest, ScreensMainWindowAfterARecording) {
   auto* box = Form->findChild<QComboBox*>("SlotSelectionBox");
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isVisible()) << "the channel selector went into the tool bar's overflow";
-  // Dark text pixels in the format and storage panels.
+  const QColor blue = ToQColor(SlotColorAt(0)), green = ToQColor(SlotColorAt(1));
+  // Overview: the left channel (blue) in the lower band, the right one (green) in the upper.
+  TChart* overview = Form->OverviewChart();
+  const QRect plot = overview->ChartRect().translated(AreaOf(*overview, shot).topLeft());
+  const QRect upper(plot.left(), plot.top(), plot.width(), plot.height() / 2);
+  const QRect lower(plot.left(), plot.top() + plot.height() / 2, plot.width(), plot.height() / 2);
+  EXPECT_GT(PixelsNear(shot, lower, blue), 200);
+  EXPECT_EQ(PixelsNear(shot, upper, blue), 0);
+  EXPECT_GT(PixelsNear(shot, upper, green), 200);
+  EXPECT_EQ(PixelsNear(shot, lower, green), 0);
+  // The four grey lines along the band edges.
+  EXPECT_GT(PixelsNear(shot, plot, QColor(128, 128, 128), 24), 3 * plot.width());
+  // The spectrum (upper) and the block (lower) of both channels.
+  for (int chart : {4, 5}) {
+    TChart* c = Form->ChartsForm()->Charts(chart);
+    const QRect area = c->ChartRect().translated(AreaOf(*c, shot).topLeft());
+    EXPECT_GT(PixelsNear(shot, area, blue), 100) << chart;
+    EXPECT_GT(PixelsNear(shot, area, green), 100) << chart;
+  }
+  // Text in the format and storage panels.
   for (int panel : {0, 1}) {
     QLabel* l = Form->StatusPanel(panel);
-    const QRect r(l->mapTo(Form.get(), QPoint(0, 0)), l->size());
-    int dark = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-      for (int x = r.left(); x <= r.right(); ++x) dark += qGray(shot.pixel(x, y)) < 100;
-    EXPECT_GT(dark, 50) << "panel " << panel << ": " << l->text().toStdString();
+    EXPECT_GT(DarkPixels(shot, AreaOf(*l, shot)), 50) << "panel " << panel << ": " << l->text().toStdString();
   }
-  EXPECT_NE(Form->StatusPanel(1)->text().toStdString().find("Recorded: 1.5 s"), std::string::npos)
-      << Form->StatusPanel(1)->text().toStdString();
+  EXPECT_EQ(Form->StatusPanel(1)->text().toStdString(),
+            "Raw: 00:00:02, Size = 0.375MB, Env = 0.000MB, Energy = 0.000MB");
+  Form->Action("Stop")->trigger();
 }
 
 }  // namespace

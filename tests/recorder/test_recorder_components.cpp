@@ -212,15 +212,18 @@ TEST(SignalBrowseBufferTest, RawSamplesUntilTheSpanLimitIsPassedThenPairs) {
   EXPECT_EQ(f.B.Level(), 1);
   EXPECT_TRUE(f.B.Decimated());
   EXPECT_EQ(f.B.Length(), 11);  // the block that passed the limit still shows raw samples
+  EXPECT_FALSE(f.B.HoldsPairs());
   // From now on pairs of 2-sample frames from the very first sample; a block that completes no
   // frame adds nothing, and the raw store is never filled again.
   EXPECT_EQ(f.Feed(-3), pipeOK);
   f.ExpectPairsOf(2);
+  EXPECT_TRUE(f.B.HoldsPairs());
   EXPECT_EQ(f.Feed(4), pipeStream);
   EXPECT_EQ(f.B.Length(), 12);
   f.B.Reset();
   EXPECT_EQ(f.B.Level(), 0);
   EXPECT_FALSE(f.B.Decimated());
+  EXPECT_FALSE(f.B.HoldsPairs());
   f.All.clear();
   EXPECT_EQ(f.Feed(1), pipeOK);
   EXPECT_EQ(f.B.Length(), 1);

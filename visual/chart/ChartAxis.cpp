@@ -29,6 +29,13 @@ double NiceStep(double Raw) {
   return 10 * p;
 }
 
+// The nice step below Step (itself 1, 2 or 5 times a power of ten): 5 -> 2, 2 -> 1, 1 -> 0.5.
+double SmallerNiceStep(double Step) {
+  const double p = std::pow(10.0, std::floor(std::log10(Step) + 1e-9));
+  const double m = std::round(Step / p);
+  return m >= 5 ? 2 * p : m >= 2 ? p : p / 2;
+}
+
 // Decimal exponent of V (> 0), robust against values such as 0.001 stored just below 10^-3.
 int Exponent(double V) { return static_cast<int>(std::floor(std::log10(V) * (1 + 1e-14) + 1e-12)); }
 
@@ -81,14 +88,24 @@ void LinearTicks(double Min, double Max, double Increment, int Wanted, int Lengt
   double step = NiceStep(span / Wanted);
   if (Increment > 0) step = Increment * std::max(1.0, std::ceil(step / Increment - 1e-9));
   if (!(span / step <= kMaxTicks)) step = NiceStep(span / kMaxTicks);
-  Step = step;
-  const double first = std::ceil(Min / step);
-  for (int i = 0; i <= kMaxTicks + 1; ++i) {
-    double v = (first + i) * step;
-    if (v > Max + step * 1e-9) break;
-    if (std::abs(v) < step * 1e-9) v = 0;  // no "-0" or 1e-17 at the origin
-    Major.push_back(v);
+  const auto place = [&] {
+    Major.clear();
+    const double first = std::ceil(Min / step);
+    for (int i = 0; i <= kMaxTicks + 1; ++i) {
+      double v = (first + i) * step;
+      if (v > Max + step * 1e-9) break;
+      if (std::abs(v) < step * 1e-9) v = 0;  // no "-0" or 1e-17 at the origin
+      Major.push_back(v);
+    }
+  };
+  place();
+  // A short axis rounds its step up so far that one label (or none) is left, which tells nothing
+  // of the scale: an automatic step comes down the 5-2-1 ladder until two ticks fall inside.
+  for (int k = 0; Increment <= 0 && Major.size() < 2 && k < 3; ++k) {
+    step = SmallerNiceStep(step);
+    place();
   }
+  Step = step;
   // Fifths of a step of 1 or 5 (times a power of ten), quarters of a step of 2.
   const double mantissa = step / std::pow(10.0, Exponent(step));
   const int parts = std::abs(mantissa - 2) < 1e-9 ? 4 : 5;

@@ -40,6 +40,8 @@ TEST_F(ChartAxisTicks, LabelsReadBackAsTheirTicksAndNeverRepeat) {
       {"huge values", asBottom, false, 0, 4e12, 700, 300},
       {"a large offset, small span", asBottom, false, 1e9, 1e9 + 1000, 700, 300},
       {"negative values", asLeft, false, -12.5, -11.9, 400, 500},
+      {"a short axis around zero", asLeft, false, -9000, 9000, 400, 150},
+      {"a short axis from zero", asLeft, false, 0, 0.45, 400, 150},
       {"logarithmic, 200-800 Hz", asBottom, true, 200, 800, 600, 300},
       {"logarithmic, 200-800 Hz, narrow", asBottom, true, 200, 800, 250, 300},
       {"logarithmic, 200-230 Hz", asBottom, true, 200, 230, 600, 300},

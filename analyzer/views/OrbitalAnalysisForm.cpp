@@ -1,0 +1,542 @@
+#include "analyzer/views/OrbitalAnalysisForm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "analyzer/chartforms/ChartCommands.h"
+#include "analyzer/chartforms/Slots.h"
+#include "analyzer/chartforms/SlotsToChartForm.h"
+#include "platform/qt/EventSemantics.h"
+#include "platform/qt/HandleException.h"
+#include "signal/processing/Demux.h"
+#include "signal/processing/RateConverter.h"
+#include "signal/utils/FilterStates.h"
+#include "signal/utils/FirDesign.h"
+#include "signalio/SignalRead.h"
+#include "visual/chart/AnalysisChart.h"
+#include "visual/chart/VectorDrawing.h"
+#include "visual/chart/editor/ChartEditor.h"
+#include "visual/chart/series/PolarSeries.h"
+#include "visual/edits/KalComCtrls.h"
+
+namespace kalvo {
+
+namespace {
+
+constexpr int kInterpolationFactor = 4;
+// Points of the reference circle: two full turns.
+constexpr int kCirclePoints = 4096;
+// Samples dropped at each end of an orbit made from a real signal (the filter's edges).
+constexpr int kEdgeSamples = 3;
+
+TSignalTeeItem* ItemOf(TSignalChart* Chart, int Slot) {
+  TSignalTeeCollection* items = Chart->GetSignals();
+  return Slot >= 0 && Slot < items->Count() ? items->GetItem(Slot) : nullptr;
+}
+
+// Magnitude and angle (degrees, phase + 90) of every sample of the complex Z.
+void PolarPoints(TVec& Z, TVec& Magnitude, TVec& Angle) {
+  if (Z.Length() == 0) {
+    Magnitude.Size(0, false);
+    Angle.Size(0, false);
+    return;
+  }
+  Z.CartToPolar(Magnitude, Angle);
+  Angle.Mul(static_cast<TSample>(180 / std::numbers::pi));
+  Angle.Add(static_cast<TSample>(90), 0, Angle.Length());
+}
+
+}  // namespace
+
+double OrbitRingIncrement(double V) {
+  if (!(V > 0)) V = 1.0;
+  double e = V / 5;
+  int k = 0;
+  while (e > 1) {
+    e /= 10;
+    ++k;
+  }
+  while (e < 1) {
+    e *= 10;
+    --k;
+  }
+  // e is now in [1, 10], or exactly 1 after an exact power of ten above 1 was divided down.
+  if (e == 1 && k > 0) --k;
+  const double g = std::pow(10.0, k);
+  return V <= 10 * g ? 2 * g : 5 * g;
+}
+
+TOrbitalAnalysisForm::TOrbitalAnalysisForm()
+    : TChartForm("TOrbitalAnalysisForm"),
+      FChartHandling(std::make_unique<TChartHandling>(1)),
+      FSlotsToChart(std::make_unique<TSlotsToChartForm>()),
+      FSignalList(std::make_unique<TSignalList>(nullptr)),
+      FSignalRead(std::make_unique<TSignalRead>(nullptr)),
+      FSignalDemuxList(std::make_unique<TSignalDemuxList>(nullptr)),
+      FRateConverter(std::make_unique<TSignalRateConverter>(nullptr)) {
+  BuildPanel();
+  FChartHandling->SetChart(0, FChart);
+  // The Hilbert transformer: odd length, pass band up to 0.98 of the Nyquist frequency.
+  const double edges[] = {0.98, 1.0};
+  KaiserFirDesign(FHilbertTaps, edges, true, 2, 1, fltHilbertIII, 0.001);
+  FSignalRead->SetScaleFactor(1);
+  FSignalRead->SetSelectionStop(-1);
+  FSignalDemuxList->SetInput(FSignalRead.get());
+  FRateConverter->SetRipple(0.001f);
+  FRateConverter->SetTransBW(0.1f);
+  FRateConverter->SetScaleFactor(1);
+  FRateConverter->SetFactor(kInterpolationFactor);
+}
+
+TOrbitalAnalysisForm::~TOrbitalAnalysisForm() {
+  FChartEditor.reset();
+  // The demultiplexers and the converter unlink from the reader and the signals before those go.
+  FRateConverter.reset();
+  FSignalDemuxList.reset();
+  delete FPanel.data();
+}
+
+QWidget* TOrbitalAnalysisForm::Panel() const { return FPanel; }
+
+QAction* TOrbitalAnalysisForm::NewAction(const std::string& Name, const std::string& Caption, const std::string& Hint,
+                                         bool Checkable) {
+  auto* a = new QAction(QString::fromStdString(Caption), FPanel);
+  a->setObjectName(QString::fromStdString(Name));
+  a->setToolTip(QString::fromStdString(Hint.empty() ? Caption : Caption + ": " + Hint));
+  a->setStatusTip(QString::fromStdString(Hint));
+  a->setCheckable(Checkable);
+  FActions[Name] = a;
+  return a;
+}
+
+QAction* TOrbitalAnalysisForm::Action(const std::string& Name) const {
+  auto it = FActions.find(Name);
+  return it == FActions.end() ? nullptr : it->second;
+}
+
+void TOrbitalAnalysisForm::BuildPanel() {
+  FPanel = new QWidget;
+  FPanel->setObjectName("SignalSpectrumPanel");
+  auto* layout = new QVBoxLayout(FPanel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  FToolBar = new QToolBar(FPanel);
+  FToolBar->setObjectName("OrbitalToolBar");
+  FToolBar->setIconSize(QSize(18, 18));
+  FToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  layout->addWidget(FToolBar);
+
+  FChart = new TSignalChart(nullptr);
+  FChart->SetName("Chart");
+  FChart->setObjectName("Chart");
+  FChart->setParent(FPanel);
+  FChart->SetTitle("Orbital analysis");
+  FChart->SetComplexSignalPart(cspReal);
+  FChart->SetLegendVisible(true);
+  FChart->SetAntiAlias(true);
+  // The polar series draw their own rings, spokes and labels; the rectangular axes stay hidden
+  // and only carry the radius range.
+  for (TAxisSide side : {asLeft, asBottom, asRight, asTop}) {
+    FChart->Axis(side).SetVisible(false);
+    FChart->Axis(side).SetGridVisible(false);
+  }
+  FChart->BottomAxis().SetValueFormat("0.######");
+  FChart->SetAllowZoom(false);
+  FChart->SetAllowPanning(false);
+  layout->addWidget(FChart, 1);
+
+  FCircleSeries = new TPolarSeries(FChart);
+  FCircleSeries->SetName("CircleSeries");
+  FCircleSeries->SetParentChart(FChart);
+  FCircleSeries->SetShowInLegend(false);
+  FCircleSeries->SetSeriesColor(0x00808080);
+  FCircleSeries->SetCircled(true);
+  FCircleSeries->SetAngleIncrement(15);
+  FCircleSeries->SetCircleLabels(true);
+  FCircleSeries->SetCloseCircle(false);
+
+  FChartEditor = std::make_unique<TChartEditor>(nullptr);
+  FChartEditor->SetTitle("Editing orbital chart...");
+
+  QAction* series = NewAction("SeriesSelectionAction", "Series", "Select series to draw on the chart", false);
+  series->setIcon(GlyphIcon(gList));
+  QAction* copy = NewAction("ChartActionCopyWMF", "Copy", "Copy chart to clipboard", false);
+  copy->setIcon(GlyphIcon(gCopy));
+  QAction* save = NewAction("ChartActionSave", "Save", "Save chart as image", false);
+  save->setIcon(GlyphIcon(gSave));
+  QAction* print = NewAction("ChartActionPrint", "Print", "Print chart", false);
+  print->setIcon(GlyphIcon(gPrint));
+  QAction* edit = NewAction("ChartActionEditor", "Edit", "Edit chart", false);
+  edit->setIcon(GlyphIcon(gEdit));
+  QAction* reset = NewAction("ResetPeakScaleAction", "Reset peak scale...", "Resets peak scaled circle", false);
+  reset->setIcon(GlyphIcon(gReset));
+  QAction* format = NewAction("DataFormatAction", "X + jY",
+                              "Use two channels for input data. First is current and second is next in the same file.",
+                              true);
+  format->setIcon(LetterIcon("XY"));
+  QAction* interpolation = NewAction("InterpolationAction", "Interpolation", "Interpolate signal by 4x", true);
+  interpolation->setIcon(LetterIcon("4x"));
+  QAction* circle = NewAction("DrawCircleAction", "Circle", "Draw a circle with specified radius", true);
+  circle->setIcon(GlyphIcon(gCircle));
+  circle->setChecked(true);
+
+  FToolBar->addAction(series);
+  FToolBar->addSeparator();
+  for (QAction* a : {copy, save, print, edit}) FToolBar->addAction(a);
+  FToolBar->addSeparator();
+  FToolBar->addAction(reset);
+  FToolBar->addAction(format);
+  FToolBar->addAction(interpolation);
+  FToolBar->addSeparator();
+  FToolBar->addAction(circle);
+  auto* radiusLabel = new QLabel(" Radius ");
+  radiusLabel->setObjectName("CircleRadiusLabel");
+  FToolBar->addWidget(radiusLabel);
+  FCircleRadiusEdit = new TKalFloatEdit;
+  FCircleRadiusEdit->SetName("CircleRadiusEdit");
+  FCircleRadiusEdit->setToolTip("Radius of the circle");
+  FCircleRadiusEdit->SetMinValue("0");
+  FCircleRadiusEdit->SetMaxValue("1E308");
+  FCircleRadiusEdit->SetIncrement("10");
+  FCircleRadiusEdit->SetReFormat("0.00#;-0.00#");
+  FCircleRadiusEdit->SetScientific(true);
+  FCircleRadiusEdit->SetPosition(1);
+  FCircleRadiusEdit->setFixedWidth(110);
+  FToolBar->addWidget(FCircleRadiusEdit);
+
+  QObject::connect(series, &QAction::triggered, FPanel, [this] { SelectSeries(0, FChart); });
+  QObject::connect(copy, &QAction::triggered, FPanel, [this] { CopyChartCommand(FChart); });
+  QObject::connect(save, &QAction::triggered, FPanel, [this] { SaveChartCommand(FChart); });
+  QObject::connect(print, &QAction::triggered, FPanel, [this] { PrintChartCommand(FChart, FPanel); });
+  QObject::connect(edit, &QAction::triggered, FPanel, [this] {
+    FChartEditor->SetChart(FChart);
+    FChartEditor->Execute();
+  });
+  QObject::connect(reset, &QAction::triggered, FPanel, [this] { RunGuarded([&] { ResetPeakScale(); }); });
+  QObject::connect(format, &QAction::triggered, FPanel, [this] { RunGuarded([&] { RecomputeAll(); }); });
+  QObject::connect(interpolation, &QAction::triggered, FPanel, [this] { RunGuarded([&] { RecomputeAll(); }); });
+  QObject::connect(circle, &QAction::triggered, FPanel, [this] { RunGuarded([&] { DrawCircleToggled(); }); });
+  BindChange(FCircleRadiusEdit, [this] { RunGuarded([&] { DrawCircle(); }); });
+}
+
+int TOrbitalAnalysisForm::SlotCount() const { return SlotList() ? SlotList()->Count() : 0; }
+
+bool TOrbitalAnalysisForm::SlotInRange(int Slot) const {
+  return SlotList() && Slot >= 0 && Slot < SlotList()->Count() && Slot < FChartHandling->SlotCount();
+}
+
+TPolarSeries* TOrbitalAnalysisForm::SlotSeries(int Slot) const {
+  TSignalTeeItem* item = ItemOf(FChart, Slot);
+  return item ? dynamic_cast<TPolarSeries*>(item->Series()) : nullptr;
+}
+
+// ---- View set-up ----
+
+void TOrbitalAnalysisForm::SetupView(TViewMode, TViewHost& Host) { SetupView(Host, SlotList()); }
+
+void TOrbitalAnalysisForm::SetupView(TViewHost& Host, TSlotList* Slots) {
+  SetViewMode(vmOrbital);
+  Host.DockViewPanel(FPanel);
+  FPanel->show();
+  SetSlotList(Slots);
+  const int n = SlotCount();
+  FChartHandling->SetSlotCount(n);
+  TSignalTeeCollection* items = FChart->GetSignals();
+  while (items->Count() > n) items->Delete(items->Count() - 1);
+  while (items->Count() < n) items->Add();
+  if (FSignalList->GetCount() != n) {
+    FSignalList->SetCount(n);
+    for (int i = 0; i < n; ++i) FSignalList->GetItems(i)->SetLength(0);
+  }
+  for (TAxisSide side : {asLeft, asBottom, asRight, asTop}) {
+    FChart->Axis(side).SetAutomaticMinimum(false);
+    FChart->Axis(side).SetMinimum(0);
+  }
+  DrawCircle();
+  for (int slot = 0; slot < n; ++slot) {
+    items->GetItem(slot)->SetCaption(SlotList()->Items(slot)->Name());
+    ClearSlotSeries(slot);
+  }
+  RefreshAll();
+}
+
+void TOrbitalAnalysisForm::RefreshAll() {
+  for (int slot = 0; slot < SlotCount() && slot < FChartHandling->SlotCount(); ++slot) {
+    if (FChartHandling->GetSlotShown(0, slot)) DrawOrbit(slot);
+    else ClearSlotSeries(slot);
+  }
+  NotifyChange();
+}
+
+void TOrbitalAnalysisForm::NotifyChange() {
+  if (FOnChange) FOnChange();
+}
+
+void TOrbitalAnalysisForm::ShowSlot(int Slot) {
+  if (SlotInRange(Slot)) FChartHandling->SetSlotShown(0, Slot, true);
+}
+
+void TOrbitalAnalysisForm::SetSlotShown(int Slot, bool Shown) {
+  if (!SlotInRange(Slot)) return;
+  FChartHandling->SetSlotShown(0, Slot, Shown);
+  DrawOrbit(Slot);
+  NotifyChange();
+}
+
+void TOrbitalAnalysisForm::SetSlotShown(int Slot, int ChartIndex, bool Shown) {
+  if (ChartIndex == 0) SetSlotShown(Slot, Shown);
+}
+
+bool TOrbitalAnalysisForm::SlotShown(int Slot, int ChartIndex) const {
+  if (ChartIndex != 0 || Slot < 0) return false;
+  return Slot >= FChartHandling->SlotCount() || FChartHandling->GetSlotShown(0, Slot);
+}
+
+void TOrbitalAnalysisForm::ClearSlotSeries(int Slot) {
+  if (TPolarSeries* s = SlotSeries(Slot)) {
+    s->Clear();
+    s->SetActive(false);
+  }
+}
+
+// ---- Orbit signals ----
+
+TSignal* TOrbitalAnalysisForm::Demux(int Index, int Channel) {
+  TSignalDemuxList& list = *FSignalDemuxList;
+  if (list.GetCount() <= Index) list.SetCount(Index + 1);
+  TSignalDemux* d = list.GetItems(Index);
+  d->SetInput(FSignalRead.get());
+  d->SetChannel(Channel);
+  d->Update();
+  return d;
+}
+
+void TOrbitalAnalysisForm::ComputeSlotSignal(int Slot) {
+  if (!SlotList() || Slot < 0 || Slot >= SlotList()->Count() || Slot >= FSignalList->GetCount()) return;
+  TSlotItem& slot = *SlotList()->Items(Slot);
+  TSignal& orbit = *FSignalList->GetItems(Slot);
+  if (!slot.HasValidData()) {
+    orbit.SetLength(0);
+    return;
+  }
+  if (TSignalTeeItem* item = ItemOf(FChart, Slot); item && item->Series()) item->Series()->SetSeriesColor(slot.Color());
+  const bool interpolate = Action("InterpolationAction")->isChecked();
+  FRateConverter->SetInput(&orbit);
+  const int h = FHilbertTaps.Length() / 2;
+  const int d = static_cast<int>(std::lround(FRateConverter->GetDelay()));
+  const int p = interpolate ? h + d / 4 : h;
+
+  slot.ApplyToReader(*FSignalRead);
+  TSignalRead& reader = *FSignalRead;
+  if (!reader.IsOpen()) {
+    orbit.SetLength(0);
+    DrawOrbit(Slot);
+    return;
+  }
+  const int channels = std::max(slot.ChannelCount(), 1);
+  const int channel = std::clamp(slot.Channel(), 0, channels - 1);
+  if (slot.Complex() || Action("DataFormatAction")->isChecked()) {
+    reader.SetLength(slot.SamplesToAnalyze() * channels);
+    reader.Update();
+    TSignal* first = Demux(0, channel);
+    if (slot.Complex()) {
+      CopySignalData(orbit, *first);
+    } else {
+      TSignal* second = Demux(1, (channel + 1) % channels);
+      orbit.Data()->RealToCplx(*first->Data(), *second->Data());
+      orbit.SetSamplingFrequency(reader.SamplingFrequency());
+    }
+  } else {
+    // Up to p samples before the block and p after it feed the transformer's (and the
+    // converter's) edges, which are cut off again below.
+    const int64_t p0 = reader.RecordPosition();
+    const int64_t start = std::max<int64_t>(p0 - p, 0);
+    const int64_t r = p0 - start;
+    reader.SetLength(static_cast<int>((std::max<int64_t>(r + p, 0) + slot.SamplesToAnalyze()) * channels));
+    reader.SetRecordPosition(start);
+    reader.Update();
+    TSignal* x = Demux(0, channel);
+    const int n = x->Length();
+    auto [xs, y] = CreateTemps<TVec, TVec>();
+    xs->Copy(*x->Data());
+    TFirState state;
+    FirInit(FHilbertTaps, state);
+    try {
+      FirFilter(*xs, *y, state);
+    } catch (...) {
+      FirFree(state);
+      throw;
+    }
+    FirFree(state);
+    // x'[i] = x[i + k], y'[i] = y[i + k + h]: the transformer's delay and the pre-roll removed.
+    const int k = std::min(h, n);
+    const int len = std::max(n - k - h, 0);
+    xs->Shift(-k);
+    xs->Resize(len);
+    y->Shift(-(k + h));
+    y->Resize(len);
+    orbit.SetSamplingFrequency(reader.SamplingFrequency());
+    orbit.Data()->RealToCplx(*xs, *y);
+    if (interpolate) {
+      FRateConverter->SetFactor(kInterpolationFactor);
+      FRateConverter->Reset();
+      FRateConverter->Update();
+      // out[j] is the block at (j - d)/4 input samples from its start, which lies p - h = d div 4
+      // samples before the slot's position: the delay and that pre-roll are cut off, so that the
+      // orbit starts at the same instant as without interpolation. The end needs no cut: the
+      // samples after the slot's block support it.
+      TVec& out = *FRateConverter->Data();
+      const int m = out.Length();
+      const int s = std::min(d + kInterpolationFactor * (p - h), m);
+      const int keep = m - s;
+      auto [z] = CreateTemps<TVec>();
+      z->Copy(out);
+      z->Shift(-s);
+      z->Resize(keep);
+      orbit.Data()->Copy(*z);
+      orbit.SetSamplingFrequency(FRateConverter->SamplingFrequency());
+    }
+  }
+  DrawOrbit(Slot);
+}
+
+void TOrbitalAnalysisForm::RecomputeAll() {
+  for (int slot = 0; slot < SlotCount(); ++slot) ComputeSlotSignal(slot);
+}
+
+// ---- Drawing ----
+
+void TOrbitalAnalysisForm::DrawOrbit(int Slot) {
+  if (!SlotInRange(Slot) || Slot >= FSignalList->GetCount()) return;
+  const TSlotItem& slot = *SlotList()->Items(Slot);
+  if (!slot.HasValidData()) return;
+  if (!FChartHandling->GetSlotShown(0, Slot)) {
+    ClearSlotSeries(Slot);
+    return;
+  }
+  TSignalTeeItem* item = ItemOf(FChart, Slot);
+  if (!item) return;
+  if (!item->Series()) {
+    auto* series = new TPolarSeries(FChart);
+    series->SetName(FChart->Name() + "_Slot" + std::to_string(Slot));
+    series->SetParentChart(FChart);
+    series->SetPointerVisible(false);
+    series->SetCloseCircle(false);
+    series->SetCircled(true);
+    series->SetCircleLabels(true);
+    item->SetSeries(series);
+  }
+  auto* series = static_cast<TPolarSeries*>(item->Series());
+  series->SetActive(true);
+  series->SetSeriesColor(slot.Color());
+  item->SetCaption(slot.Name());
+  series->SetTitle(item->Caption());
+
+  const TSignal& orbit = *FSignalList->GetItems(Slot);
+  auto [z, magnitude, angle] = CreateTemps<TVec, TVec, TVec>();
+  if (orbit.Complex()) {
+    z->Copy(*orbit.Data());
+    PolarPoints(*z, *magnitude, *angle);
+  } else {
+    // A real signal becomes analytic through the transformer, its mean removed first.
+    auto [im] = CreateTemps<TVec>();
+    im->Copy(*orbit.Data());
+    if (im->Length() > 0) im->Add(-im->Mean(), 0, im->Length());
+    FirFilterCentered(*im, FHilbertTaps);
+    z->RealToCplx(*orbit.Data(), *im);
+    PolarPoints(*z, *magnitude, *angle);
+    const int n = magnitude->Length();
+    if (n < 2 * kEdgeSamples + 1) {
+      series->Clear();
+      series->SetActive(false);
+      return;
+    }
+    magnitude->Shift(-kEdgeSamples);
+    magnitude->Resize(n - 2 * kEdgeSamples);
+    angle->Shift(-kEdgeSamples);
+    angle->Resize(n - 2 * kEdgeSamples);
+  }
+  const TSample largest = magnitude->Length() > 0 ? magnitude->Max() : 0;
+  const TSample held = std::max(static_cast<TSample>(1.1) * largest, FCircleRadiusEdit->Position());
+  if (held != FCircleRadiusEdit->Position()) FCircleRadiusEdit->SetPosition(held);
+  DrawVectorXY(*angle, *magnitude, *series, false);
+}
+
+TPolarSeries* TOrbitalAnalysisForm::CircleSeries() const {
+  // A chart read back from a settings file holds a new circle series: it is found by its name.
+  for (int i = 0; i < FChart->SeriesCount(); ++i)
+    if (FChart->Series(i) == FCircleSeries && FCircleSeries->Name() == "CircleSeries") return FCircleSeries;
+  FCircleSeries = nullptr;
+  for (int i = 0; i < FChart->SeriesCount(); ++i)
+    if (FChart->Series(i)->Name() == "CircleSeries") FCircleSeries = dynamic_cast<TPolarSeries*>(FChart->Series(i));
+  return FCircleSeries;
+}
+
+void TOrbitalAnalysisForm::DrawCircle() {
+  TPolarSeries* circle = CircleSeries();
+  if (!circle) return;
+  if (!Action("DrawCircleAction")->isChecked()) {
+    circle->Clear();
+    for (TAxisSide side : {asLeft, asBottom, asRight, asTop}) FChart->Axis(side).SetAutomaticMaximum(true);
+    return;
+  }
+  const double radius = FCircleRadiusEdit->Position();
+  auto [z, magnitude, angle] = CreateTemps<TVec, TVec, TVec>();
+  z->Size(kCirclePoints, true);
+  for (int i = 0; i < kCirclePoints; ++i) {
+    const double t = i * 4 * std::numbers::pi / kCirclePoints;
+    z->CValues()[i] = TCplx{static_cast<TSample>(std::sin(t)), static_cast<TSample>(std::cos(t))};
+  }
+  z->CartToPolar(*magnitude, *angle);
+  angle->Mul(static_cast<TSample>(180 / std::numbers::pi));
+  magnitude->Mul(static_cast<TSample>(radius));
+  double v = 1.1 * radius;
+  if (v <= 0) v = 1.0;
+  // The axes run from the centre (0) to V; a radius of 0 shows the range up to 1, not an empty
+  // one.
+  for (TAxisSide side : {asLeft, asBottom, asRight, asTop}) FChart->Axis(side).SetMinMax(0, v);
+  circle->SetRadiusIncrement(OrbitRingIncrement(v));
+  DrawVectorXY(*angle, *magnitude, *circle, false);
+}
+
+void TOrbitalAnalysisForm::DrawCircleToggled() {
+  DrawCircle();
+  if (TPolarSeries* circle = CircleSeries()) circle->SetActive(Action("DrawCircleAction")->isChecked());
+}
+
+void TOrbitalAnalysisForm::ResetPeakScale() {
+  FCircleRadiusEdit->SetPosition(0);
+  if (SlotList() && SlotList()->SelectedIndex() >= 0) DrawOrbit(SlotList()->SelectedIndex());
+}
+
+// ---- Series selection ----
+
+void TOrbitalAnalysisForm::SelectSeries(int ChartIndex, TChart* Chart) {
+  if (!SlotList() || !Chart || ChartIndex != 0) return;
+  TSlotsToChartForm& f = *FSlotsToChart;
+  f.ClearRows();
+  f.LegendIsVisibleBox()->setChecked(Chart->LegendVisible());
+  for (int32_t slot : SlotList()->ListedSlots()) {
+    if (slot < 0 || slot >= SlotList()->Count()) continue;
+    const TSlotItem* s = SlotList()->Items(slot);
+    const bool shown = slot < FChartHandling->SlotCount() && FChartHandling->GetSlotShown(ChartIndex, slot);
+    f.AddRow(slot, s->Name(), s->FileName(), shown);
+  }
+  f.PairedColorsBox()->setVisible(false);
+  if (!f.Execute()) return;
+  for (int row = 0; row < f.RowCount(); ++row) {
+    const int slot = f.RowSlot(row);
+    if (slot < FChartHandling->SlotCount() && f.RowChecked(row) != FChartHandling->GetSlotShown(ChartIndex, slot))
+      SetSlotShown(slot, f.RowChecked(row));
+  }
+  Chart->SetLegendVisible(f.LegendIsVisibleBox()->isChecked());
+}
+
+}  // namespace kalvo

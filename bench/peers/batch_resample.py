@@ -1,0 +1,78 @@
+#!/usr/bin/python3
+"""Peers of bench_batch_resample: the same folder of 32 ten-minute 48 kHz mono 16-bit WAV files
+(made by sox once, file i a tone of 1000 + 37 i Hz at half scale, in KALVO_BENCH_BATCH_DIR or the
+system's temporary folder) converted to 44.1 kHz 16-bit WAV files by
+"xargs -P N sox in.wav out.wav rate -m 44100" (sox's medium quality: 100 dB rejection, 95 %
+bandwidth), N = 1, 2, 4, 8: the same parallelism as the project's pool of file processors. The
+result is the first output file's samples as 16-bit values, as the project's reader gives them.
+
+Run by the benchmark runner: /usr/bin/python3 bench/peers/batch_resample.py CASE
+"""
+import atexit
+import os
+import shutil
+import subprocess
+import tempfile
+
+import numpy as np
+
+import harness
+
+FILES = 32
+SECONDS = 600
+
+
+def input_folder():
+    base = os.environ.get("KALVO_BENCH_BATCH_DIR") or tempfile.gettempdir()
+    return os.path.join(base, f"kalvo_batch_resample_{FILES}x{SECONDS}")
+
+
+def inputs():
+    """The input files, made the first time (the project's benchmark makes the same ones)."""
+    folder = input_folder()
+    if not os.path.exists(os.path.join(folder, "complete")):
+        part = folder + ".part"
+        shutil.rmtree(part, True)
+        os.makedirs(part)
+        for i in range(FILES):
+            subprocess.run(["sox", "-n", "-r", "48000", "-b", "16", "-c", "1", os.path.join(part, f"in{i}.wav"),
+                            "synth", str(SECONDS), "sine", str(1000 + 37 * i), "vol", "0.5"], check=True)
+        open(os.path.join(part, "complete"), "w").close()
+        shutil.rmtree(folder, True)
+        os.rename(part, folder)
+    return folder, [f"in{i}.wav" for i in range(FILES)]
+
+
+def wav16(path):
+    """The samples of a 16-bit PCM WAV file written by sox (its "data" chunk)."""
+    raw = open(path, "rb").read()
+    pos = 12
+    while pos + 8 <= len(raw):
+        size = int.from_bytes(raw[pos + 4:pos + 8], "little")
+        if raw[pos:pos + 4] == b"data":
+            return np.frombuffer(raw[pos + 8:pos + 8 + size], dtype="<i2").astype(np.float64)
+        pos += 8 + size + (size & 1)
+    raise RuntimeError("no data chunk in " + path)
+
+
+def sox_parallel(n):
+    def setup():
+        if not shutil.which("sox"):
+            raise RuntimeError("sox is not installed")
+        folder, names = inputs()
+        out = tempfile.mkdtemp()
+        atexit.register(shutil.rmtree, out, True)
+        script = f'sox "$0" "{out}/$(basename "$0")" rate -m 44100'
+        listing = "\0".join(names).encode() + b"\0"
+
+        def call():
+            subprocess.run(["xargs", "-0", "-P", str(n), "-n", "1", "sh", "-c", script], input=listing,
+                           cwd=folder, check=True)
+        return call, lambda _: wav16(os.path.join(out, names[0]))
+    return setup
+
+
+CASES = {f"sox_{n}": sox_parallel(n) for n in (1, 2, 4, 8)}
+
+if __name__ == "__main__":
+    harness.main(CASES)
