@@ -98,6 +98,12 @@ ROWS = [
         Py("time_frequency.py", "spectrogram"), "scipy.signal.spectrogram", 1e-4, quick=True, memory=True),
     Row("Spectrogram, one thread", TEN_MIN, Gb("bench_time_frequency", "BM_Spectrogram/threads:1/real_time"),
         Py("time_frequency.py", "spectrogram"), "scipy.signal.spectrogram", 1e-4),
+    Row("Spectrogram command, all threads", "1 hour at 48 kHz",
+        Gb("bench_spectrogram_command", "BM_SpectrogramCommand/threads:0/iterations:3/real_time"),
+        Py("time_frequency.py", "spectrogram_hour"), "scipy.signal.spectrogram", 1e-4, memory=True, reps=1),
+    Row("Spectrogram command, one thread", "1 hour at 48 kHz",
+        Gb("bench_spectrogram_command", "BM_SpectrogramCommand/threads:1/iterations:3/real_time"),
+        Py("time_frequency.py", "spectrogram_hour"), "scipy.signal.spectrogram", 1e-4, reps=1),
     Row("Coherence, 1024", TEN_MIN + " x2", Gb("bench_cross_frequency", "BM_Coherence/0"),
         Py("cross_frequency.py", "coherence/1024"), "scipy.signal.coherence", 5e-3,
         first=200),  # up to 9.4 kHz, where the tones are; above, both give the coherence of rounding noise

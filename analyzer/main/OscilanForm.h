@@ -50,6 +50,7 @@ class TSimpleDigitalFilterForm;
 class TSlotItem;
 class TSlotSelectionItem;
 class TSpectrogramChartsForm;
+class TSpectrogramOptionsForm;
 class TSpectrogramProcessing;
 class TSplashForm;
 
@@ -236,6 +237,7 @@ public:
   TOpenSignalForm& OpenSignalForm() const { return *FOpenSignalForm; }
   TAnalyzerSettingsForm& AnalyzerSettingsForm() const { return *FAnalyzerSettingsForm; }
   TProcessingSettingsForm& ProcessingSettingsForm() const { return *FProcessingSettingsForm; }
+  TSpectrogramOptionsForm& SpectrogramOptionsForm() const { return *FSpectrogramOptionsForm; }
   /// The batch processing options wizard.
   TFileProcessOptionsForm& FileProcessOptionsForm() const { return *FFileProcessOptionsForm; }
   TAboutForm& AboutForm() const { return *FAboutForm; }
@@ -312,6 +314,7 @@ private:
   std::unique_ptr<TOpenSignalForm> FOpenSignalForm;
   std::unique_ptr<TAnalyzerSettingsForm> FAnalyzerSettingsForm;
   std::unique_ptr<TProcessingSettingsForm> FProcessingSettingsForm;
+  std::unique_ptr<TSpectrogramOptionsForm> FSpectrogramOptionsForm;
   std::unique_ptr<TFileProcessOptionsForm> FFileProcessOptionsForm;
   std::unique_ptr<TAboutForm> FAboutForm;
   TFileNavigationForm* FFileNavigationForm = nullptr;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -31,10 +32,12 @@
 #include "analyzer/dialogs/FileProcessOptions.h"
 #include "analyzer/dialogs/OpenSignalForm.h"
 #include "analyzer/dialogs/ProcessingSettingsForm.h"
+#include "analyzer/dialogs/SpectrogramOptionsForm.h"
 #include "analyzer/dialogs/ToolWindows.h"
 #include "analyzer/views/OrbitalAnalysisForm.h"
 #include "analyzer/views/SignalGeneratorUnitForm.h"
 #include "analyzer/views/SimpleDigitalFilterForm.h"
+#include "signal/analysis/FrequencyAnalyzer.h"
 #include "signal/processing/Generator.h"
 #include "signalio/SignalRead.h"
 #include "tests/analyzer/AnalyzerFixture.h"
@@ -253,6 +256,36 @@ TEST_F(Screens, ProcessingSettingsDialog) {
     f.reject();
   });
   f.Execute();
+}
+
+TEST_F(Screens, SpectrogramOptionsDialog) {
+  KALVO_REQUIRE_DISPLAY();
+  TSlotItem slot;
+  slot.SetSamplingFrequency(48000);
+  slot.SetFrameLength(2048);
+  slot.SetOverlappingMethod(omCustomSamples);
+  slot.SetOverlappingSamples(512);
+  TSpectrumAnalyzer analyzer(nullptr);
+  analyzer.SetWindow(wtKaiser);
+  TSpectrogramOptionsForm f;
+  test::TModalAnswer answer([&](QDialog&) {
+    CheckDialog(f, "spectrogram_options",
+                {f.WindowBox(), f.SidelobeAttBox(), f.LengthBox(), f.OverlappingItem(omFromFrameCount),
+                 f.OverlappingItem(omNinetyFivePercent), f.CustomOverlappingSEdit(), f.OkButton()});
+    // The figures the free edit fills are shown whole in the two held edits, in grey: pixels
+    // of text inside their frames, left of the spin buttons.
+    const QImage img = test::GrabOnScreen(f, "spectrogram_options");
+    for (TKalFloatEdit* e : {f.FrameCountEdit(), f.CustomOverlappingEdit()}) {
+      EXPECT_FALSE(e->isEnabled());
+      const QRect text = test::AreaOf(*e, img).adjusted(3, 3, -TKalFloatEdit::ButtonWidth - 3, -3);
+      int drawn = 0;
+      for (int y = text.top(); y <= text.bottom(); ++y)
+        for (int x = text.left(); x <= text.right(); ++x) drawn += qGray(img.pixel(x, y)) < 200;
+      EXPECT_GT(drawn, 15) << e->objectName().toStdString();
+    }
+    f.reject();
+  });
+  f.Execute(&slot, &analyzer, 60);
 }
 
 TEST_F(Screens, SlotsToChartAndAboutDialogs) {
