@@ -61,12 +61,15 @@ private:
 
 namespace {
 
-QComboBox* MakeBox(const std::string& Name, const QStringList& Items, const char* Hint) {
+/// A tool-bar box Chars characters wide (its list shows the whole entries): two boxes more than
+/// the dual-channel form's spectrum bars hold must fit the view's width.
+QComboBox* MakeBox(const std::string& Name, const QStringList& Items, const char* Hint, int Chars) {
   auto* b = new QComboBox;
   b->setObjectName(QString::fromStdString(Name));
   b->addItems(Items);
   b->setToolTip(Hint);
-  b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  b->setMinimumContentsLength(Chars);
   b->setFocusPolicy(Qt::ClickFocus);
   return b;
 }
@@ -191,14 +194,14 @@ QWidget* TCrossSpectrumChartsForm::BuildChartPanel(int Index) {
   c.Log = NewAction("LogarithmicYAxisAction" + s, "Log", "Show amplitude in [dB]", true);
   c.Log->setIcon(LetterIcon("dB"));
   bar->addAction(c.Log);
-  c.LogRangeBox = MakeBox("LogRange" + s + "Box", LogRanges, "Range of the logarithmic Y axis");
+  c.LogRangeBox = MakeBox("LogRange" + s + "Box", LogRanges, "Range of the logarithmic Y axis", 3);
   bar->addWidget(c.LogRangeBox);
   c.Marking = NewAction("ActiveSpectrumMarkingAction" + s, "Mark values", "Enables value marking cursor", true);
   c.Marking->setIcon(GlyphIcon(gCross));
   bar->addAction(c.Marking);
-  c.MarkBox = MakeBox("PeakMarkMode" + s + "Box", PeakModes, "Peak marking mode");
+  c.MarkBox = MakeBox("PeakMarkMode" + s + "Box", PeakModes, "Peak marking mode", 6);
   bar->addWidget(c.MarkBox);
-  c.MarksDisplayBox = MakeBox("MarksDisplay" + s + "Box", MarksDisplays, "Information displayed with marks");
+  c.MarksDisplayBox = MakeBox("MarksDisplay" + s + "Box", MarksDisplays, "Information displayed with marks", 6);
   bar->addWidget(c.MarksDisplayBox);
   c.FilterPeak = NewAction("FilterModeAction" + s, "Filter peak", "Filters the selected peak from the time signal.", true);
   c.FilterPeak->setIcon(GlyphIcon(gPeak));
@@ -215,9 +218,9 @@ QWidget* TCrossSpectrumChartsForm::BuildChartPanel(int Index) {
                              "First peak marked will have amplitude set to 1", true);
   c.MeasureAmplt->setIcon(LetterIcon("A=1"));
   bar->addAction(c.MeasureAmplt);
-  c.CrossBox = MakeBox("CrossSpectrum" + s + "Box", CrossResults, "Cross analysis spectrum");
+  c.CrossBox = MakeBox("CrossSpectrum" + s + "Box", CrossResults, "Cross analysis spectrum", 14);
   bar->addWidget(c.CrossBox);
-  c.SpectrumTypeBox = MakeBox("SpectrumType" + s + "Box", SpectrumTypes, "Defines spectrum type");
+  c.SpectrumTypeBox = MakeBox("SpectrumType" + s + "Box", SpectrumTypes, "Defines spectrum type", 8);
   bar->addWidget(c.SpectrumTypeBox);
   c.Report = NewAction(upper ? "ReportAction" : "BottomChartSSReportAction", "Report", "Show the report of the marks", true);
   c.Report->setVisible(false);
