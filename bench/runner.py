@@ -144,6 +144,10 @@ ROWS = [
     Row("WAV write, 16-bit stereo", "1 hour at 48 kHz", Gb("bench_signal_write", "BM_WriteHourWav_Writer/iterations:3/real_time"),
         Gb("bench_signal_write", "BM_WriteHourWav_Sndfile/iterations:3/real_time"), "libsndfile sf_writef_float", 1e-4,
         reps=1),  # libsndfile turns floats of +-1 into samples by 32767: one step apart at the ends
+    Row("Analyzer first view, cached", "1 hour at 48 kHz", Gb("bench_oscilan", "BM_FirstView_HourWav/real_time"),
+        Py("oscilan.py", "sox_info"), "sox --i", 0),  # result: channels, rate, frames
+    Row("Analyzer averaged spectrum 4096", "1 hour at 48 kHz", Gb("bench_oscilan", "BM_AveragedSpectrum_HourWav/real_time"),
+        Py("oscilan.py", "welch_hour"), "scipy.signal.welch, file read", 1e-3, reps=1),  # power
     Row("IMA ADPCM decode", "60 s at 48 kHz", Gb("bench_signal_read", "BM_DecodeIma_Reader/real_time"),
         Py("signal_read.py", "ima_sox"), "sox", 1e-6),
     Row("Chirp-z zoom to 4096 points", "64K float32", Gb("bench_routines", "BM_ChirpZTransform/65536"),
