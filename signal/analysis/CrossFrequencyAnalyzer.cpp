@@ -131,6 +131,7 @@ TPipeState TCrossSpectrumAnalyzer::InternalUpdate() {
 void TCrossSpectrumAnalyzer::Accumulate(const TVec& X2, const TVec& Y2) {
   TCrossAnalyzer& c = *FCrossAnalyzer;
   TSpectrumStats& stats = *Stats();
+  c.FBlockPadding = ZeroPadding();
   if (c.FSxy.Length() != c.FCrossBlock.Length()) stats.SetAveraged(0);
   const TAveraging averaging = stats.Averaging();
   if (averaging != avLinearInf && averaging != avExponentInf && averaging != avLinear) {
@@ -263,6 +264,22 @@ void TCrossSpectrumAnalyzer::ComputeOutput() {
 void TCrossSpectrumAnalyzer::UpdateSpectrum() {
   SetResultFrozen(true);
   Recalculate();
+}
+
+void TCrossSpectrumAnalyzer::TakeResults(const TCrossSpectrumAnalyzer& Source) {
+  TCrossAnalyzer& c = *FCrossAnalyzer;
+  const TCrossAnalyzer& s = *Source.FCrossAnalyzer;
+  c.FSxy.Copy(s.FSxy);
+  c.FSxx.Copy(s.FSxx);
+  c.FSyy.Copy(s.FSyy);
+  c.FBlocks = s.FBlocks;
+  c.FRecursive = s.FRecursive;
+  Stats()->SetAveraged(Source.Stats()->Averaged());
+  SetComplex(Source.Complex());
+  SetZeroPadding(s.FBlockPadding > 0 ? s.FBlockPadding : Source.ZeroPadding());
+  SetStartFrequency(Source.StartFrequency());
+  SetSamplingFrequency(Source.SamplingFrequency());
+  SetResultFrozen(true);
 }
 
 void TCrossSpectrumAnalyzer::Recalculate() {

@@ -84,6 +84,7 @@ private:
   TVec FSxx;
   TVec FSyy;
   int32_t FBlocks = 0;  // blocks in the accumulators
+  int32_t FBlockPadding = 0;  // the zero padding the accumulated blocks were transformed with
   TCrossTransform FTransform = ctInputSpectrum;
   bool FRecursive = true;
 };
@@ -113,6 +114,10 @@ class TCrossSpectrumAnalyzer : public TSpectrumAnalyzer {
   virtual void ComputeOutput();
   /// Ends a block-mode run: freezes the result, derives the output and notifies.
   void UpdateSpectrum();
+  /// Takes Source's accumulators, averaging count and bin placement (sampling and start
+  /// frequency, complex, and the zero padding the accumulated blocks had), freezing the result;
+  /// its own Transform, spectrum type and display settings stay. The output is not derived here.
+  void TakeResults(const TCrossSpectrumAnalyzer& Source);
 
   TCrossAnalyzer* CrossAnalyzer() const { return FCrossAnalyzer.get(); }
   void SetCrossAnalyzer(TCrossAnalyzer*) {}

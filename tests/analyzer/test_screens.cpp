@@ -41,6 +41,7 @@
 #include "signal/processing/Generator.h"
 #include "signalio/SignalRead.h"
 #include "tests/analyzer/AnalyzerFixture.h"
+#include "tests/analyzer/CrossChartsFixture.h"
 #include "tests/analyzer/DialogAnswers.h"
 #include "tests/analyzer/DualChartsFixture.h"
 #include "tests/analyzer/ViewsFixture.h"
@@ -116,6 +117,29 @@ TEST_F(Screens, OrbitalView) {
   // The plot is round: as wide as high around the chart's middle.
   EXPECT_GT(chart.height(), 250);
   ExpectWholeToolBar(f.ToolBar(), "orbital");
+  v.Host.Area.hide();
+}
+
+TEST_F(Screens, CrossSpectrumCharts) {
+  KALVO_REQUIRE_DISPLAY();
+  test::TCrossChartsSetup v;
+  v.Host.Area.setWindowTitle("Cross spectral analysis");
+  v.Form->SetupView(vmCrossSpectrum, v.Host);
+  test::PickItem(v.Form->Panel(), "CrossSpectrumFSUBox", ctTransferFunction);
+  // H and 1/H in decibels, mirror images about 0 dB.
+  v.Form->Action("LogarithmicYAxisActionFSU")->trigger();
+  test::PickItem(v.Form->Panel(), "CrossSpectrumFSBBox", ctCoherence);
+  const QImage img = test::GrabOnScreen(v.Host.Area, "cross_spectrum_charts");
+  EXPECT_EQ(test::ClippedWidgets(v.Host.Area), std::vector<std::string>{});
+  for (int chart : {0, 1}) {
+    const QRect area = test::AreaOf(*v.Form->Charts(chart), img);
+    // Both slots' coherences are the same curve: below, the slot drawn last covers the other.
+    for (int slot = chart; slot < 2; ++slot)
+      EXPECT_GT(test::PixelsNear(img, area, ToQColor(v.Slots.Items(slot)->Color())), 40) << "chart " << chart << " slot " << slot;
+    EXPECT_GT(test::DarkPixels(img, area), 300) << "axes, labels and titles";
+    EXPECT_GT(v.Form->Charts(chart)->height(), 120);
+    ExpectWholeToolBar(v.Form->ChartToolBar(chart), "cross chart " + std::to_string(chart));
+  }
   v.Host.Area.hide();
 }
 

@@ -112,11 +112,11 @@ TEST_F(ViewBindingTest, ChartSeriesActionsActOnTheLinkedSlotsInTheChartsOfTheVie
 
   Show(12);
   EXPECT_TRUE(Top()->isVisible());
-  EXPECT_FALSE(Top()->isChecked());
-  Top()->trigger();
-  EXPECT_TRUE(Form->CrossSpectrumChartsForm().SlotShown(0, 0));
-  EXPECT_TRUE(Form->CrossSpectrumChartsForm().SlotShown(1, 0));
-  EXPECT_FALSE(Form->CrossSpectrumChartsForm().SlotShown(0, 1));
+  EXPECT_TRUE(Top()->isChecked()) << "the cross charts show every slot at first";
+  Top()->trigger();  // unchecks: both linked slots leave the upper cross chart
+  EXPECT_FALSE(Form->CrossSpectrumChartsForm().SlotShown(0, 0));
+  EXPECT_FALSE(Form->CrossSpectrumChartsForm().SlotShown(1, 0));
+  EXPECT_TRUE(Form->CrossSpectrumChartsForm().SlotShown(0, 1));
 
   Show(11);
   EXPECT_FALSE(Bottom()->isVisible()) << "the orbital chart is one chart";
