@@ -359,6 +359,12 @@ int WizardKind(const TClassInfo& Kind) {
   return -1;
 }
 
+/// The kinds that make one file of the whole list: the multiplexer (side by side) and the
+/// concatenation (one after another).
+bool JoinsTheList(const TFileProcessor& P) {
+  return dynamic_cast<const TFileMultiplex*>(&P) || dynamic_cast<const TFileConcatenate*>(&P);
+}
+
 std::string WithSlash(std::string Dir) {
   if (!Dir.empty() && Dir.back() != '/') Dir += '/';
   return Dir;
@@ -415,11 +421,11 @@ void TProcessing::StartFile(TFileProcessor& P, const std::string& Source, int Ta
   try {
     P.SetProgressPanel(OwnPanel ? FProgressPanel : nullptr);
     ConfigureProcessor(P, Tag);
-    if (auto* mux = dynamic_cast<TFileMultiplex*>(&P)) {
+    if (JoinsTheList(P)) {
       dest = MakeCombinedDestinationName();
       std::vector<std::string> files;
       for (const TBatchFile& f : FOptions->Files()) files.push_back(f.FileName);
-      mux->ProcessFiles(files, dest);
+      P.ProcessFiles(files, dest);
     } else if (dynamic_cast<TFileSignalGenerator*>(&P)) {
       dest = MakeCombinedDestinationName();
       P.Process("", dest);
@@ -441,7 +447,7 @@ void TProcessing::FileProcessingTimerTimer() {
   if (!FBatchRunning || FProcessors.empty() || !FProcessors[0]) return;
   const std::vector<TBatchFile> files = FOptions->Files();
   TFileProcessor& first = *FProcessors[0];
-  if (dynamic_cast<TFileMultiplex*>(&first) || dynamic_cast<TFileSignalGenerator*>(&first)) {
+  if (JoinsTheList(first) || dynamic_cast<TFileSignalGenerator*>(&first)) {
     // One destination from the whole list (or from no source at all).
     if (FFilesStarted == 0) {
       StartFile(first, files.empty() ? std::string() : files[0].FileName, 0, true);
@@ -490,7 +496,7 @@ void TProcessing::CancelFileProcessing() {
     if (p && !p->IsIdle()) p->Stop();
   if (FOptions) {
     const std::vector<TBatchFile> files = FOptions->Files();
-    const bool single = FProcessors.empty() || !FProcessors[0] || dynamic_cast<TFileMultiplex*>(FProcessors[0].get()) ||
+    const bool single = FProcessors.empty() || !FProcessors[0] || JoinsTheList(*FProcessors[0]) ||
                         dynamic_cast<TFileSignalGenerator*>(FProcessors[0].get());
     if (!single)
       for (int b = FFilesStarted; b < static_cast<int>(files.size()); ++b)

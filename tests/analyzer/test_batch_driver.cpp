@@ -327,7 +327,7 @@ TEST_F(BatchDriver, StartRulesEmptyListSecondStartAndCancelledWizard) {
 }
 
 
-TEST_F(BatchDriver, MultiplexAndGeneratorWriteOneFileUnderTheSettingsName) {
+TEST_F(BatchDriver, MultiplexConcatenationAndGeneratorWriteOneFileUnderTheSettingsName) {
   // Two mono WAVs of 4000 samples become one stereo WAV, channel by channel.
   fs::copy_file(Fixture("mono16.wav"), Src.Path / "a.wav");
   fs::copy_file(Fixture("f32.wav"), Src.Path / "b.wav");  // the same samples / 32768, as floats
@@ -345,6 +345,15 @@ TEST_F(BatchDriver, MultiplexAndGeneratorWriteOneFileUnderTheSettingsName) {
     ASSERT_EQ(both[2 * i], a[i]) << i;
     ASSERT_EQ(both[2 * i + 1], b[i]) << i;
   }
+  // Concatenation starts without the wizard and joins the same list one file after the other.
+  Holder.StartFileProcessing(TFileConcatenate::StaticClass(), fpBatch);
+  ASSERT_TRUE(WaitForBatch());
+  EXPECT_EQ(LastMessage(), "Processing has finished.");
+  const std::vector<float> joined = ReadAll(Out.Path / "aFileName1.wav", &channels);
+  ASSERT_EQ(channels, 1);
+  ASSERT_EQ(joined.size(), a.size() + b.size());
+  EXPECT_TRUE(std::equal(a.begin(), a.end(), joined.begin()));
+  EXPECT_TRUE(std::equal(b.begin(), b.end(), joined.begin() + std::ptrdiff_t(a.size())));
   // The generator has no source: 10000 samples under the same name, numbered on.
   FAnswer.reset();
   FAnswer = std::make_unique<test::TModalAnswer>([this](QDialog&) {
@@ -358,7 +367,7 @@ TEST_F(BatchDriver, MultiplexAndGeneratorWriteOneFileUnderTheSettingsName) {
   Holder.StartFileProcessing(TFileSignalGenerator::StaticClass(), fpBatch);
   ASSERT_TRUE(WaitForBatch());
   EXPECT_EQ(LastMessage(), "Processing has finished.");
-  EXPECT_EQ(ReadAll(Out.Path / "aFileName1.wav").size(), 10000u);
+  EXPECT_EQ(ReadAll(Out.Path / "aFileName2.wav").size(), 10000u);
 }
 
 TEST_F(BatchDriver, PanelShowsOneFilesOwnProgressOrTheShareOfStartedFiles) {
