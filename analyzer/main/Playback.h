@@ -1,0 +1,30 @@
+// The main form's playback graph: the selected slot's file is read, one channel taken out,
+// converted to the output rate, cut into output-sized blocks and sent to both channels of the
+// sound output; a display timer moves the playback cursor meanwhile.
+#pragma once
+
+#include <memory>
+
+#include "signal/processing/Buffers.h"
+#include "signal/processing/Demux.h"
+#include "signal/processing/RateConverter.h"
+#include "signalio/SignalRead.h"
+#include "signalio/sound/AudioSignal.h"
+
+namespace kalvo {
+
+struct TPlaybackGraph {
+  TPlaybackGraph();
+  /// Stops the timer and the output before the chain goes.
+  ~TPlaybackGraph();
+
+  std::unique_ptr<TSignalRead> SignalRead;
+  std::unique_ptr<TSignalDemux> SignalDemux;
+  std::unique_ptr<TSignalRateConverter> SignalRateConverter;
+  std::unique_ptr<TSignalBuffer> SignalBuffer;
+  std::unique_ptr<TSignalMux> SignalMux;
+  std::unique_ptr<TSignalOut> SignalOut;
+  std::unique_ptr<TSignalTimer> RawSignalTimer;
+};
+
+}  // namespace kalvo
