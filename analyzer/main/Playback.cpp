@@ -27,7 +27,7 @@ TPlaybackGraph::TPlaybackGraph()
     : SignalRead(std::make_unique<TSignalRead>(nullptr)),
       SignalDemux(std::make_unique<TSignalDemux>(nullptr)),
       SignalRateConverter(std::make_unique<TSignalRateConverter>(nullptr)),
-      SignalBuffer(std::make_unique<TSignalBuffer>(nullptr)),
+      SignalBuffer(std::make_unique<TPlaybackBuffer>(nullptr)),
       SignalMux(std::make_unique<TSignalMux>(nullptr)),
       SignalOut(std::make_unique<TSignalOut>(nullptr)),
       RawSignalTimer(std::make_unique<TSignalTimer>(nullptr)) {
@@ -56,6 +56,8 @@ TPlaybackGraph::TPlaybackGraph()
   SignalOut->SetNumBuffers(2);
   SignalOut->SetBufferSize(8202);
   SignalOut->SetScaleFactor(1);
+  // The device position unshifted: the playback cursor shows what is heard.
+  SignalOut->SetMonitorAggressiveness(0);
   RawSignalTimer->SetInterval(100);
   RawSignalTimer->SetFrequency(10);
 }
@@ -81,6 +83,8 @@ void TOscilanForm::BuildPlaybackGraph() {
     FPlayback->SignalRateConverter->SetSamplingFrequency(TSample(AppState->PlaybackFrequency()));
   };
   g.SignalOut->OnStop = [this](TObject*) { SignalOutStop(); };
+  // Frames given to the output so far: with the device position, what is queued.
+  g.SignalMux->OnAfterUpdate = [this](TObject*) { FPlayback->FramesFed += FPlayback->SignalMux->Length() / 2; };
   g.RawSignalTimer->SetOnTimer([this](TObject*) { RawSignalTimerTimer(); });
   FPlaybackOptionsForm->SetOnValueChanged([this](QWidget* c) { RunGuarded([&] { PlaybackOptionChanged(c); }); });
 
@@ -148,7 +152,10 @@ int32_t TOscilanForm::PlaybackReaderLength(float Factor) const {
   return NextPow2(int32_t(std::lround(n)));
 }
 
-bool TOscilanForm::PlaybackRunning() const { return FPlayback->SignalOut->Active(); }
+bool TOscilanForm::PlaybackRunning() const {
+  // The last buffers of a file still play after the output has taken its end.
+  return FPlayback->SignalOut->Active() || FPlayback->SignalOut->OutstandingCount() > 0;
+}
 
 void TOscilanForm::StartActionExecute() {
   QAction* start = (*FActions)["StartAction"];
@@ -157,7 +164,7 @@ void TOscilanForm::StartActionExecute() {
     return;
   }
   TPlaybackGraph& g = *FPlayback;
-  if (g.SignalOut->Active()) {
+  if (PlaybackRunning()) {
     start->setChecked(true);
     return;
   }
@@ -182,41 +189,69 @@ void TOscilanForm::StartActionExecute() {
     r.SetScaleFactor(PlaybackScaling());
     const float factor = PlaybackRateFactor();
     g.SignalRateConverter->SetFactor(factor);
-    g.SignalBuffer->SetLength(NextPow2(AppState->PlaybackFrequency()) / 2);
+    g.BlockFrames = NextPow2(AppState->PlaybackFrequency()) / 2;
+    // Nothing of an earlier run stays in the chain.
+    g.SignalRateConverter->Reset();
+    g.SignalBuffer->Reset();
+    g.SignalBuffer->SetLength(g.BlockFrames);
     g.SignalDemux->SetChannel(FProcessing->SignalDemuxList()->GetItems(selected)->Channel());
     // The block length first: positioning then reads the first block at that length.
     r.SetLength(PlaybackReaderLength(factor));
     SyncPlaybackSelection();
     FTimerTicks = 0;
+    g.FramesFed = 0;
+    SetPlaybackCursor(true, r.RecordTimePosition());
     g.SignalOut->Start();
   } catch (...) {
     g.SignalRead->CloseFile();
     start->setChecked(false);
+    SetPlaybackCursor(false, FPlaybackCursorTime);
     throw;
   }
   start->setChecked(true);
   g.RawSignalTimer->SetFrequency(AppState->FramesPerSecond());
   g.RawSignalTimer->SetEnabled(true);
-  SetPlaybackCursor(true, g.SignalRead->RecordTimePosition());
 }
 
 void TOscilanForm::RawSignalTimerTimer() {
   TPlaybackGraph& g = *FPlayback;
   const int selected = GetSelectedSlotIndex();
-  if (!g.SignalOut->Active() || selected < 0) return;
+  if (!g.SignalOut->Active() && (*FActions)["StartAction"]->isChecked() && g.SignalOut->OutstandingCount() == 0) {
+    SignalOutStop();
+    return;
+  }
+  if (!PlaybackRunning() || selected < 0) return;
   ++FTimerTicks;
-  const double outFs = AppState->PlaybackFrequency();
-  const double fileFs = g.SignalRead->SamplingFrequency();
+  const TSignalRead& r = *g.SignalRead;
+  const double fileFs = r.SamplingFrequency();
   const double factor = g.SignalRateConverter->Factor();
-  if (outFs <= 0 || fileFs <= 0 || factor <= 0) return;
-  const double duration = double(g.SignalBuffer->Length()) / outFs;
-  // Timer ticks per output buffer; a timer slower than the buffers counts fractions of one.
-  double a = std::trunc(double(g.RawSignalTimer->Frequency()) * duration);
-  if (a < 1) a = double(g.RawSignalTimer->Frequency()) * duration;
-  if (!(a > 0)) return;
-  const double b = duration / (factor * fileFs / outFs);  // file time one buffer covers
-  // Two buffers are queued ahead of what is heard.
-  double t = double(FTimerTicks) / a * b + double(g.SignalRead->RecordTimePosition()) - 2 * b;
+  if (fileFs <= 0 || factor <= 0) return;
+  const int64_t first = r.SelectionStart();
+  const int64_t stop = r.SelectionStop() < 0 ? r.RecordLength() : std::min(r.SelectionStop(), r.RecordLength());
+  double t;
+  if (g.SignalOut->Active()) {
+    // What is heard now, in file frames: the end of the last block read, less what the chain
+    // holds behind it (the buffer's samples and the frames the device has not played yet).
+    g.SignalOut->UpdatePosition();
+    const int64_t queued = std::max<int64_t>(g.FramesFed - g.SignalOut->DevicePosition(), 0);
+    // At the end of a file the reader has stepped past its last block without reading.
+    const int64_t readEnd = std::min(r.RecordPosition() + r.Length() / std::max(r.ChannelCount(), 1), stop);
+    double p = double(readEnd) - double(int64_t(g.SignalBuffer->BufferedCount()) + queued) / factor;
+    // The reader has gone round the loop since that sample (more than once for a short loop).
+    const double span = double(stop - first);
+    if (p < double(first) && span > 0) {
+      double m = std::fmod(p - double(first), span);
+      if (m < 0) m += span;
+      p = double(first) + m;
+    }
+    t = p / fileFs;
+  } else {
+    // The last buffers play out after the output took the end: the cursor moves on at the
+    // playback speed.
+    const double speed = double(AppState->PlaybackFrequency()) / (factor * fileFs);
+    t = FPlaybackCursorTime + speed / std::max(double(g.RawSignalTimer->Frequency()), 0.001);
+  }
+  t = std::min(t, double(stop) / fileFs);
   t = std::max(t, FNavigationChart->BottomAxis().Minimum());
   const double shown = std::max(t, 0.0);
   if (FNavigationMode == 0) PositionLinkedReaders(std::llround(shown * fileFs), selected, true);
@@ -275,7 +310,7 @@ void TOscilanForm::PauseActionExecute() {
   TPlaybackGraph& g = *FPlayback;
   if (FViewMode == vmSignalGenerator && FSignalGeneratorUnitForm->SoundActive()) {
     FSignalGeneratorUnitForm->SetPlaybackPaused(pause->isChecked());
-  } else if (g.SignalOut->Active()) {
+  } else if (PlaybackRunning()) {
     g.SignalOut->SetPaused(pause->isChecked());
     g.RawSignalTimer->SetEnabled(!pause->isChecked());
   } else {
@@ -305,6 +340,9 @@ void TOscilanForm::SignalOutStop() {
   TPlaybackGraph& g = *FPlayback;
   // The late stop of a run that a new Start has already followed.
   if (g.SignalOut->Active()) return;
+  // At the end of a file the output stops taking blocks while its last buffers still play: the
+  // playback ends with them, on the display timer's tick that finds them played.
+  if (g.SignalOut->OutstandingCount() > 0) return;
   g.SignalRead->CloseFile();
   (*FActions)["StartAction"]->setChecked(false);
   (*FActions)["PauseAction"]->setChecked(false);

@@ -13,6 +13,17 @@
 
 namespace kalvo {
 
+/// Cuts the converted signal into output-sized blocks; at the end of a file that does not loop,
+/// the samples short of a whole block still play.
+class TPlaybackBuffer : public TSignalBuffer {
+public:
+  using TSignalBuffer::TSignalBuffer;
+  TPipeState InternalPull() override {
+    const TPipeState s = TSignalBuffer::InternalPull();
+    return s == pipeEnd && DeliverRest() ? pipeOK : s;
+  }
+};
+
 struct TPlaybackGraph {
   TPlaybackGraph();
   /// Stops the timer and the output before the chain goes.
@@ -21,7 +32,11 @@ struct TPlaybackGraph {
   std::unique_ptr<TSignalRead> SignalRead;
   std::unique_ptr<TSignalDemux> SignalDemux;
   std::unique_ptr<TSignalRateConverter> SignalRateConverter;
-  std::unique_ptr<TSignalBuffer> SignalBuffer;
+  std::unique_ptr<TPlaybackBuffer> SignalBuffer;
+  /// Frames of one output buffer of the current run.
+  int BlockFrames = 0;
+  /// Frames given to the output in the current run.
+  int64_t FramesFed = 0;
   std::unique_ptr<TSignalMux> SignalMux;
   std::unique_ptr<TSignalOut> SignalOut;
   std::unique_ptr<TSignalTimer> RawSignalTimer;
