@@ -14,6 +14,7 @@
 #include "analyzer/views/CrossChannelChartsForm.h"
 #include "analyzer/views/OrbitalAnalysisForm.h"
 #include "analyzer/views/SimpleDigitalFilterForm.h"
+#include "platform/audio/FakeAudio.h"
 #include "tests/analyzer/MainFormFixture.h"
 #include "visual/chart/AnalysisChart.h"
 
@@ -209,11 +210,15 @@ TEST_F(ViewBindingTest, TheAveragedViewDrawsTheWorkersResultFromTheGuiThreadOnly
 }
 
 TEST_F(ViewBindingTest, TheGeneratorViewStopsFilePlaybackAndTheFilterViewTakesTheSelectedSlot) {
-  Form->Actions()["StartAction"]->setChecked(true);
+  TFakeAudioBackend fake;
+  TAudioBackend* previous = SetAudioBackend(&fake);
+  Form->Actions()["StartAction"]->trigger();
   ASSERT_TRUE(Form->PlaybackRunning());
   Show(16);
   EXPECT_FALSE(Form->PlaybackRunning());
   EXPECT_FALSE(Form->Actions()["StartAction"]->isChecked());
+  ProcessMessages();
+  SetAudioBackend(previous);
   Show(13);
   EXPECT_EQ(Form->SimpleDigitalFilterForm().Input(), Form->Processing().SignalDemuxList()->GetItems(0));
 }
