@@ -19,6 +19,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "signalio/browse/SignalBrowse.h"
 #include "visual/chart/Chart.h"
+#include "visual/chart/tools/ScaleTools.h"
 #include "visual/edits/KalComCtrls.h"
 
 namespace kalvo {
@@ -154,13 +155,14 @@ int32_t TOscilanForm::PlaybackReaderLength(float Factor) const {
 
 bool TOscilanForm::PlaybackRunning() const {
   // The last buffers of a file still play after the output has taken its end.
-  return FPlayback->SignalOut->Active() || FPlayback->SignalOut->OutstandingCount() > 0;
+  return FPlayback->SignalOut->Active() || FPlayback->Ending;
 }
 
 void TOscilanForm::StartActionExecute() {
   QAction* start = (*FActions)["StartAction"];
   if (FViewMode == vmSignalGenerator) {
-    FSignalGeneratorUnitForm->StartPlayback(AppState->Allow24bitPlayback() ? 24 : 16);
+    FSignalGeneratorUnitForm->SignalOut()->SetQuantization(AppState->Allow24bitPlayback() ? 24 : 16);
+    FSignalGeneratorUnitForm->StartPlayback();
     return;
   }
   TPlaybackGraph& g = *FPlayback;
@@ -198,6 +200,9 @@ void TOscilanForm::StartActionExecute() {
     // The block length first: positioning then reads the first block at that length.
     r.SetLength(PlaybackReaderLength(factor));
     SyncPlaybackSelection();
+    // The colour band would hide the cursor; it is shown again when the playback stops.
+    if (FNavigationMode == 0)
+      if (TSignalColorBandTool* band = GetColorBandTool()) band->SetActive(false);
     FTimerTicks = 0;
     g.FramesFed = 0;
     SetPlaybackCursor(true, r.RecordTimePosition());
@@ -216,7 +221,7 @@ void TOscilanForm::StartActionExecute() {
 void TOscilanForm::RawSignalTimerTimer() {
   TPlaybackGraph& g = *FPlayback;
   const int selected = GetSelectedSlotIndex();
-  if (!g.SignalOut->Active() && (*FActions)["StartAction"]->isChecked() && g.SignalOut->OutstandingCount() == 0) {
+  if (g.Ending && g.SignalOut->OutstandingCount() == 0) {
     SignalOutStop();
     return;
   }
@@ -309,7 +314,8 @@ void TOscilanForm::PauseActionExecute() {
   QAction* pause = (*FActions)["PauseAction"];
   TPlaybackGraph& g = *FPlayback;
   if (FViewMode == vmSignalGenerator && FSignalGeneratorUnitForm->SoundActive()) {
-    FSignalGeneratorUnitForm->SetPlaybackPaused(pause->isChecked());
+    FSignalGeneratorUnitForm->SignalOut()->SetPaused(pause->isChecked());
+    FSignalGeneratorUnitForm->SignalTimer()->SetEnabled(!pause->isChecked());
   } else if (PlaybackRunning()) {
     g.SignalOut->SetPaused(pause->isChecked());
     g.RawSignalTimer->SetEnabled(!pause->isChecked());
@@ -327,10 +333,12 @@ void TOscilanForm::StopActionExecute() {
 
 void TOscilanForm::StopPlayback() {
   TPlaybackGraph& g = *FPlayback;
+  g.Ending = false;
   g.SignalOut->Stop();
   g.SignalOut->SetPaused(false);
   g.SignalRead->CloseFile();
   g.RawSignalTimer->SetEnabled(false);
+  if (TSignalColorBandTool* band = GetColorBandTool()) band->SetActive(true);
   (*FActions)["StartAction"]->setChecked(false);
   (*FActions)["PauseAction"]->setChecked(false);
   SetPlaybackCursor(false, FPlaybackCursorTime);
@@ -342,7 +350,8 @@ void TOscilanForm::SignalOutStop() {
   if (g.SignalOut->Active()) return;
   // At the end of a file the output stops taking blocks while its last buffers still play: the
   // playback ends with them, on the display timer's tick that finds them played.
-  if (g.SignalOut->OutstandingCount() > 0) return;
+  g.Ending = g.SignalOut->OutstandingCount() > 0;
+  if (g.Ending) return;
   g.SignalRead->CloseFile();
   (*FActions)["StartAction"]->setChecked(false);
   (*FActions)["PauseAction"]->setChecked(false);

@@ -37,6 +37,8 @@ struct TPlaybackGraph {
   int BlockFrames = 0;
   /// Frames given to the output in the current run.
   int64_t FramesFed = 0;
+  /// The output has taken the end of the file; its last buffers still play.
+  bool Ending = false;
   std::unique_ptr<TSignalMux> SignalMux;
   std::unique_ptr<TSignalOut> SignalOut;
   std::unique_ptr<TSignalTimer> RawSignalTimer;
