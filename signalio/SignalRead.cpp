@@ -114,6 +114,7 @@ void TSignalRead::CloseFile() {
 
 void TSignalRead::OpenFile() {
   CloseFile();
+  FLoopLength = 0;
   if (!std::filesystem::is_regular_file(FFileName)) RaiseKalvoError("File not found: " + FFileName);
   try {
     if (UsesHeaderFile()) ReadHeaderFile();
@@ -283,17 +284,20 @@ TPipeState TSignalRead::InternalPull() {
   if (!Active()) return pipeOK;
   if (!Continuous()) return Update();
   AdvanceFrame();
-  if (FLoop) {
-    if (IsAtEnd())
-      Restart();
-    else
-      Update();
+  if (FLoop && IsAtEnd()) {
+    // The loop starts again with whole blocks.
+    if (FLoopLength > 0) SetLength(FLoopLength);
+    FLoopLength = 0;
+    Restart();
   } else if (IsAtEnd()) {
     SetPipeState(pipeEnd);
   } else {
     const int64_t L = Length() / std::max(ChannelCount(), 1);
     const int32_t left = SamplesRemaining();
-    if (FLastFrameCheck == lfcAdjustLength && left > 0 && left <= L - 1) SetLength(left * ChannelCount());
+    if (FLastFrameCheck == lfcAdjustLength && left > 0 && left <= L - 1) {
+      if (FLoop) FLoopLength = Length();
+      SetLength(left * ChannelCount());
+    }
     Update();
   }
   return PipeState();

@@ -170,6 +170,7 @@ private:
   int64_t FSelectionStart = 0;
   bool FLoop = false;
   TSample FScaleFactor = 1;
+  int32_t FLoopLength = 0;  // block length before a looping read shortened the last block
   int32_t FNumberOfRecords = 0;
   int64_t FRecordLength = 0;
   TSample FRecordTime = 0;

@@ -21,6 +21,7 @@
 #include "analyzer/dialogs/SpectrogramOptionsForm.h"
 #include "analyzer/dialogs/ToolWindows.h"
 #include "analyzer/holders/Processing.h"
+#include "analyzer/main/Playback.h"
 #include "analyzer/views/CrossChannelChartsForm.h"
 #include "analyzer/views/OrbitalAnalysisForm.h"
 #include "analyzer/views/SignalGeneratorUnitForm.h"
@@ -124,6 +125,7 @@ TOscilanForm::TOscilanForm() {
   FAboutForm = std::make_unique<TAboutForm>(KALVO_BUILD_VERSION);
   FFileNavigationForm = new TFileNavigationForm(this);
   FPlaybackOptionsForm = new TPlaybackOptionsForm(this);
+  BuildPlaybackGraph();
 
   // 16: the settings file the registry names (the per-user one by default), else the defaults.
   FSettingsFileName = FSettingsRegistry->ReadString(RegistrySection, "ConfigFileName", userConfig);
@@ -167,6 +169,7 @@ TOscilanForm::TOscilanForm() {
 
 TOscilanForm::~TOscilanForm() {
   qApp->removeEventFilter(this);
+  FPlayback.reset();
   FSplash.reset();
   FProcessing.reset();
   FSpectrogramProcessing.reset();

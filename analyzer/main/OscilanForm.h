@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ class TChart;
 class TCrossSpectrumChartsForm;
 class TFileNavigationForm;
 class TOpenSignalForm;
+struct TPlaybackGraph;
 class TPlaybackOptionsForm;
 class TProcessingSettingsForm;
 class TFileProcessOptionsForm;
@@ -111,9 +113,48 @@ public:
   void UpdateFilterViewInput();
   /// "Spectrum analyzer...": the editor of the selected slot's analyzer of the view.
   void EditSpectrumActionExecute();
-  /// File playback runs; StopPlayback stops it and unchecks Start and Pause.
+
+  // ---- Playback (the selected slot's channel through the sound card) ----
+  /// "Start": opens the selected slot's file in the playback reader and starts the output.
+  void StartActionExecute();
+  /// "Pause" toggles the paused state of whatever plays; with nothing playing it stays unchecked.
+  void PauseActionExecute();
+  /// "Stop": the generator's output in view 16, else the file playback; Start and Pause unchecked.
+  void StopActionExecute();
+  /// "Rewind": the playback reader and the selected slot go to the selection start.
+  void BackToStartActionExecute();
+  void LoopActionExecute();
+  void PlaySelectionActionExecute();
+  /// "Settings...": fills the playback options window and shows it.
+  void PLaybackSettingsActionExecute();
+  /// File playback runs (the output is active).
   bool PlaybackRunning() const;
+  /// Stops the output, closes the playback reader's file and stops the display timer.
   void StopPlayback();
+  /// The playback reader's selection and position follow the zoomed range and the selected slot.
+  void SyncPlaybackSelection();
+  /// Output rate ÷ file rate ÷ speed for the selected slot's file (a speed of 0 is stored as 1).
+  float PlaybackRateFactor();
+  /// Bits per sample of the output for the selected slot's file: 8, 16 or 24.
+  int PlaybackQuantization() const;
+  /// 2^(quantization − 1) ÷ peak of the played channel with amplification, else 1.
+  float PlaybackScaling();
+  /// A control of the playback options window changed.
+  void PlaybackOptionChanged(QWidget* Control);
+  /// One tick of the display timer: moves the cursor (and, zooming, the linked slots).
+  void RawSignalTimerTimer();
+  /// The output stopped, by Stop or at the end of a non-looping file.
+  void SignalOutStop();
+  /// The playback graph: reader, demultiplexer, rate converter, buffer, multiplexer, output, timer.
+  TPlaybackGraph& PlaybackGraph() const { return *FPlayback; }
+
+  /// The playback cursor of the navigation chart: shown while a file plays, at a file time in
+  /// seconds. The navigation chart's cursor tool follows it through OnPlaybackCursorChanged.
+  bool PlaybackCursorActive() const { return FPlaybackCursorActive; }
+  double PlaybackCursorTime() const { return FPlaybackCursorTime; }
+  void SetOnPlaybackCursorChanged(std::function<void(bool Active, double Time)> Handler) {
+    FOnPlaybackCursorChanged = std::move(Handler);
+  }
 
   // ---- Slots ----
   /// "Slot<i>: <file name>", with the record and channel when the file has several.
@@ -275,6 +316,10 @@ private:
   QTreeWidgetItem* FirstSelectedRow() const;
   /// Slot index of a row (its hidden third sub-item).
   static int SlotOfRow(const QTreeWidgetItem* Row);
+  void BuildPlaybackGraph();
+  void SetPlaybackCursor(bool Active, double Time);
+  /// NextPow2(channels × rate × 0.5 ÷ rate factor) for the playback reader.
+  int32_t PlaybackReaderLength(float Factor) const;
 
   // State fields
   std::unique_ptr<TRegistryIniFile> FSettingsRegistry;
@@ -287,6 +332,9 @@ private:
   int32_t FTimerTicks = 0;
   int32_t FLastMouseX = 0;
   int FNavigationDisplay = 0;
+  bool FPlaybackCursorActive = false;
+  double FPlaybackCursorTime = 0;
+  std::function<void(bool, double)> FOnPlaybackCursorChanged;
 
   // Parts of the window
   std::unique_ptr<TMainActions> FActions;
@@ -301,6 +349,7 @@ private:
   QTimer* FActionTimer = nullptr;
 
   // Holders and forms; members, so they go before the window's own children.
+  std::unique_ptr<TPlaybackGraph> FPlayback;
   std::unique_ptr<TSplashForm> FSplash;
   std::unique_ptr<TProcessing> FProcessing;
   std::unique_ptr<TSpectrogramProcessing> FSpectrogramProcessing;

@@ -139,10 +139,6 @@ void TOscilanForm::BindActions() {
     for (int c : LinkedSlots()) ShowSlotInLowerChart(c);
   });
   a.OnExecute("EditSpectrumAction", [this] { EditSpectrumActionExecute(); });
-  a.OnExecute("StopAction", [this] {
-    if (FViewMode == vmSignalGenerator) FSignalGeneratorUnitForm->StopPlayback();
-    else StopPlayback();
-  });
   a.OnExecute("AboutAction", [this] { FAboutForm->Execute(); });
   a.OnExecute("NavZoomScrollAction", [this] { SetNavigationMode(0); });
   a.OnExecute("NavAverageSelectionAction", [this] { SetNavigationMode(1); });

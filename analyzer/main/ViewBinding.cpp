@@ -183,13 +183,6 @@ void TOscilanForm::UpdateFilterViewInput() {
     FSimpleDigitalFilterForm->SetInput(FProcessing->SignalDemuxList()->GetItems(selected));
 }
 
-bool TOscilanForm::PlaybackRunning() const { return (*FActions)["StartAction"]->isChecked(); }
-
-void TOscilanForm::StopPlayback() {
-  (*FActions)["StartAction"]->setChecked(false);
-  (*FActions)["PauseAction"]->setChecked(false);
-}
-
 namespace {
 
 /// The pages of the spectrum analyzer editor in a view: averaging, measurement, phase, bands.

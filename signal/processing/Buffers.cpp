@@ -128,6 +128,17 @@ TPipeState TSignalBuffer::UpdateStreaming() {
   return FNeedsInput ? pipeOK : pipeBuffer;
 }
 
+bool TSignalBuffer::DeliverRest() {
+  if (FBufferType != bftStreaming || FState.Count <= 0) return false;
+  SetLength(FState.Count);
+  Data()->SetFullRange();
+  CircularBufferRead(*FBuffer, *Data(), FState);
+  FNeedsInput = true;
+  SetPipeState(pipeOK);
+  MarkConsumersReady();
+  return true;
+}
+
 // Blocks with gaps between them: the samples between two blocks are skipped, across inputs when
 // needed.
 TPipeState TSignalBuffer::UpdateSkipping() {

@@ -47,6 +47,9 @@ class TSignalBuffer : public TSignal {
   int Stride() const;
   /// Samples held in the circular buffer.
   int BufferedCount() const { return FState.Count; }
+  /// At the end of a stream: the samples still held (fewer than a block) become one short block
+  /// and Length their count; false when the buffer is empty or does not stream.
+  bool DeliverRest();
 
 private:
   void StoreInput();

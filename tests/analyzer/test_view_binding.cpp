@@ -211,11 +211,15 @@ TEST_F(ViewBindingTest, TheAveragedViewDrawsTheWorkersResultFromTheGuiThreadOnly
 }
 
 TEST_F(ViewBindingTest, TheGeneratorViewStopsFilePlaybackAndTheFilterViewTakesTheSelectedSlot) {
-  Form->Actions()["StartAction"]->setChecked(true);
+  TFakeAudioBackend fake;
+  TAudioBackend* previous = SetAudioBackend(&fake);
+  Form->Actions()["StartAction"]->trigger();
   ASSERT_TRUE(Form->PlaybackRunning());
   Show(16);
   EXPECT_FALSE(Form->PlaybackRunning());
   EXPECT_FALSE(Form->Actions()["StartAction"]->isChecked());
+  ProcessMessages();
+  SetAudioBackend(previous);
   Show(13);
   EXPECT_EQ(Form->SimpleDigitalFilterForm().Input(), Form->Processing().SignalDemuxList()->GetItems(0));
 }
