@@ -311,9 +311,16 @@ void TOscilanForm::NavigationChartScroll() {
   if (AppState->SlotList()->SelectedIndex() >= 0) SetOverviewSpan(GetShownSlots());
 }
 
-void TOscilanForm::NavigationChartZoom() { NavigationChartScroll(); }
+// Zooming changes what "play selection" plays: the playback follows the shown span.
+void TOscilanForm::NavigationChartZoom() {
+  NavigationChartScroll();
+  if (FPlayback) SyncPlaybackSelection();
+}
 
-void TOscilanForm::NavigationChartUndoZoom() { ShowWholeOverview(GetShownSlots()); }
+void TOscilanForm::NavigationChartUndoZoom() {
+  ShowWholeOverview(GetShownSlots());
+  if (FPlayback) SyncPlaybackSelection();
+}
 
 void TOscilanForm::NavigationPeakScaleExecute() {
   if (AppState->SlotList()->SelectedIndex() >= 0) DrawOverview(GetShownSlots());

@@ -238,6 +238,21 @@ TEST_F(PlaybackTest, LoopAndPlaySelectionRepeatTheZoomedRange) {
   EXPECT_EQ(Fake.Played.size() % once.size(), 0u) << "whole passes only";
 }
 
+TEST_F(PlaybackTest, ZoomingTheNavigationChartMovesThePlayedSelection) {
+  MakeFile("zoom.wav", 44100, "-b 16", 2);
+  Click("PlaySelectionAction");
+  ASSERT_TRUE(Checked("PlaySelectionAction"));
+  const TSignalRead& r = *Form->PlaybackGraph().SignalRead;
+  Form->NavigationChart()->BottomAxis().SetMinMax(0.25, 0.75);
+  Form->NavigationChartZoom();
+  EXPECT_EQ(r.SelectionStart(), 11025);
+  EXPECT_EQ(r.SelectionStop(), 33075);
+  // Undoing the zoom shows the whole file again, and the whole file is played.
+  Form->NavigationChartUndoZoom();
+  EXPECT_EQ(r.SelectionStart(), 0);
+  EXPECT_NEAR(double(r.SelectionStop()), 2 * 44100, 441);
+}
+
 TEST_F(PlaybackTest, PauseHoldsTheOutputAndResumeLosesNoBuffer) {
   std::vector<uint8_t> raw;
   MakeFile("pause.wav", 44100, "-b 16", 3, &raw);
