@@ -5,10 +5,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
+#include "analyzer/app/AppState.h"
+#include "analyzer/batch/FileProcessorKinds.h"
 #include "analyzer/chartforms/Slots.h"
+#include "analyzer/dialogs/FileProcessOptions.h"
 #include "numeric/Kalvo.h"
 #include "platform/qt/MessageService.h"
+#include "signal/processing/Generator.h"
+#include "signal/processing/SignalFilter.h"
+#include "signalio/FileFormats.h"
+#include "signalio/sound/AudioSignal.h"
 #include "visual/edits/KalComCtrls.h"
 
 namespace kalvo {
@@ -66,7 +74,8 @@ TProcessing::TProcessing(int SlotCount)
       FComputeAverageThread(MakeRunDialog("ComputeAverageThread")),
       FCrossSpectrumThread(MakeRunDialog("CrossSpectrumThread")),
       FSpectrumAnalyzerDialog(std::make_unique<TSpectrumAnalyzerDialog>(nullptr)),
-      FCrossSpectrumAnalyzerDialog(std::make_unique<TCrossSpectrumAnalyzerDialog>(nullptr)) {
+      FCrossSpectrumAnalyzerDialog(std::make_unique<TCrossSpectrumAnalyzerDialog>(nullptr)),
+      FFileProcessingTimer(std::make_unique<TSignalTimer>(nullptr)) {
   FSignalReadList->SetName("SignalReadList");
   FSignalDemuxList->SetName("SignalDemuxList");
   FSpectrumAnalyzerList->SetName("SpectrumAnalyzerList");
@@ -92,9 +101,16 @@ TProcessing::TProcessing(int SlotCount)
   FCrossSpectrumThread->SetOnCompute([this](TObject*) { CrossStep(); });
   FCrossSpectrumThread->SetOnProgressUpdate([this](TObject*, TKalProgressEvent e) { CrossProgress(e); });
   Resize(SlotCount);
+  FFileProcessingTimer->SetName("FileProcessingTimer");
+  FFileProcessingTimer->SetInterval(200);
+  FFileProcessingTimer->SetResolution(50);
+  FFileProcessingTimer->SetOnTimer([this](TObject*) { FileProcessingTimerTimer(); });
+  SetThreadCount(4);
 }
 
 TProcessing::~TProcessing() {
+  FFileProcessingTimer->SetEnabled(false);
+  FProcessors.clear();  // each waits for its running file
   FComputeAverageThread->Stop();
   FCrossSpectrumThread->Stop();
   // An open editor goes before the analyzers it edits.
@@ -162,6 +178,7 @@ void TProcessing::CancelAll() {
   if (FCurrentSlot >= 0 && FCurrentSlot < FSignalBrowseList->GetCount())
     FSignalBrowseList->GetItems(FCurrentSlot)->ProgressDialog().CancelClick();
   FWork.StopAll();
+  CancelFileProcessing();
 }
 
 bool TProcessing::PrepareRun(TSignalRead& R) {
@@ -301,6 +318,251 @@ void TProcessing::CrossStep() {
   }
   FCrossSpectrumList->GetItems(FCrossSlot)->Update();
   r.NextFrame();
+}
+
+// ---- Batch file processing ----
+
+namespace {
+
+/// The wizard kind of each processor class with options; the others start without the wizard.
+int WizardKind(const TClassInfo& Kind) {
+  const TClassInfo* kinds[] = {&TFileDemodulator::StaticClass(),      &TFileRateConverter::StaticClass(),
+                               &TFileDemultiplex::StaticClass(),      &TFileMultiplex::StaticClass(),
+                               &TFileEnvelopeDetector::StaticClass(), &TFileConvert::StaticClass(),
+                               &TFileDigitalFilter::StaticClass(),    &TFileModulator::StaticClass(),
+                               &TFileFunction::StaticClass(),         &TFileNarrowBandpass::StaticClass(),
+                               &TFileBandFlipper::StaticClass(),      &TFileSignalGenerator::StaticClass(),
+                               &TFileSignalCut::StaticClass(),        &TFileScale::StaticClass(),
+                               &TFileCrossCorrelation::StaticClass(), &TFileIntDiff::StaticClass(),
+                               &TFileNormalize::StaticClass()};
+  for (int i = 0; i < static_cast<int>(std::size(kinds)); ++i)
+    if (kinds[i] == &Kind) return i;
+  return -1;
+}
+
+std::string WithSlash(std::string Dir) {
+  if (!Dir.empty() && Dir.back() != '/') Dir += '/';
+  return Dir;
+}
+
+}  // namespace
+
+TFileProcessingSettings& TProcessing::BatchSettings() const {
+  if (!FOptions) throw EKalvoException("Batch processing has no options form!");
+  return *FOptions->State()->FileProcessing();
+}
+
+void TProcessing::SetThreadCount(int N) {
+  if (N == FThreadCount) return;
+  FThreadCount = N;
+  FProcessors.clear();
+  FProcessors.resize(static_cast<size_t>(std::max(N, 0)));
+}
+
+void TProcessing::StartFileProcessing(const TClassInfo& Kind, TProcessMode Mode) {
+  if (FBatchRunning) throw EKalvoException(kBatchAlreadyRunning);
+  TFileProcessingSettings& s = BatchSettings();
+  s.SetProcessMode(Mode);
+  const int wizard = WizardKind(Kind);
+  if (wizard >= 0 && !FOptions->Execute(wizard)) return;
+  // A bandwidth of 0 would ask for an infinite decimation.
+  if (&Kind == &TFileEnvelopeDetector::StaticClass() && !(s.EnvelopeBandwidth() > 0))
+    throw EKalvoException("Envelope detector bandwidth must be greater than 0!");
+  if (FProgressPanel) {
+    FProgressPanel->SetSliderMin(0);
+    FProgressPanel->SetSliderMax(100);
+    FProgressPanel->SetSliderPosition(0);
+    FProgressPanel->SetSliderSpan(0);
+    FProgressPanel->SetCaption("Progress 0%");
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  SetThreadCount(FOptions->ThreadCount());
+  FFilesStarted = 0;
+  FRunErrors.Clear();
+  FClaimed.clear();
+  for (auto& p : FProcessors) {
+    p = CreateFileProcessor(Kind);
+    p->SetOnProgress([this](TObject* Sender, TKalProgressEvent Phase) {
+      if (FOnFileProcessed) FOnFileProcessed(Sender, Phase);
+    });
+    p->SetRunErrors(&FRunErrors);
+  }
+  FBatchRunning = true;
+  FFileProcessingTimer->SetEnabled(true);
+}
+
+void TProcessing::StartFile(TFileProcessor& P, const std::string& Source, int Tag, bool OwnPanel) {
+  std::string dest;
+  try {
+    P.SetProgressPanel(OwnPanel ? FProgressPanel : nullptr);
+    ConfigureProcessor(P, Tag);
+    if (auto* mux = dynamic_cast<TFileMultiplex*>(&P)) {
+      dest = MakeCombinedDestinationName();
+      std::vector<std::string> files;
+      for (const TBatchFile& f : FOptions->Files()) files.push_back(f.FileName);
+      mux->ProcessFiles(files, dest);
+    } else if (dynamic_cast<TFileSignalGenerator*>(&P)) {
+      dest = MakeCombinedDestinationName();
+      P.Process("", dest);
+    } else {
+      dest = MakeDestinationName(Source);
+      P.Process(Source, dest);
+    }
+    FClaimed.insert(P.OutputFiles().begin(), P.OutputFiles().end());
+  } catch (const std::exception& e) {
+    // The file could not start (a name, the reader, a kind's refusal): it is reported at the end,
+    // and the batch goes on with the next file.
+    FRunErrors.Add({Source, dest, e.what()});
+  } catch (...) {
+    FRunErrors.Add({Source, dest, "unknown error"});
+  }
+}
+
+void TProcessing::FileProcessingTimerTimer() {
+  if (!FBatchRunning || FProcessors.empty() || !FProcessors[0]) return;
+  const std::vector<TBatchFile> files = FOptions->Files();
+  TFileProcessor& first = *FProcessors[0];
+  if (dynamic_cast<TFileMultiplex*>(&first) || dynamic_cast<TFileSignalGenerator*>(&first)) {
+    // One destination from the whole list (or from no source at all).
+    if (FFilesStarted == 0) {
+      StartFile(first, files.empty() ? std::string() : files[0].FileName, 0, true);
+      FFilesStarted = 1;
+    }
+  } else {
+    for (int b = FFilesStarted; b < static_cast<int>(files.size()); ++b) {
+      auto idle = std::find_if(FProcessors.begin(), FProcessors.end(), [](const auto& p) { return p && p->IsIdle(); });
+      if (idle == FProcessors.end()) break;
+      StartFile(**idle, files[static_cast<size_t>(b)].FileName, files[static_cast<size_t>(b)].SlotIndex, files.size() == 1);
+      FFilesStarted = b + 1;
+    }
+    if (files.size() > 1) ShowBatchProgress(static_cast<int>(files.size()));
+  }
+  if (std::all_of(FProcessors.begin(), FProcessors.end(), [](const auto& p) { return !p || p->IsIdle(); }))
+    StopFileProcessing();
+}
+
+void TProcessing::ShowBatchProgress(int Count) {
+  if (!FProgressPanel) return;
+  const double span = 100.0 * FFilesStarted / Count;
+  FProgressPanel->SetSliderSpan(span);
+  FProgressPanel->SetCaption("Progress " + std::to_string(static_cast<int>(std::lround(span))) + "%");
+  FProgressPanel->setVisible(true);
+}
+
+void TProcessing::StopFileProcessing() {
+  if (!FBatchRunning) return;
+  // The timer stops first: waiting for the running files processes events, and no tick may
+  // start another file meanwhile.
+  FBatchRunning = false;
+  FFileProcessingTimer->SetEnabled(false);
+  if (FProgressPanel) FProgressPanel->setVisible(false);
+  for (auto& p : FProcessors) p.reset();
+  QApplication::restoreOverrideCursor();
+  const std::string report = FRunErrors.Report();
+  if (FRunErrors.Empty()) ShowMessage(report);
+  else MessageDlg(report, mtWarning, mbOK);
+}
+
+void TProcessing::CancelFileProcessing() {
+  if (!FBatchRunning) return;
+  FBatchRunning = false;  // no tick starts a file while the running ones stop
+  FFileProcessingTimer->SetEnabled(false);
+  for (auto& p : FProcessors)
+    if (p && !p->IsIdle()) p->Stop();
+  if (FOptions) {
+    const std::vector<TBatchFile> files = FOptions->Files();
+    const bool single = FProcessors.empty() || !FProcessors[0] || dynamic_cast<TFileMultiplex*>(FProcessors[0].get()) ||
+                        dynamic_cast<TFileSignalGenerator*>(FProcessors[0].get());
+    if (!single)
+      for (int b = FFilesStarted; b < static_cast<int>(files.size()); ++b)
+        FRunErrors.Add({files[static_cast<size_t>(b)].FileName, "", "not processed: the batch was cancelled"});
+  }
+  FBatchRunning = true;
+  StopFileProcessing();
+}
+
+std::string TProcessing::FreeName(const std::string& Stem, const std::string& Ext) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  auto taken = [&](const std::string& Name) { return fs::exists(Name, ec) || FClaimed.count(Name) > 0; };
+  std::string name = Stem + Ext;
+  for (int n = 0; taken(name); ++n) name = Stem + std::to_string(n) + Ext;
+  FClaimed.insert(name);  // two files of one tick must not get the same name
+  return name;
+}
+
+std::string TProcessing::MakeDestinationName(const std::string& Source) {
+  namespace fs = std::filesystem;
+  const TFileProcessingSettings& s = BatchSettings();
+  const std::string dir = WithSlash(s.DestinationDir());
+  const fs::path src(Source);
+  const std::string srcDir = WithSlash(src.parent_path().string());
+  const std::string ext = s.SourceFileFormat() ? src.extension().string() : FileFormatToExt(s.FileFormat());
+  const std::string suffix = s.DestinationFile();
+  if (suffix.empty() && dir.empty()) return "";  // the processor refuses an empty name
+  // Without a suffix the source's name goes into the destination folder: numbered too, since
+  // that folder may hold the source itself or an earlier output.
+  return FreeName((dir.empty() ? srcDir : dir) + src.stem().string() + suffix, ext);
+}
+
+std::string TProcessing::MakeCombinedDestinationName() {
+  namespace fs = std::filesystem;
+  const TFileProcessingSettings& s = BatchSettings();
+  // Without a folder the file goes to the work folder, not wherever the program was started.
+  std::string dir = WithSlash(s.DestinationDir());
+  if (dir.empty()) dir = WithSlash(FOptions->State()->WorkPath());
+  return FreeName(dir + fs::path(s.DestinationFile()).stem().string(), FileFormatToExt(s.FileFormat()));
+}
+
+void TProcessing::ConfigureProcessor(TFileProcessor& P, int Tag) {
+  const TFileProcessingSettings& s = BatchSettings();
+  P.SetScaleFactor(s.ScaleFactor());
+  P.SetMathExpression(s.MathExpression());
+  P.SetUseOutputRate(s.RateConversionDstFSCustom());
+  P.SetOutputRate(s.RateConversionDstFS());
+  P.SetSourceSlot(Tag);
+  P.SetPrecision(s.FilePrecision());
+  P.SetMatchSourcePrecision(s.SourceFilePrecision());
+  P.SetSelectionStart(s.SelectionStart());
+  P.SetSelectionStop(s.SelectionStop());
+  P.SetReFormat(s.TextRealFormat());
+  P.SetImFormat(s.TextImagFormat());
+  if (auto* k = dynamic_cast<TFileRateConverter*>(&P)) {
+    k->SetRipple(s.FilterRipple());
+    k->SetTransBW(s.FilterTransBW());
+    k->SetFactor(s.RateConversionFactor());
+  } else if (auto* k = dynamic_cast<TFileDemodulator*>(&P)) {
+    k->SetRipple(s.FilterRipple());
+    k->SetTransBW(s.FilterTransBW());
+    k->SetSubBandFrequency(s.CenterFrequency() / 2);
+    k->SetSubBandWidth(s.Bandwidth() / 2);
+  } else if (auto* k = dynamic_cast<TFileModulator*>(&P)) {
+    k->SetRipple(s.FilterRipple());
+    k->SetTransBW(s.FilterTransBW());
+    k->SetCarrierFrequency((s.ModulatorCenterFrequency() - 0.5f) / 2);
+    k->SetFactor(s.ModulatorFactor());
+  } else if (auto* k = dynamic_cast<TFileNarrowBandpass*>(&P)) {
+    // The wizard's centre is the band's centre here and its start for the demodulator; the
+    // wizard's frequencies are relative to 2, the components' to 1.
+    k->SetRipple(s.FilterRipple());
+    k->SetTransBW(s.FilterTransBW());
+    k->SetSubBandFrequency((s.CenterFrequency() - s.Bandwidth() / 2) / 2);
+    k->SetSubBandWidth(s.Bandwidth() / 2);
+  } else if (auto* k = dynamic_cast<TFileEnvelopeDetector*>(&P)) {
+    k->SetRipple(s.FilterRipple());
+    k->SetTransBW(s.FilterTransBW());
+    k->SetFactor(NextPow2(static_cast<int32_t>(std::min(std::lround(1 / s.EnvelopeBandwidth()), 1L << 30))));
+  } else if (auto* k = dynamic_cast<TFileDigitalFilter*>(&P)) {  // the cross-correlation too
+    k->Filter()->AssignTemplate(FOptions->SignalFilter());
+  } else if (auto* k = dynamic_cast<TFileSignalGenerator*>(&P)) {
+    k->Generators()->AssignTemplate(FOptions->SignalGenerators());
+    k->SetSampleCount(s.GeneratorSampleCount());
+    k->SetSamplingFrequency(s.GeneratorSamplingFrequency());
+  } else if (auto* k = dynamic_cast<TFileNormalize*>(&P)) {
+    k->SetScaleToDynamicRange(s.NormalizationScale());
+  } else if (auto* k = dynamic_cast<TFileIntDiff*>(&P)) {
+    k->SetIntegration(s.Integration());
+  }
 }
 
 // ---- TSpectrogramProcessing ----

@@ -4,14 +4,19 @@
 // TProcessing holds per slot a reader, a demultiplexer and a spectrum analyzer (the views'
 // graphs), an overview builder, and two separate graphs for the averaged spectrum and the cross
 // spectrum of a slot's whole file, each run on the worker of its own progress dialog so that the
-// views stay usable meanwhile. TSpectrogramProcessing runs the spectrogram computation. Both stop
-// their work on request (Esc on the main form).
+// views stay usable meanwhile. It also drives batch file processing: the options wizard, a pool
+// of file processors (one per thread) and a timer that starts one source file per idle processor.
+// TSpectrogramProcessing runs the spectrogram computation. Both stop their work on request (Esc
+// on the main form).
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "analyzer/batch/FileProcessor.h"
 
 #include "signal/analysis/CrossFrequencyAnalyzer.h"
 #include "signal/analysis/FrequencyAnalyzer.h"
@@ -23,11 +28,12 @@
 
 namespace kalvo {
 
+class TFileAnalyzerAppState;
+class TFileProcessOptionsForm;
+class TFileProcessingSettings;
 class TKalPositionPanel;
+class TSignalTimer;
 class TSlotList;
-
-/// Completion notice of a file job: Sender the job, Phase its progress phase.
-using TFileProcessorEvent = std::function<void(TObject* Sender, TKalProgressEvent Phase)>;
 
 /// The long computations a holder runs; each is a progress dialog whose worker owns its graph.
 /// The set does not own them: a dialog leaves the set before it is destroyed.
@@ -43,6 +49,9 @@ public:
 private:
   std::vector<TKalProgressDialog*> FDialogs;
 };
+
+/// Message of a second batch started while one runs.
+inline constexpr const char* kBatchAlreadyRunning = "Background file processing is already running!";
 
 /// Message of a cross spectrum asked of a real single-channel file.
 inline constexpr const char* kCrossNeedsTwoChannels =
@@ -98,9 +107,51 @@ public:
   TKalProgressDialog& ComputeAverageThread() const { return *FComputeAverageThread; }
   TKalProgressDialog& CrossSpectrumThread() const { return *FCrossSpectrumThread; }
 
-  /// Called when a file job reaches the main thread's clean-up (opens outputs in slots).
+  /// Called with every progress phase of every batch file; the clean-up phase opens outputs in
+  /// slots.
   void SetOnFileProcessed(TFileProcessorEvent Value) { FOnFileProcessed = std::move(Value); }
   const TFileProcessorEvent& OnFileProcessed() const { return FOnFileProcessed; }
+
+  // ---- Batch file processing ----
+
+  /// The options wizard of the batches (not owned); its state holds the batch settings.
+  void SetFileProcessOptions(TFileProcessOptionsForm* Options) { FOptions = Options; }
+  TFileProcessOptionsForm* FileProcessOptions() const { return FOptions; }
+  /// Runs the wizard for Kind (a file processor class; the concatenation and the statistics
+  /// start without it) and starts the batch: a pool of the wizard's thread count and the timer.
+  /// Raises kBatchAlreadyRunning while a batch runs; a cancelled wizard starts nothing.
+  void StartFileProcessing(const TClassInfo& Kind, TProcessMode Mode);
+  /// Ends a running batch: the timer stops, files being written are waited for, the pool goes,
+  /// and the user sees "Processing has finished." with every file that failed and why.
+  void StopFileProcessing();
+  /// Cancels a running batch: running files stop and their partial outputs are deleted, files
+  /// not yet started are listed as not processed, then StopFileProcessing.
+  void CancelFileProcessing();
+  /// One timer tick: starts the next files of the list on the idle processors, in list order;
+  /// a file that cannot start is listed with its error and the next one is tried. Ends the batch
+  /// when every file has been started and every processor is idle.
+  void FileProcessingTimerTimer();
+  /// A batch runs (from its start until StopFileProcessing).
+  bool FileProcessingRunning() const { return FBatchRunning; }
+  /// N processors from the next batch on (existing ones are freed).
+  void SetThreadCount(int N);
+  int ThreadCount() const { return FThreadCount; }
+  /// Index of the next file of the batch list.
+  int FilesStarted() const { return FFilesStarted; }
+  const std::vector<std::unique_ptr<TFileProcessor>>& Processors() const { return FProcessors; }
+  TSignalTimer& FileProcessingTimer() const { return *FFileProcessingTimer; }
+  /// The files of the current (or last) batch that did not complete.
+  const TFileRunErrors& RunErrors() const { return FRunErrors; }
+  /// Destination of Source for the one-file kinds: the destination folder (else the source's)
+  /// with the source's name, the suffix and the extension of the chosen format; numbered
+  /// (suffix 0, 1, ...) while the name exists or was given to another file of the batch.
+  std::string MakeDestinationName(const std::string& Source);
+  /// Destination of the multiplexer and the generator: folder and file name of the settings
+  /// with the format's extension, numbered the same way.
+  std::string MakeCombinedDestinationName();
+  /// Copies the batch settings (and the wizard's filter and generators) into P; Tag is the
+  /// slot the source came from.
+  void ConfigureProcessor(TFileProcessor& P, int Tag);
   /// Batch jobs; CancelAll stops them too.
   TWorkerSet& Work() { return FWork; }
 
@@ -123,6 +174,12 @@ private:
   /// Panel caption and span of a running run from R's frame count.
   void ShowRunProgress(const TSignalRead& R);
   void ShowRunEnd();
+  TFileProcessingSettings& BatchSettings() const;
+  /// A free name: Stem + Ext, else Stem + n + Ext for n = 0, 1, ...
+  std::string FreeName(const std::string& Stem, const std::string& Ext);
+  /// Starts one batch entry on P; an error is listed for that file.
+  void StartFile(TFileProcessor& P, const std::string& Source, int Tag, bool OwnPanel);
+  void ShowBatchProgress(int Count);
 
   TSlotList* FSlotList = nullptr;
   TKalPositionPanel* FProgressPanel = nullptr;
@@ -148,6 +205,15 @@ private:
   std::unique_ptr<TCrossSpectrumAnalyzerDialog> FCrossSpectrumAnalyzerDialog;
   TFileProcessorEvent FOnFileProcessed;
   TWorkerSet FWork;
+  // Batch file processing
+  TFileProcessOptionsForm* FOptions = nullptr;
+  std::unique_ptr<TSignalTimer> FFileProcessingTimer;
+  std::vector<std::unique_ptr<TFileProcessor>> FProcessors;
+  int FThreadCount = 0;
+  int FFilesStarted = 0;
+  bool FBatchRunning = false;
+  TFileRunErrors FRunErrors;
+  std::set<std::string> FClaimed;  // destinations given to files of this batch
 };
 
 /// The spectrogram computation of the selected slot.

@@ -15,6 +15,7 @@
 #include "analyzer/chartforms/CommonRoutines.h"
 #include "analyzer/chartforms/Splash.h"
 #include "analyzer/dialogs/AnalyzerSettingsForm.h"
+#include "analyzer/dialogs/FileProcessOptions.h"
 #include "analyzer/dialogs/OpenSignalForm.h"
 #include "analyzer/dialogs/ProcessingSettingsForm.h"
 #include "analyzer/dialogs/ToolWindows.h"
@@ -114,6 +115,8 @@ TOscilanForm::TOscilanForm() {
   FOpenSignalForm = std::make_unique<TOpenSignalForm>();
   FAnalyzerSettingsForm = std::make_unique<TAnalyzerSettingsForm>(AppState->SlotList(), FOpenSignalForm.get());
   FProcessingSettingsForm = std::make_unique<TProcessingSettingsForm>(AppState);
+  FFileProcessOptionsForm = std::make_unique<TFileProcessOptionsForm>(AppState);
+  FProcessing->SetFileProcessOptions(FFileProcessOptionsForm.get());
   FAboutForm = std::make_unique<TAboutForm>(KALVO_BUILD_VERSION);
   FFileNavigationForm = new TFileNavigationForm(this);
   FPlaybackOptionsForm = new TPlaybackOptionsForm(this);

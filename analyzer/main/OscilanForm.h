@@ -36,6 +36,7 @@ class TFileNavigationForm;
 class TOpenSignalForm;
 class TPlaybackOptionsForm;
 class TProcessingSettingsForm;
+class TFileProcessOptionsForm;
 class TOrbitalAnalysisForm;
 class TProcessing;
 class TKalPositionPanel;
@@ -195,6 +196,8 @@ public:
   TOpenSignalForm& OpenSignalForm() const { return *FOpenSignalForm; }
   TAnalyzerSettingsForm& AnalyzerSettingsForm() const { return *FAnalyzerSettingsForm; }
   TProcessingSettingsForm& ProcessingSettingsForm() const { return *FProcessingSettingsForm; }
+  /// The batch processing options wizard.
+  TFileProcessOptionsForm& FileProcessOptionsForm() const { return *FFileProcessOptionsForm; }
   TAboutForm& AboutForm() const { return *FAboutForm; }
   /// The chart forms.
   TDualChChartsForm& DualChChartsForm() const { return *FDualChChartsForm; }
@@ -267,6 +270,7 @@ private:
   std::unique_ptr<TOpenSignalForm> FOpenSignalForm;
   std::unique_ptr<TAnalyzerSettingsForm> FAnalyzerSettingsForm;
   std::unique_ptr<TProcessingSettingsForm> FProcessingSettingsForm;
+  std::unique_ptr<TFileProcessOptionsForm> FFileProcessOptionsForm;
   std::unique_ptr<TAboutForm> FAboutForm;
   TFileNavigationForm* FFileNavigationForm = nullptr;
   TPlaybackOptionsForm* FPlaybackOptionsForm = nullptr;

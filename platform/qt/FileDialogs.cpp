@@ -54,7 +54,9 @@ TFileDialogAnswer ShowQtFileDialog(const TFileDialogRequest& r) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return a;  // nobody to ask
   QFileDialog d(nullptr, QString::fromStdString(r.Title.empty() ? (r.Save ? "Save As" : "Open") : r.Title));
   d.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  d.setFileMode(r.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  d.setFileMode(r.Save || !r.MustExist ? QFileDialog::AnyFile
+                 : r.MultiSelect       ? QFileDialog::ExistingFiles
+                                       : QFileDialog::ExistingFile);
   const QStringList filters = NameFilters(r.Filter);
   d.setNameFilters(filters);
   if (r.FilterIndex >= 1 && r.FilterIndex <= filters.size()) d.selectNameFilter(filters[r.FilterIndex - 1]);
@@ -64,6 +66,7 @@ TFileDialogAnswer ShowQtFileDialog(const TFileDialogRequest& r) {
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return a;
   a.Accepted = true;
   a.FileName = d.selectedFiles().front().toStdString();
+  for (const QString& f : d.selectedFiles()) a.FileNames.push_back(f.toStdString());
   a.FilterIndex = static_cast<int>(filters.indexOf(d.selectedNameFilter())) + 1;
   return a;
 }

@@ -17,12 +17,15 @@ struct TFileDialogRequest {
   std::string FileName;  ///< proposed name
   std::string InitialDir;  ///< folder shown first; empty: the dialog's own choice
   std::string DefaultExt;  ///< appended (with a '.') to a name typed without extension
+  bool MultiSelect = false;  ///< an open dialog may return several files (FileNames)
+  bool MustExist = true;  ///< an open dialog accepts only existing files
 };
 
 struct TFileDialogAnswer {
   bool Accepted = false;
-  std::string FileName;
+  std::string FileName;  ///< the (first) file chosen
   int FilterIndex = 1;  ///< the filter chosen
+  std::vector<std::string> FileNames;  ///< every file chosen in a multi-select dialog (FileName first)
 };
 
 using TFileDialogHandler = std::function<TFileDialogAnswer(const TFileDialogRequest& Request)>;

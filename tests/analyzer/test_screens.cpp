@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QStackedWidget>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +20,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <filesystem>
+#include <set>
 #include <fstream>
 
 #include "analyzer/app/AppState.h"
@@ -23,6 +28,7 @@
 #include "analyzer/chartforms/AboutForm.h"
 #include "analyzer/chartforms/SlotsToChartForm.h"
 #include "analyzer/dialogs/AnalyzerSettingsForm.h"
+#include "analyzer/dialogs/FileProcessOptions.h"
 #include "analyzer/dialogs/OpenSignalForm.h"
 #include "analyzer/dialogs/ProcessingSettingsForm.h"
 #include "analyzer/dialogs/ToolWindows.h"
@@ -218,6 +224,39 @@ TEST_F(Screens, SlotsToChartAndAboutDialogs) {
   TAboutForm a(KALVO_BUILD_VERSION);
   CheckDialog(a, "about", {a.VersionLabel(), a.PrecisionLabel(), a.CloseButton()});
   a.close();
+}
+
+
+TEST_F(Screens, BatchWizardPages) {
+  KALVO_REQUIRE_DISPLAY();
+  test::TTempHome home;
+  TFileAnalyzerAppState state(nullptr);
+  TFileProcessOptionsForm f(&state);
+  QGuiApplication::clipboard()->setText("1\n0.5");
+  state.FileProcessing()->SetCrossCorrKernel(2);
+  QLabel* title = f.findChild<QLabel*>("PageTitle");
+  std::set<std::string> grabbed;
+  // Runs that together show every page; each page is grabbed the first time it shows.
+  const std::pair<int, TProcessMode> runs[] = {{wkDemodulator, fpBatch},  {wkRateConverter, fpBatch},
+                                               {wkEnvelopeDetector, fpBatch}, {wkDigitalFilter, fpBatch},
+                                               {wkModulator, fpBatch},    {wkSignalGenerator, fpBatch},
+                                               {wkSignalCut, fpBatch},    {wkCrossCorrelation, fpBatch},
+                                               {wkIntDiff, fpBatch},      {wkNormalize, fpIDE}};
+  for (const auto& [kind, mode] : runs) {
+    state.FileProcessing()->SetProcessMode(mode);
+    f.Prepare(kind);
+    if (mode == fpBatch && kind != wkSignalGenerator)
+      for (const char* n : {"/data/measurements/run1.wav", "/data/measurements/run2.wav", "/data/measurements/run3.wav"})
+        f.FileListBox()->addItem(n);
+    while (true) {
+      const std::string page = f.PageControl()->currentWidget()->objectName().toStdString();
+      if (grabbed.insert(page).second) CheckDialog(f, "batch_wizard_" + page, {title, f.NextButton()});
+      if (f.TabList().IsLast()) break;
+      f.NextClick();
+    }
+    f.hide();
+  }
+  EXPECT_EQ(static_cast<int>(grabbed.size()), f.PageControl()->count()) << "every page of the wizard";
 }
 
 }  // namespace
