@@ -98,6 +98,12 @@ ROWS = [
         Py("time_frequency.py", "spectrogram"), "scipy.signal.spectrogram", 1e-4, quick=True, memory=True),
     Row("Spectrogram, one thread", TEN_MIN, Gb("bench_time_frequency", "BM_Spectrogram/threads:1/real_time"),
         Py("time_frequency.py", "spectrogram"), "scipy.signal.spectrogram", 1e-4),
+    Row("Spectrogram command, all threads", "1 hour at 48 kHz",
+        Gb("bench_spectrogram_command", "BM_SpectrogramCommand/threads:0/iterations:3/real_time"),
+        Py("time_frequency.py", "spectrogram_hour"), "scipy.signal.spectrogram", 1e-4, memory=True, reps=1),
+    Row("Spectrogram command, one thread", "1 hour at 48 kHz",
+        Gb("bench_spectrogram_command", "BM_SpectrogramCommand/threads:1/iterations:3/real_time"),
+        Py("time_frequency.py", "spectrogram_hour"), "scipy.signal.spectrogram", 1e-4, reps=1),
     Row("Coherence, 1024", TEN_MIN + " x2", Gb("bench_cross_frequency", "BM_Coherence/0"),
         Py("cross_frequency.py", "coherence/1024"), "scipy.signal.coherence", 5e-3,
         first=200),  # up to 9.4 kHz, where the tones are; above, both give the coherence of rounding noise
@@ -144,6 +150,10 @@ ROWS = [
     Row("WAV write, 16-bit stereo", "1 hour at 48 kHz", Gb("bench_signal_write", "BM_WriteHourWav_Writer/iterations:3/real_time"),
         Gb("bench_signal_write", "BM_WriteHourWav_Sndfile/iterations:3/real_time"), "libsndfile sf_writef_float", 1e-4,
         reps=1),  # libsndfile turns floats of +-1 into samples by 32767: one step apart at the ends
+    Row("Analyzer first view, cached", "1 hour at 48 kHz", Gb("bench_oscilan", "BM_FirstView_HourWav/real_time"),
+        Py("oscilan.py", "sox_info"), "sox --i", 0),  # result: channels, rate, frames
+    Row("Analyzer averaged spectrum 4096", "1 hour at 48 kHz", Gb("bench_oscilan", "BM_AveragedSpectrum_HourWav/real_time"),
+        Py("oscilan.py", "welch_hour"), "scipy.signal.welch, file read", 1e-3, reps=1),  # power
     Row("IMA ADPCM decode", "60 s at 48 kHz", Gb("bench_signal_read", "BM_DecodeIma_Reader/real_time"),
         Py("signal_read.py", "ima_sox"), "sox", 1e-6),
     Row("Chirp-z zoom to 4096 points", "64K float32", Gb("bench_routines", "BM_ChirpZTransform/65536"),

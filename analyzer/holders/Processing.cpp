@@ -49,15 +49,14 @@ std::unique_ptr<TKalProgressDialog> MakeRunDialog(const char* Name) {
   return d;
 }
 
-/// The slot defaults of a new analyzer.
-void InitAnalyzer(TSpectrumAnalyzer& A) {
+}  // namespace
+
+void InitSlotAnalyzer(TSpectrumAnalyzer& A) {
   A.SetWindow(wtHanning);
   A.SetZeroPadding(2);
   A.Amplt()->SetZero();
   A.Phase()->SetZero();
 }
-
-}  // namespace
 
 TProcessing::TProcessing(int SlotCount)
     : FSignalReadList(std::make_unique<TSignalReadList>(nullptr)),
@@ -135,10 +134,10 @@ void TProcessing::Resize(int Count) {
   for (int i = 0; i < Count; ++i) FSignalBrowseList->GetItems(i)->SetOverviewRepositoryPath(FRepositoryPath);
   for (int i = former; i < Count; ++i) {
     FSignalReadList->GetItems(i)->SetLength(2048);
-    InitAnalyzer(*FSpectrumAnalyzerList->GetItems(i));
+    InitSlotAnalyzer(*FSpectrumAnalyzerList->GetItems(i));
     FSpectrumAnalyzerList->GetItems(i)->Peaks()->Interpolation()->SetMethod(imNumeric);
-    InitAnalyzer(*FAveragedSpectrumList->GetItems(i));
-    InitAnalyzer(*FCrossSpectrumList->GetItems(i));
+    InitSlotAnalyzer(*FAveragedSpectrumList->GetItems(i));
+    InitSlotAnalyzer(*FCrossSpectrumList->GetItems(i));
   }
 }
 
@@ -149,6 +148,26 @@ void TProcessing::SetRepositoryPath(const std::string& Path) {
     b->SetOverviewRepositoryPath(Path);
   }
   FRepositoryPath = Path;
+}
+
+void TProcessing::SaveAnalyzerListsToStream(TStream& Stream) {
+  FSpectrumAnalyzerList->SaveTemplateToStream(Stream);
+  FAveragedSpectrumList->SaveTemplateToStream(Stream);
+  FCrossSpectrumList->SaveTemplateToStream(Stream);
+}
+
+void TProcessing::LoadAnalyzerListsFromStream(TStream& Stream) {
+  for (TAnalysisList* list : std::initializer_list<TAnalysisList*>{
+           FSpectrumAnalyzerList.get(), FAveragedSpectrumList.get(), FCrossSpectrumList.get()}) {
+    // Whatever count the file held, the lists keep one analyzer per slot on their inputs.
+    try {
+      list->LoadTemplateFromStream(Stream);
+    } catch (...) {
+      list->ConnectInputs();
+      throw;
+    }
+    list->ConnectInputs();
+  }
 }
 
 void TProcessing::ComputeAveragedSpectrum(int Slot) {
@@ -563,23 +582,6 @@ void TProcessing::ConfigureProcessor(TFileProcessor& P, int Tag) {
   } else if (auto* k = dynamic_cast<TFileIntDiff*>(&P)) {
     k->SetIntegration(s.Integration());
   }
-}
-
-// ---- TSpectrogramProcessing ----
-
-TSpectrogramProcessing::TSpectrogramProcessing()
-    : FSpectrumAnalyzerList(std::make_unique<TSpectrumAnalyzerList>(nullptr)) {
-  FSpectrumAnalyzerList->SetName("SpectrogramAnalyzerList");
-}
-
-TSpectrogramProcessing::~TSpectrogramProcessing() = default;
-
-void TSpectrogramProcessing::SetSlotList(TSlotList* Slots) {
-  FSlotList = Slots;
-  const int former = FSpectrumAnalyzerList->GetCount();
-  const int count = Slots ? Slots->Count() : 0;
-  FSpectrumAnalyzerList->SetCount(count);
-  for (int i = former; i < count; ++i) InitAnalyzer(*FSpectrumAnalyzerList->GetItems(i));
 }
 
 }  // namespace kalvo

@@ -4,10 +4,13 @@
 // TProcessing holds per slot a reader, a demultiplexer and a spectrum analyzer (the views'
 // graphs), an overview builder, and two separate graphs for the averaged spectrum and the cross
 // spectrum of a slot's whole file, each run on the worker of its own progress dialog so that the
-// views stay usable meanwhile. It also drives batch file processing: the options wizard, a pool
-// of file processors (one per thread) and a timer that starts one source file per idle processor.
-// TSpectrogramProcessing runs the spectrogram computation. Both stop their work on request (Esc
-// on the main form).
+// views stay usable meanwhile. Its two editor dialogs edit the spectrum and cross-spectrum
+// analyzers of a slot; its three analyzer lists keep their parameters in the settings file. It
+// also drives batch file processing: the options wizard, a pool of file processors (one per
+// thread) and a timer that starts one source file per idle processor.
+// TSpectrogramProcessing holds the same chain per slot ending in a spectrogram and computes the
+// spectrogram of a slot's selection on its own worker. Both stop their work on request (Esc on
+// the main form).
 #pragma once
 
 #include <functional>
@@ -20,6 +23,7 @@
 
 #include "signal/analysis/CrossFrequencyAnalyzer.h"
 #include "signal/analysis/FrequencyAnalyzer.h"
+#include "signal/analysis/TimeFrequency.h"
 #include "signal/processing/Demux.h"
 #include "signalio/SignalRead.h"
 #include "signalio/browse/SignalBrowse.h"
@@ -49,6 +53,10 @@ public:
 private:
   std::vector<TKalProgressDialog*> FDialogs;
 };
+
+/// The defaults of a new slot's analyzer in the holders: a Hanning window, zero padding 2, empty
+/// amplitude and phase.
+void InitSlotAnalyzer(TSpectrumAnalyzer& A);
 
 /// Message of a second batch started while one runs.
 inline constexpr const char* kBatchAlreadyRunning = "Background file processing is already running!";
@@ -98,7 +106,10 @@ public:
   TSignalBrowseList* SignalBrowseList() const { return FSignalBrowseList.get(); }
   TSignalReadList* AveragedReadList() const { return FAveragedReadList.get(); }
   TSpectrumAnalyzerList* AveragedSpectrumList() const { return FAveragedSpectrumList.get(); }
+  TSignalDemuxList* AveragedDemuxList() const { return FAveragedDemuxList.get(); }
   TSignalReadList* CrossReadList() const { return FCrossReadList.get(); }
+  TSignalDemuxList* CrossDemux0List() const { return FCrossDemux0List.get(); }
+  TSignalDemuxList* CrossDemux1List() const { return FCrossDemux1List.get(); }
   TCrossSpectrumAnalyzerList* CrossSpectrumList() const { return FCrossSpectrumList.get(); }
   /// The editors of the spectrum and cross-spectrum analyzers of a slot (the main form chooses
   /// the list and the pages before it opens one).
@@ -106,6 +117,13 @@ public:
   TCrossSpectrumAnalyzerDialog* CrossSpectrumAnalyzerDialog() const { return FCrossSpectrumAnalyzerDialog.get(); }
   TKalProgressDialog& ComputeAverageThread() const { return *FComputeAverageThread; }
   TKalProgressDialog& CrossSpectrumThread() const { return *FCrossSpectrumThread; }
+
+  /// The parameters (no data) of the spectrum, averaged-spectrum and cross-spectrum analyzer
+  /// lists, in this order, as a settings file keeps them.
+  void SaveAnalyzerListsToStream(TStream& Stream);
+  /// Reads what SaveAnalyzerListsToStream wrote; the lists stay bound to their inputs. A damaged
+  /// stream raises; the lists read before it keep what they read.
+  void LoadAnalyzerListsFromStream(TStream& Stream);
 
   /// Called with every progress phase of every batch file; the clean-up phase opens outputs in
   /// slots.
@@ -216,31 +234,67 @@ private:
   std::set<std::string> FClaimed;  // destinations given to files of this batch
 };
 
-/// The spectrogram computation of the selected slot.
+/// The spectrogram of one slot's selection: frames of the slot's frame length cut from the
+/// selection, each frame's spectrum appended to the slot's spectrogram in time order. The run
+/// goes on the worker of ComputeSpectrogramThread; its progress shows on the main form's panel.
+/// Item i of every list belongs to slot i.
 class TSpectrogramProcessing {
 public:
   TSpectrogramProcessing();
+  /// Stops a run first (its graph goes with the holder).
   ~TSpectrogramProcessing();
-  /// Binds the slot list and gives every slot a spectrum analyzer (the spectrogram's frames).
+
+  /// Binds the slot list and gives every list one item per slot.
   void SetSlotList(TSlotList* Slots);
   TSlotList* SlotList() const { return FSlotList; }
-  /// The panel the computation shows its progress on; nullptr: none.
+  /// The panel the runs show their progress on (the main form's); nullptr: none.
   void SetProgressPanel(TKalPositionPanel* Panel) { FProgressPanel = Panel; }
   TKalPositionPanel* ProgressPanel() const { return FProgressPanel; }
-  TSpectrumAnalyzerList* SpectrumAnalyzerList() const { return FSpectrumAnalyzerList.get(); }
-  /// Called when a spectrogram computation has finished.
+  /// Called on the main thread when a run has ended (completed, stopped or failed); Sender is
+  /// ComputeSpectrogramThread.
   void SetOnSpectrogramDone(std::function<void(TObject* Sender)> Value) { FOnSpectrogramDone = std::move(Value); }
   const std::function<void(TObject* Sender)>& OnSpectrogramDone() const { return FOnSpectrogramDone; }
-  /// Stops the running computation.
-  void Stop() { FWork.StopAll(); }
+
+  /// Starts the spectrogram of slot SlotIndex and returns at once; nothing while a run is active
+  /// or before a slot list is bound.
+  void Start(int SlotIndex);
+  /// Ends a run after its current frame (the frames computed so far stay) and stops the other
+  /// background work listed in Work.
+  void Stop();
+  /// True while a run is active.
+  bool Running() const { return !FComputeSpectrogramThread->Stopped(); }
+  /// Slot of the current or last run.
+  int SlotIndex() const { return FSlotIndex; }
+
+  TSignalReadList* SignalReadList() const { return FSignalReadList.get(); }
+  TSignalDemuxList* SignalDemuxList() const { return FSignalDemuxList.get(); }
+  /// Saved and loaded with the settings file.
+  TSpectrumAnalyzerList* SpectrumAnalyzerList() const { return FSpectrumAnalyzerList.get(); }
+  /// Read by the spectrogram charts after OnSpectrogramDone.
+  TSpectrogramList* SpectrogramList() const { return FSpectrogramList.get(); }
+  TKalProgressDialog& ComputeSpectrogramThread() const { return *FComputeSpectrogramThread; }
+  /// Further background work that Stop ends too.
   TWorkerSet& Work() { return FWork; }
 
 private:
-  std::function<void(TObject* Sender)> FOnSpectrogramDone;
-  TWorkerSet FWork;
-  TSlotList* FSlotList = nullptr;
+  class TFrameBatch;
+  void ComputeSpectrogramThreadCompute();
+  void ComputeSpectrogramThreadProgressUpdate(TKalProgressEvent Event);
+  void RunStart();
+  void RunEnd();
+
+  int FSlotIndex = 0;
   TKalPositionPanel* FProgressPanel = nullptr;
+  TSlotList* FSlotList = nullptr;
+  std::function<void(TObject* Sender)> FOnSpectrogramDone;
+  std::unique_ptr<TSignalReadList> FSignalReadList;
+  std::unique_ptr<TSignalDemuxList> FSignalDemuxList;
   std::unique_ptr<TSpectrumAnalyzerList> FSpectrumAnalyzerList;
+  std::unique_ptr<TSpectrogramList> FSpectrogramList;
+  std::unique_ptr<TKalProgressDialog> FComputeSpectrogramThread;
+  /// The frames of a run computed side by side on the kernel threads; none on one thread.
+  std::unique_ptr<TFrameBatch> FBatch;
+  TWorkerSet FWork;
 };
 
 }  // namespace kalvo

@@ -18,6 +18,7 @@
 #include "analyzer/dialogs/FileProcessOptions.h"
 #include "analyzer/dialogs/OpenSignalForm.h"
 #include "analyzer/dialogs/ProcessingSettingsForm.h"
+#include "analyzer/dialogs/SpectrogramOptionsForm.h"
 #include "analyzer/dialogs/ToolWindows.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/views/CrossChannelChartsForm.h"
@@ -96,6 +97,8 @@ TOscilanForm::TOscilanForm() {
   FProcessing->SetRepositoryPath(AppState->RepositoryPath());
   FProcessing->SetOnFileProcessed([this](TObject* s, TKalProgressEvent p) { FileProcessingFinished(s, p); });
   FSpectrogramProcessing = std::make_unique<TSpectrogramProcessing>();
+  FSpectrogramProcessing->SetSlotList(AppState->SlotList());
+  FSpectrogramProcessing->SetProgressPanel(FProgressPanel);
   FSpectrogramProcessing->SetOnSpectrogramDone([this](TObject* s) { SpectrogramFinished(s); });
   // 9-13: the chart forms.
   FDualChChartsForm = std::make_unique<TDualChChartsForm>();
@@ -115,6 +118,7 @@ TOscilanForm::TOscilanForm() {
   FOpenSignalForm = std::make_unique<TOpenSignalForm>();
   FAnalyzerSettingsForm = std::make_unique<TAnalyzerSettingsForm>(AppState->SlotList(), FOpenSignalForm.get());
   FProcessingSettingsForm = std::make_unique<TProcessingSettingsForm>(AppState);
+  FSpectrogramOptionsForm = std::make_unique<TSpectrogramOptionsForm>();
   FFileProcessOptionsForm = std::make_unique<TFileProcessOptionsForm>(AppState);
   FProcessing->SetFileProcessOptions(FFileProcessOptionsForm.get());
   FAboutForm = std::make_unique<TAboutForm>(KALVO_BUILD_VERSION);

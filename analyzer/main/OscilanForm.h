@@ -41,11 +41,16 @@ class TOrbitalAnalysisForm;
 class TProcessing;
 class TKalPositionPanel;
 class TRegistryIniFile;
+class TSignalBrowse;
+class TSignalColorBandTool;
+class TSignalHighLowSeries;
+class TVec;
 class TSignalGeneratorUnitForm;
 class TSimpleDigitalFilterForm;
 class TSlotItem;
 class TSlotSelectionItem;
 class TSpectrogramChartsForm;
+class TSpectrogramOptionsForm;
 class TSpectrogramProcessing;
 class TSplashForm;
 
@@ -160,13 +165,49 @@ public:
   /// "Clear work directory": deletes the overview files.
   void DeleteOverviewFilesActionExecute();
 
-  // ---- Navigation, until the navigation chart is connected ----
-  /// Builds the overviews of the slots the navigation chart shows.
-  void BuildNavigationOverviews();
-  /// Shows the whole files in the navigation chart.
-  void ResetNavigationZoom();
+  // ---- Analysis position ----
   /// Every linked slot's reader and slot go to Position; with Update, their views follow.
   void PositionLinkedReaders(int64_t Position, int Slot, bool Update);
+
+  // ---- Navigation overview chart (Navigation.cpp) ----
+  /// The slots the navigation chart shows, in row order: the selected rows (NavigationDisplay
+  /// 0), the checked rows (1) or every row (2).
+  std::vector<int> GetShownSlots() const;
+  /// Opens each slot's file in its overview browser, building the overview files first where
+  /// they are missing or older than the file (waiting, with events flowing, for each build).
+  void BuildOverviews(const std::vector<int>& Slots);
+  /// BuildOverviews of the shown slots, when a slot is selected.
+  void BuildOverviewsOfShownSlots();
+  /// Every idle browser of Slots shows its whole record; then DrawOverview.
+  void ShowWholeOverview(const std::vector<int>& Slots);
+  /// Every idle browser of Slots reads the span of the bottom axis' range; then DrawOverview.
+  void SetOverviewSpan(const std::vector<int>& Slots);
+  /// One strip per slot, the first slot on top: 1000 high each with "Peak scale", else as high
+  /// as the channel's range plus 20 %. Nothing is drawn while a browser of Slots builds.
+  void DrawOverview(const std::vector<int>& Slots);
+  /// Draws Data (channel values of Browser's span) into Series from T0: as (maximum, minimum)
+  /// pairs while Browser shows an overview file, else as a signal.
+  void DrawOverviewSeries(TSignalHighLowSeries& Series, const TSignalBrowse& Browser, const TVec& Data, double T0);
+  /// The overview browsers' progress: the progress panel while a build runs, the whole files
+  /// when it ends.
+  void OverviewProgress(TKalProgressEvent Phase);
+  /// 0 selected, 1 linked (checked), 2 all rows; a change builds the overviews of the shown slots
+  /// and draws them.
+  void SetNavigationDisplay(int Display);
+  int NavigationDisplay() const { return FNavigationDisplay; }
+  /// The progress panel over the last status panel.
+  void PlaceProgressPanel();
+  /// The first colour band tool of the navigation chart (nullptr when none).
+  TSignalColorBandTool* GetColorBandTool() const;
+  /// Undoes the navigation chart's zoom and shows the whole files of the shown slots (what the
+  /// chart's undo-zoom event does, also when the chart was not zoomed).
+  void UndoNavigationZoom();
+  void NavigationChartZoom();
+  void NavigationChartUndoZoom();
+  void NavigationChartScroll();
+  void NavigationPeakScaleExecute();
+  /// The view area changed size: browsers read spans as wide as the navigation chart.
+  void FormResize();
 
   // ---- Work ----
   /// Esc: stops the holders' background work.
@@ -196,6 +237,7 @@ public:
   TOpenSignalForm& OpenSignalForm() const { return *FOpenSignalForm; }
   TAnalyzerSettingsForm& AnalyzerSettingsForm() const { return *FAnalyzerSettingsForm; }
   TProcessingSettingsForm& ProcessingSettingsForm() const { return *FProcessingSettingsForm; }
+  TSpectrogramOptionsForm& SpectrogramOptionsForm() const { return *FSpectrogramOptionsForm; }
   /// The batch processing options wizard.
   TFileProcessOptionsForm& FileProcessOptionsForm() const { return *FFileProcessOptionsForm; }
   TAboutForm& AboutForm() const { return *FAboutForm; }
@@ -218,6 +260,8 @@ protected:
 
 private:
   void BuildLayout();
+  /// The navigation chart's look, its designed series and band tool, its events and actions.
+  void SetupNavigationChart();
   void BindActions();
   void FormClose();
   void SplashTimerTimer();
@@ -270,6 +314,7 @@ private:
   std::unique_ptr<TOpenSignalForm> FOpenSignalForm;
   std::unique_ptr<TAnalyzerSettingsForm> FAnalyzerSettingsForm;
   std::unique_ptr<TProcessingSettingsForm> FProcessingSettingsForm;
+  std::unique_ptr<TSpectrogramOptionsForm> FSpectrogramOptionsForm;
   std::unique_ptr<TFileProcessOptionsForm> FFileProcessOptionsForm;
   std::unique_ptr<TAboutForm> FAboutForm;
   TFileNavigationForm* FFileNavigationForm = nullptr;

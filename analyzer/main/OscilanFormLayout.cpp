@@ -106,12 +106,12 @@ void TOscilanForm::BuildLayout() {
   statusBar()->addWidget(FStatusPanels[0]);
   statusBar()->addWidget(FStatusPanels[1], 1);
   statusBar()->addPermanentWidget(FStatusPanels[2]);
-  // Progress of whole-file computations; shown only while one runs.
-  FProgressPanel = new TKalPositionPanel;
+  // Progress of whole-file computations and overview builds, placed over the last status panel
+  // (PlaceProgressPanel); shown only while one runs.
+  FProgressPanel = new TKalPositionPanel(statusBar());
   FProgressPanel->setObjectName("ProgressPanel");
-  FProgressPanel->setFixedWidth(220);
   FProgressPanel->setVisible(false);
-  statusBar()->addPermanentWidget(FProgressPanel);
+  SetupNavigationChart();
 
   // Client area of the design, centred on the screen.
   resize(930, 581);

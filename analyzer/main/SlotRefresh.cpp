@@ -105,8 +105,9 @@ void TOscilanForm::SlotSelectionActionExecute() {
       r && r->IsOpen())
     r->GetFormatDescription(format);
   SetStatusText(0, format);
-  if (GetSelectedSlotIndex() >= 0) BuildNavigationOverviews();
-  ResetNavigationZoom();
+  if (GetSelectedSlotIndex() >= 0) BuildOverviews(GetShownSlots());
+  // The whole files of the shown slots, as the chart's undo-zoom event shows them.
+  UndoNavigationZoom();
   switch (FViewMode) {
     case vmTimeSignal:
     case vmFrequencySpectrum:
@@ -134,6 +135,8 @@ void TOscilanForm::BindSlotsToProcessing() {
     slot->ApplyToReader(*FProcessing->Reader(i));
     static_cast<TSignalDemux*>(FProcessing->SignalDemuxList()->GetItems(i))->SetChannel(slot->Channel());
     if (slot->FileName().empty()) FProcessing->SignalBrowseList()->GetItems(i)->CloseFiles();
+    FProcessing->SignalBrowseList()->GetItems(i)->SetOnProgressUpdate(
+        [this](TObject*, TKalProgressEvent Phase) { OverviewProgress(Phase); });
     FProcessing->SpectrumAnalyzerList()->GetItems(i)->OnParameterUpdate = [this](TObject* s) {
       SpectrumParametersChanged(s);
     };
@@ -257,16 +260,7 @@ void TOscilanForm::CrossSpectrumParametersChanged(TObject*) {
   });
 }
 
-// ---- Navigation, until the navigation chart is connected ----
-
-void TOscilanForm::BuildNavigationOverviews() {
-  // The navigation chart builds and draws the overviews of the slots it shows; without it there
-  // is nothing to build for.
-}
-
-void TOscilanForm::ResetNavigationZoom() {
-  if (FNavigationChart->Zoomed()) FNavigationChart->UndoZoom();
-}
+// ---- Analysis position ----
 
 void TOscilanForm::PositionLinkedReaders(int64_t Position, int, bool Update) {
   if (!FLinkedSelection) return;

@@ -1,19 +1,162 @@
-// The signal generator view (view 16).
+// The signal generator view (view 16): up to 16 channels, each a formula generator with its own
+// spectrum analyzer, shown as time signals on one chart and as spectra on another. Up to two
+// checked channels play through the sound card, converted to the application's playback rate;
+// while they sound, both charts show what is being played. The panel is docked into the host;
+// the form is never a window.
+//
+// View state stream (little-endian): int32 channel count, double sampling frequency of generator
+// 0, int32 length of generator 0, then the generator list and the spectrum analyzer list, each
+// written as a template (parameters only).
 #pragma once
+
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "analyzer/chartforms/ChartForm.h"
 
+class QAction;
+class QComboBox;
+class QSplitter;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
 namespace kalvo {
+
+class TChart;
+class TChartEditor;
+class TObject;
+class TSignalBufferList;
+class TSignalChart;
+class TSignalGeneratorDialog;
+class TSignalGeneratorList;
+class TSignalList;
+class TSignalMux;
+class TSignalOut;
+class TSignalRateConverterList;
+class TSignalTimer;
+class TSpectrumAnalyzerDialog;
+class TSpectrumAnalyzerList;
+class TSpectrumChart;
+class TStream;
+class TKalFloatEdit;
 
 class TSignalGeneratorUnitForm : public TChartForm {
 public:
-  TSignalGeneratorUnitForm() : TChartForm("TSignalGeneratorUnitForm") {}
-  /// The view's own sound output runs.
-  virtual bool SoundActive() const { return false; }
-  /// Stops the view's sound output.
-  virtual void StopPlayback() {}
-  /// Opens the view's own spectrum analyzer dialog.
-  virtual void EditSpectrumAnalyzer() {}
+  /// Builds the panel with two channels, 44100 Hz and 4096 samples; every generator takes the
+  /// settings of the first; the analyzers use a rectangular window and keep the DC bin.
+  TSignalGeneratorUnitForm();
+  ~TSignalGeneratorUnitForm() override;
+
+  /// Docks the panel into Host, keeps SlotList, makes the rows on first use and regenerates.
+  void SetupView(TViewHost& Host, TSlotList* SlotList);
+  /// The chart forms' common entry: SetupView(Host, the bound slot list).
+  void SetupView(TViewMode Mode, TViewHost& Host) override;
+  QWidget* Panel() const override;
+  std::string Caption() const override { return ViewModeName(vmSignalGenerator); }
+
+  /// The view's sound output runs.
+  bool SoundActive() const;
+  /// Plays the first two checked channels (one: mono); none checked: a message and nothing else.
+  void StartPlayback();
+  /// Stops the output; the charts and analyzers read the generators again.
+  void StopPlayback();
+  /// Opens the view's own spectrum analyzer dialog on the current channel.
+  void EditSpectrumAnalyzer();
+
+  /// The view state (see the top of this file).
+  void SaveToStream(TStream& Stream);
+  /// Reads the view state back and shows it; a damaged stream raises.
+  void LoadFromStream(TStream& Stream);
+
+  /// Sizes generators, analyzers, chart items and rows to the channel count and applies the
+  /// frequency and length boxes to every generator.
+  void RebuildChannels();
+  /// Every generator restarts its lines; then every spectrum is computed.
+  void RegenerateAll();
+  /// SelectedRows := the indexes of the selected rows, in row order.
+  void CollectSelectedRows();
+  /// Output timer tick: the played channels' monitors take what the card plays and their
+  /// analyzers recompute.
+  void SignalTimerTimer();
+
+  int ChannelCount() const;
+  const std::vector<int>& SelectedRows() const { return FSelectedRows; }
+  const std::vector<int>& PlayedChannels() const { return FPlayedChannels; }
+
+  TSignalGeneratorList* SignalGenerators() const { return FSignalGenerators.get(); }
+  TSpectrumAnalyzerList* SpectrumAnalyzerList() const { return FSpectrumAnalyzerList.get(); }
+  TSignalRateConverterList* SignalRateConverterList() const { return FSignalRateConverterList.get(); }
+  TSignalBufferList* SignalBufferList() const { return FSignalBufferList.get(); }
+  TSignalList* MonitorList() const { return FMonitorList.get(); }
+  TSignalMux* SignalMux() const { return FSignalMux.get(); }
+  TSignalOut* SignalOut() const { return FSignalOut.get(); }
+  TSignalTimer* SignalTimer() const { return FSignalTimer.get(); }
+  TSignalGeneratorDialog* SignalGeneratorDialog() const { return FSignalGeneratorDialog.get(); }
+  TSpectrumAnalyzerDialog* SpectrumAnalyzerDialog() const { return FSpectrumAnalyzerDialog.get(); }
+
+  TSpectrumChart* SpectrumChart() const { return FSpectrumChart; }
+  TSignalChart* SignalChart() const { return FSignalChart; }
+  QTreeWidget* ChannelSelectionBox() const { return FChannelSelectionBox; }
+  TKalFloatEdit* ChannelCountEdit() const { return FChannelCountEdit; }
+  QComboBox* SamplingFrequencyBox() const { return FSamplingFrequencyBox; }
+  QComboBox* SampleCountBox() const { return FSampleCountBox; }
+  QSplitter* Splitter() const { return FSplitter; }
+  /// An action of the form by name; nil when none.
+  QAction* Action(const std::string& Name) const;
+
+private:
+  void BuildPanel();
+  QWidget* BuildSpectrumPart();
+  QWidget* BuildSignalPart();
+  QWidget* BuildChannelPanel();
+  QAction* NewAction(const std::string& Name, const std::string& Caption, const std::string& Hint, bool Checkable);
+  void AddChartCommands(QToolBar* Bar, TChart* Chart, const char* Suffix);
+  void WireComponents();
+
+  void SignalSpectrumPanelResize();
+  void SampleCountBoxChange();
+  void SamplingFrequencyBoxChange();
+  void ChannelCountEditChange();
+  void ChannelSelectionBoxChange(QTreeWidgetItem* Item);
+  void ChannelSelectionBoxSelectItem();
+  void SignalGeneratorDialogParameterUpdate();
+  void SpectrumAnalyzerDialogParameterUpdate();
+  void SignalRateConverterListBeforeUpdate(TObject* Sender);
+  /// Sets a box's text without running its change handler.
+  void SetBoxText(QComboBox* Box, const std::string& Text);
+
+  std::vector<int> FSelectedRows;
+  std::vector<int> FPlayedChannels;
+  bool FSettingText = false;
+
+  QPointer<QWidget> FPanel;
+  QSplitter* FSplitter = nullptr;
+  TSpectrumChart* FSpectrumChart = nullptr;
+  TSignalChart* FSignalChart = nullptr;
+  QTreeWidget* FChannelSelectionBox = nullptr;
+  TKalFloatEdit* FChannelCountEdit = nullptr;
+  QComboBox* FSamplingFrequencyBox = nullptr;
+  QComboBox* FSampleCountBox = nullptr;
+  QComboBox* FLogRangeSSBox = nullptr;
+  QComboBox* FPeakMarkModeSSBox = nullptr;
+  QComboBox* FValueMarkingModeSSBox = nullptr;
+  std::map<std::string, QAction*> FActions;
+  std::unique_ptr<TChartEditor> FChartEditor;
+
+  std::unique_ptr<TSignalGeneratorList> FSignalGenerators;
+  std::unique_ptr<TSpectrumAnalyzerList> FSpectrumAnalyzerList;
+  std::unique_ptr<TSignalList> FMonitorList;
+  std::unique_ptr<TSignalRateConverterList> FSignalRateConverterList;
+  std::unique_ptr<TSignalBufferList> FSignalBufferList;
+  std::unique_ptr<TSignalMux> FSignalMux;
+  std::unique_ptr<TSignalOut> FSignalOut;
+  std::unique_ptr<TSignalTimer> FSignalTimer;
+  std::unique_ptr<TSignalGeneratorDialog> FSignalGeneratorDialog;
+  std::unique_ptr<TSpectrumAnalyzerDialog> FSpectrumAnalyzerDialog;
 };
 
 }  // namespace kalvo

@@ -334,9 +334,16 @@ void TSpectrogram::Reset() {
 // The update
 
 TPipeState TSpectrogram::InternalUpdate() {
+  if (TSpectrum* in = Input())
+    AddSpectrum(*in);
+  else if (FLogarithmic)
+    throw EKalvoException("TSpectrogram.Logarithmic = True");
+  return pipeOK;
+}
+
+void TSpectrogram::AddSpectrum(TSpectrum& Spectrum) {
   if (FLogarithmic) throw EKalvoException("TSpectrogram.Logarithmic = True");
-  TSpectrum* in = Input();
-  if (!in) return pipeOK;
+  TSpectrum* in = &Spectrum;
   // The oldest spectrum is reused once the limit is reached. Stored spectra keep a phase only
   // when the input has one.
   const bool fresh = GetSpectrumCount() < FMaxSpectrumCount;
@@ -358,7 +365,6 @@ TPipeState TSpectrogram::InternalUpdate() {
   if (a) Descriptor()->Assign(a->Descriptor());
   RotateSpectra(-1);
   UpdateCoveredTime();
-  return pipeOK;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -82,6 +82,9 @@ class TSpectrogram : public TStaticSpectrumAnalyzer {
   /// Stores a copy of the input spectrum as the newest; raises "TSpectrogram.Logarithmic = True"
   /// in decibel mode.
   TPipeState InternalUpdate() override;
+  /// Stores a copy of Spectrum as the newest, as an update with it as the input does (spectra
+  /// computed apart from the graph, in time order); raises as the update does.
+  void AddSpectrum(TSpectrum& Spectrum);
   /// The inherited reset, then every stored spectrum deleted.
   void Reset() override;
 

@@ -217,7 +217,8 @@ TPipeState TAnalysis::Update() {
       NotifyConsumers();
     }
   } catch (const Exception& e) {
-    // Nested components build a chain of names, the outermost first.
+    // Nested components build a chain of names, the outermost first; an unnamed one adds nothing.
+    if (Name().empty()) throw;
     throw Exception(Name() + ": " + e.Message());
   }
   return FPipeState;

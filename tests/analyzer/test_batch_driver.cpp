@@ -271,6 +271,7 @@ TEST_F(BatchDriver, FilesThatFailReachTheEndReportAndTheOthersComplete) {
   for (const char* failed : {"b_damaged.wav: ", "c_unknown.xyz: ", "d_large.wav: "})
     EXPECT_NE(r.Text.find((Src.Path / failed).string()), std::string::npos) << failed << " in\n" << r.Text;
   EXPECT_EQ(Holder.RunErrors().Count(), 3) << r.Text;
+  EXPECT_EQ(r.Text.find(": : "), std::string::npos) << "each reason is told once, plainly:\n" << r.Text;
   EXPECT_FALSE(fs::exists(Out.Path / "d_large_CNV.dat")) << "no cut-off output is left behind";
   EXPECT_EQ(ReadAll(Out.Path / "a_good_CNV.dat").size(), 4000u);
   EXPECT_EQ(ReadAll(Out.Path / "e_good_CNV.dat").size(), 4410u);

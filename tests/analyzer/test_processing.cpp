@@ -1,10 +1,12 @@
 // The processing holder's whole-file spectra on their workers, on WAV files sox makes: the
 // averaged spectrum's frames, peak and smoothing; the cross spectrum's transfer function and
-// coherence of a scaled copy; the refusal of a mono file; cancelling; and that the analyzers
-// notify their consumers only on the main thread.
+// coherence of a scaled copy; the refusal of a mono file; cancelling; that the analyzers
+// notify their consumers only on the main thread; the analyzer lists' parameters as a settings
+// file keeps them; and the two editor dialogs on the holder's lists.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +21,10 @@
 #include "analyzer/holders/Processing.h"
 #include "platform/qt/MessageService.h"
 #include "tests/analyzer/AnalyzerFixture.h"
+#include "tests/visual/FormsFixture.h"
 #include "visual/edits/KalComCtrls.h"
+#include "visual/forms/EditorForms.h"
+#include "visual/forms/FrequencyForms.h"
 
 namespace kalvo {
 namespace {
@@ -215,6 +220,97 @@ TEST_F(ProcessingTest, OverviewBuildsInTheRepositoryAndWaitsForTheBuild) {
   for (const auto& e : std::filesystem::directory_iterator(Dir.Path))
     EXPECT_EQ(e.path().string().find(".peak"), std::string::npos) << e.path();
   EXPECT_EQ(b.GetChannelCount(), 2);
+}
+
+/// The parameters of every analyzer of the three lists a settings file keeps.
+std::string AnalyzerListBytes(TProcessing& H) {
+  TMemoryStream s;
+  H.SaveAnalyzerListsToStream(s);
+  return {reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size())};
+}
+
+TEST_F(ProcessingTest, AnalyzerListsRoundTripTheirParametersOnly) {
+  // Each list differs from its defaults in its own way, so a list read into another's place shows.
+  Holder.SpectrumAnalyzerList()->GetItems(1)->SetWindow(wtHamming);
+  Holder.AveragedSpectrumList()->GetItems(0)->SetZeroPadding(8);
+  Holder.AveragedSpectrumList()->GetItems(1)->SetWindow(wtBlackman);
+  Holder.CrossSpectrumList()->GetItems(1)->CrossAnalyzer()->Analysis()->SetCoherence(false);
+  const std::string saved = AnalyzerListBytes(Holder);
+
+  TSlotList twoSlots;
+  twoSlots.SetCount(2);
+  TProcessing fresh(0);
+  fresh.SetSlotList(&twoSlots);
+  TSpectrumAnalyzer& kept = *fresh.SpectrumAnalyzerList()->GetItems(1);
+  ASSERT_NE(AnalyzerListBytes(fresh), saved);
+  TMemoryStream in;
+  in.WriteBuffer(saved.data(), static_cast<int64_t>(saved.size()));
+  in.SetPosition(0);
+  fresh.LoadAnalyzerListsFromStream(in);
+  EXPECT_EQ(in.Position(), in.Size());
+  EXPECT_EQ(AnalyzerListBytes(fresh), saved);
+  EXPECT_EQ(kept.Window(), wtHamming);
+  EXPECT_EQ(fresh.AveragedSpectrumList()->GetItems(0)->ZeroPadding(), 8);
+  EXPECT_EQ(fresh.AveragedSpectrumList()->GetItems(1)->Window(), wtBlackman);
+  EXPECT_FALSE(fresh.CrossSpectrumList()->GetItems(1)->CrossAnalyzer()->Analysis()->Coherence());
+  EXPECT_TRUE(fresh.CrossSpectrumList()->GetItems(0)->CrossAnalyzer()->Analysis()->Coherence());
+  // Parameters only, and the analyzers still read their slot's demultiplexer.
+  EXPECT_EQ(saved.find("SpectrumBinaryData"), std::string::npos);
+  EXPECT_EQ(kept.Input(), fresh.SignalDemuxList()->GetItems(1));
+  EXPECT_EQ(fresh.CrossSpectrumList()->GetItems(1)->Input(), fresh.CrossDemux0List()->GetItems(1));
+}
+
+TEST_F(ProcessingTest, ADamagedAnalyzerListStreamKeepsTheListsReadBeforeIt) {
+  Holder.SpectrumAnalyzerList()->GetItems(0)->SetWindow(wtHamming);
+  Holder.AveragedSpectrumList()->GetItems(0)->SetWindow(wtBlackman);
+  const std::string saved = AnalyzerListBytes(Holder);
+  TMemoryStream first;
+  Holder.SpectrumAnalyzerList()->SaveTemplateToStream(first);
+  // Cut inside the second list.
+  TMemoryStream cut;
+  cut.WriteBuffer(saved.data(), first.Size() + 40);
+  cut.SetPosition(0);
+  TSlotList twoSlots;
+  twoSlots.SetCount(2);
+  TProcessing fresh(0);
+  fresh.SetSlotList(&twoSlots);
+  EXPECT_THROW(fresh.LoadAnalyzerListsFromStream(cut), Exception);
+  EXPECT_EQ(fresh.SpectrumAnalyzerList()->GetItems(0)->Window(), wtHamming);
+  EXPECT_EQ(fresh.AveragedSpectrumList()->GetCount(), 2);
+  EXPECT_EQ(fresh.AveragedSpectrumList()->GetItems(1)->Input(), fresh.AveragedDemuxList()->GetItems(1));
+}
+
+TEST_F(ProcessingTest, TheEditorDialogsEditTheSlotsEntryOfTheHoldersLists) {
+  RegisterEditorForms();
+  struct TCase {
+    TCustomSignalDialog* Dialog;
+    TAnalysisList* List;
+    const char* Shown;  // the visible pages
+  } cases[] = {{Holder.SpectrumAnalyzerDialog(), Holder.SpectrumAnalyzerList(), "Basic|Peaks|Bands|Measurement|Info|Report"},
+               {Holder.CrossSpectrumAnalyzerDialog(), Holder.CrossSpectrumList(), ""}};
+  for (const TCase& c : cases) {
+    EXPECT_EQ(c.Dialog->GetSourceList(), c.List);
+    c.Dialog->SetSourceListIndex(1);
+    std::vector<TObject*> senders;
+    c.Dialog->OnParameterUpdate = [&](TObject* Sender) { senders.push_back(Sender); };
+    c.Dialog->Show();
+    auto* form = dynamic_cast<TSpectrumFormBase*>(c.Dialog->Form());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->EditedComponent(), c.List->GetItems(1));
+    QStringList shown;
+    for (int i = 0; i < form->PageControl()->count(); ++i)
+      if (form->PageControl()->isTabVisible(i)) shown << form->PageControl()->tabText(i);
+    if (*c.Shown) EXPECT_EQ(shown.join("|").toStdString(), c.Shown);
+    else EXPECT_TRUE(shown.contains("Averaging"));
+    test::PickItem(form, "WindowBox", int(wtFlatTop));
+    EXPECT_EQ(static_cast<TSpectrumAnalyzer*>(c.List->GetItems(1))->Window(), wtFlatTop);
+    EXPECT_EQ(static_cast<TSpectrumAnalyzer*>(c.List->GetItems(0))->Window(), wtHanning);
+    form->close();
+    ASSERT_FALSE(senders.empty());
+    EXPECT_EQ(senders.back(), c.List->GetItems(1));
+    c.Dialog->OnParameterUpdate = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -31,9 +32,13 @@
 #include "analyzer/dialogs/FileProcessOptions.h"
 #include "analyzer/dialogs/OpenSignalForm.h"
 #include "analyzer/dialogs/ProcessingSettingsForm.h"
+#include "analyzer/dialogs/SpectrogramOptionsForm.h"
 #include "analyzer/dialogs/ToolWindows.h"
 #include "analyzer/views/OrbitalAnalysisForm.h"
+#include "analyzer/views/SignalGeneratorUnitForm.h"
 #include "analyzer/views/SimpleDigitalFilterForm.h"
+#include "signal/analysis/FrequencyAnalyzer.h"
+#include "signal/processing/Generator.h"
 #include "signalio/SignalRead.h"
 #include "tests/analyzer/AnalyzerFixture.h"
 #include "tests/analyzer/DialogAnswers.h"
@@ -137,6 +142,47 @@ TEST_F(Screens, SimpleFilterView) {
   v.Host.Area.hide();
 }
 
+TEST_F(Screens, SignalGeneratorView) {
+  KALVO_REQUIRE_DISPLAY();
+  test::TViewsSetup v;
+  TSignalGeneratorUnitForm f;
+  v.Host.Area.setWindowTitle("Signal generator");
+  // Channel 0 a 1 kHz tone, channel 1 a 2 kHz tone at half the amplitude, 44100 Hz, 4096 samples.
+  const double tones[][2] = {{1000, 1}, {2000, 0.5}};
+  for (int ch = 0; ch < 2; ++ch) {
+    TSignalGenerator* g = f.SignalGenerators()->GetItems(ch);
+    g->Sounds()->NewTemplate(ch ? "Tone 2 kHz" : "Tone 1 kHz");
+    TFuncSignalRecord line;
+    line.Active = 1;
+    line.Function = gfSine;
+    line.P = {tones[ch][0], 0, tones[ch][1]};
+    line.Continuous = 1;
+    g->Sounds()->GetTemplate()->AddLine(line);
+    g->SetLinesLoaded(false);
+  }
+  f.SetupView(v.Host, &v.Slots);
+  f.RebuildChannels();  // the "Signal" column shows the templates' names
+  auto* len = test::FindControl<QComboBox>(f.Panel(), "SampleCountBox");
+  len->lineEdit()->selectAll();
+  QTest::keyClicks(len->lineEdit(), "512");
+  const QImage img = test::GrabOnScreen(v.Host.Area, "signal_generator_view");
+  EXPECT_EQ(test::ClippedWidgets(v.Host.Area), std::vector<std::string>{});
+  for (QWidget* c : {static_cast<QWidget*>(f.SpectrumChart()), static_cast<QWidget*>(f.SignalChart())}) {
+    const QRect area = test::AreaOf(*c, img);
+    for (int ch = 0; ch < 2; ++ch) {
+      const TColor colour = f.SpectrumChart()->GetSpectrums()->GetItem(ch)->Series()->SeriesColor();
+      EXPECT_GT(test::PixelsNear(img, area, ToQColor(colour)), 100) << c->objectName().toStdString() << " channel " << ch;
+    }
+    EXPECT_GT(test::DarkPixels(img, area), 300) << "axes, labels, title and legend";
+    EXPECT_GT(c->height(), 120);
+  }
+  // The lower chart takes half the panel.
+  EXPECT_NEAR(f.SignalChart()->parentWidget()->height(), f.Panel()->height() / 2, 12);
+  EXPECT_GT(test::DarkPixels(img, test::AreaOf(*f.ChannelSelectionBox(), img)), 60) << "rows and their template names";
+  for (QToolBar* bar : f.Panel()->findChildren<QToolBar*>()) ExpectWholeToolBar(bar, bar->objectName().toStdString());
+  v.Host.Area.hide();
+}
+
 /// A dialog grabbed at its default size: nothing clipped, tab order in reading order, and each
 /// of the named texts drawn.
 void CheckDialog(QWidget& W, const std::string& Name, std::initializer_list<QWidget*> Texts) {
@@ -210,6 +256,36 @@ TEST_F(Screens, ProcessingSettingsDialog) {
     f.reject();
   });
   f.Execute();
+}
+
+TEST_F(Screens, SpectrogramOptionsDialog) {
+  KALVO_REQUIRE_DISPLAY();
+  TSlotItem slot;
+  slot.SetSamplingFrequency(48000);
+  slot.SetFrameLength(2048);
+  slot.SetOverlappingMethod(omCustomSamples);
+  slot.SetOverlappingSamples(512);
+  TSpectrumAnalyzer analyzer(nullptr);
+  analyzer.SetWindow(wtKaiser);
+  TSpectrogramOptionsForm f;
+  test::TModalAnswer answer([&](QDialog&) {
+    CheckDialog(f, "spectrogram_options",
+                {f.WindowBox(), f.SidelobeAttBox(), f.LengthBox(), f.OverlappingItem(omFromFrameCount),
+                 f.OverlappingItem(omNinetyFivePercent), f.CustomOverlappingSEdit(), f.OkButton()});
+    // The figures the free edit fills are shown whole in the two held edits, in grey: pixels
+    // of text inside their frames, left of the spin buttons.
+    const QImage img = test::GrabOnScreen(f, "spectrogram_options");
+    for (TKalFloatEdit* e : {f.FrameCountEdit(), f.CustomOverlappingEdit()}) {
+      EXPECT_FALSE(e->isEnabled());
+      const QRect text = test::AreaOf(*e, img).adjusted(3, 3, -TKalFloatEdit::ButtonWidth - 3, -3);
+      int drawn = 0;
+      for (int y = text.top(); y <= text.bottom(); ++y)
+        for (int x = text.left(); x <= text.right(); ++x) drawn += qGray(img.pixel(x, y)) < 200;
+      EXPECT_GT(drawn, 15) << e->objectName().toStdString();
+    }
+    f.reject();
+  });
+  f.Execute(&slot, &analyzer, 60);
 }
 
 TEST_F(Screens, SlotsToChartAndAboutDialogs) {

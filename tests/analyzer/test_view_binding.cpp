@@ -13,7 +13,9 @@
 #include "analyzer/holders/Processing.h"
 #include "analyzer/views/CrossChannelChartsForm.h"
 #include "analyzer/views/OrbitalAnalysisForm.h"
+#include "analyzer/views/SignalGeneratorUnitForm.h"
 #include "analyzer/views/SimpleDigitalFilterForm.h"
+#include "platform/audio/FakeAudio.h"
 #include "tests/analyzer/MainFormFixture.h"
 #include "visual/chart/AnalysisChart.h"
 
@@ -216,6 +218,24 @@ TEST_F(ViewBindingTest, TheGeneratorViewStopsFilePlaybackAndTheFilterViewTakesTh
   EXPECT_FALSE(Form->Actions()["StartAction"]->isChecked());
   Show(13);
   EXPECT_EQ(Form->SimpleDigitalFilterForm().Input(), Form->Processing().SignalDemuxList()->GetItems(0));
+}
+
+// The generator view's own output: Stop stops it, and leaving the view while it sounds does too.
+TEST_F(ViewBindingTest, LeavingTheGeneratorViewStopsItsSound) {
+  TFakeAudioBackend fake;
+  TAudioBackend* old = SetAudioBackend(&fake);
+  Show(16);
+  TSignalGeneratorUnitForm& g = Form->SignalGeneratorUnitForm();
+  for (const char* action : {"StopAction", "DisplaySignalAction"}) {
+    Show(16);
+    g.StartPlayback();
+    ASSERT_TRUE(g.SoundActive()) << action;
+    Form->Actions()[action]->trigger();
+    EXPECT_FALSE(g.SoundActive()) << action;
+    EXPECT_FALSE(Form->Actions()["StartAction"]->isChecked()) << action;
+  }
+  ProcessMessages();
+  SetAudioBackend(old);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ void TChart::DeclareProperties(TPropertyBuilder<TChart>& P) {
   P.Bool("LegendVisible", &TChart::LegendVisible, &TChart::SetLegendVisible, true);
   P.Bool("AntiAlias", &TChart::AntiAlias, &TChart::SetAntiAlias, false);
   P.Bool("AllowZoom", &TChart::AllowZoom, &TChart::SetAllowZoom, true);
+  P.Enum("ZoomDirection", &TChart::ZoomDirection, &TChart::SetZoomDirection, tzdBoth);
   P.Bool("AllowPanning", &TChart::AllowPanning, &TChart::SetAllowPanning, true);
   P.Object("LeftAxis", &TChart::GetLeftAxis);
   P.Object("BottomAxis", &TChart::GetBottomAxis);
@@ -146,6 +147,7 @@ void TChart::ZoomRect(const QRect& R) {
   if (r.width() < 1 || r.height() < 1) return;
   SaveZoomUndo();
   for (auto& axis : FAxes) {
+    if (FZoomDirection != tzdBoth && axis->Horizontal() != (FZoomDirection == tzdHorizontal)) continue;
     const double a = axis->Horizontal() ? axis->CalcPosPoint(r.left()) : axis->CalcPosPoint(r.top());
     const double b = axis->Horizontal() ? axis->CalcPosPoint(r.right()) : axis->CalcPosPoint(r.bottom());
     axis->SetMinMax(std::min(a, b), std::max(a, b));

@@ -41,6 +41,8 @@ namespace kalvo {
 
 /// Style of the frame around the control.
 KALVO_ENUM(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)
+/// The axes a zoom rectangle changes: the horizontal ones, the vertical ones or both.
+KALVO_ENUM(TZoomDirection, tzdHorizontal, tzdVertical, tzdBoth)
 
 /// Chart control. Series and tools are referenced, not owned: whoever owns them frees them, and
 /// a freed series or tool leaves the chart on its own.
@@ -142,10 +144,12 @@ class TChart : public QWidget, public TComponent {
   // ---- Zoom and pan ----
   bool AllowZoom() const { return FAllowZoom; }
   void SetAllowZoom(bool Value) { FAllowZoom = Value; }
+  TZoomDirection ZoomDirection() const { return FZoomDirection; }
+  void SetZoomDirection(TZoomDirection Value) { FZoomDirection = Value; }
   bool AllowPanning() const { return FAllowPanning; }
   void SetAllowPanning(bool Value) { FAllowPanning = Value; }
-  /// Every axis shows the values inside the pixel rectangle R (of the last layout); the axes'
-  /// state before the first zoom or pan is kept for UndoZoom.
+  /// Every axis of the zoom direction shows the values inside the pixel rectangle R (of the last
+  /// layout); the axes' state before the first zoom or pan is kept for UndoZoom.
   void ZoomRect(const QRect& R);
   /// Moves every axis range so that the content moves by Dx, Dy pixels.
   void PanBy(int Dx, int Dy);
@@ -222,6 +226,7 @@ private:
   // Inside paintEvent: what the before-layout hooks change is drawn by this paint, not another.
   bool FPainting = false;
   bool FAllowZoom = true;
+  TZoomDirection FZoomDirection = tzdBoth;
   bool FAllowPanning = true;
   std::unique_ptr<std::array<TAxisState, 4>> FZoomUndo;
   // Mouse drag in progress: 0 none, 1 zoom rectangle, 2 pan.

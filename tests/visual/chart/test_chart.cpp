@@ -306,6 +306,19 @@ TEST_F(Chart, MouseZoomPanAndUndo) {
   // A click is no zoom.
   QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(150, 150));
   EXPECT_FALSE(chart.Zoomed());
+  // Zooming in one direction leaves the other direction's axes as they were.
+  for (TZoomDirection d : {tzdHorizontal, tzdVertical}) {
+    chart.SetZoomDirection(d);
+    chart.Layout(chart.rect(), chart.fontMetrics());
+    QTest::mousePress(&chart, Qt::LeftButton, {}, a);
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, b);
+    ASSERT_TRUE(chart.Zoomed());
+    EXPECT_NEAR(h.Minimum(), d == tzdHorizontal ? 2 : h0, px) << d;
+    EXPECT_NEAR(v.Maximum(), d == tzdVertical ? 80 : v1, py) << d;
+    EXPECT_EQ(h.Automatic(), d == tzdVertical) << d;
+    EXPECT_EQ(v.Automatic(), d == tzdHorizontal) << d;
+    chart.UndoZoom();
+  }
 }
 
 // The number of <polyline> elements of more than two points drawn in Stroke (an SVG colour such

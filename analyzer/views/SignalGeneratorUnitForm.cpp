@@ -1,0 +1,728 @@
+#include "analyzer/views/SignalGeneratorUnitForm.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "analyzer/app/AppState.h"
+#include "analyzer/chartforms/ChartCommands.h"
+#include "analyzer/chartforms/ChartHelpers.h"
+#include "numeric/scalar/KalMathText.h"
+#include "platform/qt/EventSemantics.h"
+#include "platform/qt/HandleException.h"
+#include "platform/qt/MessageService.h"
+#include "signal/analysis/FrequencyAnalyzer.h"
+#include "signal/processing/Buffers.h"
+#include "signal/processing/Demux.h"
+#include "signal/processing/Generator.h"
+#include "signal/processing/RateConverter.h"
+#include "signalio/sound/AudioSignal.h"
+#include "visual/chart/editor/ChartEditor.h"
+#include "visual/chart/series/FastLineSeries.h"
+#include "visual/dialogs/SignalDialogs.h"
+#include "visual/edits/KalComCtrls.h"
+
+namespace kalvo {
+
+namespace {
+
+constexpr int kMaxChannels = 16;
+
+// Channel colours: distinct on a white chart, darker ones first.
+constexpr TColor kChannelColors[kMaxChannels] = {
+    0xB04000, 0x0000C0, 0x008000, 0x0080FF, 0x800080, 0x808000, 0x4080C0, 0x000080,
+    0xFF8080, 0x00A0A0, 0xC000C0, 0x404040, 0x80C000, 0x8080FF, 0x006060, 0xA0A000};
+
+QComboBox* MakeBox(const char* Name, const QStringList& Items, const char* Hint, bool Editable) {
+  auto* b = new QComboBox;
+  b->setObjectName(Name);
+  b->addItems(Items);
+  b->setToolTip(Hint);
+  b->setEditable(Editable);
+  b->setMaxVisibleItems(12);
+  b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  b->setFocusPolicy(Editable ? Qt::StrongFocus : Qt::ClickFocus);
+  return b;
+}
+
+// Keeps the lower chart at half the panel's height whenever the panel is resized.
+class TResizeWatch : public QObject {
+public:
+  TResizeWatch(QObject* Parent, std::function<void()> Handler) : QObject(Parent), FHandler(std::move(Handler)) {}
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::Resize) FHandler();
+    return QObject::eventFilter(Watched, Event);
+  }
+
+private:
+  std::function<void()> FHandler;
+};
+
+/// The box text as an integer; false when it is none.
+bool TextToInt(const QString& Text, int& Value) {
+  bool ok = false;
+  const int v = Text.trimmed().toInt(&ok);
+  if (ok) Value = v;
+  return ok;
+}
+
+/// The box text as a number; false when it is none.
+bool TextToNumber(const QString& Text, TSample& Value) {
+  try {
+    Value = TextToSample(Text.trimmed().toStdString());
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+TSignalGeneratorUnitForm::TSignalGeneratorUnitForm()
+    : TChartForm("TSignalGeneratorUnitForm"),
+      FSignalGenerators(std::make_unique<TSignalGeneratorList>(nullptr)),
+      FSpectrumAnalyzerList(std::make_unique<TSpectrumAnalyzerList>(nullptr)),
+      FMonitorList(std::make_unique<TSignalList>(nullptr)),
+      FSignalRateConverterList(std::make_unique<TSignalRateConverterList>(nullptr)),
+      FSignalBufferList(std::make_unique<TSignalBufferList>(nullptr)),
+      FSignalMux(std::make_unique<TSignalMux>(nullptr)),
+      FSignalOut(std::make_unique<TSignalOut>(nullptr)),
+      FSignalTimer(std::make_unique<TSignalTimer>(nullptr)),
+      FSignalGeneratorDialog(std::make_unique<TSignalGeneratorDialog>(nullptr)),
+      FSpectrumAnalyzerDialog(std::make_unique<TSpectrumAnalyzerDialog>(nullptr)) {
+  WireComponents();
+  BuildPanel();
+  // FormCreate
+  ShowLogSpan(FSpectrumChart, FLogRangeSSBox);
+  ShowPeakMarkMode(FSpectrumChart, FPeakMarkModeSSBox);
+  ShowSignalMarkMode(FSignalChart, FValueMarkingModeSSBox);
+  SetBoxText(FSamplingFrequencyBox, "44100");
+  SetBoxText(FSampleCountBox, "4096");
+  FSignalGenerators->PropagateSettings(0);
+  for (int i = 0; i < FSpectrumAnalyzerList->GetCount(); ++i) {
+    FSpectrumAnalyzerList->GetItems(i)->SetDCDump(false);
+    FSpectrumAnalyzerList->GetItems(i)->SetWindow(wtRectangular);
+  }
+}
+
+TSignalGeneratorUnitForm::~TSignalGeneratorUnitForm() {
+  FSignalTimer->SetEnabled(false);
+  if (FSignalOut->Active()) FSignalOut->Stop();
+  FChartEditor.reset();
+  // The charts' items unlink from the lists before those go; consumers go before their sources.
+  delete FPanel.data();
+  FSignalGeneratorDialog.reset();
+  FSpectrumAnalyzerDialog.reset();
+  FSignalOut.reset();
+  FSignalMux.reset();
+  FSignalBufferList.reset();
+  FSignalRateConverterList.reset();
+  FSpectrumAnalyzerList.reset();
+  FMonitorList.reset();
+}
+
+void TSignalGeneratorUnitForm::WireComponents() {
+  FSignalGenerators->SetName("SignalGenerators");
+  FSignalGenerators->SetCount(2);
+  FSignalGenerators->SetPropagateTemplate(true);
+  FSignalGenerators->OnParameterUpdate = [this](TObject*) { RunGuarded([&] { RebuildChannels(); }); };
+  FSpectrumAnalyzerList->SetName("SpectrumAnalyzerList");
+  FSpectrumAnalyzerList->SetInputs(FSignalGenerators.get());
+  FSpectrumAnalyzerList->SetCount(2);
+  FSpectrumAnalyzerList->SetPropagateTemplate(false);
+  FSpectrumAnalyzerList->ConnectInputs();
+  FSignalGeneratorDialog->SetShowLive(true);
+  FSignalGeneratorDialog->SetStayOnTop(true);
+  FSignalGeneratorDialog->SetSourceList(FSignalGenerators.get());
+  FSignalGeneratorDialog->SetSourceListIndex(0);
+  FSignalGeneratorDialog->OnParameterUpdate = [this](TObject*) {
+    RunGuarded([&] { SignalGeneratorDialogParameterUpdate(); });
+  };
+  FSpectrumAnalyzerDialog->SetShowLive(true);
+  FSpectrumAnalyzerDialog->SetSourceList(FSpectrumAnalyzerList.get());
+  FSpectrumAnalyzerDialog->SetSourceListIndex(0);
+  FSpectrumAnalyzerDialog->OnParameterUpdate = [this](TObject*) {
+    RunGuarded([&] { SpectrumAnalyzerDialogParameterUpdate(); });
+  };
+  // The sound chain: converters -> buffers -> multiplexer -> output.
+  FSignalRateConverterList->SetName("SignalRateConverterList");
+  FSignalRateConverterList->SetInputs(FSignalGenerators.get());
+  FSignalRateConverterList->SetCount(0);
+  FSignalRateConverterList->OnBeforeUpdate = [this](TObject* Sender) { SignalRateConverterListBeforeUpdate(Sender); };
+  FSignalBufferList->SetName("SignalBufferList");
+  FSignalBufferList->SetInputs(FSignalRateConverterList.get());
+  FSignalBufferList->SetCount(0);
+  FSignalMux->SetName("SignalMux");
+  FSignalMux->SetInputList(FSignalBufferList.get());
+  FSignalOut->SetName("SignalOut");
+  FSignalOut->SetSamplingFrequency(22050);
+  FSignalOut->SetNumBuffers(2);
+  FSignalOut->SetScaleFactor(1);
+  FSignalOut->SetInput(FSignalMux.get());
+  FMonitorList->SetName("MonitorList");
+  FMonitorList->SetCount(0);
+  FSignalTimer->SetInterval(10);
+  FSignalTimer->SetFrequency(100);
+  FSignalTimer->SetOnTimer([this](TObject*) { RunGuarded([&] { SignalTimerTimer(); }); });
+}
+
+QWidget* TSignalGeneratorUnitForm::Panel() const { return FPanel; }
+
+QAction* TSignalGeneratorUnitForm::NewAction(const std::string& Name, const std::string& Caption,
+                                             const std::string& Hint, bool Checkable) {
+  auto* a = new QAction(QString::fromStdString(Caption), FPanel);
+  a->setObjectName(QString::fromStdString(Name));
+  a->setToolTip(QString::fromStdString(Hint.empty() ? Caption : Caption + ": " + Hint));
+  a->setStatusTip(QString::fromStdString(Hint));
+  a->setCheckable(Checkable);
+  FActions[Name] = a;
+  return a;
+}
+
+QAction* TSignalGeneratorUnitForm::Action(const std::string& Name) const {
+  auto it = FActions.find(Name);
+  return it == FActions.end() ? nullptr : it->second;
+}
+
+void TSignalGeneratorUnitForm::BuildPanel() {
+  auto* frame = new QFrame;
+  FPanel = frame;
+  frame->setObjectName("SignalSpectrumPanel");
+  frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  frame->setLineWidth(3);
+  FChartEditor = std::make_unique<TChartEditor>(nullptr);
+  FChartEditor->SetTitle("Editing chart...");
+  auto* layout = new QHBoxLayout(frame);
+  layout->setContentsMargins(3, 3, 3, 3);
+  layout->setSpacing(2);
+  FSplitter = new QSplitter(Qt::Vertical, frame);
+  FSplitter->setObjectName("Splitter");
+  FSplitter->setChildrenCollapsible(false);
+  FSplitter->addWidget(BuildSpectrumPart());
+  FSplitter->addWidget(BuildSignalPart());
+  layout->addWidget(FSplitter, 1);
+  layout->addWidget(BuildChannelPanel());
+  frame->installEventFilter(new TResizeWatch(frame, [this] { SignalSpectrumPanelResize(); }));
+}
+
+void TSignalGeneratorUnitForm::AddChartCommands(QToolBar* Bar, TChart* Chart, const char* Suffix) {
+  const std::string s = Suffix;
+  QAction* copy = NewAction("ChartActionCopy" + s, "Copy", "Copy chart to clipboard", false);
+  copy->setIcon(GlyphIcon(gCopy));
+  QAction* save = NewAction("ChartActionSave" + s, "Save", "Save chart as image", false);
+  save->setIcon(GlyphIcon(gSave));
+  QAction* print = NewAction("ChartActionPrint" + s, "Print", "Print chart", false);
+  print->setIcon(GlyphIcon(gPrint));
+  QAction* edit = NewAction("ChartActionEdit" + s, "Edit", "Edit chart", false);
+  edit->setIcon(GlyphIcon(gEdit));
+  for (QAction* a : {copy, save, print, edit}) Bar->addAction(a);
+  QObject::connect(copy, &QAction::triggered, FPanel, [Chart] { CopyChartCommand(Chart); });
+  QObject::connect(save, &QAction::triggered, FPanel, [Chart] { RunGuarded([&] { SaveChartCommand(Chart); }); });
+  QObject::connect(print, &QAction::triggered, FPanel, [this, Chart] { PrintChartCommand(Chart, FPanel); });
+  QObject::connect(edit, &QAction::triggered, FPanel, [this, Chart] {
+    FChartEditor->SetChart(Chart);
+    FChartEditor->Execute();
+  });
+}
+
+QWidget* TSignalGeneratorUnitForm::BuildSpectrumPart() {
+  auto* top = new QWidget;
+  top->setObjectName("SignalSpectrumPanelTop");
+  auto* l = new QVBoxLayout(top);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+  auto* bar = new QToolBar(top);
+  bar->setObjectName("SpectrumToolBar");
+  bar->setIconSize(QSize(18, 18));
+  l->addWidget(bar);
+
+  FSpectrumChart = new TSpectrumChart(nullptr);
+  FSpectrumChart->SetName("SpectrumChart");
+  FSpectrumChart->setObjectName("SpectrumChart");
+  FSpectrumChart->setParent(top);
+  FSpectrumChart->setMinimumHeight(120);
+  FSpectrumChart->SetTitle("Frequency spectrum");
+  FSpectrumChart->SetLegendVisible(true);
+  FSpectrumChart->BottomAxis().SetTitle("Frequency [Hz]");
+  FSpectrumChart->LeftAxis().SetAutomatic(false);
+  DesignChartTools(FSpectrumChart, true, 20, 5, true);
+  AttachMarkSeries(FSpectrumChart);
+  l->addWidget(FSpectrumChart, 1);
+
+  TChart* chart = FSpectrumChart;
+  AddChartCommands(bar, chart, "");
+  QAction* reset = NewAction("PeakScaleResetAction", "Reset peak scale", "Reset left axis, if auto peak scaled.", false);
+  reset->setIcon(GlyphIcon(gReset));
+  bar->addAction(reset);
+  bar->addSeparator();
+  QAction* log = NewAction("LogarithmicYAxisAction", "Log", "Show amplitude in [dB]", true);
+  log->setIcon(LetterIcon("dB"));
+  bar->addAction(log);
+  FLogRangeSSBox = MakeBox("LogRangeSSBox", {"30", "45", "60", "90", "120", "150", "200", "350"},
+                           "Range of the logarithmic Y axis", false);
+  bar->addWidget(FLogRangeSSBox);
+  QAction* mark = NewAction("ActiveSpectrumMarkingAction", "Mark values", "Enables value marking cursor", true);
+  mark->setIcon(GlyphIcon(gCross));
+  bar->addAction(mark);
+  FLogRangeSSBox->setEnabled(false);
+  FPeakMarkModeSSBox = MakeBox("PeakMarkModeSSBox", {"Single peak", "Harmonics", "Sidebands", "Modes", "Free style"},
+                               "Peak marking mode", false);
+  bar->addWidget(FPeakMarkModeSSBox);
+  bar->addSeparator();
+  QAction* editor = NewAction("SignalGeneratorEditorAction", "Signal generator editor", "", false);
+  editor->setIcon(LetterIcon("Gen"));
+  bar->addAction(editor);
+
+  QObject::connect(reset, &QAction::triggered, FPanel, [chart] { RunGuarded([&] { ResetPeakScaleCommand(chart); }); });
+  QObject::connect(log, &QAction::toggled, FPanel, [this](bool On) {
+    RunGuarded([&] {
+      for (int i = 0; i < FSpectrumAnalyzerList->GetCount(); ++i) {
+        TSpectrumAnalyzer* a = FSpectrumAnalyzerList->GetItems(i);
+        a->SetLogarithmic(On);
+        a->Recalculate();
+      }
+      TellAxisScaleTools(FSpectrumChart, true);
+      FSpectrumChart->Invalidate();
+      FLogRangeSSBox->setEnabled(On);
+    });
+  });
+  QObject::connect(mark, &QAction::toggled, FPanel, [this](bool On) {
+    if (TSpectrumMarkTool* t = FindSpectrumMarkTool(FSpectrumChart)) t->SetCursorActive(On);
+  });
+  QObject::connect(editor, &QAction::triggered, FPanel, [this] { FSignalGeneratorDialog->Show(); });
+  BindChange(FLogRangeSSBox, [this, reset] {
+    RunGuarded([&] {
+      SetLogSpan(FSpectrumChart, FLogRangeSSBox->currentIndex());
+      reset->trigger();
+    });
+  });
+  BindChange(FPeakMarkModeSSBox, [this] { SetPeakMarkMode(FSpectrumChart, FPeakMarkModeSSBox->currentIndex()); });
+  return top;
+}
+
+QWidget* TSignalGeneratorUnitForm::BuildSignalPart() {
+  auto* bottom = new QWidget;
+  bottom->setObjectName("SignalSpectrumPanelBottom");
+  auto* l = new QVBoxLayout(bottom);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+  auto* bar = new QToolBar(bottom);
+  bar->setObjectName("SignalToolBar");
+  bar->setIconSize(QSize(18, 18));
+  l->addWidget(bar);
+
+  FSignalChart = new TSignalChart(nullptr);
+  FSignalChart->SetName("SignalChart");
+  FSignalChart->setObjectName("SignalChart");
+  FSignalChart->setParent(bottom);
+  FSignalChart->setMinimumHeight(120);
+  FSignalChart->SetTitle("Time signal");
+  FSignalChart->SetLegendVisible(true);
+  FSignalChart->SetComplexSignalPart(cspReal);
+  FSignalChart->BottomAxis().SetTitle("Time [s]");
+  FSignalChart->BottomAxis().SetValueFormat("#,##0.###s");
+  FSignalChart->LeftAxis().SetAutomatic(false);
+  DesignChartTools(FSignalChart, false, 5, 5, true);
+  AttachMarkSeries(FSignalChart);
+  l->addWidget(FSignalChart, 1);
+
+  TChart* chart = FSignalChart;
+  AddChartCommands(bar, chart, "SS");
+  QAction* reset =
+      NewAction("PeakScaleResetSSBottomAction", "Reset peak scale", "Reset left axis, if auto peak scaled.", false);
+  reset->setIcon(GlyphIcon(gReset));
+  bar->addAction(reset);
+  bar->addSeparator();
+  QAction* mark = NewAction("ActiveSignalMarkingSSAction", "Mark values", "Enables value marking cursor.", true);
+  mark->setIcon(GlyphIcon(gCross));
+  bar->addAction(mark);
+  FValueMarkingModeSSBox = MakeBox("ValueMarkingModeSSBox", {"Maximum", "Minimum", "Zero crossing", "Free style"},
+                                   "Value marking mode", false);
+  bar->addWidget(FValueMarkingModeSSBox);
+
+  QObject::connect(reset, &QAction::triggered, FPanel, [chart] { RunGuarded([&] { ResetPeakScaleCommand(chart); }); });
+  QObject::connect(mark, &QAction::toggled, FPanel, [this](bool On) {
+    if (TSignalMarkTool* t = FindSignalMarkTool(FSignalChart)) t->SetCursorActive(On);
+  });
+  BindChange(FValueMarkingModeSSBox,
+             [this] { SetSignalMarkMode(FSignalChart, FValueMarkingModeSSBox->currentIndex()); });
+  return bottom;
+}
+
+QWidget* TSignalGeneratorUnitForm::BuildChannelPanel() {
+  auto* panel = new QWidget;
+  panel->setObjectName("ChannelPanel");
+  panel->setFixedWidth(190);
+  auto* l = new QVBoxLayout(panel);
+  l->setContentsMargins(2, 0, 0, 0);
+  FChannelSelectionBox = new QTreeWidget(panel);
+  FChannelSelectionBox->setObjectName("ChannelSelectionBox");
+  FChannelSelectionBox->setColumnCount(2);
+  FChannelSelectionBox->setHeaderLabels({"Ch #", "Signal"});
+  FChannelSelectionBox->setRootIsDecorated(false);
+  FChannelSelectionBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  FChannelSelectionBox->setSelectionBehavior(QAbstractItemView::SelectRows);
+  FChannelSelectionBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FChannelSelectionBox->header()->resizeSection(0, 60);
+  FChannelSelectionBox->header()->resizeSection(1, 100);
+  FChannelSelectionBox->setToolTip("Checked channels are shown; the first two checked ones are played");
+  l->addWidget(FChannelSelectionBox, 1);
+
+  auto* grid = new QGridLayout;
+  grid->setContentsMargins(0, 2, 0, 2);
+  FChannelCountEdit = new TKalFloatEdit;
+  FChannelCountEdit->SetName("ChannelCountEdit");
+  FChannelCountEdit->SetReFormat("0");
+  FChannelCountEdit->SetIntegerIncrement(true);
+  FChannelCountEdit->SetMinValue("1");
+  FChannelCountEdit->SetMaxValue("16");
+  FChannelCountEdit->SetIntPosition(2);
+  FChannelCountEdit->SetStoreInRegistry(false);
+  FChannelCountEdit->setToolTip("Total number of different channels");
+  FSamplingFrequencyBox = MakeBox("SamplingFrequencyBox",
+                                  {"64", "128", "256", "512", "1024", "2048", "4096", "8192", "11025", "16384",
+                                   "44100", "88200", "96000"},
+                                  "Sampling frequency of generated signal", true);
+  QStringList counts;
+  for (int n = 32; n <= 32768; n *= 2) counts << QString::number(n);
+  FSampleCountBox = MakeBox("SampleCountBox", counts, "Samples analyzed and displayed on charts", true);
+  const char* captions[] = {"Channels:", "FS:", "Samples:"};
+  QWidget* edits[] = {FChannelCountEdit, FSamplingFrequencyBox, FSampleCountBox};
+  for (int r = 0; r < 3; ++r) {
+    auto* label = new QLabel(captions[r]);
+    label->setBuddy(edits[r]);
+    grid->addWidget(label, r, 0);
+    grid->addWidget(edits[r], r, 1);
+  }
+  l->addLayout(grid);
+
+  QObject::connect(FChannelSelectionBox, &QTreeWidget::itemChanged, panel,
+                   [this](QTreeWidgetItem* Item, int) { ChannelSelectionBoxChange(Item); });
+  QObject::connect(FChannelSelectionBox, &QTreeWidget::itemSelectionChanged, panel,
+                   [this] { RunGuarded([&] { ChannelSelectionBoxSelectItem(); }); });
+  QObject::connect(FChannelSelectionBox, &QTreeWidget::currentItemChanged, panel,
+                   [this] { RunGuarded([&] { ChannelSelectionBoxSelectItem(); }); });
+  QObject::connect(FChannelSelectionBox, &QTreeWidget::itemDoubleClicked, panel,
+                   [this] { FSignalGeneratorDialog->Show(); });
+  BindChange(FChannelCountEdit, [this] { RunGuarded([&] { ChannelCountEditChange(); }); });
+  BindChange(FSamplingFrequencyBox->lineEdit(), [this] {
+    if (!FSettingText) RunGuarded([&] { SamplingFrequencyBoxChange(); });
+  });
+  BindChange(FSampleCountBox->lineEdit(), [this] {
+    if (!FSettingText) RunGuarded([&] { SampleCountBoxChange(); });
+  });
+  return panel;
+}
+
+void TSignalGeneratorUnitForm::SetBoxText(QComboBox* Box, const std::string& Text) {
+  FSettingText = true;
+  Box->setEditText(QString::fromStdString(Text));
+  FSettingText = false;
+}
+
+int TSignalGeneratorUnitForm::ChannelCount() const {
+  return std::clamp(FChannelCountEdit->IntPosition(), 1, kMaxChannels);
+}
+
+void TSignalGeneratorUnitForm::SetupView(TViewHost& Host, TSlotList* SlotList) {
+  SetSlotList(SlotList);
+  SetViewMode(vmSignalGenerator);
+  Host.DockViewPanel(FPanel);
+  if (FChannelSelectionBox->topLevelItemCount() == 0) RebuildChannels();
+  RegenerateAll();
+}
+
+void TSignalGeneratorUnitForm::SetupView(TViewMode, TViewHost& Host) { SetupView(Host, SlotList()); }
+
+void TSignalGeneratorUnitForm::RegenerateAll() {
+  for (int i = 0; i < FSignalGenerators->GetCount(); ++i) FSignalGenerators->GetItems(i)->ResyncAll();
+  FSpectrumAnalyzerList->Pull();
+}
+
+void TSignalGeneratorUnitForm::RebuildChannels() {
+  const int n = ChannelCount();
+  const int c = FSignalGenerators->GetCount();
+  TSpectrumTeeCollection* spectra = FSpectrumChart->GetSpectrums();
+  TSignalTeeCollection* signalItems = FSignalChart->GetSignals();
+  const QSignalBlocker block(FChannelSelectionBox);
+  for (int i = c - 1; i >= n; --i) {
+    for (TDSPTeeItem* item : {static_cast<TDSPTeeItem*>(i < spectra->Count() ? spectra->GetItem(i) : nullptr),
+                              static_cast<TDSPTeeItem*>(i < signalItems->Count() ? signalItems->GetItem(i) : nullptr)}) {
+      if (!item || !item->Series()) continue;
+      TChartSeries* s = item->Series();
+      item->SetSeries(nullptr);
+      delete s;
+    }
+    if (i < FChannelSelectionBox->topLevelItemCount()) delete FChannelSelectionBox->takeTopLevelItem(i);
+  }
+  FSignalGenerators->SetCount(n);
+  FSpectrumAnalyzerList->SetCount(n);
+  FSpectrumAnalyzerList->ConnectChain();
+  spectra->SetCount(n);
+  signalItems->SetCount(n);
+  int length = 0;
+  const bool haveLength = TextToInt(FSampleCountBox->currentText(), length);
+  TSample fs = 0;
+  const bool haveFs = TextToNumber(FSamplingFrequencyBox->currentText(), fs);
+  for (int i = 0; i < n; ++i) {
+    TSignalGenerator* g = FSignalGenerators->GetItems(i);
+    TSpectrumAnalyzer* a = FSpectrumAnalyzerList->GetItems(i);
+    if (haveLength) g->SetLength(length);
+    if (haveFs) g->SetSamplingFrequency(fs);
+    QTreeWidgetItem* row = FChannelSelectionBox->topLevelItem(i);
+    if (!row) {
+      row = new QTreeWidgetItem(FChannelSelectionBox);
+      row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+      row->setCheckState(0, Qt::Checked);
+      // A new channel starts from silence until the next regeneration.
+      g->Data()->SetZero();
+      a->Amplt()->SetZero();
+      a->Phase()->SetZero();
+    }
+    const QString caption = QString::number(i);
+    row->setText(0, caption);
+    row->setText(1, QString::fromStdString(g->Sounds()->TemplateName()));
+    TSpectrumTeeItem* spectrum = spectra->GetItem(i);
+    if (!spectrum->Series()) {
+      spectrum->SetInputs(FSpectrumAnalyzerList.get());
+      spectrum->SetInputsItemIndex(i);
+      auto* s = new TKalFastLineSeries(FSpectrumChart);
+      s->SetName("SpectrumChannel" + caption.toStdString());
+      s->SetParentChart(FSpectrumChart);
+      s->SetSeriesColor(kChannelColors[i % kMaxChannels]);
+      spectrum->SetCaption("Channel " + caption.toStdString());
+      s->SetTitle(spectrum->Caption());
+      s->SetActive(row->checkState(0) == Qt::Checked);
+      spectrum->SetSeries(s);
+    }
+    TSignalTeeItem* signal = signalItems->GetItem(i);
+    if (!signal->Series()) {
+      signal->SetInputs(FSignalGenerators.get());
+      signal->SetInputsItemIndex(i);
+      auto* s = new TKalFastLineSeries(FSignalChart);
+      s->SetName("SignalChannel" + caption.toStdString());
+      s->SetParentChart(FSignalChart);
+      signal->SetCaption("Channel " + caption.toStdString());
+      s->SetTitle(signal->Caption());
+      s->SetActive(row->checkState(0) == Qt::Checked);
+      signal->SetSeries(s);
+    }
+    signal->Series()->SetSeriesColor(spectrum->Series()->SeriesColor());
+  }
+}
+
+void TSignalGeneratorUnitForm::SignalSpectrumPanelResize() {
+  const int h = FPanel->height();
+  FSplitter->setSizes({h - h / 2, h / 2});
+}
+
+void TSignalGeneratorUnitForm::SampleCountBoxChange() {
+  int length = 0;
+  if (TextToInt(FSampleCountBox->currentText(), length))
+    for (int i = 0; i < FSignalGenerators->GetCount(); ++i) FSignalGenerators->GetItems(i)->SetLength(length);
+  RegenerateAll();
+}
+
+void TSignalGeneratorUnitForm::SamplingFrequencyBoxChange() {
+  TSample fs = 0;
+  if (TextToNumber(FSamplingFrequencyBox->currentText(), fs) && fs > 0) {
+    for (int i = 0; i < FSignalGenerators->GetCount(); ++i) {
+      TSignalGenerator* g = FSignalGenerators->GetItems(i);
+      g->SetSamplingFrequency(fs);
+      if (i < FSignalRateConverterList->GetCount())
+        FSignalRateConverterList->GetItems(i)->SetFactor(
+            static_cast<float>(AppState->PlaybackFrequency() / g->SamplingFrequency()));
+    }
+  }
+  RegenerateAll();
+}
+
+void TSignalGeneratorUnitForm::ChannelCountEditChange() {
+  RebuildChannels();
+  FSpectrumAnalyzerList->NotifyConsumers();
+  FSignalGenerators->NotifyConsumers();
+}
+
+void TSignalGeneratorUnitForm::ChannelSelectionBoxChange(QTreeWidgetItem* Item) {
+  // A half-built row or a row whose channel has no series yet is left alone.
+  try {
+    int channel = 0;
+    if (!Item || !TextToInt(Item->text(0), channel)) return;
+    TSignalTeeCollection* signalItems = FSignalChart->GetSignals();
+    TSpectrumTeeCollection* spectra = FSpectrumChart->GetSpectrums();
+    if (channel < 0 || channel >= signalItems->Count() || !signalItems->GetItem(channel)->Series()) return;
+    const bool checked = Item->checkState(0) == Qt::Checked;
+    signalItems->GetItem(channel)->Series()->SetActive(checked);
+    if (channel < spectra->Count() && spectra->GetItem(channel)->Series())
+      spectra->GetItem(channel)->Series()->SetActive(checked);
+  } catch (...) {
+  }
+}
+
+void TSignalGeneratorUnitForm::ChannelSelectionBoxSelectItem() {
+  QTreeWidgetItem* item = FChannelSelectionBox->currentItem();
+  if (!item || !item->isSelected()) return;
+  const int index = FChannelSelectionBox->indexOfTopLevelItem(item);
+  AttachSignalMarkTool(FSignalChart, index);
+  AttachSpectrumMarkTool(FSpectrumChart, index);
+  int channel = 0;
+  if (!TextToInt(item->text(0), channel)) return;
+  FSignalGeneratorDialog->SetSourceListIndex(channel);
+  FSpectrumAnalyzerDialog->SetSourceListIndex(channel);
+}
+
+void TSignalGeneratorUnitForm::CollectSelectedRows() {
+  FSelectedRows.clear();
+  for (int i = 0; i < FChannelSelectionBox->topLevelItemCount(); ++i)
+    if (FChannelSelectionBox->topLevelItem(i)->isSelected()) FSelectedRows.push_back(i);
+}
+
+void TSignalGeneratorUnitForm::SignalGeneratorDialogParameterUpdate() {
+  CollectSelectedRows();
+  const int source = FSignalGeneratorDialog->SourceListIndex();
+  if (source < 0 || source >= FSignalGenerators->GetCount()) return;
+  FSignalGenerators->Propagate(source, FSelectedRows);
+  for (int row : FSelectedRows) {
+    if (row >= FSignalGenerators->GetCount()) continue;
+    FSignalGenerators->GetItems(row)->ResyncAll();
+    FSpectrumAnalyzerList->GetItems(row)->Pull();
+  }
+}
+
+void TSignalGeneratorUnitForm::SpectrumAnalyzerDialogParameterUpdate() {
+  CollectSelectedRows();
+  const int source = FSpectrumAnalyzerDialog->SourceListIndex();
+  if (source < 0 || source >= FSpectrumAnalyzerList->GetCount()) return;
+  FSpectrumAnalyzerList->Propagate(source, FSelectedRows);
+  for (int row : FSelectedRows)
+    if (row < FSpectrumAnalyzerList->GetCount()) FSpectrumAnalyzerList->GetItems(row)->Update();
+}
+
+void TSignalGeneratorUnitForm::EditSpectrumAnalyzer() { FSpectrumAnalyzerDialog->Show(); }
+
+// ---- Playback ----
+
+bool TSignalGeneratorUnitForm::SoundActive() const { return FSignalOut->Active(); }
+
+void TSignalGeneratorUnitForm::StartPlayback() {
+  FPlayedChannels.clear();
+  for (int i = 0; i < FChannelSelectionBox->topLevelItemCount() && FPlayedChannels.size() < 2; ++i)
+    if (FChannelSelectionBox->topLevelItem(i)->checkState(0) == Qt::Checked) FPlayedChannels.push_back(i);
+  if (FPlayedChannels.empty()) {
+    ShowMessage("Channels to be played back have to be marked (visible)!");
+    return;
+  }
+  const int n = static_cast<int>(FPlayedChannels.size());
+  FSignalRateConverterList->SetCount(n);
+  FMonitorList->SetCount(n);
+  const TSample playbackFs = static_cast<TSample>(AppState->PlaybackFrequency());
+  FSignalOut->SetSamplingFrequency(playbackFs);
+  FSignalOut->SetChannelCount(n);
+  FSignalRateConverterList->SetInputs(nullptr);
+  FSignalRateConverterList->SetContinuous(false);
+  FSpectrumAnalyzerList->SetInputs(nullptr);
+  FSignalMux->ConnectInputList();
+  TSample boxFs = 0;
+  if (!TextToNumber(FSamplingFrequencyBox->currentText(), boxFs) || boxFs <= 0)
+    boxFs = FSignalGenerators->GetItems(FPlayedChannels[0])->SamplingFrequency();
+  int monitorLength = 0;
+  if (!TextToInt(FSampleCountBox->currentText(), monitorLength))
+    monitorLength = FSignalGenerators->GetItems(FPlayedChannels[0])->Length();
+  TSignalTeeCollection* signalItems = FSignalChart->GetSignals();
+  for (int k = 0; k < n; ++k) {
+    const int a = FPlayedChannels[static_cast<size_t>(k)];
+    FSignalBufferList->GetItems(k)->SetLength(FSignalOut->DefaultBufferSize());
+    TSignalRateConverter* converter = FSignalRateConverterList->GetItems(k);
+    converter->SetInput(FSignalGenerators->GetItems(a));
+    converter->SetFactor(static_cast<float>(playbackFs / boxFs));
+    converter->SetRipple(1e-6f);
+    FMonitorList->GetItems(k)->SetLength(monitorLength);
+    if (a < signalItems->Count()) {
+      signalItems->GetItem(a)->SetInputs(FMonitorList.get());
+      signalItems->GetItem(a)->SetInputsItemIndex(k);
+    }
+    FSpectrumAnalyzerList->GetItems(a)->SetInput(FMonitorList->GetItems(k));
+  }
+  FSampleCountBox->setEnabled(false);
+  FSignalOut->Start();
+  FSignalTimer->SetFrequency(AppState->FramesPerSecond());
+  FSignalTimer->SetEnabled(true);
+}
+
+void TSignalGeneratorUnitForm::SignalRateConverterListBeforeUpdate(TObject* Sender) {
+  if (FSignalRateConverterList->GetCount() == 0 || Sender != FSignalRateConverterList->GetItems(0)) return;
+  for (int a : FPlayedChannels)
+    if (a < FSignalGenerators->GetCount()) FSignalGenerators->GetItems(a)->Update();
+}
+
+void TSignalGeneratorUnitForm::SignalTimerTimer() {
+  if (!FSignalTimer->Enabled()) return;
+  const int channels = FSignalOut->ChannelCount();
+  if (channels == 1 && FMonitorList->GetCount() >= 1 && !FPlayedChannels.empty()) {
+    FSignalOut->Monitor(FMonitorList->GetItems(0), nullptr);
+    FSpectrumAnalyzerList->GetItems(FPlayedChannels[0])->Pull();
+  } else if (channels == 2 && FMonitorList->GetCount() >= 2 && FPlayedChannels.size() >= 2) {
+    FSignalOut->Monitor(FMonitorList->GetItems(0), FMonitorList->GetItems(1));
+    FSpectrumAnalyzerList->GetItems(FPlayedChannels[0])->Pull();
+    FSpectrumAnalyzerList->GetItems(FPlayedChannels[1])->Pull();
+  }
+}
+
+void TSignalGeneratorUnitForm::StopPlayback() {
+  FSignalTimer->SetEnabled(false);
+  FSignalOut->Stop();
+  TSignalTeeCollection* signalItems = FSignalChart->GetSignals();
+  for (int i = 0; i < signalItems->Count(); ++i) {
+    signalItems->GetItem(i)->SetInputs(FSignalGenerators.get());
+    signalItems->GetItem(i)->SetInputsItemIndex(i);
+  }
+  FSpectrumAnalyzerList->SetInputs(FSignalGenerators.get());
+  FChannelSelectionBox->setEnabled(true);
+  FSampleCountBox->setEnabled(true);
+  FSpectrumAnalyzerList->Pull();
+}
+
+// ---- View state ----
+
+void TSignalGeneratorUnitForm::SaveToStream(TStream& Stream) {
+  const int32_t count = FSignalGenerators->GetCount();
+  const double fs = count > 0 ? static_cast<double>(FSignalGenerators->GetItems(0)->SamplingFrequency()) : 0.0;
+  const int32_t length = count > 0 ? FSignalGenerators->GetItems(0)->Length() : 0;
+  Stream.WriteBuffer(&count, sizeof count);
+  Stream.WriteBuffer(&fs, sizeof fs);
+  Stream.WriteBuffer(&length, sizeof length);
+  FSignalGenerators->SaveTemplateToStream(Stream);
+  FSpectrumAnalyzerList->SaveTemplateToStream(Stream);
+}
+
+void TSignalGeneratorUnitForm::LoadFromStream(TStream& Stream) {
+  int32_t count = 0;
+  double fs = 0;
+  int32_t length = 0;
+  Stream.ReadBuffer(&count, sizeof count);
+  Stream.ReadBuffer(&fs, sizeof fs);
+  Stream.ReadBuffer(&length, sizeof length);
+  FSignalGenerators->LoadTemplateFromStream(Stream);
+  FSpectrumAnalyzerList->LoadTemplateFromStream(Stream);
+  SetBoxText(FSamplingFrequencyBox, SampleToStr(static_cast<TSample>(fs)));
+  SetBoxText(FSampleCountBox, std::to_string(length));
+  {
+    const QSignalBlocker block(FChannelCountEdit);
+    FChannelCountEdit->SetIntPosition(count);
+  }
+  RebuildChannels();
+  FSpectrumAnalyzerList->Pull();
+}
+
+}  // namespace kalvo
