@@ -1,6 +1,7 @@
 #include "signalio/writer/SignalWrite.h"
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstring>
 #include <ctime>
@@ -19,6 +20,13 @@ namespace kalvo {
 namespace {
 
 constexpr int64_t kDatHeaderBytes = 24;
+// The value counts of ".dat", ".bin" and ".dbn" records are signed 32-bit.
+constexpr int64_t kMaxRecordValues = INT32_MAX;
+// The RIFF size of a WAV file is unsigned 32-bit and counts all bytes after its own 8.
+constexpr int64_t kMaxRiffSize = UINT32_MAX;
+// Bytes of the "LIST"/"INFO" chunk written on closing, beside the author's text: form header,
+// two chunk headers, the date (ShortDateText gives at most 127 characters) and the pad bytes.
+constexpr int64_t kWavInfoBytes = 12 + 8 + 128 + 8 + 1;
 
 bool IsStreamFormat(TFileFormat F) { return F != ffSgl && F != ffSfs && F != ffWav; }
 bool IsRecordFormat(TFileFormat F) { return F == ffDat || F == ffBin || F == ffDbn; }
@@ -65,9 +73,9 @@ void TSignalWrite::DeclareProperties(TPropertyBuilder<TSignalWrite>& P) {
   P.Enum("Rounding", &TSignalWrite::Rounding, &TSignalWrite::SetRounding, rnTrunc);
   P.Int("RecordNumber", &TSignalWrite::RecordNumber, &TSignalWrite::SetRecordNumber, 0);
   P.Enum("Precision", &TSignalWrite::Precision, &TSignalWrite::SetPrecision, prSingle);
-  P.Int("RecordLength", &TSignalWrite::RecordLength, &TSignalWrite::IgnoreInt).Stored(false);
+  P.Int64("RecordLength", &TSignalWrite::RecordLength, &TSignalWrite::IgnoreInt64).Stored(false);
   P.Single("RecordTime", &TSignalWrite::RecordTime, &TSignalWrite::IgnoreSingle).Stored(false);
-  P.Int("TotalRecordLength", &TSignalWrite::TotalRecordLength, &TSignalWrite::IgnoreInt).Stored(false);
+  P.Int64("TotalRecordLength", &TSignalWrite::TotalRecordLength, &TSignalWrite::IgnoreInt64).Stored(false);
 }
 
 TSignal* TSignalWrite::Source() const {
@@ -75,7 +83,7 @@ TSignal* TSignalWrite::Source() const {
   return in ? in : const_cast<TSignalWrite*>(this);
 }
 
-int32_t TSignalWrite::RecordLength() const {
+int64_t TSignalWrite::RecordLength() const {
   return ChannelCount() > 0 ? FTotalRecordLength / ChannelCount() : 0;
 }
 
@@ -84,12 +92,61 @@ TSample TSignalWrite::RecordTime() const {
 }
 
 int64_t TSignalWrite::GetByteSize() const {
-  return int64_t{FTotalRecordLength} * PrecisionBytes(Precision(), Source()->Complex());
+  return FTotalRecordLength * PrecisionBytes(Precision(), Source()->Complex());
 }
 
 void TSignalWrite::CheckBlock(const TSignal& S) const {
   if (S.ChannelCount() > 0 && S.Length() % S.ChannelCount() != 0)
     RaiseKalvoError("Input.Data.Length must be divisable with Input.ChannelCount!");
+}
+
+void TSignalWrite::CheckRoom(const TVec& V) {
+  std::string full;
+  if (IsRecordFormat(FFileFormat) && FTotalRecordLength + V.Length() > kMaxRecordValues) {
+    full = "the record is full (its header counts at most " + std::to_string(kMaxRecordValues) + " values)";
+  } else if (FFileFormat == ffWav && FWav) {
+    const int64_t bytes = int64_t{PrecisionBytes(FRecordPrecision, false)} * V.Length() * (V.Complex() ? 2 : 1);
+    // What closing adds: a pad byte after the samples and the info chunk.
+    const int64_t closing = 1 + kWavInfoBytes + int64_t(FAuthorInfo.size());
+    if (FWav->Position() + bytes + closing - 8 > kMaxRiffSize) full = "the file is full (a WAV file holds at most 4 GB)";
+  }
+  if (full.empty()) return;
+  // Past the limit the header would wrap round and lose the recording: the file keeps what it
+  // holds, and later blocks report this again instead of creating the file anew.
+  const std::string message = "Error writing file " + FFileName + ": " + full + "; the file was closed with what it holds";
+  FFailedFile = FFileName;
+  FFailure = message;
+  CloseFile();
+  RaiseKalvoError(message);
+}
+
+void TSignalWrite::SkipValues(int64_t Count) {
+  if (!FRecordPending || Count < 0) RaiseKalvoError("SkipValues: no record is being written");
+  const bool complex = Source()->Complex();
+  int64_t width = 0;
+  switch (FFileFormat) {
+    case ffWav: width = int64_t{PrecisionBytes(FRecordPrecision, false)} * (complex ? 2 : 1); break;
+    case ffBin: width = 4; break;
+    case ffDbn:
+    case ffDbl: width = 8; break;
+    case ffDat:
+    case ffRaw:
+    case ffPCM: width = PrecisionBytes(FRecordPrecision, complex); break;
+    default: RaiseKalvoError("SkipValues: text formats cannot skip values");
+  }
+  const int64_t bytes = Count * width;
+  if (FFileFormat == ffWav) {
+    if (!FWav->Truncate(FWav->Position() + bytes)) WriteFailed(FWav->LastError());
+  } else {
+    try {
+      FStream->SetSize(FStreamPosition + bytes);
+    } catch (const EStreamError& e) {
+      WriteFailed(e.Message());
+    }
+    FStreamPosition += bytes;
+    FStream->SetPosition(FStreamPosition);
+  }
+  FTotalRecordLength += Count;
 }
 
 // ---- Opening and closing --------------------------------------------------------------------
@@ -291,7 +348,9 @@ void TSignalWrite::WriteRecord() {
       break;
     }
     case ffWav:
-      if (!FHeaderOnly) WriteWavValues(s);
+      if (FHeaderOnly) break;
+      CheckRoom(v);
+      WriteWavValues(s);
       break;
     case ffDbl:
       if (!FHeaderOnly) AppendValues(s, prDouble);
@@ -312,6 +371,7 @@ void TSignalWrite::WriteBlock() {
   if (!FOpen) CreateForWrite();
   if (!FRecordPending) StartRecord();
   const TVec& v = *s.Data();
+  CheckRoom(v);
   switch (FFileFormat) {
     case ffBin: AppendValues(s, prSingle); break;
     case ffDbn:
@@ -338,11 +398,16 @@ void TSignalWrite::WriteBlock() {
 void TSignalWrite::FinishRecord() {
   if (!FRecordPending) return;
   switch (FFileFormat) {
-    case ffDat: PatchBytes(FHeaderPosition, &FTotalRecordLength, 4); break;
+    case ffDat: {
+      const int32_t n = int32_t(FTotalRecordLength);  // CheckRoom keeps it in range
+      PatchBytes(FHeaderPosition, &n, 4);
+      break;
+    }
     case ffBin:
     case ffDbn: {
       uint8_t h[12];
-      std::memcpy(h, &FTotalRecordLength, 4);
+      const int32_t n = int32_t(FTotalRecordLength);
+      std::memcpy(h, &n, 4);
       const double d = FRecordFrequency > 0 ? FTotalRecordLength / double(FRecordFrequency) : 0;
       if (FValueWidth == 8) {
         std::memcpy(h + 4, &d, 8);

@@ -73,20 +73,31 @@ class TSignalWrite : public TFileStorage {
   /// prDouble becomes prSingle.
   void SetPrecision(TPrecision Value) { FPrecision = Value == prDouble ? prSingle : Value; }
   /// TotalRecordLength div ChannelCount.
-  int32_t RecordLength() const;
+  int64_t RecordLength() const;
   /// RecordLength / SamplingFrequency.
   TSample RecordTime() const;
-  /// Values written to the current record.
-  int32_t TotalRecordLength() const { return FTotalRecordLength; }
+  /// Values written to the current record. ".dat", ".bin" and ".dbn" records count them in 32
+  /// bits and a WAV file holds at most 4 GB: a block that would go past that is refused, and the
+  /// file is closed with what it holds.
+  int64_t TotalRecordLength() const { return FTotalRecordLength; }
   /// Bytes of those values in the writer's Precision (twice as many for complex data).
   int64_t GetByteSize() const;
 
+protected:
+  /// Moves the current record on by Count values without writing them (the file gets a hole
+  /// that reads as zeros): lets tests reach the size limits of the formats without writing
+  /// gigabytes. Binary formats with a record pending only.
+  void SkipValues(int64_t Count);
+
 private:
-  void IgnoreInt(int32_t) {}
+  void IgnoreInt64(int64_t) {}
   void IgnoreSingle(TSample) {}
   /// The signal whose Data is written: Input, or the writer itself when it has none.
   TSignal* Source() const;
   void CheckBlock(const TSignal& S) const;
+  /// Refuses the block V when it would take the record or file past what its format can count:
+  /// closes the file with what it holds and raises.
+  void CheckRoom(const TVec& V);
   void CreateWav();
   void CloseWav();
   void WriteWavValues(const TSignal& S);
@@ -119,7 +130,7 @@ private:
   int32_t FValueWidth = 4;          // value width of the ".bin" / ".dbn" records
   int64_t FHeaderPosition = 0;      // stream position of the current record's header
   int64_t FStreamPosition = 0;      // where the stream stands (kept here: asking costs a system call)
-  int32_t FTotalRecordLength = 0;
+  int64_t FTotalRecordLength = 0;
   TPrecision FRecordPrecision = prSingle;  // precision of the record (or WAV file) being written
   TSample FRecordFrequency = 0;     // sampling frequency of the record being written
   bool FAppendFile = false;

@@ -175,18 +175,23 @@ void TChartAxis::SetMinMax(double Min, double Max) {
   FMaximum = Max;
   FAutomaticMinimum = false;
   FAutomaticMaximum = false;
-  Changed();
+  EndsChanged();
 }
 
 void TChartAxis::SetMinimum(double Value) {
   FMinimum = Value;
   FAutomaticMinimum = false;
-  Changed();
+  EndsChanged();
 }
 
 void TChartAxis::SetMaximum(double Value) {
   FMaximum = Value;
   FAutomaticMaximum = false;
+  EndsChanged();
+}
+
+void TChartAxis::EndsChanged() {
+  ResolveRange(false, 0, 0, FDrawnMinimum, FDrawnMaximum);
   Changed();
 }
 
@@ -317,12 +322,16 @@ void TChartAxis::WidenByPixels(double& Min, double& Max, double Pixels, double L
 }
 
 void TChartAxis::ShowRange(double Min, double Max) {
+  FDrawnMinimum = Min;
+  FDrawnMaximum = Max;
   if (FAutomaticMinimum) FMinimum = Min;
   if (FAutomaticMaximum) FMaximum = Max;
 }
 
 void TChartAxis::ApplyDataRange(bool HasData, double DataMin, double DataMax) {
-  ResolveRange(HasData, DataMin, DataMax, FMinimum, FMaximum);
+  double min = 0, max = 0;
+  ResolveRange(HasData, DataMin, DataMax, min, max);
+  ShowRange(min, max);
 }
 
 void TChartAxis::SetPixels(int Start, int End) {

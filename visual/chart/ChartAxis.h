@@ -30,6 +30,9 @@ class TChartAxis : public TPersistent {
   TAxisSide Side() const { return FSide; }
   bool Horizontal() const { return FSide == asBottom || FSide == asTop; }
 
+  /// The ends as set; an automatic end holds the range of the last layout. A fixed range that
+  /// cannot be drawn as it stands (empty, not finite, not positive on a logarithmic axis) is
+  /// widened for drawing only: the ends keep what was set.
   double Minimum() const { return FMinimum; }
   double Maximum() const { return FMaximum; }
   /// Sets a fixed range: both automatic flags go off. Min > Max is swapped.
@@ -107,7 +110,8 @@ class TChartAxis : public TPersistent {
   /// scientific notation for very large or very small values.
   std::string LabelText(double Value) const;
 
-  /// Range the chart found from its series for this axis; the automatic ends take it.
+  /// Range the chart found from its series for this axis; the automatic ends take it, and the
+  /// axis draws it made drawable.
   void ApplyDataRange(bool HasData, double DataMin, double DataMax);
   /// Places the axis along pixels Start .. End.
   void SetPixels(int Start, int End);
@@ -120,8 +124,8 @@ class TChartAxis : public TPersistent {
   /// Moves the automatic ends of Min .. Max outwards so that, on an axis Length pixels long, the
   /// data keeps Pixels pixels from each of them (room for a wide pen at the plot's edge).
   void WidenByPixels(double& Min, double& Max, double Pixels, double Length) const;
-  /// Takes the range of a layout (the automatic ends widened by the series' pixel margins);
-  /// fixed ends stay as they are.
+  /// Takes the range of a layout to draw (the automatic ends widened by the series' pixel
+  /// margins); the automatic ends keep it, fixed ends stay as they were set.
   void ShowRange(double Min, double Max);
   /// The map of the range Min .. Max along pixels Start .. End (left/top end first; the ends
   /// on their centres), for the axis' side, scale and direction.
@@ -135,7 +139,7 @@ class TChartAxis : public TPersistent {
   /// Ticks.
   std::vector<TAxisTick> LabelTicks(const TAxisMap& Map, double Scale = 1) const;
   /// The map of the last layout for the screen.
-  TAxisMap Map() const { return MakeMap(FMinimum, FMaximum, FStartPos, FEndPos); }
+  TAxisMap Map() const { return MakeMap(FDrawnMinimum, FDrawnMaximum, FStartPos, FEndPos); }
 
 private:
   struct TTickSet {
@@ -157,11 +161,16 @@ private:
   /// Label of Value among the ticks of Set.
   std::string Label(const TTickSet& Set, double Value) const;
   void Changed();
+  /// The drawn range after a change of the ends: the ends made drawable.
+  void EndsChanged();
 
   TChart* FChart;
   TAxisSide FSide;
   double FMinimum = 0;
   double FMaximum = 1;
+  // The range drawn: the ends, made drawable, as of the last layout or change of the ends.
+  double FDrawnMinimum = 0;
+  double FDrawnMaximum = 1;
   bool FAutomaticMinimum = true;
   bool FAutomaticMaximum = true;
   double FIncrement = 0;

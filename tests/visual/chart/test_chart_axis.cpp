@@ -157,6 +157,55 @@ TEST_F(ChartAxisTicks, MarginsWidenOnlyTheAutomaticEnds) {
   EXPECT_EQ(v.Maximum(), 20);
 }
 
+// A fixed range the axis cannot draw as set is widened for drawing only: the ends read back as
+// set, a layout later; a proper range set afterwards is drawn exactly.
+TEST_F(ChartAxisTicks, AFixedRangeThatCannotBeDrawnKeepsItsEndsAsSet) {
+  const struct {
+    const char* Name;
+    bool Logarithmic;
+    double Min, Max;
+  } cases[] = {{"equal ends", false, 5, 5}, {"both ends zero", false, 0, 0}, {"equal ends, log", true, 100, 100},
+               {"a log range from zero", true, 0, 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCountingChart chart(400, 300);
+    TLineSeries s(nullptr);
+    chart.AddSeries(&s);
+    s.XValues().Value = {1, 2, 3};
+    s.YValues().Value = {20, 30, 40};
+    s.XValues().Count = s.YValues().Count = 3;
+    s.DataChanged();
+    TChartAxis& v = chart.LeftAxis();
+    v.SetLogarithmic(c.Logarithmic);
+    v.SetMinMax(c.Min, c.Max);
+    for (int layout = 0; layout < 2; ++layout) {
+      chart.Layout(chart.rect(), chart.fontMetrics());
+      EXPECT_EQ(v.Minimum(), c.Min);
+      EXPECT_EQ(v.Maximum(), c.Max);
+      EXPECT_FALSE(v.AutomaticMinimum() || v.AutomaticMaximum());
+      // Drawn as a range around the ends set (the lower end is dropped on a log axis from 0).
+      const TAxisMap map = v.Map();
+      EXPECT_LT(map.Minimum(), map.Maximum());
+      if (c.Min > 0 || !c.Logarithmic) {
+        EXPECT_LE(map.Minimum(), c.Min);
+      }
+      EXPECT_GE(map.Maximum(), c.Max);
+      // Set again as before: the next layout keeps the ends as well.
+      v.SetMinMax(c.Min, c.Max);
+    }
+    v.SetMinMax(c.Logarithmic ? 10 : 2, c.Logarithmic ? 1000 : 8);
+    chart.Layout(chart.rect(), chart.fontMetrics());
+    const double lo = c.Logarithmic ? 10 : 2, hi = c.Logarithmic ? 1000 : 8;
+    EXPECT_EQ(v.Minimum(), lo);
+    EXPECT_EQ(v.Maximum(), hi);
+    EXPECT_EQ(v.Map().Minimum(), lo);
+    EXPECT_EQ(v.Map().Maximum(), hi);
+    // The ends sit on the plot's bottom and top pixels.
+    EXPECT_EQ(v.CalcPosValue(lo), v.IEndPos());
+    EXPECT_EQ(v.CalcPosValue(hi), v.IStartPos());
+  }
+}
+
 // An increment is the smallest step: whole-number ticks on an index axis, spread out to a nice
 // multiple when a long axis would crowd them, never a minor tick between two whole numbers.
 TEST_F(ChartAxisTicks, IncrementIsTheSmallestStep) {
