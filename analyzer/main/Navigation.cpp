@@ -319,7 +319,10 @@ void TOscilanForm::NavigationChartZoom() {
 
 void TOscilanForm::NavigationChartUndoZoom() {
   ShowWholeOverview(GetShownSlots());
-  if (FPlayback) SyncPlaybackSelection();
+  if (!FPlayback) return;
+  // The automatic axis takes the whole files' range at its next layout: lay it out now.
+  FNavigationChart->Layout(FNavigationChart->rect(), FNavigationChart->fontMetrics());
+  SyncPlaybackSelection();
 }
 
 void TOscilanForm::NavigationPeakScaleExecute() {

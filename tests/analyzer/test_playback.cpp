@@ -243,12 +243,16 @@ TEST_F(PlaybackTest, ZoomingTheNavigationChartMovesThePlayedSelection) {
   Click("PlaySelectionAction");
   ASSERT_TRUE(Checked("PlaySelectionAction"));
   const TSignalRead& r = *Form->PlaybackGraph().SignalRead;
-  Form->NavigationChart()->BottomAxis().SetMinMax(0.25, 0.75);
-  Form->NavigationChartZoom();
-  EXPECT_EQ(r.SelectionStart(), 11025);
-  EXPECT_EQ(r.SelectionStop(), 33075);
+  TChart& chart = *Form->NavigationChart();
+  chart.Layout(chart.rect(), chart.fontMetrics());
+  const QRect plot = chart.ChartRect();
+  chart.ZoomRect(QRect(plot.left() + plot.width() / 4, plot.top(), plot.width() / 4, plot.height() / 2));
+  const double t0 = chart.BottomAxis().Minimum(), t1 = chart.BottomAxis().Maximum();
+  ASSERT_LT(t1 - t0, 1.0);
+  EXPECT_NEAR(double(r.SelectionStart()), t0 * 44100, 1);
+  EXPECT_NEAR(double(r.SelectionStop()), t1 * 44100, 1);
   // Undoing the zoom shows the whole file again, and the whole file is played.
-  Form->NavigationChartUndoZoom();
+  chart.UndoZoom();
   EXPECT_EQ(r.SelectionStart(), 0);
   EXPECT_NEAR(double(r.SelectionStop()), 2 * 44100, 441);
 }
