@@ -45,6 +45,10 @@ protected:
     ProcessMessages();
     FPrevious = SetAudioBackend(&Fake);
     Form = Start();
+    // The tests tick the display themselves after each step of the card's clock: the timer's own
+    // ticks (a real clock) would move the cursor by its estimate whenever a loaded machine lets
+    // one fall inside a step.
+    Form->PlaybackGraph().RawSignalTimer->SetOnTimer([](TObject*) {});
   }
   void TearDown() override {
     Form->close();
