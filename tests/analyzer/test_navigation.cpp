@@ -381,12 +381,17 @@ TEST_F(ScreensNavigation, ThreeFilesInTheNavigationChart) {
   Sox("long.wav", "-r 48000 -c 2 -b 16", "synth 600 sine 50 vol 0.5");
   PutInSlot(*form, 3, "long.wav");
   bool grabbed = false;
-  QTimer::singleShot(0, form.get(), [&] {
-    QTest::qWait(100);
+  // Grabbed when the build reports its start, after the form has shown the panel: a fast machine
+  // may end the build before any later turn of the event loop.
+  TSignalBrowse& building = Browser(*form, 3);
+  const TProgressUpdateEvent shown = building.OnProgressUpdate;
+  building.SetOnProgressUpdate([&](TObject* Sender, TKalProgressEvent Phase) {
+    shown(Sender, Phase);
+    if (Phase != peInit || grabbed) return;
     const QImage progress = test::GrabOnScreen(*form, "navigation_progress");
     const QRect panel = test::AreaOf(*form->ProgressPanel(), progress);
     EXPECT_GT(test::DarkPixels(progress, panel), 40) << "the caption";
-    grabbed = Browser(*form, 3).Building();
+    grabbed = building.Building();
   });
   form->BuildOverviews(form->GetShownSlots());
   EXPECT_TRUE(grabbed) << "the build ended before the grab";
