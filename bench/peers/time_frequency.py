@@ -7,7 +7,7 @@ spectrogram   scipy.signal.spectrogram of 10 minutes of 48 kHz float32 samples, 
               frequency, bins × spectra, as the project's spectrogram copies them.
 
 spectrogram_hour  the same on one hour of the signal, beside the analyzer's spectrogram command
-              (bench_spectrogram_command); every 97th spectrum is compared.
+              (bench_time_frequency_command); every 97th spectrum is compared.
 
 The runner also reports the resident growth of the process over the first call beside the
 project's. Run by the benchmark runner: /usr/bin/python3 bench/peers/time_frequency.py CASE

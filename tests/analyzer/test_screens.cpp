@@ -32,7 +32,7 @@
 #include "analyzer/dialogs/FileProcessOptions.h"
 #include "analyzer/dialogs/OpenSignalForm.h"
 #include "analyzer/dialogs/ProcessingSettingsForm.h"
-#include "analyzer/dialogs/SpectrogramOptionsForm.h"
+#include "analyzer/dialogs/TimeFrequencyOptionsForm.h"
 #include "analyzer/dialogs/ToolWindows.h"
 #include "analyzer/views/OrbitalAnalysisForm.h"
 #include "analyzer/views/SignalGeneratorUnitForm.h"

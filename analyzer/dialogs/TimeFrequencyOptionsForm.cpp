@@ -1,4 +1,4 @@
-#include "analyzer/dialogs/SpectrogramOptionsForm.h"
+#include "analyzer/dialogs/TimeFrequencyOptionsForm.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -63,7 +63,7 @@ const std::string& HourFloatWav() {
 
 QApplication& App() {
   static int argc = 1;
-  static char name[] = "bench_spectrogram_command";
+  static char name[] = "bench_time_frequency_command";
   static char* argv[] = {name, nullptr};
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   static QApplication app(argc, argv);

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "analyzer/chartforms/Slots.h"
-#include "analyzer/dialogs/SpectrogramOptionsForm.h"
+#include "analyzer/dialogs/TimeFrequencyOptionsForm.h"
 #include "signal/analysis/FrequencyAnalyzer.h"
 #include "tests/analyzer/DialogAnswers.h"
 #include "tests/visual/FormsFixture.h"
