@@ -1,5 +1,7 @@
 #include "analyzer/chartforms/ChartCommands.h"
 
+#include <QAction>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPrintDialog>
@@ -214,6 +216,22 @@ void DesignChartTools(TAnalysisChart* Chart, bool Spectrum, int UpperMargin, int
     tool->SetAmpltFormat("0.00#");
     tool->SetTimeFormat("0.00#");
   }
+}
+
+QAction* NewFormAction(TFormActions& Actions, QObject* Parent, const std::string& Name, const std::string& Caption,
+                       const std::string& Hint, bool Checkable) {
+  auto* a = new QAction(QString::fromStdString(Caption), Parent);
+  a->setObjectName(QString::fromStdString(Name));
+  a->setToolTip(QString::fromStdString(Hint.empty() ? Caption : Caption + ": " + Hint));
+  a->setStatusTip(QString::fromStdString(Hint));
+  a->setCheckable(Checkable);
+  Actions[Name] = a;
+  return a;
+}
+
+QAction* FindFormAction(const TFormActions& Actions, const std::string& Name) {
+  auto it = Actions.find(Name);
+  return it == Actions.end() ? nullptr : it->second;
 }
 
 }  // namespace kalvo

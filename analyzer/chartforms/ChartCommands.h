@@ -1,11 +1,15 @@
-// What the chart forms' tool bars share: the icons of their buttons, the copy, save, print and
+// What the chart forms' tool bars share: their named actions, the icons of their buttons, the copy, save, print and
 // peak-scale-reset commands on a chart, and the marks series, axis scale tool and mark tool that
 // every signal or spectrum chart of the forms is designed with.
 #pragma once
 
 #include <QIcon>
 #include <QString>
+#include <map>
+#include <string>
 
+class QAction;
+class QObject;
 class QWidget;
 
 namespace kalvo {
@@ -34,5 +38,14 @@ void ResetPeakScaleCommand(TChart* Chart);
 /// MarksTitled), a peak-hold axis scale tool on its left axis with the given margins, and a
 /// spectrum or signal mark tool with the cursor off, double click clearing and "0.00#" formats.
 void DesignChartTools(TAnalysisChart* Chart, bool Spectrum, int UpperMargin, int LowerMargin, bool MarksTitled);
+
+/// The named actions of a chart form.
+using TFormActions = std::map<std::string, QAction*>;
+/// A new action of a chart form, owned by Parent and kept in Actions under Name: its tool tip is
+/// the caption followed by the hint, its status tip the hint.
+QAction* NewFormAction(TFormActions& Actions, QObject* Parent, const std::string& Name, const std::string& Caption,
+                       const std::string& Hint, bool Checkable);
+/// The action kept under Name; nullptr when there is none.
+QAction* FindFormAction(const TFormActions& Actions, const std::string& Name);
 
 }  // namespace kalvo

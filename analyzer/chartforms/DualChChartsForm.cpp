@@ -75,8 +75,7 @@ bool TDualChChartsForm::ComplexBoxShown(int Index) const {
 }
 
 QAction* TDualChChartsForm::Action(const std::string& Name) const {
-  auto it = FActions.find(Name);
-  return it == FActions.end() ? nullptr : it->second;
+  return FindFormAction(FActions, Name);
 }
 
 QComboBox* TDualChChartsForm::ChartBox(int Index, const std::string& Kind) const {

@@ -53,13 +53,7 @@ QStringList SpectrumTypes(bool SignalSpectrumPage) {
 
 QAction* TDualChChartsForm::NewAction(const std::string& Name, const std::string& Caption, const std::string& Hint,
                                       bool Checkable) {
-  auto* a = new QAction(QString::fromStdString(Caption), FPages);
-  a->setObjectName(QString::fromStdString(Name));
-  a->setToolTip(QString::fromStdString(Hint.empty() ? Caption : Caption + ": " + Hint));
-  a->setStatusTip(QString::fromStdString(Hint));
-  a->setCheckable(Checkable);
-  FActions[Name] = a;
-  return a;
+  return NewFormAction(FActions, FPages, Name, Caption, Hint, Checkable);
 }
 
 void TDualChChartsForm::BuildChart(int Index, const char* Name, bool Spectrum) {

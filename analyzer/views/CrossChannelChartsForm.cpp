@@ -106,8 +106,7 @@ int TCrossSpectrumChartsForm::SlotCount() const { return SlotList() ? SlotList()
 int TCrossSpectrumChartsForm::SelectedSlot() const { return SlotList() ? SlotList()->SelectedIndex() : -1; }
 
 QAction* TCrossSpectrumChartsForm::Action(const std::string& Name) const {
-  auto it = FActions.find(Name);
-  return it == FActions.end() ? nullptr : it->second;
+  return FindFormAction(FActions, Name);
 }
 
 QComboBox* TCrossSpectrumChartsForm::ChartBox(int Index, const std::string& Kind) const {
@@ -131,13 +130,7 @@ TCrossSpectrumAnalyzer* TCrossSpectrumChartsForm::ChartResult(int Slot, int Char
 
 QAction* TCrossSpectrumChartsForm::NewAction(const std::string& Name, const std::string& Caption,
                                              const std::string& Hint, bool Checkable) {
-  auto* a = new QAction(QString::fromStdString(Caption), FPages);
-  a->setObjectName(QString::fromStdString(Name));
-  a->setToolTip(QString::fromStdString(Hint.empty() ? Caption : Caption + ": " + Hint));
-  a->setStatusTip(QString::fromStdString(Hint));
-  a->setCheckable(Checkable);
-  FActions[Name] = a;
-  return a;
+  return NewFormAction(FActions, FPages, Name, Caption, Hint, Checkable);
 }
 
 QWidget* TCrossSpectrumChartsForm::BuildChartPanel(int Index) {

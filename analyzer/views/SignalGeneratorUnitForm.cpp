@@ -181,18 +181,11 @@ QWidget* TSignalGeneratorUnitForm::Panel() const { return FPanel; }
 
 QAction* TSignalGeneratorUnitForm::NewAction(const std::string& Name, const std::string& Caption,
                                              const std::string& Hint, bool Checkable) {
-  auto* a = new QAction(QString::fromStdString(Caption), FPanel);
-  a->setObjectName(QString::fromStdString(Name));
-  a->setToolTip(QString::fromStdString(Hint.empty() ? Caption : Caption + ": " + Hint));
-  a->setStatusTip(QString::fromStdString(Hint));
-  a->setCheckable(Checkable);
-  FActions[Name] = a;
-  return a;
+  return NewFormAction(FActions, FPanel, Name, Caption, Hint, Checkable);
 }
 
 QAction* TSignalGeneratorUnitForm::Action(const std::string& Name) const {
-  auto it = FActions.find(Name);
-  return it == FActions.end() ? nullptr : it->second;
+  return FindFormAction(FActions, Name);
 }
 
 void TSignalGeneratorUnitForm::BuildPanel() {

@@ -45,11 +45,11 @@ public:
       sig->Data()->Size(512);
       for (int i = 0; i < 512; ++i)
         sig->Data()->Values()[i] = float((k + 1) * std::sin(2 * M_PI * 50 * (k + 1) * i / 1000.0));
-      auto spec = std::make_unique<TSpectrumAnalyzer>(nullptr);
-      spec->SetInput(sig.get());
-      spec->Update();
+      auto spectrum = std::make_unique<TSpectrumAnalyzer>(nullptr);
+      spectrum->SetInput(sig.get());
+      spectrum->Update();
       Signals.push_back(std::move(sig));
-      Spectra.push_back(std::move(spec));
+      Spectra.push_back(std::move(spectrum));
     }
     Slots.SetSelectedIndex(0);
     Form = std::make_unique<TDualChChartsForm>();

@@ -122,13 +122,13 @@ TEST(DualChChartsForm, ClearingASlotsFlagForTheLowerChartRemovesItThereOnly) {
 TEST(DualChChartsForm, SwitchingFromSpectraToSignalAndSpectrumEmptiesTheSpectrumPageFirst) {
   Fixture f(2);
   f.Form->SetupView(vmFrequencySpectrum, f.Host);
-  TChartSeries* spec = SlotSeries(*f.Form, 2, 0);
-  ASSERT_NE(spec, nullptr);
-  EXPECT_GT(spec->Count(), 0);
+  TChartSeries* spectrum = SlotSeries(*f.Form, 2, 0);
+  ASSERT_NE(spectrum, nullptr);
+  EXPECT_GT(spectrum->Count(), 0);
   EXPECT_EQ(SlotSeries(*f.Form, 4, 0), nullptr) << "series come when first shown";
   f.Form->SetupView(vmSignalAndSpectrum, f.Host);
-  EXPECT_EQ(spec->Count(), 0);
-  EXPECT_FALSE(spec->Active());
+  EXPECT_EQ(spectrum->Count(), 0);
+  EXPECT_FALSE(spectrum->Active());
   EXPECT_EQ(SlotSeries(*f.Form, 3, 1)->Count(), 0);
   ASSERT_NE(SlotSeries(*f.Form, 4, 1), nullptr);
   EXPECT_GT(SlotSeries(*f.Form, 4, 1)->Count(), 0);
