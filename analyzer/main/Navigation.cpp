@@ -109,9 +109,7 @@ void TOscilanForm::SetupNavigationChart() {
   band->RightLinePen()->SetWidth(2);
   chart.AddTool(band);
 
-  chart.OnZoom = [this](TObject*) { NavigationChartZoom(); };
-  chart.OnScroll = [this](TObject*) { NavigationChartScroll(); };
-  chart.OnUndoZoom = [this](TObject*) { NavigationChartUndoZoom(); };
+  BindNavigationChartEvents();
   TMainActions& a = *FActions;
   a["NavigationPeakScale"]->setToolTip("Scales all series to common range on the overview chart");
   a.OnExecute("NavigationPeakScale", [this] { NavigationPeakScaleExecute(); });

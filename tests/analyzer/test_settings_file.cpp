@@ -1,0 +1,407 @@
+// The analyzer settings file through the main form: its layout, the round trip over a restart,
+// refused versions, the defaults file, save-as and load through the dialogs, files that end early
+// (every truncation of a real file) and saves that fail.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QTreeWidget>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+#include "analyzer/app/AppState.h"
+#include "analyzer/app/SettingsFile.h"
+#include "analyzer/chartforms/ChartHandling.h"
+#include "analyzer/chartforms/CommonRoutines.h"
+#include "analyzer/dialogs/FileProcessOptions.h"
+#include "analyzer/holders/Processing.h"
+#include "analyzer/main/OscilanForm.h"
+#include "analyzer/views/OrbitalAnalysisForm.h"
+#include "analyzer/views/SignalGeneratorUnitForm.h"
+#include "analyzer/views/TimeFrequencyChartsForm.h"
+#include "numeric/Kalvo.h"
+#include "platform/qt/FileDialogs.h"
+#include "platform/qt/Settings.h"
+#include "signal/processing/Generator.h"
+#include "signal/processing/SignalFilter.h"
+#include "tests/analyzer/MainFormFixture.h"
+#include "visual/chart/Chart.h"
+#include "visual/edits/KalComCtrls.h"
+
+namespace kalvo {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+Bytes StreamBytes(TMemoryStream& S) { return Bytes(S.Memory(), S.Memory() + S.Size()); }
+
+/// "" when A and B are equal, else where they first differ (byte dumps of parts say little).
+std::string Diff(const Bytes& A, const Bytes& B) {
+  if (A == B) return "";
+  size_t i = 0;
+  while (i < A.size() && i < B.size() && A[i] == B[i]) ++i;
+  return "sizes " + std::to_string(A.size()) + " and " + std::to_string(B.size()) + ", first difference at " +
+         std::to_string(i);
+}
+
+/// Every part's stream as the form writes it now.
+std::vector<Bytes> PartStreams(TOscilanForm& Form) {
+  std::vector<Bytes> out;
+  for (const TSettingsPart& p : Form.SettingsParts()) {
+    TMemoryStream s;
+    p.Save(s);
+    out.push_back(StreamBytes(s));
+  }
+  return out;
+}
+
+/// The class name a part starts with (a component or template part).
+std::string ClassAt(const Bytes& File, size_t Offset) {
+  TMemoryStream s;
+  s.WriteBuffer(File.data() + Offset, static_cast<int64_t>(File.size() - Offset));
+  s.SetPosition(0);
+  return StreamReadString(s);
+}
+
+int32_t IntAt(const Bytes& File, size_t Offset) {
+  int32_t v;
+  std::memcpy(&v, File.data() + Offset, 4);
+  return v;
+}
+
+class SettingsFileTest : public test::TMainFormTest {
+protected:
+  void SetUp() override {
+    TMainFormTest::SetUp();
+    SetDefaultsFolder((Home.Dir.Path / "program").string());
+    fs::create_directories(Home.Dir.Path / "program");
+    FOldDialogs = SetFileDialogHandler([this](const TFileDialogRequest& r) {
+      Dialogs.push_back(r);
+      TFileDialogAnswer a;
+      a.Accepted = !DialogAnswer.empty();
+      a.FileName = DialogAnswer;
+      return a;
+    });
+  }
+  void TearDown() override {
+    SetFileDialogHandler(FOldDialogs);
+    SetDefaultsFolder("");
+    TMainFormTest::TearDown();
+  }
+  std::string Path(const std::string& Name) const { return (Home.Dir.Path / Name).string(); }
+
+  /// One setting per part of the file (parts 3 to 15, in order): ChangeEveryPart sets it away
+  /// from a fresh start; Probe tells whether a form has it.
+  struct TProbe {
+    const char* Part;
+    std::function<void(TOscilanForm&)> Change;
+    std::function<bool(TOscilanForm&)> Has;
+  };
+  static std::vector<TProbe> Probes() {
+    auto flag = [](TChartHandling* H, int Chart, int Slot) {
+      return H->SlotCount() > Slot && !H->GetSlotShown(Chart, Slot);
+    };
+    auto hide = [](TChartHandling* H, int Chart, int Slot) {
+      H->SetSlotCount(32);
+      H->SetSlotShown(Chart, Slot, false);
+    };
+    using F = TOscilanForm;
+    return {
+        {"application state", [](F&) { AppState->SetPlaybackSpeed(2.5f); },
+         [](F&) { return AppState->PlaybackSpeed() == 2.5f; }},
+        {"dual-channel charts", [=](F& f) { hide(f.DualChChartsForm().ChartHandling(), 2, 5); },
+         [=](F& f) { return flag(f.DualChChartsForm().ChartHandling(), 2, 5); }},
+        {"spectrum analyzers", [](F& f) { f.Processing().SpectrumAnalyzerList()->GetItems(3)->SetZeroPadding(8); },
+         [](F& f) { return f.Processing().SpectrumAnalyzerList()->GetItems(3)->ZeroPadding() == 8; }},
+        {"averaged spectrum analyzers",
+         [](F& f) { f.Processing().AveragedSpectrumList()->GetItems(4)->SetZeroPadding(16); },
+         [](F& f) { return f.Processing().AveragedSpectrumList()->GetItems(4)->ZeroPadding() == 16; }},
+        {"cross spectrum analyzers", [](F& f) { f.Processing().CrossSpectrumList()->GetItems(5)->SetZeroPadding(4); },
+         [](F& f) { return f.Processing().CrossSpectrumList()->GetItems(5)->ZeroPadding() == 4; }},
+        {"spectrogram analyzers",
+         [](F& f) { f.SpectrogramProcessing().SpectrumAnalyzerList()->GetItems(6)->SetZeroPadding(32); },
+         [](F& f) { return f.SpectrogramProcessing().SpectrumAnalyzerList()->GetItems(6)->ZeroPadding() == 32; }},
+        {"spectrogram charts", [=](F& f) { hide(f.SpectrogramChartsForm().ChartHandling(), 1, 4); },
+         [=](F& f) { return flag(f.SpectrogramChartsForm().ChartHandling(), 1, 4); }},
+        {"surface plot", [](F& f) { f.SpectrogramChartsForm().Plot3D()->SetViewAngleX(33); },
+         [](F& f) { return f.SpectrogramChartsForm().Plot3D()->ViewAngleX() == 33; }},
+        {"navigation chart", [](F& f) { f.NavigationChart()->SetTitle("Overview"); },
+         [](F& f) { return f.NavigationChart()->Title() == "Overview"; }},
+        {"batch signal generators", [](F& f) { f.FileProcessOptionsForm().SignalGenerators()->SetCount(3); },
+         [](F& f) { return f.FileProcessOptionsForm().SignalGenerators()->GetCount() == 3; }},
+        {"batch filter", [](F& f) { f.FileProcessOptionsForm().SignalFilter()->SetUpSample(3); },
+         [](F& f) { return f.FileProcessOptionsForm().SignalFilter()->UpSample() == 3; }},
+        {"signal generator view",
+         [](F& f) { f.SignalGeneratorUnitForm().SpectrumAnalyzerList()->GetItems(0)->SetWindow(wtHanning); },
+         [](F& f) { return f.SignalGeneratorUnitForm().SpectrumAnalyzerList()->GetItems(0)->Window() == wtHanning; }},
+        {"orbital chart", [=](F& f) { hide(f.OrbitalAnalysisForm().ChartHandling(), 0, 7); },
+         [=](F& f) { return flag(f.OrbitalAnalysisForm().ChartHandling(), 0, 7); }},
+    };
+  }
+
+  /// Opens a file in a slot and sets every probe.
+  void ChangeEveryPart(TOscilanForm& Form) {
+    const std::string wav = Path("tone.wav");
+    Sox("-n -r 8000 -c 2 -b 16 '" + wav + "' synth 1 sine 440");
+    ASSERT_TRUE(Form.OpenFileInFreeSlot(wav));
+    for (const TProbe& p : Probes()) p.Change(Form);
+  }
+
+  /// A new run of the program by a new user: no settings file in use yet.
+  std::unique_ptr<TOscilanForm> Restart(std::unique_ptr<TOscilanForm> Old) {
+    if (Old) Old->close();
+    Old.reset();
+    fs::remove(GetConfigFileName());
+    Registry().EraseSection("Config");
+    return Start();
+  }
+
+  std::vector<std::string> PartNames(TOscilanForm& Form) {
+    std::vector<std::string> names;
+    for (const TSettingsPart& p : Form.SettingsParts()) names.push_back(p.Name);
+    return names;
+  }
+
+  std::vector<TFileDialogRequest> Dialogs;
+  std::string DialogAnswer;
+
+private:
+  TFileDialogHandler FOldDialogs;
+};
+
+// ---- Layout ----
+
+TEST_F(SettingsFileTest, AFileIsTheHeaderAndFifteenPartsInTheirOrder) {
+  auto form = Start();
+  ChangeEveryPart(*form);
+  const std::string file = Path("layout.sav");
+  form->SaveSettingsFile(file);
+  const Bytes bytes = test::ReadBytes(file);
+  const Bytes head = {4, 0, 0, 0, 2, 0, 0, 0};
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8), head);
+
+  // The parts follow one another with nothing between them and nothing after them.
+  const std::vector<Bytes> parts = PartStreams(*form);
+  ASSERT_EQ(parts.size(), 13u);
+  std::vector<size_t> at;
+  size_t pos = 8;
+  for (const Bytes& p : parts) {
+    at.push_back(pos);
+    ASSERT_LE(pos + p.size(), bytes.size());
+    EXPECT_EQ(Diff(Bytes(bytes.begin() + long(pos), bytes.begin() + long(pos + p.size())), p), "") << at.size() + 2;
+    pos += p.size();
+  }
+  EXPECT_EQ(pos, bytes.size());
+
+  // What each part starts with, by file part number 3 to 15: a class name, or a chart-state
+  // record's chart and slot counts, or the generator view's count of generators.
+  struct Start {
+    int Part;
+    const char* Class;
+    int32_t Charts, Slots;
+  } starts[] = {
+      {3, "TFileAnalyzerAppState", 0, 0},  {4, nullptr, 6, 32},  {5, "TSpectrumAnalyzerList", 0, 0},
+      {6, "TSpectrumAnalyzerList", 0, 0},  {7, "TCrossSpectrumAnalyzerList", 0, 0},
+      {8, "TSpectrumAnalyzerList", 0, 0},  {9, nullptr, 6, 32},   {10, "TPlot3D", 0, 0},
+      {11, nullptr, 1, 0},                 {12, "TSignalGeneratorList", 0, 0}, {13, "TSignalFilter", 0, 0},
+      {15, nullptr, 1, 32},
+  };
+  for (const Start& s : starts) {
+    const size_t o = at[size_t(s.Part - 3)];
+    if (s.Class) {
+      EXPECT_EQ(ClassAt(bytes, o), s.Class) << s.Part;
+    } else {
+      EXPECT_EQ(IntAt(bytes, o), s.Charts) << s.Part;
+      EXPECT_EQ(IntAt(bytes, o + 4), s.Slots) << s.Part;
+    }
+  }
+  // Part 14: the number of generators, the first one's rate (double) and length, then its lists.
+  const size_t gen = at[14 - 3];
+  const TSignalGenerator* g0 = form->SignalGeneratorUnitForm().SignalGenerators()->GetItems(0);
+  EXPECT_EQ(IntAt(bytes, gen), form->SignalGeneratorUnitForm().SignalGenerators()->GetCount());
+  double fs;
+  std::memcpy(&fs, bytes.data() + gen + 4, 8);
+  EXPECT_EQ(fs, double(g0->SamplingFrequency()));
+  EXPECT_EQ(IntAt(bytes, gen + 12), g0->Length());
+  EXPECT_EQ(ClassAt(bytes, gen + 16), "TSignalGeneratorList");
+  std::cout << "[ settings ] file of " << bytes.size() << " bytes; parts:";
+  for (const Bytes& p : parts) std::cout << ' ' << p.size();
+  std::cout << "\n";
+  form->close();
+}
+
+// ---- Round trip over a restart ----
+
+TEST_F(SettingsFileTest, SaveRestartAndLoadRestoreEveryPart) {
+  const std::string file = Path("work.sav");
+  std::vector<Bytes> saved;
+  std::vector<std::string> names;
+  {
+    auto form = Start();
+    ChangeEveryPart(*form);
+    // Charts keep the series they show and analyzers the figures they computed: the state is
+    // settled by a load of its own before the file that is compared is written.
+    form->SaveSettingsFile(Path("settle.sav"));
+    ASSERT_TRUE(form->LoadSettingsFile(Path("settle.sav")));
+    form->SaveSettingsFile(file);
+    saved = PartStreams(*form);
+    names = PartNames(*form);
+    form->close();
+  }
+  auto form = Restart(nullptr);
+  for (const TProbe& p : Probes()) EXPECT_FALSE(p.Has(*form)) << p.Part << " is set in a fresh start";
+  EXPECT_EQ(form->SlotListView()->topLevelItemCount(), 0);
+
+  EXPECT_TRUE(form->LoadSettingsFile(file));
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+  const std::vector<Bytes> loaded = PartStreams(*form);
+  for (size_t p = 0; p < saved.size(); ++p) EXPECT_EQ(Diff(loaded[p], saved[p]), "") << names[p];
+  for (const TProbe& p : Probes()) EXPECT_TRUE(p.Has(*form)) << p.Part;
+  EXPECT_EQ(form->SettingsFileName(), file);
+  EXPECT_EQ(form->StatusPanel(2)->text(), "work.sav");
+  ASSERT_EQ(form->SlotListView()->topLevelItemCount(), 1) << "the slot is listed again";
+  EXPECT_EQ(AppState->SlotList()->Items(0)->FileName(), Path("tone.wav"));
+  EXPECT_EQ(form->OrbitalAnalysisForm().CircleRadiusEdit()->Position(), 0) << "reset after every load";
+  EXPECT_TRUE(form->NavigationChart()->BottomAxis().Automatic());
+  // The holder's lists still have one analyzer per slot, each on its slot's demultiplexer.
+  TSpectrumAnalyzerList* spectra = form->Processing().SpectrumAnalyzerList();
+  ASSERT_EQ(spectra->GetCount(), 32);
+  EXPECT_EQ(spectra->GetItems(0)->Input(), form->Processing().SignalDemuxList()->GetItems(0));
+  form->close();
+}
+
+// ---- Refused and partial files ----
+
+TEST_F(SettingsFileTest, AnotherVersionIsRefusedAndChangesNothing) {
+  auto form = Start();
+  ChangeEveryPart(*form);
+  const std::string good = Path("good.sav");
+  form->SaveSettingsFile(good);
+  Bytes b = test::ReadBytes(good);
+  const int32_t three = 3;
+  std::memcpy(b.data() + 4, &three, 4);
+  const std::string v3 = Path("v3.sav");
+  WriteFileReplacing(v3, [&](TStream& s) { s.WriteBuffer(b.data(), int64_t(b.size())); });
+
+  form = Restart(std::move(form));
+  const std::vector<Bytes> before = PartStreams(*form);
+  const std::string inUse = form->SettingsFileName();
+  EXPECT_FALSE(form->LoadSettingsFile(v3));
+  EXPECT_EQ(Messages, (std::vector<std::string>{"Configuration file " + v3 + " is not compatible with this version."}));
+  EXPECT_EQ(PartStreams(*form), before);
+  for (const TProbe& p : Probes()) EXPECT_FALSE(p.Has(*form)) << p.Part;
+  EXPECT_EQ(form->SettingsFileName(), inUse);
+  form->close();
+}
+
+TEST_F(SettingsFileTest, AFileEndingInAPartLoadsThePartsBeforeItAndDoesNotRebind) {
+  auto form = Start();
+  ChangeEveryPart(*form);
+  const std::string file = Path("whole.sav");
+  form->SaveSettingsFile(file);
+  const Bytes bytes = test::ReadBytes(file);
+  std::vector<size_t> at;  // where each part starts
+  size_t pos = 8;
+  for (const Bytes& p : PartStreams(*form)) {
+    at.push_back(pos);
+    pos += p.size();
+  }
+  ASSERT_EQ(pos, bytes.size());
+
+  // Cuts in the header, in the dual-channel charts (part 4), in the spectrogram analyzers (8,
+  // after the state reached the engine) and in the orbital chart (15, the last).
+  struct Case {
+    size_t Size;
+    size_t PartsRead;  // of the 13 parts after the header
+  } cases[] = {{0, 0}, {5, 0}, {at[1] + 9, 1}, {at[5] + 40, 5}, {bytes.size() - 1, 12}};
+  for (const Case& c : cases) {
+    form = Restart(std::move(form));
+    const std::string inUse = form->SettingsFileName();
+    const std::string name = Path("cut" + std::to_string(c.Size) + ".sav");
+    WriteFileReplacing(name, [&](TStream& s) { s.WriteBuffer(bytes.data(), int64_t(c.Size)); });
+    Messages.clear();
+    try {
+      form->LoadSettingsFile(name);
+      ADD_FAILURE() << "a file cut at " << c.Size << " loaded";
+    } catch (const Exception& e) {
+      const std::vector<TProbe> probes = Probes();
+      const std::string part = c.Size < 8 ? "header" : probes[c.PartsRead].Part;
+      EXPECT_EQ(e.Message().rfind("Configuration file " + name + " could not be read (" + part + "): ", 0), 0u)
+          << e.Message();
+    }
+    EXPECT_TRUE(Messages.empty());
+    for (size_t p = 0; p < Probes().size(); ++p)
+      EXPECT_EQ(Probes()[p].Has(*form), p < c.PartsRead) << "cut at " << c.Size << ": " << Probes()[p].Part;
+    // Nothing was rebound: the slot the state now holds is not listed; the file in use stays.
+    EXPECT_EQ(form->SlotListView()->topLevelItemCount(), 0) << c.Size;
+    EXPECT_EQ(form->SettingsFileName(), inUse);
+  }
+  form->close();
+}
+
+TEST_F(SettingsFileTest, EveryTruncationOfARealFileLoadsWholePartsOrIsRefused) {
+  // A real file of every part changed, and a form in the fresh state that the cuts are read into.
+  const std::string file = Path("real.sav");
+  auto form = Start();
+  ChangeEveryPart(*form);
+  form->SaveSettingsFile(file);
+  form = Restart(std::move(form));
+  const Bytes bytes = test::ReadBytes(file);
+  const TSettingsParts parts = form->SettingsParts();
+  const std::vector<Bytes> before = PartStreams(*form);
+  std::vector<size_t> at{8};
+  std::vector<Bytes> whole;
+  {
+    TMemoryStream s;
+    s.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+    s.SetPosition(8);
+    for (const TSettingsPart& p : parts) {
+      p.Load(s);
+      at.push_back(size_t(s.Position()));
+      TMemoryStream w;
+      p.Save(w);
+      whole.push_back(StreamBytes(w));
+      TMemoryStream b;
+      b.WriteBuffer(before[whole.size() - 1].data(), int64_t(before[whole.size() - 1].size()));
+      b.SetPosition(0);
+      p.Load(b);  // back to the fresh state
+    }
+  }
+  ASSERT_EQ(at.back(), bytes.size());
+
+  // Each cut ends inside one part; the parts before it are read as a whole file's are (the
+  // round-trip test shows that), so each cut reads that part alone, from where it starts.
+  int refused = 0;
+  for (size_t k = 8; k < bytes.size(); ++k) {
+    const size_t p = size_t(std::upper_bound(at.begin(), at.end(), k) - at.begin()) - 1;
+    TMemoryStream cut;
+    cut.WriteBuffer(bytes.data(), int64_t(k));
+    cut.SetPosition(int64_t(at[p]));
+    bool threw = false;
+    try {
+      LoadSettingsParts(cut, parts, p, p + 1, "cut.sav");
+    } catch (const Exception&) {
+      threw = true;
+    }
+    TMemoryStream now;
+    parts[p].Save(now);
+    if (threw) {
+      ++refused;
+      ASSERT_EQ(Diff(StreamBytes(now), before[p]), "") << "part " << p + 3 << " changed by a cut at " << k;
+    } else {
+      ASSERT_EQ(Diff(StreamBytes(now), whole[p]), "") << "part " << p + 3 << " half read at " << k;
+      TMemoryStream b;
+      b.WriteBuffer(before[p].data(), int64_t(before[p].size()));
+      b.SetPosition(0);
+      parts[p].Load(b);
+    }
+  }
+  EXPECT_GT(refused, 0);
+  form->close();
+}
+
+}  // namespace
+}  // namespace kalvo
