@@ -2,32 +2,26 @@
 
 #include <exception>
 
+#include "analyzer/chartforms/ChartHandling.h"
+#include "analyzer/holders/Processing.h"
+
 namespace kalvo {
 
-namespace {
-
-/// Loads one part; a part whose reader can stop half-way is put back from a copy of its own.
-void LoadPart(TStream& Stream, const TSettingsPart& Part) {
-  if (Part.LoadsWhole) {
-    Part.Load(Stream);
-    return;
-  }
-  TMemoryStream copy;
-  Part.Save(copy);
-  try {
-    Part.Load(Stream);
-  } catch (...) {
-    try {
-      copy.SetPosition(0);
-      Part.Load(copy);
-    } catch (...) {
-      // The reading error is the one to report; the copy is our own stream.
-    }
-    throw;
-  }
+TSettingsPart TemplateSettingsPart(const std::string& Name, TKalComponent* Component) {
+  return {Name, [Component](TStream& s) { Component->SaveTemplateToStream(s); },
+          [Component](TStream& s) {
+            if (auto* list = dynamic_cast<TAnalysisList*>(Component)) LoadTemplateKeepingInputs(*list, s);
+            else Component->LoadTemplateFromStream(s);
+          }};
 }
 
-}  // namespace
+TSettingsPart ChartStateSettingsPart(const std::string& Name, TChartHandling* Charts, std::function<void()> Loaded) {
+  return {Name, [Charts](TStream& s) { Charts->SaveToStream(s); },
+          [Charts, Loaded](TStream& s) {
+            Charts->LoadFromStream(s);
+            if (Loaded) Loaded();
+          }};
+}
 
 void WriteSettingsHeader(TStream& Stream) {
   const int32_t head[2] = {SettingsFileTag, SettingsFileVersion};
@@ -50,7 +44,7 @@ void LoadSettingsParts(TStream& Stream, const TSettingsParts& Parts, size_t Firs
   for (size_t i = First; i < Last && i < Parts.size(); ++i) {
     const std::string context = "Configuration file " + FileName + " could not be read (" + Parts[i].Name + "): ";
     try {
-      LoadPart(Stream, Parts[i]);
+      Parts[i].Load(Stream);
     } catch (Exception& e) {
       e.SetMessage(context + e.Message());
       throw;

@@ -22,12 +22,19 @@ struct TSettingsPart {
   /// What the part holds, for messages ("dual-channel charts").
   std::string Name;
   std::function<void(TStream& Stream)> Save;
+  /// Reads the part whole or not at all: when it raises, the object is as it was.
   std::function<void(TStream& Stream)> Load;
-  /// Load puts the object back as it was when it raises. When false, the reader keeps a copy
-  /// written by Save and loads it back after a failed Load.
-  bool LoadsWhole = true;
 };
 using TSettingsParts = std::vector<TSettingsPart>;
+
+class TChartHandling;
+class TKalComponent;
+
+/// A component kept as parameters only (a template); a list then has one item per input again.
+TSettingsPart TemplateSettingsPart(const std::string& Name, TKalComponent* Component);
+/// A chart-state record; Loaded runs after a successful read.
+TSettingsPart ChartStateSettingsPart(const std::string& Name, TChartHandling* Charts,
+                                     std::function<void()> Loaded = {});
 
 /// Writes the tag and the version.
 void WriteSettingsHeader(TStream& Stream);

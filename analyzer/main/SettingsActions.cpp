@@ -66,23 +66,6 @@ std::string Lower(std::string S) {
 /// before the rest is read.
 constexpr size_t PartsBeforeEngine = 5;
 
-TSettingsPart ChartStatePart(const char* Name, TChartHandling* Charts, std::function<void()> Loaded = {}) {
-  return {Name, [Charts](TStream& s) { Charts->SaveToStream(s); },
-          [Charts, Loaded](TStream& s) {
-            Charts->LoadFromStream(s);
-            if (Loaded) Loaded();
-          }};
-}
-
-/// A list or component kept as parameters only (a template).
-TSettingsPart TemplatePart(const char* Name, TKalComponent* Component) {
-  return {Name, [Component](TStream& s) { Component->SaveTemplateToStream(s); },
-          [Component](TStream& s) {
-            if (auto* list = dynamic_cast<TAnalysisList*>(Component)) LoadTemplateKeepingInputs(*list, s);
-            else Component->LoadTemplateFromStream(s);
-          }};
-}
-
 /// The whole file into memory: the readers take many small pieces.
 void ReadWholeFile(const std::string& FileName, TMemoryStream& Data) {
   TFileStream file(FileName, fmOpenRead);
@@ -115,15 +98,14 @@ TSettingsParts TOscilanForm::SettingsParts() {
   TSignalGeneratorUnitForm* generators = FSignalGeneratorUnitForm.get();
   TPlot3D* surface = FSpectrogramChartsForm->Plot3D();
   return {
-      // 3: slots, selections, options; its reader can stop between its three streams.
       {"application state", [](TStream& s) { AppState->SaveToStream(s); },
-       [](TStream& s) { AppState->LoadFromStream(s); }, false},
-      ChartStatePart("dual-channel charts", FDualChChartsForm->ChartHandling()),
-      TemplatePart("spectrum analyzers", FProcessing->SpectrumAnalyzerList()),
-      TemplatePart("averaged spectrum analyzers", FProcessing->AveragedSpectrumList()),
-      TemplatePart("cross spectrum analyzers", FProcessing->CrossSpectrumList()),
-      TemplatePart("spectrogram analyzers", FSpectrogramProcessing->SpectrumAnalyzerList()),
-      ChartStatePart("spectrogram charts", FSpectrogramChartsForm->ChartHandling()),
+       [](TStream& s) { AppState->LoadFromStream(s); }},
+      ChartStateSettingsPart("dual-channel charts", FDualChChartsForm->ChartHandling()),
+      TemplateSettingsPart("spectrum analyzers", FProcessing->SpectrumAnalyzerList()),
+      TemplateSettingsPart("averaged spectrum analyzers", FProcessing->AveragedSpectrumList()),
+      TemplateSettingsPart("cross spectrum analyzers", FProcessing->CrossSpectrumList()),
+      TemplateSettingsPart("spectrogram analyzers", FSpectrogramProcessing->SpectrumAnalyzerList()),
+      ChartStateSettingsPart("spectrogram charts", FSpectrogramChartsForm->ChartHandling()),
       {"surface plot", [surface](TStream& s) { surface->SaveToStream(s); },
        [surface](TStream& s) { surface->LoadFromStream(s); }},
       {"navigation chart", [navigation](TStream& s) { SaveNavigationChart(navigation, s); },
@@ -131,12 +113,11 @@ TSettingsParts TOscilanForm::SettingsParts() {
          LoadNavigationChart(navigation, s);
          navigation->BottomAxis().SetAutomatic(true);
        }},
-      TemplatePart("batch signal generators", FFileProcessOptionsForm->SignalGenerators()),
-      TemplatePart("batch filter", FFileProcessOptionsForm->SignalFilter()),
-      // 14: its reader can stop between the generators and the analyzers.
+      TemplateSettingsPart("batch signal generators", FFileProcessOptionsForm->SignalGenerators()),
+      TemplateSettingsPart("batch filter", FFileProcessOptionsForm->SignalFilter()),
       {"signal generator view", [generators](TStream& s) { generators->SaveToStream(s); },
-       [generators](TStream& s) { generators->LoadFromStream(s); }, false},
-      ChartStatePart("orbital chart", orbital->ChartHandling(), [orbital] { orbital->CircleRadiusEdit()->SetPosition(0); }),
+       [generators](TStream& s) { generators->LoadFromStream(s); }},
+      ChartStateSettingsPart("orbital chart", orbital->ChartHandling(), [orbital] { orbital->CircleRadiusEdit()->SetPosition(0); }),
   };
 }
 

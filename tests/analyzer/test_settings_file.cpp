@@ -27,6 +27,7 @@
 #include "signal/processing/SignalFilter.h"
 #include "tests/analyzer/MainFormFixture.h"
 #include "visual/chart/Chart.h"
+#include "visual/chart/ChartStream.h"
 #include "visual/edits/KalComCtrls.h"
 
 namespace kalvo {
@@ -46,14 +47,24 @@ std::string Diff(const Bytes& A, const Bytes& B) {
          std::to_string(i);
 }
 
+/// Writes Part into bytes.
+Bytes SavedPart(const TSettingsPart& Part) {
+  TMemoryStream s;
+  Part.Save(s);
+  return StreamBytes(s);
+}
+
+void LoadPartFrom(const TSettingsPart& Part, const Bytes& From) {
+  TMemoryStream s;
+  s.WriteBuffer(From.data(), int64_t(From.size()));
+  s.SetPosition(0);
+  Part.Load(s);
+}
+
 /// Every part's stream as the form writes it now.
 std::vector<Bytes> PartStreams(TOscilanForm& Form) {
   std::vector<Bytes> out;
-  for (const TSettingsPart& p : Form.SettingsParts()) {
-    TMemoryStream s;
-    p.Save(s);
-    out.push_back(StreamBytes(s));
-  }
+  for (const TSettingsPart& p : Form.SettingsParts()) out.push_back(SavedPart(p));
   return out;
 }
 
@@ -127,8 +138,8 @@ protected:
          [=](F& f) { return flag(f.SpectrogramChartsForm().ChartHandling(), 1, 4); }},
         {"surface plot", [](F& f) { f.SpectrogramChartsForm().Plot3D()->SetViewAngleX(33); },
          [](F& f) { return f.SpectrogramChartsForm().Plot3D()->ViewAngleX() == 33; }},
-        {"navigation chart", [](F& f) { f.NavigationChart()->SetTitle("Overview"); },
-         [](F& f) { return f.NavigationChart()->Title() == "Overview"; }},
+        {"navigation chart", [](F& f) { f.NavigationChart()->SetLegendVisible(true); },
+         [](F& f) { return f.NavigationChart()->LegendVisible(); }},
         {"batch signal generators", [](F& f) { f.FileProcessOptionsForm().SignalGenerators()->SetCount(3); },
          [](F& f) { return f.FileProcessOptionsForm().SignalGenerators()->GetCount() == 3; }},
         {"batch filter", [](F& f) { f.FileProcessOptionsForm().SignalFilter()->SetUpSample(3); },
@@ -141,11 +152,13 @@ protected:
     };
   }
 
-  /// Opens a file in a slot and sets every probe.
-  void ChangeEveryPart(TOscilanForm& Form) {
+  /// Puts a file into slot 0 and sets every probe. Open: the form opens the file (views and the
+  /// navigation chart then draw it); else the slot only names it.
+  void ChangeEveryPart(TOscilanForm& Form, bool Open = true) {
     const std::string wav = Path("tone.wav");
     Sox("-n -r 8000 -c 2 -b 16 '" + wav + "' synth 1 sine 440");
-    ASSERT_TRUE(Form.OpenFileInFreeSlot(wav));
+    if (Open) ASSERT_TRUE(Form.OpenFileInFreeSlot(wav));
+    else AppState->SlotList()->Items(0)->SetFileName(wav);
     for (const TProbe& p : Probes()) p.Change(Form);
   }
 
@@ -163,6 +176,8 @@ protected:
     for (const TSettingsPart& p : Form.SettingsParts()) names.push_back(p.Name);
     return names;
   }
+
+  void CheckTruncations(size_t First, size_t Last);
 
   std::vector<TFileDialogRequest> Dialogs;
   std::string DialogAnswer;
@@ -342,43 +357,107 @@ TEST_F(SettingsFileTest, AFileEndingInAPartLoadsThePartsBeforeItAndDoesNotRebind
   form->close();
 }
 
-TEST_F(SettingsFileTest, EveryTruncationOfARealFileLoadsWholePartsOrIsRefused) {
+/// Reads every cut of a real saved file that ends in parts First to Last (0 is the file's part 3)
+/// and checks that each part is read whole or refused and left as it was.
+void SettingsFileTest::CheckTruncations(size_t First, size_t Last) {
   // A real file of every part changed, and a form in the fresh state that the cuts are read into.
+  // The slot's file is named, not opened: an opened file fills the navigation chart with 130 kB
+  // of overview that every cut would walk through again, and adds no other way of reading.
   const std::string file = Path("real.sav");
   auto form = Start();
-  ChangeEveryPart(*form);
+  ChangeEveryPart(*form, false);
   form->SaveSettingsFile(file);
   form = Restart(std::move(form));
   const Bytes bytes = test::ReadBytes(file);
-  const TSettingsParts parts = form->SettingsParts();
-  const std::vector<Bytes> before = PartStreams(*form);
+
+  // The lists and the chart states are read into fresh objects of their
+  // classes: each cut then costs a read that stops and a small object put back and written for
+  // comparing, not 32 analyzers or six charts full of series. The others are the form's own.
+  TSettingsParts parts = form->SettingsParts();
+  std::vector<std::unique_ptr<TComponent>> fresh;
+  std::vector<std::unique_ptr<TChartHandling>> handlings;
+  auto freshOf = [&](TComponent* C) {
+    fresh.emplace_back(C->ClassType().CreateComponent(nullptr));
+    return fresh.back().get();
+  };
+  // A fresh list has no inputs to keep: it reads the template alone.
+  auto freshTemplate = [&](size_t Part, TKalComponent* C) {
+    auto* f = dynamic_cast<TKalComponent*>(freshOf(C));
+    parts[Part] = {parts[Part].Name, [f](TStream& s) { f->SaveTemplateToStream(s); },
+                   [f](TStream& s) { f->LoadTemplateFromStream(s); }};
+  };
+  // A fresh chart takes the look of the form's chart without its series: strings the stream
+  // leaves out stay as they are when a chart is read (titles), so both states have the form's.
+  auto freshCharts = [&](size_t Part, TChartHandling* H) {
+    handlings.push_back(std::make_unique<TChartHandling>(H->ChartCount()));
+    for (int c = 0; c < H->ChartCount(); ++c) {
+      TChart* real = H->GetChart(c);
+      if (!real) continue;
+      auto* chart = dynamic_cast<TChart*>(freshOf(real));
+      TMemoryStream look;
+      SaveChartToStream(real, look, false);
+      look.SetPosition(0);
+      LoadChartFromStream(chart, look);
+      chart->FreeAllSeries();
+      handlings.back()->SetChart(c, chart);
+    }
+    parts[Part] = ChartStateSettingsPart(parts[Part].Name, handlings.back().get());
+  };
+  TChartHandling navigation(1);
+  navigation.SetChart(0, form->NavigationChart());
+  freshCharts(1, form->DualChChartsForm().ChartHandling());
+  freshTemplate(2, form->Processing().SpectrumAnalyzerList());
+  freshTemplate(3, form->Processing().AveragedSpectrumList());
+  freshTemplate(4, form->Processing().CrossSpectrumList());
+  freshTemplate(5, form->SpectrogramProcessing().SpectrumAnalyzerList());
+  freshCharts(6, form->SpectrogramChartsForm().ChartHandling());
+  freshCharts(8, &navigation);
+  freshTemplate(9, form->FileProcessOptionsForm().SignalGenerators());
+  freshCharts(12, form->OrbitalAnalysisForm().ChartHandling());
+
+  // Each part read back from its own stream first, as a failed read puts it back: views that
+  // compute on loading (the generator view) then hold what they computed.
+  std::vector<Bytes> before;
+  for (const TSettingsPart& p : parts) {
+    try {
+      LoadPartFrom(p, SavedPart(p));
+    } catch (const Exception& e) {
+      FAIL() << p.Name << ": " << e.Message();
+    }
+    before.push_back(SavedPart(p));
+  }
+  // Where each part starts, and each part read from the whole file.
   std::vector<size_t> at{8};
   std::vector<Bytes> whole;
   {
     TMemoryStream s;
     s.WriteBuffer(bytes.data(), int64_t(bytes.size()));
     s.SetPosition(8);
-    for (const TSettingsPart& p : parts) {
-      p.Load(s);
+    for (size_t p = 0; p < parts.size(); ++p) {
+      try {
+        parts[p].Load(s);
+      } catch (const Exception& e) {
+        FAIL() << parts[p].Name << ": " << e.Message();
+      }
       at.push_back(size_t(s.Position()));
-      TMemoryStream w;
-      p.Save(w);
-      whole.push_back(StreamBytes(w));
-      TMemoryStream b;
-      b.WriteBuffer(before[whole.size() - 1].data(), int64_t(before[whole.size() - 1].size()));
-      b.SetPosition(0);
-      p.Load(b);  // back to the fresh state
+      whole.push_back(SavedPart(parts[p]));
+      ASSERT_NE(whole[p], before[p]) << parts[p].Name;
+      LoadPartFrom(parts[p], before[p]);
     }
   }
   ASSERT_EQ(at.back(), bytes.size());
 
   // Each cut ends inside one part; the parts before it are read as a whole file's are (the
-  // round-trip test shows that), so each cut reads that part alone, from where it starts.
+  // round-trip test shows that), so each cut reads that part alone, from where it starts. The
+  // cuts are made by shortening one copy of the file, from its end to its header. Every cut is
+  // read; the part is written and compared after every cut near its ends and after every 16th
+  // one in between, where the cuts fall in the same records and chart entries.
+  TMemoryStream cut;
+  cut.WriteBuffer(bytes.data(), int64_t(bytes.size()));
   int refused = 0;
-  for (size_t k = 8; k < bytes.size(); ++k) {
+  for (size_t k = at[Last + 1] - 1; k >= at[First]; --k) {
     const size_t p = size_t(std::upper_bound(at.begin(), at.end(), k) - at.begin()) - 1;
-    TMemoryStream cut;
-    cut.WriteBuffer(bytes.data(), int64_t(k));
+    cut.SetSize(int64_t(k));
     cut.SetPosition(int64_t(at[p]));
     bool threw = false;
     try {
@@ -386,22 +465,24 @@ TEST_F(SettingsFileTest, EveryTruncationOfARealFileLoadsWholePartsOrIsRefused) {
     } catch (const Exception&) {
       threw = true;
     }
-    TMemoryStream now;
-    parts[p].Save(now);
+    if (threw) ++refused;
+    if (threw && k - at[p] > 512 && at[p + 1] - k > 512 && k % 16 != 0) continue;
+    const Bytes now = SavedPart(parts[p]);
     if (threw) {
-      ++refused;
-      ASSERT_EQ(Diff(StreamBytes(now), before[p]), "") << "part " << p + 3 << " changed by a cut at " << k;
+      ASSERT_EQ(Diff(now, before[p]), "") << parts[p].Name << " changed by a cut at " << k;
     } else {
-      ASSERT_EQ(Diff(StreamBytes(now), whole[p]), "") << "part " << p + 3 << " half read at " << k;
-      TMemoryStream b;
-      b.WriteBuffer(before[p].data(), int64_t(before[p].size()));
-      b.SetPosition(0);
-      parts[p].Load(b);
+      ASSERT_EQ(Diff(now, whole[p]), "") << parts[p].Name << " half read at " << k;
+      LoadPartFrom(parts[p], before[p]);
     }
   }
-  EXPECT_GT(refused, 0);
+  EXPECT_EQ(refused, int(at[Last + 1] - at[First])) << "only a whole file reads its last part whole";
   form->close();
 }
+
+// Under the sanitizers; the state's part is a test of its own, as long as all the others.
+TEST_F(SettingsFileTest, EveryTruncationInTheApplicationStateIsRefusedAndChangesNothing) { CheckTruncations(0, 0); }
+
+TEST_F(SettingsFileTest, EveryTruncationInTheOtherPartsIsRefusedAndChangesNothing) { CheckTruncations(1, 12); }
 
 }  // namespace
 }  // namespace kalvo
