@@ -357,6 +357,167 @@ TEST_F(SettingsFileTest, AFileEndingInAPartLoadsThePartsBeforeItAndDoesNotRebind
   form->close();
 }
 
+// ---- The defaults file, the dialogs and the file in use ----
+
+TEST_F(SettingsFileTest, LoadingTheDefaultsKeepsTheFileInUseWhichTheNextCloseWrites) {
+  // The defaults beside the program: a state of its own, saved by a run of its own.
+  auto form = Start();
+  AppState->SetPlaybackSpeed(0.5f);
+  form->SaveSettingsFile(DefaultsFilePath());
+  const Bytes defaults = test::ReadBytes(DefaultsFilePath());
+  // The file in use: another state.
+  const std::string mine = Path("mine.sav");
+  AppState->SetPlaybackSpeed(2.0f);
+  form->SaveSettingsFile(mine);
+  ASSERT_TRUE(form->LoadSettingsFile(mine));
+  EXPECT_EQ(form->SettingsFileName(), mine);
+
+  (*form->Actions()["LoadDefaultsAction"]).trigger();
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_EQ(AppState->PlaybackSpeed(), 0.5f);
+  EXPECT_EQ(form->SettingsFileName(), mine);
+  EXPECT_EQ(form->StatusPanel(2)->text(), "mine.sav");
+  // The defaults under another name in any letter case never become the file in use either.
+  const std::string upper = Path("TEST_ANALYZERDEFAULTS.SAV");
+  fs::copy_file(DefaultsFilePath(), upper);
+  ASSERT_TRUE(NamesDefaultsFile(upper));
+  EXPECT_TRUE(form->LoadSettingsFile(upper));
+  EXPECT_EQ(form->SettingsFileName(), mine);
+
+  form->close();
+  EXPECT_EQ(test::ReadBytes(DefaultsFilePath()), defaults) << "the defaults file is never written";
+  EXPECT_EQ(Registry().ReadString("Config", "ConfigFileName", ""), mine);
+  auto next = Start();
+  EXPECT_EQ(next->SettingsFileName(), mine);
+  EXPECT_EQ(AppState->PlaybackSpeed(), 0.5f) << "the state of the close, loaded from the file in use";
+  next->close();
+}
+
+TEST_F(SettingsFileTest, SaveAsTakesTheSettingsExtensionAndRefusesTheDefaultsName) {
+  auto form = Start();
+  const std::string inUse = form->SettingsFileName();
+  struct Case {
+    const char* Chosen;
+    const char* Written;  // nullptr: the file in use is written instead
+  } cases[] = {
+      {"project.txt", "project.sav"},
+      {"other", "other.sav"},
+      {"Test_analyzerDefaults.sav", nullptr},
+      {"Test_analyzerDefaults.dat", nullptr},
+      {"test_analyzerdefaults.sav", "test_analyzerdefaults.sav"},  // another case is another name
+  };
+  ASSERT_EQ(DefaultsFileName(), "Test_analyzerDefaults.sav");
+  std::string current = inUse;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Chosen);
+    Messages.clear();
+    Dialogs.clear();
+    fs::remove(current);
+    DialogAnswer = Path(c.Chosen);
+    const std::string named = Registry().ReadString("Config", "ConfigFileName", "");
+    (*form->Actions()["SaveSettingsAsAction"]).trigger();
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_TRUE(Dialogs[0].Save);
+    EXPECT_EQ(Dialogs[0].Title, "Save settings");
+    EXPECT_EQ(Dialogs[0].Filter, "Configuration files (*.sav)|*.sav");
+    EXPECT_EQ(Dialogs[0].FilterIndex, 1);
+    EXPECT_EQ(Dialogs[0].FileName, fs::path(current).filename().string());
+    EXPECT_EQ(Dialogs[0].InitialDir, fs::path(current).parent_path().string());
+    if (c.Written) {
+      current = Path(c.Written);
+      EXPECT_TRUE(Messages.empty());
+      if (std::string(c.Chosen) != c.Written) EXPECT_FALSE(fs::exists(Path(c.Chosen)));
+    } else {
+      EXPECT_EQ(Messages, (std::vector<std::string>{
+                              "Default configuration file can not be overwritten. Please select a different file name."}));
+      EXPECT_FALSE(fs::exists(Path("Test_analyzerDefaults.sav")));
+    }
+    EXPECT_TRUE(fs::exists(current));
+    EXPECT_EQ(form->SettingsFileName(), current);
+    EXPECT_EQ(Registry().ReadString("Config", "ConfigFileName", ""), c.Written ? current : named)
+        << "the registry names a file chosen in save-as at once";
+  }
+  // A cancelled dialog writes nothing.
+  fs::remove(current);
+  DialogAnswer.clear();
+  (*form->Actions()["SaveSettingsAsAction"]).trigger();
+  EXPECT_FALSE(fs::exists(current));
+  form->close();
+}
+
+TEST_F(SettingsFileTest, LoadSettingsOffersTheFileInUseAndLoadsTheChosenOne) {
+  auto form = Start();
+  AppState->SetPlaybackSpeed(3.0f);
+  const std::string other = Path("sub/other.sav");
+  fs::create_directories(Path("sub"));
+  form->SaveSettingsFile(other);
+  AppState->SetPlaybackSpeed(1.0f);
+  DialogAnswer = other;
+  (*form->Actions()["LoadSettingsAction"]).trigger();
+  ASSERT_EQ(Dialogs.size(), 1u);
+  EXPECT_FALSE(Dialogs[0].Save);
+  EXPECT_EQ(Dialogs[0].Filter, "Configuration files (*.sav)|*.sav");
+  EXPECT_EQ(Dialogs[0].FileName, fs::path(GetConfigFileName()).filename().string());
+  EXPECT_EQ(Dialogs[0].InitialDir, fs::path(GetConfigFileName()).parent_path().string());
+  EXPECT_EQ(AppState->PlaybackSpeed(), 3.0f);
+  EXPECT_EQ(form->SettingsFileName(), other);
+  // A damaged file chosen there is reported; the action does not fail further.
+  const std::string bad = Path("bad.sav");
+  WriteFileReplacing(bad, [](TStream& s) { s.WriteBuffer("\4\0\0\0\2\0\0\0xyz", 11); });
+  DialogAnswer = bad;
+  Messages.clear();
+  (*form->Actions()["LoadSettingsAction"]).trigger();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0].rfind("Configuration file " + bad + " could not be read (application state): ", 0), 0u)
+      << Messages[0];
+  EXPECT_EQ(form->SettingsFileName(), other);
+  form->close();
+}
+
+TEST_F(SettingsFileTest, ARegistryNameThatIsNoWholePathOrTheDefaultsFileGivesTheUserFile) {
+  {
+    auto form = Start();
+    form->SaveSettingsFile(DefaultsFilePath());
+    form->close();
+  }
+  const Bytes defaults = test::ReadBytes(DefaultsFilePath());
+  for (const std::string& named : {std::string("relative/project.sav"), DefaultsFilePath()}) {
+    SCOPED_TRACE(named);
+    Registry().WriteString("Config", "ConfigFileName", named);
+    auto form = Start();
+    EXPECT_EQ(form->SettingsFileName(), GetConfigFileName());
+    AppState->SetPlaybackSpeed(5.0f);
+    form->close();
+    EXPECT_TRUE(fs::exists(GetConfigFileName()));
+    fs::remove(GetConfigFileName());
+  }
+  EXPECT_FALSE(fs::exists(fs::current_path() / "relative"));
+  EXPECT_EQ(test::ReadBytes(DefaultsFilePath()), defaults);
+}
+
+TEST_F(SettingsFileTest, ASaveThatCannotBeWrittenLeavesTheOldFileWhole) {
+  auto form = Start();
+  const std::string file = Path("kept.sav");
+  AppState->SetPlaybackSpeed(2.0f);
+  form->SaveSettingsFile(file);
+  const Bytes old = test::ReadBytes(file);
+  // Something that is not a file stands where the new file is written first.
+  fs::create_directories(file + ".tmp-" + std::to_string(getpid()) + "/inside");
+  AppState->SetPlaybackSpeed(4.0f);
+  EXPECT_THROW(form->SaveSettingsFile(file), EFCreateError);
+  EXPECT_EQ(test::ReadBytes(file), old);
+  // The same through the save action: the error is shown, the file stays.
+  ASSERT_TRUE(form->LoadSettingsFile(file));
+  AppState->SetPlaybackSpeed(4.0f);
+  Messages.clear();
+  (*form->Actions()["SaveSettingsAction"]).trigger();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("kept.sav"), std::string::npos) << Messages[0];
+  EXPECT_EQ(test::ReadBytes(file), old);
+  fs::remove_all(file + ".tmp-" + std::to_string(getpid()));
+  form->close();
+}
+
 /// Reads every cut of a real saved file that ends in parts First to Last (0 is the file's part 3)
 /// and checks that each part is read whole or refused and left as it was.
 void SettingsFileTest::CheckTruncations(size_t First, size_t Last) {
