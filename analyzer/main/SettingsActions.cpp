@@ -66,11 +66,11 @@ std::string Lower(std::string S) {
 /// before the rest is read.
 constexpr size_t PartsBeforeEngine = 5;
 
-/// The whole file into memory: the readers take many small pieces.
-void ReadWholeFile(const std::string& FileName, TMemoryStream& Data) {
-  TFileStream file(FileName, fmOpenRead);
-  Data.SetSize(file.Size());
-  if (file.Size() > 0) file.ReadBuffer(Data.Memory(), file.Size());
+/// The rest of File into memory: the readers of the parts take many small pieces.
+void ReadRest(TFileStream& File, TMemoryStream& Data) {
+  const int64_t rest = File.Size() - File.Position();
+  Data.SetSize(rest);
+  if (rest > 0) File.ReadBuffer(Data.Memory(), rest);
   Data.SetPosition(0);
 }
 
@@ -127,16 +127,17 @@ bool TOscilanForm::LoadSettingsFile(const std::string& FileName) {
   if (!fs::exists(FileName, ec)) {
     MessageDlg("Configuration file " + FileName + " was not found!", mtInformation, mbOK);
   } else {
-    TMemoryStream file;
-    ReadWholeFile(FileName, file);
+    TFileStream file(FileName, fmOpenRead);
     if (ReadSettingsHeader(file, FileName) != SettingsFileVersion) {
       MessageDlg("Configuration file " + FileName + " is not " + "compatible with this version.", mtInformation,
                  mbOK);
     } else {
+      TMemoryStream data;
+      ReadRest(file, data);
       const TSettingsParts parts = SettingsParts();
-      LoadSettingsParts(file, parts, 0, PartsBeforeEngine, FileName);
+      LoadSettingsParts(data, parts, 0, PartsBeforeEngine, FileName);
       ApplyStateToEngine();
-      LoadSettingsParts(file, parts, PartsBeforeEngine, parts.size(), FileName);
+      LoadSettingsParts(data, parts, PartsBeforeEngine, parts.size(), FileName);
       result = true;
       // Loading the defaults never makes them the file in use.
       if (!NamesDefaultsFile(FileName)) FSettingsFileName = FileName;
