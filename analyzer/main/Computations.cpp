@@ -201,7 +201,7 @@ void TOscilanForm::OpenProcessedFile(const std::string& Output, int SourceSlot, 
   } else if (DestinationSlot == 1) {
     const int free = FindFreeSlot();
     // The output stays on disk; no slot changes.
-    if (free < 0) RaiseKalvoError("No more free slotList!");
+    if (free < 0) RaiseKalvoError("No more free slots!");
     TSlotItem* slot = slotList->Items(free);
     slot->SetName(Stem(output));
     slot->SetChannel(0);
