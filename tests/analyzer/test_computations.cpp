@@ -19,9 +19,13 @@
 #include "analyzer/dialogs/FileProcessOptions.h"
 #include "analyzer/dialogs/TimeFrequencyOptionsForm.h"
 #include "analyzer/holders/Processing.h"
+#include "analyzer/views/SignalGeneratorUnitForm.h"
+#include "analyzer/views/SimpleDigitalFilterForm.h"
 #include "platform/qt/OpenDocument.h"
 #include "platform/qt/QtMessagePump.h"
 #include "platform/qt/UserFolders.h"
+#include "signal/processing/Generator.h"
+#include "signal/processing/SignalFilter.h"
 #include "signalio/SignalRead.h"
 #include "tests/analyzer/DialogAnswers.h"
 #include "tests/analyzer/MainFormFixture.h"
@@ -175,6 +179,69 @@ TEST_F(ComputationsTest, EveryProcessingActionStartsItsKindInItsMode) {
   EXPECT_EQ(Messages, std::vector<std::string>{kBatchAlreadyRunning});
   EXPECT_EQ(Form->Processing().Processors()[0]->ClassType().ClassName(), "TFileConvert");
   EXPECT_EQ(AppState->FileProcessing()->ProcessMode(), fpBatch);
+}
+
+TEST_F(ComputationsTest, TheDesignerViewFiltersWithItsTapsAndTheGeneratorViewGeneratesItsSignals) {
+  ASSERT_TRUE(Form->OpenFileInFreeSlot(MakeWav("f.wav", 0.5, 0)));
+  TFileProcessOptionsForm& w = Form->FileProcessOptionsForm();
+  TSignalFilter& filter = *w.SignalFilter();
+  // The user's batch filter: designed by its parameters.
+  filter.SetExternalTaps(false);
+  filter.SetResponse(rstUnit);
+  const std::vector<float> userTaps{0.25f, 0.5f, 0.25f};
+  filter.Taps()->SetLength(3);
+  std::copy(userTaps.begin(), userTaps.end(), filter.Taps()->Values());
+  auto taps = [](const TVec& V) { return std::vector<float>(V.Values(), V.Values() + V.Length()); };
+  auto run = [&](const char* Action, std::vector<std::string>* Pages) {
+    test::TModalAnswer answer([&](QDialog&) {
+      for (int i = 0; i < 20 && w.isVisible(); ++i) {
+        Pages->push_back(w.PageControl()->currentWidget()->objectName().toStdString());
+        QTest::mouseClick(w.NextButton(), Qt::LeftButton);
+      }
+    });
+    Form->UpdateActions();
+    Form->Actions()[Action]->trigger();
+    ASSERT_TRUE(Form->Processing().FileProcessingRunning()) << Action;
+    Form->Processing().CancelFileProcessing();
+  };
+  auto has = [](const std::vector<std::string>& Pages, const char* Page) {
+    return std::find(Pages.begin(), Pages.end(), Page) != Pages.end();
+  };
+
+  // In the designer's view the designed taps are filtered with, and the wizard skips the filter page.
+  Form->SetViewMode(vmSimpleFilter);
+  Form->SetNavigationMode(1);
+  std::vector<std::string> pages;
+  run("DigitalFilterAction", &pages);
+  const TVec& designed = *Form->SimpleDigitalFilterForm().FilterImpulse()->Data();
+  ASSERT_GT(designed.Length(), 3);
+  EXPECT_EQ(taps(*filter.Taps()), taps(designed));
+  EXPECT_TRUE(filter.ExternalTaps());
+  EXPECT_EQ(filter.Response(), rstFIR);
+  EXPECT_FALSE(has(pages, "DigitalFilterTab"));
+  // The batch filter afterwards is the user's own again, with its page.
+  pages.clear();
+  run("FileDigitalFilterAction", &pages);
+  EXPECT_EQ(taps(*filter.Taps()), userTaps);
+  EXPECT_FALSE(filter.ExternalTaps());
+  EXPECT_EQ(filter.Response(), rstUnit);
+  EXPECT_TRUE(has(pages, "DigitalFilterTab"));
+
+  // The generator view's generators, at their sampling frequency.
+  Form->SetViewMode(vmSignalGenerator);
+  TSignalGeneratorList& view = *Form->SignalGeneratorUnitForm().SignalGenerators();
+  ASSERT_GT(view.GetCount(), 0);
+  view.GetItems(0)->SetSamplingFrequency(22050);
+  pages.clear();
+  run("SignalGeneratorAction", &pages);
+  EXPECT_EQ(AppState->FileProcessing()->GeneratorSamplingFrequency(), 22050.0f);
+  EXPECT_TRUE(w.UseViewGenerators());
+  EXPECT_EQ(w.SignalGenerators()->GetCount(), view.GetCount());
+  EXPECT_EQ(w.SignalGenerators()->GetItems(0)->SamplingFrequency(), 22050.0f);
+  pages.clear();
+  run("FileSignalGeneratorAction", &pages);
+  EXPECT_FALSE(w.UseViewGenerators());
+  EXPECT_EQ(w.SignalGenerators()->GetCount(), 1);
 }
 
 TEST_F(ComputationsTest, ANormalizedSlotOpensInTheSameSlotOrInTheLowestFreeOne) {
