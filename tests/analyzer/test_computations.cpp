@@ -16,7 +16,9 @@
 #include <numeric>
 
 #include "analyzer/batch/FileProcessor.h"
+#include "analyzer/chartforms/AboutForm.h"
 #include "analyzer/dialogs/FileProcessOptions.h"
+#include "analyzer/dialogs/ProcessingSettingsForm.h"
 #include "analyzer/dialogs/TimeFrequencyOptionsForm.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/views/SignalGeneratorUnitForm.h"
@@ -367,6 +369,22 @@ TEST_F(ComputationsTest, SelectionDurationIsTheSelectedSpanOrTheRestOfTheFile) {
     r.SetSelectionStart(c.Start);
     r.SetSelectionStop(c.Stop);
     EXPECT_FLOAT_EQ(Form->SelectionDuration(), c.Seconds) << c.Start << ".." << c.Stop;
+  }
+}
+
+TEST_F(ComputationsTest, SettingsAndAboutShowTheirDialogs) {
+  struct Case {
+    const char* Action;
+    QDialog* Dialog;
+  };
+  for (const Case c : {Case{"SettingsAction", &Form->ProcessingSettingsForm()}, Case{"AboutAction", &Form->AboutForm()}}) {
+    std::vector<QDialog*> shown;
+    test::TModalAnswer answer([&](QDialog& D) {
+      shown.push_back(&D);
+      D.reject();
+    });
+    Form->Actions()[c.Action]->trigger();
+    EXPECT_EQ(shown, std::vector<QDialog*>{c.Dialog}) << c.Action;
   }
 }
 
