@@ -185,10 +185,13 @@ void TOscilanForm::FileProcessingFinished(TObject* Sender, TKalProgressEvent Pha
   // A run that failed or was cancelled has left no output (the end report names it).
   if (processor->LastRunResult() != frDone) return;
   // An error here ends at the user, not in the processor's progress handler.
-  RunGuarded([&] { OpenProcessedFile(processor->GetDestinationFileName(), processor->SourceSlot(), s.DestinationSlot()); });
+  const bool section = processor->SelectionStart() > 0 || processor->SelectionStop() >= 0;
+  RunGuarded([&] {
+    OpenProcessedFile(processor->GetDestinationFileName(), processor->SourceSlot(), s.DestinationSlot(), section);
+  });
 }
 
-void TOscilanForm::OpenProcessedFile(const std::string& Output, int SourceSlot, int DestinationSlot) {
+void TOscilanForm::OpenProcessedFile(const std::string& Output, int SourceSlot, int DestinationSlot, bool Section) {
   const std::string& output = Output;
   TSlotList* slotList = AppState->SlotList();
   if (DestinationSlot == 0) {
@@ -197,6 +200,13 @@ void TOscilanForm::OpenProcessedFile(const std::string& Output, int SourceSlot, 
     TSlotItem* slot = slotList->Items(source);
     slot->SetName(Stem(output));
     slot->SetFileName(output);
+    // The output of a section is that section alone: the source's selection and position would
+    // point past its end.
+    if (Section) {
+      slot->SetSelectionStart(0);
+      slot->SetSelectionStop(-1);
+      slot->SetRecordPosition(0);
+    }
     RefreshSlots();
   } else if (DestinationSlot == 1) {
     const int free = FindFreeSlot();

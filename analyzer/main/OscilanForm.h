@@ -279,9 +279,10 @@ public:
   /// "Users manual...": the user guide in the desktop's viewer; nothing when it is missing.
   void UsersManualActionExecute();
   void AboutActionExecute();
-  /// Output of a processing run on slot SourceSlot into that slot (DestinationSlot 0) or the
-  /// lowest free one, whole-file selected (1); "No more free slots!" when none is free.
-  void OpenProcessedFile(const std::string& Output, int SourceSlot, int DestinationSlot);
+  /// Output of a processing run on slot SourceSlot into that slot (DestinationSlot 0; the whole
+  /// output selected when the run processed a Section) or the lowest free one, whole-file
+  /// selected (1); "No more free slots!" when none is free.
+  void OpenProcessedFile(const std::string& Output, int SourceSlot, int DestinationSlot, bool Section);
   /// Runs the enabling rules now (the timer runs them while idle).
   void UpdateActions();
 

@@ -372,6 +372,35 @@ TEST_F(ComputationsTest, SelectionDurationIsTheSelectedSpanOrTheRestOfTheFile) {
   }
 }
 
+TEST_F(ComputationsTest, ASectionProcessedInPlaceLeavesItsSlotOnTheWholeOutput) {
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(Form->OpenFileInFreeSlot(MakeWav(std::string(1, char('a' + i)) + ".wav", 0.2 + 0.1 * i, 0.3)));
+  const std::vector<float> source = ReadAll(Slot(2)->FileName());
+  ClickSlot(2);
+  Slot(2)->SetSelectionStart(400);
+  Slot(2)->SetSelectionStop(1200);
+  Slot(2)->SetRecordPosition(1000);
+  Form->RefreshSlots();
+  Form->SetNavigationMode(1);
+  Form->UpdateActions();
+  {
+    test::TModalAnswer answer = AnswerWizard(0);
+    Form->Actions()["NormalizeAction"]->trigger();
+  }
+  ASSERT_TRUE(WaitForBatch());
+  EXPECT_EQ(fs::path(Slot(2)->FileName()).stem(), "c_NL");
+  const TSignalRead& r = *Form->Processing().Reader(2);
+  ASSERT_EQ(r.FileName(), Slot(2)->FileName());
+  ASSERT_EQ(r.RecordLength(), 800) << "the section alone";
+  // The selection and position of the source would lie past the output's end.
+  EXPECT_EQ(Slot(2)->SelectionStart(), 0);
+  EXPECT_EQ(Slot(2)->SelectionStop(), -1);
+  EXPECT_EQ(Slot(2)->RecordPosition(), 0);
+  const double mean = std::accumulate(source.begin() + 400, source.begin() + 1200, 0.0) / 800;
+  const std::vector<float> shown = ReadAll(Slot(2)->FileName());
+  for (size_t i = 0; i < shown.size(); i += 37) ASSERT_NEAR(shown[i], source[400 + i] - mean, 1e-3) << i;
+}
+
 TEST_F(ComputationsTest, SettingsAndAboutShowTheirDialogs) {
   struct Case {
     const char* Action;
