@@ -357,18 +357,36 @@ TEST_F(ComputationsTest, ComputeRunsTheViewsComputationAfterTheWindowParameters)
   }
 }
 
-TEST_F(ComputationsTest, SelectionDurationIsTheSelectedSpanOrTheRestOfTheFile) {
+TEST_F(ComputationsTest, TheWindowParametersGetTheSelectionsDuration) {
   ASSERT_TRUE(Form->OpenFileInFreeSlot(MakeWav("d.wav", 0.5, 0)));  // 2000 frames at 8 kHz
   ClickSlot(0);
+  Form->SetViewMode(vmAveragedSpectrum);
+  Form->UpdateActions();
+  // Four frames of 1024 samples over the selection's T seconds overlap by
+  // P = (Tw - T/4) / Tw * 100 percent, Tw = 1024 / 8000 s.
+  TSlotItem& slot = *Slot(0);
+  slot.SetFrameLength(1024);
+  slot.SetOverlappingMethod(omFromFrameCount);
+  slot.SetFrameCountToAnalyze(4);
   struct Case {
     int Start, Stop;
     float Seconds;
   };
   for (const Case c : {Case{0, -1, 0.25f}, Case{400, 1200, 0.1f}, Case{1000, -1, 0.125f}}) {
+    SCOPED_TRACE(std::to_string(c.Start) + ".." + std::to_string(c.Stop));
     TSignalRead& r = *Form->Processing().Reader(0);
     r.SetSelectionStart(c.Start);
     r.SetSelectionStop(c.Stop);
-    EXPECT_FLOAT_EQ(Form->SelectionDuration(), c.Seconds) << c.Start << ".." << c.Stop;
+    EXPECT_FLOAT_EQ(Form->SelectionDuration(), c.Seconds);
+    TSpectrogramOptionsForm& d = Form->SpectrogramOptionsForm();
+    float percent = -1;
+    test::TModalAnswer answer([&](QDialog&) {
+      percent = d.OverlappingPercent();
+      QTest::mouseClick(d.CancelButton(), Qt::LeftButton);
+    });
+    Form->Actions()["NavAverageSpectrumAction"]->trigger();
+    const double tw = 1024 / 8000.0;
+    EXPECT_NEAR(percent, (tw - c.Seconds / 4) / tw * 100, 1e-3);
   }
 }
 
