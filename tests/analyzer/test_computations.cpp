@@ -31,6 +31,7 @@
 #include "signalio/SignalRead.h"
 #include "tests/analyzer/DialogAnswers.h"
 #include "tests/analyzer/MainFormFixture.h"
+#include "tests/visual/FormsFixture.h"
 
 namespace kalvo {
 namespace {
@@ -294,6 +295,32 @@ TEST_F(ComputationsTest, ANormalizedSlotOpensInTheSameSlotOrInTheLowestFreeOne) 
       EXPECT_TRUE(Slot(4)->FileName().empty()) << "nothing else opened";
     }
   }
+}
+
+TEST_F(ComputationsTest, ABatchOnChosenFilesOpensNoSlot) {
+  const std::string a = MakeWav("a.wav", 0.5, 0.1);
+  ASSERT_TRUE(Form->OpenFileInFreeSlot(a));
+  test::TTempFolder out;
+  // Left from a Processing-menu run: outputs into a new slot.
+  AppState->FileProcessing()->SetDestinationSlot(1);
+  {
+    test::TModalAnswer answer([&](QDialog&) {
+      auto& w = Form->FileProcessOptionsForm();
+      test::TypeInto(&w, "SourceFilterEdit", a.c_str());
+      QTest::mouseClick(test::FindControl<QPushButton>(&w, "AddButton"), Qt::LeftButton);
+      for (int i = 0; i < 20 && w.isVisible(); ++i) {
+        if (w.PageControl()->currentWidget()->objectName() == "DestinationTab")
+          test::TypeInto(&w, "DstDirEdit", out.Path.c_str());
+        QTest::mouseClick(w.NextButton(), Qt::LeftButton);
+      }
+    });
+    Form->Actions()["FileNormalizeAction"]->trigger();
+  }
+  ASSERT_TRUE(WaitForBatch());
+  EXPECT_EQ(Messages, std::vector<std::string>{"Processing has finished."});
+  EXPECT_TRUE(fs::exists(out.Path / "a_NL.dat") || fs::exists(out.Path / "a_NL.wav"));
+  EXPECT_EQ(Slot(0)->FileName(), a);
+  EXPECT_TRUE(Slot(1)->FileName().empty()) << "files chosen in the wizard stay out of the slots";
 }
 
 TEST_F(ComputationsTest, AnOutputWithNoFreeSlotStaysOnDiskAndIsReported) {
