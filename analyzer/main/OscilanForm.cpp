@@ -29,10 +29,10 @@
 #include "analyzer/views/TimeFrequencyChartsForm.h"
 #include "numeric/Kalvo.h"
 #include "platform/qt/MessageService.h"
-#include "signal/processing/SignalFilter.h"
 #include "platform/qt/Settings.h"
 #include "platform/qt/UserFolders.h"
 #include "platform/qt/WaitEvents.h"
+#include "signal/processing/SignalFilter.h"
 
 namespace kalvo {
 

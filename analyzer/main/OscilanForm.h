@@ -279,10 +279,6 @@ public:
   /// "Users manual...": the user guide in the desktop's viewer; nothing when it is missing.
   void UsersManualActionExecute();
   void AboutActionExecute();
-  /// Output of a processing run on slot SourceSlot into that slot (DestinationSlot 0; the whole
-  /// output selected when the run processed a Section) or the lowest free one, whole-file
-  /// selected (1); "No more free slots!" when none is free.
-  void OpenProcessedFile(const std::string& Output, int SourceSlot, int DestinationSlot, bool Section);
   /// Runs the enabling rules now (the timer runs them while idle).
   void UpdateActions();
 
@@ -347,6 +343,10 @@ private:
   void BuildPlaybackGraph();
   /// Binds "Compute...", the processing actions, "Settings...", "Users manual..." and "About...".
   void BindComputationActions();
+  /// Output of a processing run on slot SourceSlot into that slot (DestinationSlot 0; the whole
+  /// output selected when the run processed a Section) or the lowest free one, whole-file
+  /// selected (1); "No more free slots!" when none is free.
+  void OpenProcessedFile(const std::string& Output, int SourceSlot, int DestinationSlot, bool Section);
   void SetPlaybackCursor(bool Active, double Time);
   /// NextPow2(channels × rate × 0.5 ÷ rate factor) for the playback reader.
   int32_t PlaybackReaderLength(float Factor) const;
