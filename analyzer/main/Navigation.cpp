@@ -21,6 +21,7 @@
 #include "platform/qt/MessageService.h"
 #include "visual/chart/Chart.h"
 #include "visual/chart/series/SignalSeries.h"
+#include "visual/chart/tools/CursorTool.h"
 #include "visual/chart/tools/ScaleTools.h"
 #include "visual/edits/KalComCtrls.h"
 
@@ -108,6 +109,18 @@ void TOscilanForm::SetupNavigationChart() {
   band->LeftLinePen()->SetWidth(2);
   band->RightLinePen()->SetWidth(2);
   chart.AddTool(band);
+  // The playback cursor, shown while a file plays.
+  auto* cursor = new TCursorTool(&chart);
+  cursor->Pen()->SetColor(clRed);
+  cursor->Pen()->SetWidth(2);
+  cursor->SetActive(false);
+  chart.AddTool(cursor);
+  SetOnPlaybackCursorChanged([this](bool Active, double Time) {
+    TCursorTool* c = GetCursorTool();
+    if (!c) return;
+    c->SetXValue(Time);
+    if (c->Active() != Active) c->SetActive(Active);
+  });
 
   chart.OnZoom = [this](TObject*) { NavigationChartZoom(); };
   chart.OnScroll = [this](TObject*) { NavigationChartScroll(); };

@@ -126,6 +126,7 @@ TOscilanForm::TOscilanForm() {
   FFileNavigationForm = new TFileNavigationForm(this);
   FPlaybackOptionsForm = new TPlaybackOptionsForm(this);
   BuildPlaybackGraph();
+  SetupAnalysisPosition();
 
   // 16: the settings file the registry names (the per-user one by default), else the defaults.
   FSettingsFileName = FSettingsRegistry->ReadString(RegistrySection, "ConfigFileName", userConfig);
