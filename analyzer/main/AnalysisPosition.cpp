@@ -78,6 +78,24 @@ private:
   TOscilanForm& FForm;
 };
 
+/// Reader's position kept inside its file: past the end it would read nothing of the file, and
+/// a slot keeps its position in 32 bits.
+int64_t InsideFile(const TSignalRead& Reader, int64_t Position) {
+  return std::clamp<int64_t>(Position, 0, std::max<int64_t>(Reader.RecordLength() - 1, 0));
+}
+
+/// Runs Change, which shows the slots' new values in the navigation window; the edit being typed
+/// into keeps the text typed so far.
+template <class TChange>
+void KeepTyping(QLineEdit& Edit, TChange Change) {
+  const QString typed = Edit.text();
+  const int cursor = Edit.cursorPosition();
+  Change();
+  if (Edit.text() == typed) return;
+  Edit.setText(typed);
+  Edit.setCursorPosition(cursor);
+}
+
 }  // namespace
 
 void TOscilanForm::SetupAnalysisPosition() {
@@ -124,7 +142,7 @@ void TOscilanForm::SetLinkedRecordPosition(int64_t Position, int Slot, bool Upda
   for (int c : LinkedSlots()) {
     TSignalRead* reader = FProcessing->Reader(c);
     if (!reader->IsOpen()) continue;  // a file its reader cannot read has no block to show
-    reader->SetRecordPosition(Position);
+    reader->SetRecordPosition(InsideFile(*reader, Position));
     AppState->SlotList()->Items(c)->SetRecordPosition(static_cast<int32_t>(reader->RecordPosition()));
     if (Update) UpdateSlotAnalysis(c);
   }
@@ -140,7 +158,9 @@ void TOscilanForm::SetLinkedTimePosition(int Slot, bool Update, double Time) {
   for (int c : LinkedSlots()) {
     TSignalRead* reader = FProcessing->Reader(c);
     if (!reader->IsOpen()) continue;
-    reader->SetRecordTimePosition(TSample(Time));
+    reader->SetRecordTimePosition(TSample(std::max(Time, 0.0)));
+    if (reader->RecordPosition() != InsideFile(*reader, reader->RecordPosition()))
+      reader->SetRecordPosition(InsideFile(*reader, reader->RecordPosition()));
     AppState->SlotList()->Items(c)->SetRecordPosition(static_cast<int32_t>(reader->RecordPosition()));
     if (Update) UpdateSlotAnalysis(c);
   }
@@ -426,9 +446,11 @@ void TOscilanForm::NavigationValueChanged(QWidget* Control) {
     UpdateNavigationIncrements(linked.back());
     UpdateStatusBar();
   } else if (Control == f.FilePositionEdit()) {
-    SetLinkedRecordPosition(std::llround(f.FilePositionEdit()->Position()), selected, true);
+    KeepTyping(*f.FilePositionEdit(), [&] {
+      SetLinkedRecordPosition(std::llround(f.FilePositionEdit()->Position()), selected, true);
+    });
   } else if (Control == f.TimeEdit()) {
-    SetLinkedTimePosition(selected, true, f.TimeEdit()->Position());
+    KeepTyping(*f.TimeEdit(), [&] { SetLinkedTimePosition(selected, true, f.TimeEdit()->Position()); });
   } else if (Control == f.SamplesBox()) {
     bool ok = false;
     const int samples = f.SamplesBox()->currentText().toInt(&ok);

@@ -108,6 +108,7 @@ void TOscilanForm::SetupNavigationChart() {
   band->LeftLinePen()->SetColor(TColor(0x0080FF));  // orange
   band->LeftLinePen()->SetWidth(2);
   band->RightLinePen()->SetWidth(2);
+  band->SetTopValue(1);  // the strips' height, once they are drawn
   chart.AddTool(band);
   // The playback cursor, shown while a file plays.
   auto* cursor = new TCursorTool(&chart);
@@ -282,6 +283,11 @@ void TOscilanForm::DrawOverview(const std::vector<int>& Slots) {
     DrawOverviewSeries(*series, b, *data, t0);
   }
   chart.LeftAxis().SetMinMax(0, offset > 0 ? offset : 1);
+  // The band spans the strips' whole height.
+  if (TSignalColorBandTool* band = GetColorBandTool()) {
+    band->SetBottomValue(0);
+    band->SetTopValue(chart.LeftAxis().Maximum());
+  }
 }
 
 void TOscilanForm::DrawOverviewSeries(TSignalHighLowSeries& Series, const TSignalBrowse& Browser, const TVec& Data,

@@ -289,7 +289,6 @@ void TOscilanForm::MovePlaybackCursor(double Time) {
   const int64_t stop = r.SelectionStop() < 0 ? r.RecordLength() : std::min(r.SelectionStop(), r.RecordLength());
   const int64_t p = std::clamp<int64_t>(std::llround(Time * fs), first, std::max(first, stop - 1));
   // What the chain holds now plays first; then the block read here follows it.
-  g.SignalOut->UpdatePosition();
   g.SeekFrames = g.FramesFed + g.SignalBuffer->BufferedCount();
   g.SeekTime = double(p) / fs;
   r.SetRecordPosition(p);
