@@ -101,6 +101,7 @@ void TOscilanForm::SetupNavigationChart() {
   auto* band = new TSignalColorBandTool(&chart);
   band->SetColor(clSilver);
   band->SetTransparency(60);
+  band->SetDrawBehind(false);  // over the strips, which fill the chart: tinted, not hidden
   band->Brush()->Gradient()->SetVisible(true);
   band->Brush()->Gradient()->SetDirection(gdBottomTop);
   band->SetResize(lbLeft, true);

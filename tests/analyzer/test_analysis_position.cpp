@@ -51,11 +51,11 @@ protected:
     Form.reset();
     TMainFormTest::TearDown();
   }
-  /// A mono sine of Seconds at Rate made by sox, in the first free slot.
-  void Open(const std::string& Name, int Rate, double Seconds) {
+  /// A mono signal of Seconds at Rate made by sox (Synth: what follows "synth <seconds>"), in the
+  /// first free slot.
+  void Open(const std::string& Name, int Rate, double Seconds, const std::string& Synth = "sine 50 vol 0.5") {
     const std::string file = (Home.Dir.Path / Name).string();
-    Sox("-n -r " + std::to_string(Rate) + " -c 1 -b 16 '" + file + "' synth " + std::to_string(Seconds) +
-        " sine 50 vol 0.5");
+    Sox("-n -r " + std::to_string(Rate) + " -c 1 -b 16 '" + file + "' synth " + std::to_string(Seconds) + " " + Synth);
     ASSERT_TRUE(Form->OpenFileInFreeSlot(file));
   }
   /// Every row selected, the first row's slot the selected one: all slots linked.
@@ -321,13 +321,25 @@ TEST_F(PositionTest, TheNavigationWindowFollowsTheBlockAndEditsTheLinkedSlots) {
   EXPECT_DOUBLE_EQ(Form->GetColorBandTool()->LeftValue(), 1.5);
 }
 
+/// Pixels in Area of a grey between the band's darkest and white (red, green and blue alike).
+int GreyPixels(const QImage& Image, const QRect& Area) {
+  int n = 0;
+  const QRect r = Area.intersected(Image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QColor c = Image.pixelColor(x, y);
+      if (std::abs(c.red() - c.green()) < 12 && std::abs(c.green() - c.blue()) < 12 && c.red() > 150 && c.red() < 245) ++n;
+    }
+  return n;
+}
+
 using ScreensPosition = PositionTest;
 
 TEST_F(ScreensPosition, BandCursorAndStatusBarOfTheNavigationChart) {
   KALVO_REQUIRE_DISPLAY();
   TFakeAudioBackend fake;
   TAudioBackend* previous = SetAudioBackend(&fake);
-  Open("a.wav", 48000, 3);
+  Open("a.wav", 48000, 3, "sine 50 vol 0.8 tremolo 0.5 90");
   LinkAll();
   ExactScale();
   // The section from 1 s to 2 s, and the file playing with its cursor at 0.5 s.
@@ -353,14 +365,12 @@ TEST_F(ScreensPosition, BandCursorAndStatusBarOfTheNavigationChart) {
   const int cursorX = area.left() + int(std::floor(Chart().BottomAxis().CalcPosValueF(cursor->XValue())));
   // The cursor: a red line down the plot.
   EXPECT_GT(PixelsNear(img, QRect(cursorX - 1, plot.top(), 3, plot.height()), QColor(255, 0, 0)), plot.height() * 3 / 2);
-  // The band: silver between 1 s and 2 s (between the strip's lines), white outside it.
-  const int stripTop = plot.top() + 2, rows = plot.height() / 20;
-  const QRect inside(area.left() + X(1.2), stripTop, X(1.8) - X(1.2), rows);
-  const QRect outside(area.left() + X(2.2), stripTop, X(2.8) - X(2.2), rows);
-  const int area2 = inside.width() * inside.height();
-  EXPECT_LT(PixelsNear(img, inside, Qt::white, 10), area2 / 10);
-  EXPECT_GT(PixelsNear(img, inside, QColor(0xC0, 0xC0, 0xC0), 60), area2 / 2);
-  EXPECT_GT(PixelsNear(img, outside, Qt::white, 10), outside.width() * outside.height() * 9 / 10);
+  // The band: grey over the white background between 1 s and 2 s, none outside it.
+  const QRect inside(area.left() + X(1.2), plot.top() + 1, X(1.8) - X(1.2), plot.height() - 2);
+  const QRect outside(area.left() + X(2.2), plot.top() + 1, X(2.8) - X(2.2), plot.height() - 2);
+  const int pixels = inside.width() * inside.height();
+  EXPECT_GT(GreyPixels(img, inside), pixels / 5);
+  EXPECT_LT(GreyPixels(img, outside), pixels / 20);
   // The status bar tells the section.
   EXPECT_EQ(Status(), "Selected = 1[s], Frames = 187, Overlapp = 50[%], Window = 0.01066667[s], 512[samples]");
   EXPECT_GT(DarkPixels(img, AreaOf(*Form->StatusPanel(1), img)), 200);
