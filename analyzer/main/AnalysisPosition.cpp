@@ -245,6 +245,8 @@ void TOscilanForm::SetNavigationMode(int Mode) {
   }
   UpdateStatusBar();
   UpdateActions();
+  // Every view set-up comes here, also after a settings file brought a band of its own.
+  AttachBandHandlers();
 }
 
 // ---- Mouse on the navigation chart ----

@@ -81,6 +81,16 @@ double ChannelExtreme(const TVec& Extremes, int Channel) {
   return Extremes.Complex() ? Extremes.Values()[2 * Channel] : Extremes.Values()[Channel];
 }
 
+/// The playback cursor, shown while a file plays.
+TCursorTool* AddPlaybackCursor(TChart& Chart) {
+  auto* cursor = new TCursorTool(&Chart);
+  cursor->Pen()->SetColor(clRed);
+  cursor->Pen()->SetWidth(2);
+  cursor->SetActive(false);
+  Chart.AddTool(cursor);
+  return cursor;
+}
+
 }  // namespace
 
 void TOscilanForm::SetupNavigationChart() {
@@ -111,15 +121,11 @@ void TOscilanForm::SetupNavigationChart() {
   band->RightLinePen()->SetWidth(2);
   band->SetTopValue(1);  // the strips' height, once they are drawn
   chart.AddTool(band);
-  // The playback cursor, shown while a file plays.
-  auto* cursor = new TCursorTool(&chart);
-  cursor->Pen()->SetColor(clRed);
-  cursor->Pen()->SetWidth(2);
-  cursor->SetActive(false);
-  chart.AddTool(cursor);
+  AddPlaybackCursor(chart);
   SetOnPlaybackCursorChanged([this](bool Active, double Time) {
+    // A chart read from an older settings file may have none.
     TCursorTool* c = GetCursorTool();
-    if (!c) return;
+    if (!c) c = AddPlaybackCursor(*FNavigationChart);
     c->SetXValue(Time);
     if (c->Active() != Active) c->SetActive(Active);
   });
@@ -161,6 +167,18 @@ void TOscilanForm::BuildOverviews(const std::vector<int>& Slots) {
       // A file the browser cannot read: said once, and the other slots still get theirs.
       MessageDlg(e.Message(), mtError, mbOK);
     }
+  }
+  // The band follows the first slot: its block in zoom and scroll, its section in section
+  // selection. A reader not yet positioned is left to the refresh chain.
+  TSignalColorBandTool* band = GetColorBandTool();
+  if (Slots.empty() || !band || Slots[0] < 0 || Slots[0] >= FProcessing->Readers()->GetCount()) return;
+  TSignalRead& reader = *FProcessing->Reader(Slots[0]);
+  if (!reader.IsOpen() || reader.RecordPosition() < 0) return;
+  if (FNavigationMode == 0) {
+    BandFromRecordPosition(reader, *band);
+  } else {
+    BandFromSelection(reader, *band);
+    UpdateStatusBar();
   }
 }
 

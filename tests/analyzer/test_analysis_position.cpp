@@ -321,6 +321,41 @@ TEST_F(PositionTest, TheNavigationWindowFollowsTheBlockAndEditsTheLinkedSlots) {
   EXPECT_DOUBLE_EQ(Form->GetColorBandTool()->LeftValue(), 1.5);
 }
 
+TEST_F(PositionTest, SelectingASlotShowsItsBlockOrItsSectionInTheBand) {
+  Open("a.wav", 48000, 3);
+  Open("b.wav", 48000, 3);
+  ExactScale();
+  QTreeWidget& list = *Form->SlotListView();
+  auto select = [&](int Row) {
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.topLevelItem(Row)).center());
+    ASSERT_EQ(Form->GetSelectedSlotIndex(), Row);
+    ASSERT_EQ(Form->LinkedSlots(), std::vector<int>{Row});
+    ExactScale();  // selecting shows the whole files again
+  };
+  TSignalColorBandTool* band = Form->GetColorBandTool();
+  // Each slot's own block...
+  select(0);
+  Click(0.5);
+  select(1);
+  Click(1.0);
+  select(0);
+  EXPECT_DOUBLE_EQ(band->LeftValue(), 0.5);
+  EXPECT_EQ(Reader(1).RecordPosition(), 48000) << "the other slot stays where it was";
+  select(1);
+  EXPECT_DOUBLE_EQ(band->LeftValue(), 1.0);
+  // ...and its own section.
+  ClickButton("NavAverageSelectionAction");
+  Drag(X(1.0), X(2.0), Qt::ShiftModifier);
+  select(0);
+  EXPECT_EQ(band->LeftValue(), 0);
+  EXPECT_EQ(band->RightValue(), 3);
+  EXPECT_EQ(Status().rfind("Selected = 3[s]", 0), 0u) << Status();
+  select(1);
+  EXPECT_EQ(band->LeftValue(), 1);
+  EXPECT_EQ(band->RightValue(), 2);
+  EXPECT_EQ(Status().rfind("Selected = 1[s]", 0), 0u) << Status();
+}
+
 /// Pixels in Area of a grey between the band's darkest and white (red, green and blue alike).
 int GreyPixels(const QImage& Image, const QRect& Area) {
   int n = 0;
