@@ -501,9 +501,10 @@ void TOscilanForm::UpdateStatusBar() {
   slot.ApplyToReader(r);
   r.SetSuspendNotifyUpdate(suspended);
   if (!r.IsOpen()) return;
-  r.SetLastFrameCheck(lfcLastFullBlock);
   if (r.SelectionStop() < 0) r.SetSelectionStop(r.RecordLength());
   r.SetLength(slot.FrameLength() * std::max(r.ChannelCount(), 1));
+  r.SetLastFrameCheck(lfcLastFullBlock);
+  r.SetFraming(r.Framing());  // the frames counted with all of the above
   const double fs = r.SamplingFrequency();
   if (fs <= 0) return;
   r.GetFormatDescription(format);
