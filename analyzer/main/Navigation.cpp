@@ -58,9 +58,6 @@ private:
   QObject* FStatusBar;
 };
 
-/// Slot index of a row of the slot list.
-int SlotOfRow(const QTreeWidgetItem* Row) { return Row->data(0, Qt::UserRole).toInt(); }
-
 /// The real values of channel Channel of Browser's span data (for an overview, its
 /// (maximum, minimum) pairs), into Dst.
 void ChannelOfSpan(const TSignalBrowse& Browser, int Channel, TVec& Dst) {
