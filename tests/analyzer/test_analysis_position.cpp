@@ -191,9 +191,20 @@ TEST_F(PositionTest, ShiftDragSelectsASectionAndADoubleClickTheWholeFiles) {
     EXPECT_TRUE(Chart().AllowZoom());
   }
 
-  // In zoom and scroll a double click selects nothing, and the band shows the block again.
+  // In zoom and scroll a double click selects nothing, and the band shows the block again; the
+  // selected slot's analyzer averages no longer.
+  Form->SetViewMode(vmFrequencySpectrum);  // a view that computes the block's spectrum
+  ASSERT_EQ(Form->NavigationMode(), 0);
+  TSpectrumAnalyzer& analyzer = *Form->Processing().SpectrumAnalyzerList()->GetItems(0);
+  analyzer.Stats()->SetAveraging(avLinearInf);
+  Form->UpdateSlotAnalysis(0);
+  Form->UpdateSlotAnalysis(0);
+  ASSERT_GT(analyzer.Stats()->Averaged(), 0u);
+  ClickButton("NavAverageSelectionAction");
   ClickButton("NavZoomScrollAction");
   ASSERT_EQ(Form->NavigationMode(), 0);
+  EXPECT_EQ(analyzer.Stats()->Averaging(), avNone);
+  EXPECT_EQ(analyzer.Stats()->Averaged(), 0u);
   DoubleClick(0.5);
   EXPECT_EQ(SlotSelection(0), Span(48000, 96000));
   EXPECT_DOUBLE_EQ(band->LeftValue(), 0.5);
