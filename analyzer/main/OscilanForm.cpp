@@ -32,6 +32,7 @@
 #include "platform/qt/Settings.h"
 #include "platform/qt/UserFolders.h"
 #include "platform/qt/WaitEvents.h"
+#include "signal/processing/SignalFilter.h"
 
 namespace kalvo {
 
@@ -127,6 +128,7 @@ TOscilanForm::TOscilanForm() {
   FPlaybackOptionsForm = new TPlaybackOptionsForm(this);
   BuildPlaybackGraph();
   SetupAnalysisPosition();
+  BindComputationActions();
 
   // 16: the settings file the registry names (the per-user one by default), else the defaults.
   FSettingsFileName = FSettingsRegistry->ReadString(RegistrySection, "ConfigFileName", userConfig);
@@ -229,10 +231,6 @@ void TOscilanForm::FormKeyPress(char Key) {
   FProcessing->CancelAll();
   FSpectrogramProcessing->Stop();
 }
-
-void TOscilanForm::FileProcessingFinished(TObject*, TKalProgressEvent) {}
-
-void TOscilanForm::SpectrogramFinished(TObject*) {}
 
 void TOscilanForm::UpdateActions() { FActions->Update({FNavigationMode, FViewMode}); }
 

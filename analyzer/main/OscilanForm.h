@@ -49,6 +49,7 @@ class TSignalBrowse;
 class TSignal;
 class TSignalColorBandTool;
 class TSignalRead;
+class TSignalFilter;
 class TSignalHighLowSeries;
 class TVec;
 class TSignalGeneratorUnitForm;
@@ -68,6 +69,9 @@ void SetApplicationTitle(const std::string& Title);
 std::string DefaultsFileName();
 /// The defaults file: the executable's folder followed by DefaultsFileName().
 std::string DefaultsFilePath();
+/// The user guide for a program in ProgramFolder: beside it, else in the documentation folder of
+/// its installation; empty when neither holds it.
+std::string UsersManualFile(const std::string& ProgramFolder);
 
 class TOscilanForm : public QMainWindow, public TViewHost {
 public:
@@ -291,8 +295,28 @@ public:
   // ---- Work ----
   /// Esc: stops the holders' background work.
   void FormKeyPress(char Key);
+  /// A batch processor's phase: at the clean-up of a completed run on a slot (the Processing
+  /// menu), its output goes into the processed slot or the lowest free one, as the batch
+  /// settings' DestinationSlot says.
   void FileProcessingFinished(TObject* Sender, TKalProgressEvent Phase);
+  /// A spectrogram run ended: the spectrogram views show the holder's spectrograms.
   void SpectrogramFinished(TObject* Sender);
+
+  // ---- Computations, processing actions and help (Computations.cpp) ----
+  /// Seconds of the selected slot's selection (to the end of the file when it ends at -1).
+  float SelectionDuration() const;
+  /// "Compute...": the averaged spectrum (view 3), the spectrogram (4-7) or the cross spectrum
+  /// (12) of the selected slot after the window parameters; the digital filter (13) or the
+  /// signal generator (16) processing action.
+  void NavAverageSpectrumActionExecute();
+  /// A processing action of the Processing menu or of File / Batch processing: the batch of its
+  /// kind and mode, after the preparations of the filter and generator actions.
+  void ProcessingActionExecute(const std::string& Action);
+  /// "Settings..." of the Options menu: the processing settings dialog.
+  void SettingsActionExecute();
+  /// "Users manual...": the user guide in the desktop's viewer; nothing when it is missing.
+  void UsersManualActionExecute();
+  void AboutActionExecute();
   /// Runs the enabling rules now (the timer runs them while idle).
   void UpdateActions();
 
@@ -364,6 +388,12 @@ private:
   void ShowBlockOfSlot(int Slot);
   /// The linked slots select the samples between the band's lines (section selection).
   void SelectBetweenBandLines();
+  /// Binds "Compute...", the processing actions, "Settings...", "Users manual..." and "About...".
+  void BindComputationActions();
+  /// Output of a processing run on slot SourceSlot into that slot (DestinationSlot 0; the whole
+  /// output selected when the run processed a Section) or the lowest free one, whole-file
+  /// selected (1); "No more free slots!" when none is free.
+  void OpenProcessedFile(const std::string& Output, int SourceSlot, int DestinationSlot, bool Section);
   void SetPlaybackCursor(bool Active, double Time);
   /// NextPow2(channels × rate × 0.5 ÷ rate factor) for the playback reader.
   int32_t PlaybackReaderLength(float Factor) const;
@@ -418,6 +448,8 @@ private:
   std::unique_ptr<TSpectrogramOptionsForm> FSpectrogramOptionsForm;
   std::unique_ptr<TFileProcessOptionsForm> FFileProcessOptionsForm;
   std::unique_ptr<TAboutForm> FAboutForm;
+  /// The batch filter the user set up, kept while the wizard's filter holds the designer's taps.
+  std::unique_ptr<TSignalFilter> FBatchFilterAside;
   TFileNavigationForm* FFileNavigationForm = nullptr;
   TPlaybackOptionsForm* FPlaybackOptionsForm = nullptr;
 };
