@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <QTest>
 #include <cmath>
 #include <string>
 
@@ -22,6 +24,7 @@
 #include "signal/analysis/TimeFrequency.h"
 #include "tests/analyzer/AnalyzerFixture.h"
 #include "tests/analyzer/DualChartsFixture.h"
+#include "tests/analyzer/MainFormFixture.h"
 #include "tests/visual/FormsFixture.h"
 #include "tests/visual/ScreenFixture.h"
 #include "visual/chart/Chart.h"
@@ -398,6 +401,46 @@ TEST_F(SpectrogramCharts, ChartStateRoundTrip) {
   Form.SetupView(vmSpectrogram, Host);
   ASSERT_NE(Form.Series1(), nullptr);
   EXPECT_EQ(Form.Series1()->ParentChart(), Form.PeriodogramChart());
+}
+
+// In the main window: views 4 and 5 dock the form's panels; a finished spectrogram run of the
+// selected slot shows in the view at once, and so does the selection of another slot.
+using SpectrogramViewsInMain = test::TMainFormTest;
+
+TEST_F(SpectrogramViewsInMain, AFinishedRunShowsInTheView) {
+  auto form = Start();
+  for (const char* name : {"chirp.wav", "tone.wav"}) {
+    const std::string f = (Home.Dir.Path / name).string();
+    Sox("-n -r 8192 -c 1 -b 16 '" + f + "' synth 1 sine " + (name[0] == 'c' ? "500:2500" : "1000"));
+    ASSERT_TRUE(form->OpenFileInFreeSlot(f));
+  }
+  QTreeWidget* list = form->SlotListView();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+  ASSERT_EQ(form->GetSelectedSlotIndex(), 0);
+  TSpectrogramChartsForm& charts = form->SpectrogramChartsForm();
+  form->Actions()["SpectrogramAction"]->trigger();
+  EXPECT_EQ(charts.Panel(), charts.PeriodogramPanel());
+  EXPECT_TRUE(charts.PeriodogramPanel()->isVisibleTo(form.get()));
+  EXPECT_EQ(charts.Series1()->Matrix(), nullptr);  // nothing computed yet
+  TSpectrogramProcessing& holder = form->SpectrogramProcessing();
+  for (int slot : {0, 1}) {
+    holder.SetSlotList(AppState->SlotList());
+    holder.Start(slot);
+    holder.ComputeSpectrogramThread().WaitFor();
+  }
+  // The run of slot 1 ended last, but slot 0 is selected: its spectrogram is shown.
+  ASSERT_EQ(charts.Spectrogram(), holder.SpectrogramList()->GetItems(0));
+  ASSERT_NE(charts.Series1()->Matrix(), nullptr);
+  EXPECT_EQ(charts.Series1()->Matrix()->Cols(), charts.Spectrogram()->GetSpectrumCount());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
+  EXPECT_EQ(charts.Spectrogram(), holder.SpectrogramList()->GetItems(1));
+  form->Actions()["WaterfallAction"]->trigger();
+  EXPECT_EQ(charts.Panel(), charts.WaterfallPanel());
+  holder.Start(1);
+  holder.ComputeSpectrogramThread().WaitFor();
+  EXPECT_EQ(charts.WaterfallChart()->SeriesCount(), 1);
+  EXPECT_TRUE(Messages.empty());
+  form->close();
 }
 
 // Run with the other screenshot tests ("Screens*").
