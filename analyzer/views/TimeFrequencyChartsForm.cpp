@@ -107,16 +107,6 @@ private:
   bool FQueued = false;
 };
 
-QComboBox* MakeBox(const char* Name, const QStringList& Items, const char* Hint) {
-  auto* b = new QComboBox;
-  b->setObjectName(Name);
-  b->addItems(Items);
-  b->setToolTip(Hint);
-  b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  b->setFocusPolicy(Qt::ClickFocus);
-  return b;
-}
-
 TChart* MakeChart(const char* Name, const char* Title) {
   auto* chart = new TChart(nullptr);
   chart->SetName(Name);
@@ -358,7 +348,7 @@ void TSpectrogramChartsForm::BuildPeriodogramPage() {
   QObject::connect(log, &QAction::triggered, FPageControl, [this] { RunGuarded([&] { LogSpectrogramActionExecute(); }); });
   bar->addAction(log);
   bar->addAction(Action("SharpContrastAction"));
-  FPixelResampleBox = MakeBox("PixelResampleBox", PixelResampleItems, "Reduction of the grid to the screen's pixels");
+  FPixelResampleBox = NewToolBarBox("PixelResampleBox", PixelResampleItems, "Reduction of the grid to the screen's pixels");
   BindChange(FPixelResampleBox, [this] { RunGuarded([&] { PixelResampleBoxChange(); }); });
   bar->addWidget(FPixelResampleBox);
   bar->addAction(NewPaletteMenu("ColorPaletteAction"));
