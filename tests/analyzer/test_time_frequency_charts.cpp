@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -361,6 +363,14 @@ TEST_F(SpectrogramCharts, HostBinding) {
   EXPECT_EQ(Form.Spectrogram(), nullptr);
 
   Form.SetSlotList(&Slots);
+  // Copy takes the active chart.
+  for (TViewMode m : {vmWaterfall, vmSpectrogram}) {
+    Show(m);
+    QGuiApplication::clipboard()->clear();
+    Form.Action("ChartActionCopy")->trigger();
+    EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull()) << int(m);
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), Form.GetActiveChart()->size()) << int(m);
+  }
   Show(vmSpectrogram);
   Form.PeriodogramChart()->resize(600, 400);
   Paint(*Form.PeriodogramChart());
@@ -462,6 +472,14 @@ TEST_F(ScreensOfSpectrogramCharts, WaterfallAndGrid) {
   EXPECT_GT(test::PixelsNear(img, bar, QColor(0, 0, 255), 70), 100) << "the colour bar";
   for (QWidget* ext : Form.PeriodogramPanel()->findChildren<QWidget*>("qt_toolbar_ext_button"))
     EXPECT_FALSE(ext->isVisible()) << "the tool bar fits";
+  // In decibels with the "Fire" palette: the ridge red, the window's side lobes yellow beside it.
+  MenuEntry(Form.Action("ColorPaletteAction"), "Fire")->trigger();
+  Form.Action("LogSpectrogramAction")->trigger();
+  Form.ColorBalanceBar()->setValue(0);
+  img = test::GrabOnScreen(Host.Area, "spectrogram_grid_log_fire");
+  EXPECT_GT(test::PixelsNear(img, grid, QColor(255, 0, 0), 70), 1000) << "the ridge";
+  EXPECT_GT(test::PixelsNear(img, grid, QColor(255, 255, 0), 70), 1000) << "its side lobes";
+  Form.Action("LogSpectrogramAction")->trigger();
 
   Show(vmWaterfall);
   for (int k = 0; k < 3; ++k) Form.ShowSpectrograms(Holder.SpectrogramList(), vmWaterfall);
