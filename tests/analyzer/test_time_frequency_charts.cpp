@@ -314,6 +314,16 @@ TEST_F(SpectrogramCharts, WaterfallSlices) {
   EXPECT_EQ(Form.SliceCount(), TSpectrogramChartsForm::MaxSlices);
   for (int k = 0; k < 70; ++k) Form.ShowSpectrograms(Holder.SpectrogramList(), vmWaterfall);
   EXPECT_EQ(chart.SeriesCount(), 64);
+  // The commander bar: the slices one behind another or flat, deeper or shallower.
+  EXPECT_EQ(chart.DepthPercent(), 25);
+  Form.Action("WaterfallDeeperAction")->trigger();
+  EXPECT_EQ(chart.DepthPercent(), 30);
+  Form.Action("WaterfallView3DAction")->trigger();
+  EXPECT_EQ(chart.DepthPercent(), 0);
+  EXPECT_FALSE(Form.Action("WaterfallShallowerAction")->isEnabled());
+  Form.Action("WaterfallView3DAction")->trigger();
+  Form.Action("WaterfallShallowerAction")->trigger();
+  EXPECT_EQ(chart.DepthPercent(), 25);
   // No spectrogram (no slot selected): the waterfall stays as it is.
   Slots.SetSelectedIndex(-1);
   Form.ShowSpectrograms(Holder.SpectrogramList(), vmWaterfall);
