@@ -28,6 +28,7 @@
 #include "analyzer/views/SimpleDigitalFilterForm.h"
 #include "analyzer/views/TimeFrequencyChartsForm.h"
 #include "numeric/Kalvo.h"
+#include "platform/qt/HandleException.h"
 #include "platform/qt/MessageService.h"
 #include "platform/qt/Settings.h"
 #include "platform/qt/UserFolders.h"
@@ -234,7 +235,7 @@ void TOscilanForm::FileProcessingFinished(TObject*, TKalProgressEvent) {}
 void TOscilanForm::SpectrogramFinished(TObject*) {
   // The spectrogram views show the finished run of the selected slot.
   if (FViewMode >= vmWaterfall && FViewMode <= vmSpectrogramSurface)
-    FSpectrogramChartsForm->ShowSpectrograms(FSpectrogramProcessing->SpectrogramList(), FViewMode);
+    RunGuarded([&] { FSpectrogramChartsForm->ShowSpectrograms(FSpectrogramProcessing->SpectrogramList(), FViewMode); });
 }
 
 void TOscilanForm::UpdateActions() { FActions->Update({FNavigationMode, FViewMode}); }

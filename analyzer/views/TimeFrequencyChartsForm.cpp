@@ -610,6 +610,8 @@ void TSpectrogramChartsForm::ShowGrid(TSpectrogram* Spectrogram, TKalGridSeries*
     Grid->Redraw();
     return;
   }
+  // Spectra of different lengths refuse the copy: the grid is left empty, not half changed.
+  Grid->SetMatrix(nullptr);
   if (!FGridMatrix) FGridMatrix = std::make_unique<TKal>();
   Spectrogram->CopyAmplt(*FGridMatrix);
   Grid->SetMatrix(FGridMatrix.get());

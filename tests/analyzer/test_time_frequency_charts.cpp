@@ -460,6 +460,17 @@ TEST_F(SpectrogramViewsInMain, AFinishedRunShowsInTheView) {
   holder.ComputeSpectrogramThread().WaitFor();
   EXPECT_EQ(charts.WaterfallChart()->SeriesCount(), 1);
   EXPECT_TRUE(Messages.empty());
+  // A spectrogram whose spectra differ in length (a stopped run after one of other frames)
+  // cannot be drawn: the message says why and the grid is left empty.
+  form->Actions()["SpectrogramAction"]->trigger();
+  TSpectrum other(nullptr);
+  other.Amplt()->Size(40);
+  holder.SpectrogramList()->GetItems(1)->AddSpectrum(other);
+  holder.Start(0);
+  holder.ComputeSpectrogramThread().WaitFor();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("CopyAmplt: Spectrums[i].Length <> Len!"), std::string::npos) << Messages[0];
+  EXPECT_EQ(charts.Series1()->Matrix(), nullptr);
   form->close();
 }
 
