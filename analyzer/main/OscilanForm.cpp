@@ -28,6 +28,7 @@
 #include "analyzer/views/SimpleDigitalFilterForm.h"
 #include "analyzer/views/TimeFrequencyChartsForm.h"
 #include "numeric/Kalvo.h"
+#include "platform/qt/HandleException.h"
 #include "platform/qt/MessageService.h"
 #include "platform/qt/Settings.h"
 #include "platform/qt/UserFolders.h"
