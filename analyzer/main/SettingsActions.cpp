@@ -207,6 +207,8 @@ void TOscilanForm::BindNavigationChartEvents() {
   chart.OnZoom = [this](TObject*) { NavigationChartZoom(); };
   chart.OnScroll = [this](TObject*) { NavigationChartScroll(); };
   chart.OnUndoZoom = [this](TObject*) { NavigationChartUndoZoom(); };
+  // A chart read from a settings file brings a colour band of its own.
+  AttachBandHandlers();
 }
 
 void TOscilanForm::AfterSettingsLoaded() {
