@@ -23,6 +23,7 @@
 #include "signalio/sound/AudioSignal.h"
 #include "visual/chart/Chart.h"
 #include "visual/edits/KalComCtrls.h"
+#include "visual/surface/SurfacePlot3D.h"
 
 namespace kalvo {
 

@@ -29,6 +29,7 @@
 #include "visual/chart/Chart.h"
 #include "visual/chart/ChartStream.h"
 #include "visual/edits/KalComCtrls.h"
+#include "visual/surface/SurfacePlot3D.h"
 
 namespace kalvo {
 namespace {
