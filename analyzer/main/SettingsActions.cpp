@@ -118,7 +118,8 @@ TSettingsParts TOscilanForm::SettingsParts() {
       TemplateSettingsPart("batch filter", FFileProcessOptionsForm->SignalFilter()),
       {"signal generator view", [generators](TStream& s) { generators->SaveToStream(s); },
        [generators](TStream& s) { generators->LoadFromStream(s); }},
-      ChartStateSettingsPart("orbital chart", orbital->ChartHandling(), [orbital] { orbital->CircleRadiusEdit()->SetPosition(0); }),
+      ChartStateSettingsPart("orbital chart", orbital->ChartHandling(),
+                             [orbital] { orbital->CircleRadiusEdit()->SetPosition(0); }),
   };
 }
 
