@@ -231,7 +231,11 @@ void TOscilanForm::FormKeyPress(char Key) {
 
 void TOscilanForm::FileProcessingFinished(TObject*, TKalProgressEvent) {}
 
-void TOscilanForm::SpectrogramFinished(TObject*) {}
+void TOscilanForm::SpectrogramFinished(TObject*) {
+  // The spectrogram views show the finished run of the selected slot.
+  if (FViewMode >= vmWaterfall && FViewMode <= vmSpectrogramSurface)
+    FSpectrogramChartsForm->ShowSpectrograms(FSpectrogramProcessing->SpectrogramList(), FViewMode);
+}
 
 void TOscilanForm::UpdateActions() { FActions->Update({FNavigationMode, FViewMode}); }
 

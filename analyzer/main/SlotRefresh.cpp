@@ -116,7 +116,9 @@ void TOscilanForm::SlotSelectionActionExecute() {
     case vmWaterfall:
     case vmSpectrogram:
     case vmSpectrogramAnalysis:
-    case vmSpectrogramSurface: FSpectrogramChartsForm->ShowSpectrograms(FViewMode); break;
+    case vmSpectrogramSurface:
+      FSpectrogramChartsForm->ShowSpectrograms(FSpectrogramProcessing->SpectrogramList(), FViewMode);
+      break;
     case vmOrbital: FOrbitalAnalysisForm->NotifyChange(); break;
     case vmCrossSpectrum: FCrossSpectrumChartsForm->UpdateControls(); break;
     default: break;
