@@ -202,7 +202,7 @@ void TSpectrogramChartsForm::BuildAnalysisView() {
   FSpectrumChart->BottomAxis().SetInverted(true);
   FSpectrumChart->BottomAxis().SetAutomatic(false);
   FSpectrumChart->LeftAxis().SetLabelStyle(talNone);
-  FSpectrumChart->setMinimumWidth(140);
+  FSpectrumChart->setMinimumWidth(160);
   FSpectrumFrequencyLine = NewLine(owner, FSpectrumChart, asLeft, "SpectrumFrequencyLine");
   FSpectrumScaleTool = new TAxisScaleTool(owner);
   FSpectrumScaleTool->SetName("SpectrumScaleTool");
@@ -320,7 +320,7 @@ void TSpectrogramChartsForm::BuildAnalysisView() {
   clear->setIcon(GlyphIcon(gCross));
   QObject::connect(clear, &QAction::triggered, FPageControl, [this] { RunGuarded([&] { ClearAllTracesActionExecute(); }); });
   for (QAction* a : {add, remove, clear}) FTraceToolBar->addAction(a);
-  FTraceListBox->setMinimumWidth(140);
+  FTraceListBox->setMinimumWidth(160);
 
   // Grid and spectrum side by side above the amplitude chart and the traces; the two rows keep
   // the same split, so that the grid's time axis lies over the amplitude chart's.
@@ -335,8 +335,9 @@ void TSpectrogramChartsForm::BuildAnalysisView() {
   bottom->addWidget(BarOver("SignalChartPanel", FSignalToolBar, FSignalChart));
   bottom->addWidget(BarOver("TraceListPanel", FTraceToolBar, FTraceListBox));
   for (QSplitter* s : {top, bottom}) {
-    s->setStretchFactor(0, 3);
+    s->setStretchFactor(0, 4);
     s->setStretchFactor(1, 1);
+    s->setSizes({800, 200});
     s->setChildrenCollapsible(false);
   }
   QObject::connect(top, &QSplitter::splitterMoved, FPageControl, [top, bottom] { bottom->setSizes(top->sizes()); });
@@ -345,6 +346,7 @@ void TSpectrogramChartsForm::BuildAnalysisView() {
   rows->addWidget(bottom);
   rows->setStretchFactor(0, 3);
   rows->setStretchFactor(1, 2);
+  rows->setSizes({600, 400});
   rows->setChildrenCollapsible(false);
   FPeriodogramPanel2->layout()->addWidget(rows);
 }
@@ -447,6 +449,7 @@ void TSpectrogramChartsForm::BuildSurfaceView() {
   split->addWidget(BarOver("PeriodogramChart3Panel", FPeriodogram3ToolBar, FPeriodogramChart3));
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
+  split->setSizes({600, 400});
   split->setChildrenCollapsible(false);
   FSurfacePanel->layout()->addWidget(split);
 }
