@@ -40,11 +40,13 @@ void ApplyGridPalette(TColorPalette& Palette, TGridPalette Choice) {
   switch (Choice) {
     case gpGrayscale:
       Palette.SetMidColor(clNone);
+      Palette.SetUseMidColor(false);
       Palette.SetBottomColor(clWhite);
       Palette.SetTopColor(clBlack);
       break;
     case gpWhiteBlue:
       Palette.SetMidColor(clNone);
+      Palette.SetUseMidColor(false);
       Palette.SetBottomColor(clWhite);
       Palette.SetTopColor(clBlue);
       break;
@@ -261,6 +263,8 @@ void TSpectrogramChartsForm::BuildWaterfallPage() {
   FWaterfallPanel = MakePanel("WaterfallPanel");
   FWaterfallChart = MakeChart("WaterfallChart", "Waterfall");
   FWaterfallChart->SetView3D(true);
+  FWaterfallChart->SetDepthPercent(25);
+  FWaterfallChart->SetDepthTitle("Time [s]");
   FWaterfallChart->BottomAxis().SetTitle("Frequency [Hz]");
   FWaterfallChart->LeftAxis().SetTitle("Amplitude");
   FWaterfallChart->LeftAxis().SetAutomatic(false);
@@ -289,6 +293,7 @@ void TSpectrogramChartsForm::BuildWaterfallPage() {
   FSlicesCountEdit->SetName("SlicesCountEdit");
   FSlicesCountEdit->setToolTip("Defines maximum number of slices in the waterfall chart.");
   FSlicesCountEdit->SetIntegerIncrement(true);
+  FSlicesCountEdit->SetReFormat("0");
   FSlicesCountEdit->SetMinValue("2");
   FSlicesCountEdit->SetMaxValue(std::to_string(MaxSlices));
   FSlicesCountEdit->SetIncrement("1");
@@ -328,8 +333,8 @@ void TSpectrogramChartsForm::BuildPeriodogramPage() {
   FColorScaleChart1->LeftAxis().SetVisible(false);
   FColorScaleChart1->SetAllowZoom(false);
   FColorScaleChart1->SetAllowPanning(false);
-  FColorScaleChart1->setMinimumHeight(50);
-  FColorScaleChart1->setMaximumHeight(70);
+  FColorScaleChart1->setMinimumHeight(80);
+  FColorScaleChart1->setMaximumHeight(80);
   FGridSeries = new TKalGridSeries(FComponents.get());
   FGridSeries->SetName("GridSeries");
   FGridSeries->SetShowInLegend(false);
