@@ -17,15 +17,16 @@
 #include <string>
 #include <vector>
 
+#include "analyzer/chartforms/ChartHelpers.h"
 #include "analyzer/dialogs/AddTraceWizard.h"
 #include "analyzer/dialogs/FileProcessOptions.h"
 #include "signal/analysis/FrequencyPeaks.h"
 #include "tests/analyzer/ChirpSpectrogramFixture.h"
 #include "tests/analyzer/DialogAnswers.h"
+#include "platform/rtl/Classes.h"
 #include "visual/chart/AnalysisChart.h"
 #include "visual/chart/series/GridSeries.h"
 #include "visual/chart/tools/ColorLineTool.h"
-#include "analyzer/chartforms/ChartHelpers.h"
 #include "visual/surface/SurfacePlot3D.h"
 
 namespace kalvo {
@@ -265,6 +266,47 @@ TEST_F(AnalysisView, WithoutASpectrogramNothingIsTracedAndTheChartsAreCleared) {
   AddTrace([&](TAddTraceForm&) { ++opened; });
   EXPECT_EQ(opened, 0);
   EXPECT_EQ(Form.TraceListBox()->count(), 0);
+}
+
+// The charts come back from the settings file with lines, series and tools of their own: the
+// views find them again, clicks and drags work on them, and a trace read back is deleted by name.
+TEST_F(AnalysisView, ChartsReadBackFromTheSettingsWorkAsBefore) {
+  Show(vmSpectrogramAnalysis);
+  Form.UpdateColorLines(1216, 0.5);
+  AddTrace([&](TAddTraceForm& W) {
+    Click(W.PeakTrackingGroup()->Button(0));
+    Click(W.NextButton());
+  });
+  ASSERT_EQ(Form.TraceListBox()->count(), 1);
+  TMemoryStream state;
+  Form.ChartHandling()->SaveToStream(state);
+  state.SetPosition(0);
+  Form.ChartHandling()->LoadFromStream(state);
+  Show(vmSpectrogramAnalysis);
+  EXPECT_EQ(Line(Grid(), asLeft)->Value(), 1216);
+  ASSERT_EQ(Named(Grid(), "FreqSeries"), std::vector<std::string>{"FreqSeries0"});
+
+  QTest::mouseClick(Grid(), Qt::LeftButton, {}, At(Grid(), 1.0, 1500));
+  EXPECT_NEAR(Line(Form.SignalChart(), asBottom)->Value(), 1.0, 0.02);
+  TSpectrumTeeItem* item = Form.SpectrumChart()->GetSpectrums()->GetItem(0);
+  ASSERT_NE(item->Series(), nullptr);
+  EXPECT_NEAR(XOfMaximum(*item->Series()), Sweep(1.0), 32);
+  EXPECT_EQ(Form.SignalChart()->GetSignals()->GetItem(0)->Series()->Count(), Spectrogram().GetSpectrumCount());
+  RepaintCharts();
+  TChart* spectrum = Form.SpectrumChart();
+  const int x = spectrum->ChartRect().center().x();
+  const double f = Line(spectrum, asLeft)->Value();
+  Drag(spectrum, QPoint(x, At(spectrum, 0, f).y()), QPoint(x, At(spectrum, 0, 2000).y()));
+  EXPECT_NEAR(Line(Grid(), asLeft)->Value(), 2000, 20);
+
+  Form.ClearAllTracesActionExecute();
+  EXPECT_TRUE(Named(Grid(), "FreqSeries").empty());
+  EXPECT_TRUE(Named(Form.SignalChart(), "AmpltSeries").empty());
+
+  // The surface's band, read back, is found and dragged too.
+  Show(vmSpectrogramSurface);
+  ASSERT_NE(FindColorBandTool(Form.PeriodogramChart3()), nullptr);
+  EXPECT_EQ(Form.Plot3D()->ColCount(), 51);
 }
 
 // ---- View 7 ----
