@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
@@ -334,6 +335,12 @@ void TSpectrogramChartsForm::BuildAnalysisView() {
   bottom->setObjectName("AnalysisBottomSplitter");
   bottom->addWidget(BarOver("SignalChartPanel", FSignalToolBar, FSignalChart));
   bottom->addWidget(BarOver("TraceListPanel", FTraceToolBar, FTraceListBox));
+  // Columns of equal least widths, so that either row can take the other's split.
+  for (int column : {0, 1}) {
+    const int least = std::max(top->widget(column)->minimumSizeHint().width(), bottom->widget(column)->minimumSizeHint().width());
+    top->widget(column)->setMinimumWidth(least);
+    bottom->widget(column)->setMinimumWidth(least);
+  }
   for (QSplitter* s : {top, bottom}) {
     s->setStretchFactor(0, 4);
     s->setStretchFactor(1, 1);
@@ -558,10 +565,17 @@ void TSpectrogramChartsForm::PeriodogramChart2Scroll() { FollowGridAxes(*FPeriod
 void TSpectrogramChartsForm::PeriodogramChart2UndoZoom() { FollowGridAxes(*FPeriodogramChart2, *FSignalChart, *FSpectrumChart); }
 
 void TSpectrogramChartsForm::PeriodogramChart2Resize() {
-  // The amplitude chart below is as wide as the grid, so that their time axes line up.
+  // The amplitude chart below is as wide as the grid, so that their time axes line up. Queued:
+  // the row below may be laid out after the grid's row.
   auto* top = FPeriodogramPanel2->findChild<QSplitter*>("AnalysisTopSplitter");
   auto* bottom = FPeriodogramPanel2->findChild<QSplitter*>("AnalysisBottomSplitter");
-  if (top && bottom && top->sizes() != bottom->sizes()) bottom->setSizes(top->sizes());
+  if (!top || !bottom) return;
+  QMetaObject::invokeMethod(
+      bottom,
+      [top = QPointer<QSplitter>(top), bottom] {
+        if (top && top->sizes() != bottom->sizes()) bottom->setSizes(top->sizes());
+      },
+      Qt::QueuedConnection);
 }
 
 void TSpectrogramChartsForm::SignalMarkBoxChange() { SetSignalMarkMode(FSignalChart, FSignalMarkBox->currentIndex()); }

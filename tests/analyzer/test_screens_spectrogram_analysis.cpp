@@ -74,6 +74,9 @@ TEST_F(ScreensSpectrogramViews, AnalysisView) {
   KALVO_REQUIRE_DISPLAY();
   Host.Area.setWindowTitle("Spectrogram analysis");
   Show(vmSpectrogramAnalysis);
+  Host.Area.resize(930, 560);  // the main window's view area
+  QTest::qWait(50);
+  RepaintCharts();
   QTest::mouseClick(Form.PeriodogramChart2(), Qt::LeftButton, {}, At(Form.PeriodogramChart2(), 1.0, 1500));
   test::TModalAnswer answer([&](QDialog&) {
     TAddTraceForm& w = *Form.AddTraceForm();
@@ -90,6 +93,8 @@ TEST_F(ScreensSpectrogramViews, AnalysisView) {
   ASSERT_EQ(Form.TraceListBox()->count(), 1);
   const QImage img = test::GrabOnScreen(Host.Area, "spectrogram_analysis_view");
   EXPECT_EQ(test::ClippedWidgets(Host.Area), std::vector<std::string>{});
+  for (QWidget* ext : Form.PeriodogramPanel2()->findChildren<QWidget*>("qt_toolbar_ext_button"))
+    EXPECT_FALSE(ext->isVisible()) << "the tool bars fit";
   // Where the lines cross on the grid: red; the trace (green) along the sweep at 0.5 s and 1.5 s.
   const auto on = [&](TChart* C, double X, double Y) { return At(C, X, Y) + C->mapTo(&Host.Area, QPoint(0, 0)); };
   TChart* grid = Form.PeriodogramChart2();
@@ -108,17 +113,15 @@ TEST_F(ScreensSpectrogramViews, SurfaceView) {
   KALVO_REQUIRE_DISPLAY();
   Host.Area.setWindowTitle("Spectrogram surface");
   Show(vmSpectrogramSurface);
+  Host.Area.resize(930, 560);
   const QImage img = test::GrabOnScreen(Host.Area, "spectrogram_surface_view");
   EXPECT_EQ(test::ClippedWidgets(Host.Area), std::vector<std::string>{});
-  // The surface is drawn: many cells coloured away from the white background (navy to white).
+  for (QWidget* ext : Form.SurfacePanel()->findChildren<QWidget*>("qt_toolbar_ext_button"))
+    EXPECT_FALSE(ext->isVisible()) << "the tool bars fit";
+  // The surface is drawn: its floor of small values (navy under a black mesh) fills a good part
+  // of the plot.
   const QRect plot = test::AreaOf(*Form.Plot3D(), img);
-  int coloured = 0;
-  for (int y = plot.top(); y <= plot.bottom(); y += 2)
-    for (int x = plot.left(); x <= plot.right(); x += 2) {
-      const QColor c = img.pixelColor(x, y);
-      coloured += c.blue() > c.red() + 40;
-    }
-  EXPECT_GT(coloured, (plot.width() / 2) * (plot.height() / 2) / 100);  // of the pixels sampled
+  EXPECT_GT(test::DarkPixels(img, plot), plot.width() * plot.height() / 50);
   // The ridge rises out of the floor: white cells above the middle of the plot.
   EXPECT_GT(test::PixelsNear(img, plot.adjusted(0, 0, 0, -plot.height() / 2), QColor(Qt::white), 10), 200);
   EXPECT_EQ(Form.Plot3D()->RowCount(), 125);

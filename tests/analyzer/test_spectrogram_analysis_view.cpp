@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "signal/analysis/FrequencyPeaks.h"
 #include "tests/analyzer/ChirpSpectrogramFixture.h"
 #include "tests/analyzer/DialogAnswers.h"
+#include "tests/analyzer/MainFormFixture.h"
 #include "platform/rtl/Classes.h"
 #include "visual/chart/AnalysisChart.h"
 #include "visual/chart/series/GridSeries.h"
@@ -416,6 +418,50 @@ TEST_F(AnalysisView, SurfaceSavesAsSvgAndPng) {
     }
   }
   EXPECT_EQ(files.Requests.at(0).Filter, "SVG drawing (*.svg)|*.svg|PNG image (*.png)|*.png");
+}
+
+// In the main window: views 6 and 7 dock their panels and show the selected slot's spectrogram
+// after its run; a click in view 6 shows the spectrum at its time.
+using SpectrogramAnalysisInMain = test::TMainFormTest;
+
+TEST_F(SpectrogramAnalysisInMain, ViewsSixAndSevenShowTheRun) {
+  auto form = Start();
+  const std::string f = (Home.Dir.Path / "chirp.wav").string();
+  Sox("-n -r 8192 -c 1 -b 16 '" + f + "' synth 2 sine 500:2500");
+  ASSERT_TRUE(form->OpenFileInFreeSlot(f));
+  QTreeWidget* list = form->SlotListView();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+  TSpectrogramChartsForm& charts = form->SpectrogramChartsForm();
+  form->Actions()["SpectrogramAnalysisAction"]->trigger();
+  ASSERT_EQ(charts.Panel(), charts.PeriodogramPanel2());
+  EXPECT_EQ(charts.Series1()->ParentChart(), charts.PeriodogramChart2());
+  TSpectrogramProcessing& holder = form->SpectrogramProcessing();
+  holder.SetSlotList(AppState->SlotList());
+  holder.Start(0);
+  holder.ComputeSpectrogramThread().WaitFor();
+  TSpectrogram* g = holder.SpectrogramList()->GetItems(0);
+  ASSERT_EQ(charts.Spectrogram(), g);
+  ASSERT_NE(charts.Series1()->Matrix(), nullptr);
+  TChart* grid = charts.PeriodogramChart2();
+  grid->repaint();
+  QTest::mouseClick(grid, Qt::LeftButton, {}, TChirpSpectrogram::At(grid, 1.0, 1500));
+  const double hz = g->GetSpectrums(0)->HzRes();
+  TChartSeries* spectrum = charts.SpectrumChart()->GetSpectrums()->GetItem(0)->Series();
+  ASSERT_GT(spectrum->Count(), 0);
+  const auto& y = spectrum->YValues().Value;
+  const double peak = spectrum->XValues().Value[static_cast<size_t>(std::max_element(y.begin(), y.end()) - y.begin())];
+  // The frame that starts at 1 s, at its middle.
+  const double frame = AppState->SlotList()->Items(0)->FrameLength();
+  EXPECT_NEAR(peak, TChirpSpectrogram::Sweep(1.0 + frame / 2 / 8192), hz);
+
+  form->Actions()["SpectrogramSurfaceAction"]->trigger();
+  ASSERT_EQ(charts.Panel(), charts.SurfacePanel());
+  EXPECT_EQ(charts.Series1()->ParentChart(), charts.PeriodogramChart3());
+  EXPECT_GT(charts.Plot3D()->RowCount(), 0);
+  EXPECT_LE(charts.Plot3D()->RowCount(), 125);
+  EXPECT_LE(charts.Plot3D()->ColCount(), 51);
+  EXPECT_TRUE(Messages.empty());
+  form->close();
 }
 
 }  // namespace
