@@ -255,6 +255,38 @@ TEST_F(AnalysisView, TraceListAddsAndDeletesExactlyItsSeries) {
   EXPECT_EQ(Grid()->SeriesCount(), 1);  // the grid itself
 }
 
+// Log on: the grid, the spectrum and the amplitude history all show decibels (the floor LogSpan
+// below the largest amplitude); off again: the linear values come back.
+TEST_F(AnalysisView, LogShowsDecibelsInEveryChart) {
+  Show(vmSpectrogramAnalysis);
+  QTest::mouseClick(Grid(), Qt::LeftButton, {}, At(Grid(), 1.0, 1500));
+  TChartSeries* spectrum = Form.SpectrumChart()->GetSpectrums()->GetItem(0)->Series();
+  TChartSeries* history = Form.SignalChart()->GetSignals()->GetItem(0)->Series();
+  const auto range = [](const TChartSeries* S) {
+    const auto& y = S->YValues().Value;
+    return std::pair{*std::min_element(y.begin(), y.end()), *std::max_element(y.begin(), y.end())};
+  };
+  const auto [linLo, linHi] = range(spectrum);
+  EXPECT_GE(linLo, 0);
+  QAction* log = Form.Action("LogSpectrumExtAction");
+  log->trigger();
+  ASSERT_TRUE(Spectrogram().Logarithmic());
+  const double span = Spectrogram().LogSpanDb();
+  const double top = Form.Series1()->Matrix()->Max();
+  const auto [lo, hi] = range(spectrum);
+  EXPECT_NEAR(hi - lo, span, 1);  // from the floor to the ridge
+  EXPECT_NEAR(hi, 20 * std::log10(linHi), 1);
+  // The history of one bin: at the ridge's height (within the scalloping of a Hann window) where
+  // the sweep crosses it, never below the floor.
+  const auto [historyLo, historyHi] = range(history);
+  EXPECT_LE(historyHi, top);
+  EXPECT_GE(historyHi, top - 3);
+  EXPECT_GE(historyLo, top - span - 1e-3);
+  log->trigger();
+  EXPECT_FALSE(Spectrogram().Logarithmic());
+  EXPECT_EQ(range(spectrum), std::pair(linLo, linHi));
+}
+
 TEST_F(AnalysisView, WithoutASpectrogramNothingIsTracedAndTheChartsAreCleared) {
   Show(vmSpectrogramAnalysis);
   QTest::mouseClick(Grid(), Qt::LeftButton, {}, At(Grid(), 1.0, 1500));
