@@ -103,6 +103,17 @@ TEST_F(AnalysisView, ClickShowsTheSpectrumAtItsTimeAndTheAmplitudeAtItsFrequency
   EXPECT_NEAR(std::stod(title.substr(12, title.size() - 16)), f, 1e-3 * f) << title;
   EXPECT_EQ(Form.Signal()->SamplingFrequency(), Spectrogram().SpectralSamplingFrequency());
 
+  // Lines past the last bin or the last spectrum leave both charts as they were.
+  const std::vector<double> shown = item->Series()->YValues().Value;
+  Form.UpdateColorLines(5000, 3.0);
+  Form.ShowSpectrumAtTime(&Spectrogram());
+  Form.ShowAmplitudeAtFrequency(&Spectrogram());
+  EXPECT_EQ(item->Source(), Spectrogram().GetSpectrums(j));
+  EXPECT_EQ(item->Series()->YValues().Value, shown);
+  EXPECT_EQ(XOfMaximum(*history), top * dt);
+  EXPECT_EQ(Form.SignalChart()->Title(), title);
+  Form.UpdateColorLines(f, t);
+
   // A press that moves 5 pixels, or another button, leaves the lines.
   for (const auto& [button, to] : {std::pair{Qt::LeftButton, click + QPoint(5, 0)},
                                    std::pair{Qt::LeftButton, click + QPoint(0, -5)},
@@ -246,6 +257,11 @@ TEST_F(AnalysisView, TraceListAddsAndDeletesExactlyItsSeries) {
     Click(W.NextButton());
   });
   EXPECT_EQ(Named(Grid(), "FreqSeries").back(), "FreqSeries6");
+
+  // Closed by its window button: the spectrogram's traces as they are (the last run's one).
+  AddTrace([&](TAddTraceForm& W) { W.close(); });
+  EXPECT_EQ(Named(Grid(), "FreqSeries").back(), "FreqSeries8");
+  EXPECT_EQ(Form.TraceListBox()->count(), 4);
 
   Form.Action("ClearAllTracesAction")->trigger();
   EXPECT_EQ(Form.TraceListBox()->count(), 0);
@@ -404,6 +420,11 @@ TEST_F(AnalysisView, SurfaceShowsTheBandUnderTheRectangle) {
   band->SetRightValue(0.5);
   Form.ColorBandLineDrag();
   EXPECT_EQ(plot.RowCount(), static_cast<int>(0.5 / dt));
+  // New data put the rectangle back where it starts.
+  Form.ShowSpectrograms(Holder.SpectrogramList(), vmSpectrogramSurface);
+  EXPECT_DOUBLE_EQ(band->RightValue(), n * dt);
+  EXPECT_EQ(band->TopValue(), (bins - 1) * 32 / 2);
+  EXPECT_EQ(plot.RowCount(), 125);
 }
 
 TEST_F(AnalysisView, PeakReductionIsNeverBelowTheAverage) {
