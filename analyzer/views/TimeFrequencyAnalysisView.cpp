@@ -179,6 +179,10 @@ void FollowGridAxes(TChart& Grid, TChart& Signal, TChart& Spectrum) {
   frequency.SetMinMax(grid->MinYValue(), grid->MaxYValue());
 }
 
+/// A run is filling the spectrogram on its worker thread: it holds its notifications off until
+/// the run has ended, and nothing else may read it meanwhile (the charts keep what they show).
+bool BeingFilled(const TSpectrogram* Spectrogram) { return Spectrogram && Spectrogram->SuspendNotifyUpdate(); }
+
 }  // namespace
 
 // ---- Building ----
@@ -581,6 +585,7 @@ void TSpectrogramChartsForm::PeriodogramChart2Resize() {
 void TSpectrogramChartsForm::SignalMarkBoxChange() { SetSignalMarkMode(FSignalChart, FSignalMarkBox->currentIndex()); }
 
 void TSpectrogramChartsForm::ShowSpectrumAtTime(TSpectrogram* Spectrogram) {
+  if (BeingFilled(Spectrogram)) return;
   TSpectrumTeeCollection* items = FSpectrumChart->GetSpectrums();
   if (!Spectrogram) {
     if (items->Count() > 0 && items->GetItem(0)->Series()) items->GetItem(0)->Series()->Clear();
@@ -598,6 +603,7 @@ void TSpectrogramChartsForm::ShowSpectrumAtTime(TSpectrogram* Spectrogram) {
 }
 
 void TSpectrogramChartsForm::ShowAmplitudeAtFrequency(TSpectrogram* Spectrogram) {
+  if (BeingFilled(Spectrogram)) return;
   TSignalTeeCollection* items = FSignalChart->GetSignals();
   TChartSeries* series = items->Count() > 0 ? items->GetItem(0)->Series() : nullptr;
   if (!Spectrogram) {
@@ -637,7 +643,7 @@ void TSpectrogramChartsForm::ShowAmplitudeAtFrequency(TSpectrogram* Spectrogram)
 
 void TSpectrogramChartsForm::AddTraceActionExecute() {
   TColorLineTool* line = FindColorLineTool(FPeriodogramChart2, asLeft);
-  if (!line || !FSpectrogram) return;
+  if (!line || !FSpectrogram || BeingFilled(FSpectrogram)) return;
   TTraceList& traces = *FSpectrogram->Traces();
   traces.SetTraceAmplt(true);
   traces.SetTraceFreq(true);
@@ -699,7 +705,7 @@ void TSpectrogramChartsForm::ClearAllTracesActionExecute() {
 
 void TSpectrogramChartsForm::ResetColorBox() {
   TSignalColorBandTool* band = FindColorBandTool(FPeriodogramChart3);
-  if (!band || !FSpectrogram || FSpectrogram->GetSpectrumCount() == 0) return;
+  if (!band || !FSpectrogram || BeingFilled(FSpectrogram) || FSpectrogram->GetSpectrumCount() == 0) return;
   const TStaticSpectrumAnalyzer& first = *FSpectrogram->GetSpectrums(0);
   const double f0 = first.StartFrequency();
   const double fmax = f0 + (first.Length() - 1) * double(first.HzRes());
@@ -714,6 +720,7 @@ void TSpectrogramChartsForm::ResetColorBox() {
 }
 
 void TSpectrogramChartsForm::ShowSurface(TSpectrogram* Spectrogram, TChart* Chart) {
+  if (BeingFilled(Spectrogram)) return;
   TPlot3D& plot = *FPlot3D;
   TSignalColorBandTool* band = FindColorBandTool(Chart);
   const auto empty = [&plot] {

@@ -303,6 +303,24 @@ TEST_F(AnalysisView, LogShowsDecibelsInEveryChart) {
   EXPECT_EQ(range(spectrum), std::pair(linLo, linHi));
 }
 
+// While a run fills the spectrogram (its notifications held off), the views read nothing of it:
+// clicks, traces and the surface leave the charts as they are.
+TEST_F(AnalysisView, ASpectrogramBeingFilledIsNotRead) {
+  Show(vmSpectrogramAnalysis);
+  QTest::mouseClick(Grid(), Qt::LeftButton, {}, At(Grid(), 1.0, 1500));
+  TSpectrumTeeItem* item = Form.SpectrumChart()->GetSpectrums()->GetItem(0);
+  TAnalysis* shown = item->Source();
+  Spectrogram().SetSuspendNotifyUpdate(true);
+  QTest::mouseClick(Grid(), Qt::LeftButton, {}, At(Grid(), 0.5, 1000));
+  EXPECT_EQ(item->Source(), shown);
+  int opened = 0;
+  AddTrace([&](TAddTraceForm&) { ++opened; });
+  EXPECT_EQ(opened, 0);
+  Spectrogram().SetSuspendNotifyUpdate(false);
+  QTest::mouseClick(Grid(), Qt::LeftButton, {}, At(Grid(), 0.5, 1000));
+  EXPECT_NE(item->Source(), shown);
+}
+
 TEST_F(AnalysisView, WithoutASpectrogramNothingIsTracedAndTheChartsAreCleared) {
   Show(vmSpectrogramAnalysis);
   QTest::mouseClick(Grid(), Qt::LeftButton, {}, At(Grid(), 1.0, 1500));
