@@ -230,8 +230,9 @@ void TOscilanForm::OpenProcessedFile(const std::string& Output, int SourceSlot, 
 }
 
 void TOscilanForm::SpectrogramFinished(TObject*) {
+  // The spectrogram views show the finished run of the selected slot.
   if (IsSpectrogramView(FViewMode))
-    FSpectrogramChartsForm->ShowSpectrograms(FSpectrogramProcessing->SpectrogramList(), FViewMode);
+    RunGuarded([&] { FSpectrogramChartsForm->ShowSpectrograms(FSpectrogramProcessing->SpectrogramList(), FViewMode); });
 }
 
 void TOscilanForm::SettingsActionExecute() { FProcessingSettingsForm->Execute(); }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -106,16 +107,6 @@ private:
   std::function<void()> FRoutine;
   bool FQueued = false;
 };
-
-QComboBox* MakeBox(const char* Name, const QStringList& Items, const char* Hint) {
-  auto* b = new QComboBox;
-  b->setObjectName(Name);
-  b->addItems(Items);
-  b->setToolTip(Hint);
-  b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  b->setFocusPolicy(Qt::ClickFocus);
-  return b;
-}
 
 TChart* MakeChart(const char* Name, const char* Title) {
   auto* chart = new TChart(nullptr);
@@ -263,7 +254,7 @@ void TSpectrogramChartsForm::BuildWaterfallPage() {
   FWaterfallPanel = MakePanel("WaterfallPanel");
   FWaterfallChart = MakeChart("WaterfallChart", "Waterfall");
   FWaterfallChart->SetView3D(true);
-  FWaterfallChart->SetDepthPercent(25);
+  FWaterfallChart->SetDepthPercent(FWaterfallDepth);
   FWaterfallChart->SetDepthTitle("Time [s]");
   FWaterfallChart->BottomAxis().SetTitle("Frequency [Hz]");
   FWaterfallChart->LeftAxis().SetTitle("Amplitude");
@@ -302,8 +293,36 @@ void TSpectrogramChartsForm::BuildWaterfallPage() {
   bar->addWidget(FSlicesCountEdit);
   BindChange(FSlicesCountEdit, [this] { RunGuarded([&] { SlicesCountEditChange(); }); });
 
+  // The commander bar of the waterfall's look: depth on or off, deeper or shallower.
+  FWaterfallCommander = MakeBar("WaterfallCommander", FWaterfallPanel);
+  QAction* view3D = NewAction("WaterfallView3DAction", "3D", "Slices one behind another", true);
+  view3D->setIcon(LetterIcon("3D"));
+  view3D->setChecked(true);
+  QObject::connect(view3D, &QAction::triggered, FPageControl, [this](bool On) {
+    FWaterfallChart->SetDepthPercent(On ? FWaterfallDepth : 0);
+    Action("WaterfallDeeperAction")->setEnabled(On);
+    Action("WaterfallShallowerAction")->setEnabled(On);
+  });
+  auto depth = [this](const char* Name, const char* Caption, const char* Hint, const char* Icon, int Step) {
+    QAction* a = NewAction(Name, Caption, Hint, false);
+    a->setIcon(LetterIcon(Icon));
+    QObject::connect(a, &QAction::triggered, FPageControl, [this, Step] {
+      FWaterfallDepth = std::clamp(FWaterfallDepth + Step, 5, 45);
+      FWaterfallChart->SetDepthPercent(FWaterfallDepth);
+    });
+    FWaterfallCommander->addAction(a);
+  };
+  FWaterfallCommander->addAction(view3D);
+  depth("WaterfallDeeperAction", "Deeper", "More depth between the slices", "+", 5);
+  depth("WaterfallShallowerAction", "Shallower", "Less depth between the slices", "-", -5);
+
   auto* layout = static_cast<QVBoxLayout*>(FWaterfallPanel->layout());
-  layout->addWidget(bar);
+  auto* bars = new QHBoxLayout;
+  bars->setSpacing(0);
+  bars->addWidget(bar);
+  bars->addWidget(FWaterfallCommander);
+  bars->addStretch(1);
+  layout->addLayout(bars);
   layout->addWidget(FWaterfallChart, 1);
   FWaterfallTab->layout()->addWidget(FWaterfallPanel);
 }
@@ -358,7 +377,7 @@ void TSpectrogramChartsForm::BuildPeriodogramPage() {
   QObject::connect(log, &QAction::triggered, FPageControl, [this] { RunGuarded([&] { LogSpectrogramActionExecute(); }); });
   bar->addAction(log);
   bar->addAction(Action("SharpContrastAction"));
-  FPixelResampleBox = MakeBox("PixelResampleBox", PixelResampleItems, "Reduction of the grid to the screen's pixels");
+  FPixelResampleBox = NewToolBarBox("PixelResampleBox", PixelResampleItems, "Reduction of the grid to the screen's pixels");
   BindChange(FPixelResampleBox, [this] { RunGuarded([&] { PixelResampleBoxChange(); }); });
   bar->addWidget(FPixelResampleBox);
   bar->addAction(NewPaletteMenu("ColorPaletteAction"));
@@ -591,6 +610,8 @@ void TSpectrogramChartsForm::ShowGrid(TSpectrogram* Spectrogram, TKalGridSeries*
     Grid->Redraw();
     return;
   }
+  // Spectra of different lengths refuse the copy: the grid is left empty, not half changed.
+  Grid->SetMatrix(nullptr);
   if (!FGridMatrix) FGridMatrix = std::make_unique<TKal>();
   Spectrogram->CopyAmplt(*FGridMatrix);
   Grid->SetMatrix(FGridMatrix.get());

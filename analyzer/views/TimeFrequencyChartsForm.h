@@ -283,6 +283,8 @@ private:
   TChart* FWaterfallChart = nullptr;
   TAxisScaleTool* FWaterfallScaleTool = nullptr;
   QToolBar* FWaterfallToolBar = nullptr;
+  QToolBar* FWaterfallCommander = nullptr;
+  int FWaterfallDepth = 25;  // percent of the plot, while the depth is on
   TKalFloatEdit* FSlicesCountEdit = nullptr;
 
   // View 5.

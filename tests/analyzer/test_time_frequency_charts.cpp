@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -312,6 +314,16 @@ TEST_F(SpectrogramCharts, WaterfallSlices) {
   EXPECT_EQ(Form.SliceCount(), TSpectrogramChartsForm::MaxSlices);
   for (int k = 0; k < 70; ++k) Form.ShowSpectrograms(Holder.SpectrogramList(), vmWaterfall);
   EXPECT_EQ(chart.SeriesCount(), 64);
+  // The commander bar: the slices one behind another or flat, deeper or shallower.
+  EXPECT_EQ(chart.DepthPercent(), 25);
+  Form.Action("WaterfallDeeperAction")->trigger();
+  EXPECT_EQ(chart.DepthPercent(), 30);
+  Form.Action("WaterfallView3DAction")->trigger();
+  EXPECT_EQ(chart.DepthPercent(), 0);
+  EXPECT_FALSE(Form.Action("WaterfallShallowerAction")->isEnabled());
+  Form.Action("WaterfallView3DAction")->trigger();
+  Form.Action("WaterfallShallowerAction")->trigger();
+  EXPECT_EQ(chart.DepthPercent(), 25);
   // No spectrogram (no slot selected): the waterfall stays as it is.
   Slots.SetSelectedIndex(-1);
   Form.ShowSpectrograms(Holder.SpectrogramList(), vmWaterfall);
@@ -361,6 +373,14 @@ TEST_F(SpectrogramCharts, HostBinding) {
   EXPECT_EQ(Form.Spectrogram(), nullptr);
 
   Form.SetSlotList(&Slots);
+  // Copy takes the active chart.
+  for (TViewMode m : {vmWaterfall, vmSpectrogram}) {
+    Show(m);
+    QGuiApplication::clipboard()->clear();
+    Form.Action("ChartActionCopy")->trigger();
+    EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull()) << int(m);
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), Form.GetActiveChart()->size()) << int(m);
+  }
   Show(vmSpectrogram);
   Form.PeriodogramChart()->resize(600, 400);
   Paint(*Form.PeriodogramChart());
@@ -440,6 +460,17 @@ TEST_F(SpectrogramViewsInMain, AFinishedRunShowsInTheView) {
   holder.ComputeSpectrogramThread().WaitFor();
   EXPECT_EQ(charts.WaterfallChart()->SeriesCount(), 1);
   EXPECT_TRUE(Messages.empty());
+  // A spectrogram whose spectra differ in length (a stopped run after one of other frames)
+  // cannot be drawn: the message says why and the grid is left empty.
+  form->Actions()["SpectrogramAction"]->trigger();
+  TSpectrum other(nullptr);
+  other.Amplt()->Size(40);
+  holder.SpectrogramList()->GetItems(1)->AddSpectrum(other);
+  holder.Start(0);
+  holder.ComputeSpectrogramThread().WaitFor();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("CopyAmplt: Spectrums[i].Length <> Len!"), std::string::npos) << Messages[0];
+  EXPECT_EQ(charts.Series1()->Matrix(), nullptr);
   form->close();
 }
 
@@ -462,6 +493,14 @@ TEST_F(ScreensOfSpectrogramCharts, WaterfallAndGrid) {
   EXPECT_GT(test::PixelsNear(img, bar, QColor(0, 0, 255), 70), 100) << "the colour bar";
   for (QWidget* ext : Form.PeriodogramPanel()->findChildren<QWidget*>("qt_toolbar_ext_button"))
     EXPECT_FALSE(ext->isVisible()) << "the tool bar fits";
+  // In decibels with the "Fire" palette: the ridge red, the window's side lobes yellow beside it.
+  MenuEntry(Form.Action("ColorPaletteAction"), "Fire")->trigger();
+  Form.Action("LogSpectrogramAction")->trigger();
+  Form.ColorBalanceBar()->setValue(0);
+  img = test::GrabOnScreen(Host.Area, "spectrogram_grid_log_fire");
+  EXPECT_GT(test::PixelsNear(img, grid, QColor(255, 0, 0), 70), 1000) << "the ridge";
+  EXPECT_GT(test::PixelsNear(img, grid, QColor(255, 255, 0), 70), 1000) << "its side lobes";
+  Form.Action("LogSpectrogramAction")->trigger();
 
   Show(vmWaterfall);
   for (int k = 0; k < 3; ++k) Form.ShowSpectrograms(Holder.SpectrogramList(), vmWaterfall);

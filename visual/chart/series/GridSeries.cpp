@@ -411,8 +411,9 @@ void TKalGridSeries::ReduceWindow(const TRect& Window, int W, int H, bool Averag
   if (Average)
     for (size_t k = 0; k < FReduced.size(); ++k) FReduced[k] = counts[k] ? FReduced[k] / counts[k] : NAN;
   if (rr == H && cc == W) return;
-  // Enlarged axes repeat their cells.
-  std::vector<float> small = std::move(FReduced);
+  // Enlarged axes repeat their cells (both buffers keep their memory from paint to paint).
+  std::swap(FReduced, FEnlarged);
+  const std::vector<float>& small = FEnlarged;
   FReduced.resize(static_cast<size_t>(int64_t{H} * W));
   for (int y = 0; y < H; ++y) {
     const float* in = small.data() + int64_t{y} * rr / H * cc;

@@ -131,6 +131,7 @@ private:
   mutable std::vector<TColumnLevel> FLevels;
   mutable bool FLevelsAverage = false;
   mutable std::vector<float> FReduced;
+  mutable std::vector<float> FEnlarged;
 };
 
 }  // namespace kalvo
