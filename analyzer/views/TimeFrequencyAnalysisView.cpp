@@ -128,16 +128,6 @@ QScrollBar* BalanceBar(const char* Name) {
   return bar;
 }
 
-QComboBox* Box(const char* Name, const QStringList& Items, const char* Hint) {
-  auto* b = new QComboBox;
-  b->setObjectName(Name);
-  b->addItems(Items);
-  b->setToolTip(Hint);
-  b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  b->setFocusPolicy(Qt::ClickFocus);
-  return b;
-}
-
 /// The series of Chart named Name; nil when none.
 TChartSeries* SeriesNamed(TChart* Chart, const std::string& Name) {
   for (int i = 0; i < Chart->SeriesCount(); ++i)
@@ -251,7 +241,7 @@ void TSpectrogramChartsForm::BuildAnalysisView() {
   QObject::connect(log, &QAction::triggered, FPageControl, [this] { RunGuarded([&] { LogSpectrumExtActionExecute(); }); });
   bar->addAction(log);
   bar->addAction(Action("SharpContrastAction"));
-  FPixelResampleBox2 = Box("PixelResampleBox2", {"Default", "Average", "Peak"}, "Reduction of the grid to the screen's pixels");
+  FPixelResampleBox2 = NewToolBarBox("PixelResampleBox2", {"Default", "Average", "Peak"}, "Reduction of the grid to the screen's pixels");
   BindChange(FPixelResampleBox2, [this] { RunGuarded([&] { PixelResampleBox2Change(); }); });
   bar->addWidget(FPixelResampleBox2);
   QAction* visible = NewAction("SpectrogramVisibleAction", "Show spectrogram", "Show spectrogram", true);
@@ -308,7 +298,7 @@ void TSpectrogramChartsForm::BuildAnalysisView() {
     if (auto* t = FindSignalMarkTool(FSignalChart)) t->SetCursorActive(marking->isChecked());
   });
   FSignalToolBar->addAction(marking);
-  FSignalMarkBox = Box("SignalMarkBox", SignalMarkModes, "Value marking mode");
+  FSignalMarkBox = NewToolBarBox("SignalMarkBox", SignalMarkModes, "Value marking mode");
   FSignalMarkBox->setCurrentIndex(tmFreeStyle);
   BindChange(FSignalMarkBox, [this] { RunGuarded([&] { SignalMarkBoxChange(); }); });
   FSignalToolBar->addWidget(FSignalMarkBox);
@@ -412,7 +402,7 @@ void TSpectrogramChartsForm::BuildSurfaceView() {
          GlyphIcon(gPeak), true, &TSpectrogramChartsForm::AutoPeakScaleSurfaceActionExecute);
   action("PeakResetSurfaceAction", "Reset peak scale", "The amplitude range of the data shown", GlyphIcon(gReset), false,
          &TSpectrogramChartsForm::PeakResetSurfaceActionExecute);
-  FSurfaceResampleBox = Box("SurfaceResampleBox", {"Average", "Peak"}, "Reduction of the window to the surface's grid");
+  FSurfaceResampleBox = NewToolBarBox("SurfaceResampleBox", {"Average", "Peak"}, "Reduction of the window to the surface's grid");
   FSurfaceResampleBox->setCurrentIndex(-1);
   BindChange(FSurfaceResampleBox, [this] { RunGuarded([&] { SurfaceResampleBoxChange(); }); });
   bar->addWidget(FSurfaceResampleBox);
@@ -438,7 +428,7 @@ void TSpectrogramChartsForm::BuildSurfaceView() {
   for (const char* a : {"ChartActionCopy", "ChartActionSave", "ChartActionPrint", "ChartActionEdit",
                         "SpectrogramPeakScaleAction", "LogSpectrumExtAction", "SharpContrastAction"})
     bar3->addAction(Action(a));
-  FPixelResampleBox3 = Box("PixelResampleBox3", {"Default", "Average", "Peak"}, "Reduction of the grid to the screen's pixels");
+  FPixelResampleBox3 = NewToolBarBox("PixelResampleBox3", {"Default", "Average", "Peak"}, "Reduction of the grid to the screen's pixels");
   BindChange(FPixelResampleBox3, [this] { RunGuarded([&] { PixelResampleBox3Change(); }); });
   bar3->addWidget(FPixelResampleBox3);
   bar3->addAction(Action("NavigatingLinesAction"));
