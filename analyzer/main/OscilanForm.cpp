@@ -32,6 +32,7 @@
 #include "platform/qt/Settings.h"
 #include "platform/qt/UserFolders.h"
 #include "platform/qt/WaitEvents.h"
+#include "signal/processing/SignalFilter.h"
 
 namespace kalvo {
 
@@ -126,6 +127,7 @@ TOscilanForm::TOscilanForm() {
   FFileNavigationForm = new TFileNavigationForm(this);
   FPlaybackOptionsForm = new TPlaybackOptionsForm(this);
   BuildPlaybackGraph();
+  BindComputationActions();
 
   // 16: the settings file the registry names (the per-user one by default), else the defaults.
   FSettingsFileName = FSettingsRegistry->ReadString(RegistrySection, "ConfigFileName", userConfig);
@@ -228,10 +230,6 @@ void TOscilanForm::FormKeyPress(char Key) {
   FProcessing->CancelAll();
   FSpectrogramProcessing->Stop();
 }
-
-void TOscilanForm::FileProcessingFinished(TObject*, TKalProgressEvent) {}
-
-void TOscilanForm::SpectrogramFinished(TObject*) {}
 
 void TOscilanForm::UpdateActions() { FActions->Update({FNavigationMode, FViewMode}); }
 

@@ -45,6 +45,7 @@ class TKalPositionPanel;
 class TRegistryIniFile;
 class TSignalBrowse;
 class TSignalColorBandTool;
+class TSignalFilter;
 class TSignalHighLowSeries;
 class TVec;
 class TSignalGeneratorUnitForm;
@@ -64,6 +65,9 @@ void SetApplicationTitle(const std::string& Title);
 std::string DefaultsFileName();
 /// The defaults file: the executable's folder followed by DefaultsFileName().
 std::string DefaultsFilePath();
+/// The user guide for a program in ProgramFolder: beside it, else in the documentation folder of
+/// its installation; empty when neither holds it.
+std::string UsersManualFile(const std::string& ProgramFolder);
 
 class TOscilanForm : public QMainWindow, public TViewHost {
 public:
@@ -253,8 +257,28 @@ public:
   // ---- Work ----
   /// Esc: stops the holders' background work.
   void FormKeyPress(char Key);
+  /// A batch processor's phase: at the clean-up of a completed run on a slot (the Processing
+  /// menu), its output goes into the processed slot or the lowest free one, as the batch
+  /// settings' DestinationSlot says.
   void FileProcessingFinished(TObject* Sender, TKalProgressEvent Phase);
+  /// A spectrogram run ended: the spectrogram views show the holder's spectrograms.
   void SpectrogramFinished(TObject* Sender);
+
+  // ---- Computations, processing actions and help (Computations.cpp) ----
+  /// Seconds of the selected slot's selection (to the end of the file when it ends at -1).
+  float SelectionDuration() const;
+  /// "Compute...": the averaged spectrum (view 3), the spectrogram (4-7) or the cross spectrum
+  /// (12) of the selected slot after the window parameters; the digital filter (13) or the
+  /// signal generator (16) processing action.
+  void NavAverageSpectrumActionExecute();
+  /// A processing action of the Processing menu or of File / Batch processing: the batch of its
+  /// kind and mode, after the preparations of the filter and generator actions.
+  void ProcessingActionExecute(const std::string& Action);
+  /// "Settings..." of the Options menu: the processing settings dialog.
+  void SettingsActionExecute();
+  /// "Users manual...": the user guide in the desktop's viewer; nothing when it is missing.
+  void UsersManualActionExecute();
+  void AboutActionExecute();
   /// Runs the enabling rules now (the timer runs them while idle).
   void UpdateActions();
 
@@ -317,6 +341,12 @@ private:
   /// Slot index of a row (its hidden third sub-item).
   static int SlotOfRow(const QTreeWidgetItem* Row);
   void BuildPlaybackGraph();
+  /// Binds "Compute...", the processing actions, "Settings...", "Users manual..." and "About...".
+  void BindComputationActions();
+  /// Output of a processing run on slot SourceSlot into that slot (DestinationSlot 0; the whole
+  /// output selected when the run processed a Section) or the lowest free one, whole-file
+  /// selected (1); "No more free slots!" when none is free.
+  void OpenProcessedFile(const std::string& Output, int SourceSlot, int DestinationSlot, bool Section);
   void SetPlaybackCursor(bool Active, double Time);
   /// NextPow2(channels × rate × 0.5 ÷ rate factor) for the playback reader.
   int32_t PlaybackReaderLength(float Factor) const;
@@ -366,6 +396,8 @@ private:
   std::unique_ptr<TSpectrogramOptionsForm> FSpectrogramOptionsForm;
   std::unique_ptr<TFileProcessOptionsForm> FFileProcessOptionsForm;
   std::unique_ptr<TAboutForm> FAboutForm;
+  /// The batch filter the user set up, kept while the wizard's filter holds the designer's taps.
+  std::unique_ptr<TSignalFilter> FBatchFilterAside;
   TFileNavigationForm* FFileNavigationForm = nullptr;
   TPlaybackOptionsForm* FPlaybackOptionsForm = nullptr;
 };

@@ -139,7 +139,6 @@ void TOscilanForm::BindActions() {
     for (int c : LinkedSlots()) ShowSlotInLowerChart(c);
   });
   a.OnExecute("EditSpectrumAction", [this] { EditSpectrumActionExecute(); });
-  a.OnExecute("AboutAction", [this] { FAboutForm->Execute(); });
   a.OnExecute("NavZoomScrollAction", [this] { SetNavigationMode(0); });
   a.OnExecute("NavAverageSelectionAction", [this] { SetNavigationMode(1); });
   a.OnExecute("SaveSettingsAction", [this] { SaveSettingsFile(FSettingsFileName); });
