@@ -1,6 +1,7 @@
 #include "analyzer/chartforms/ChartCommands.h"
 
 #include <QAction>
+#include <QComboBox>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -216,6 +217,16 @@ void DesignChartTools(TAnalysisChart* Chart, bool Spectrum, int UpperMargin, int
     tool->SetAmpltFormat("0.00#");
     tool->SetTimeFormat("0.00#");
   }
+}
+
+QComboBox* NewToolBarBox(const char* Name, const QStringList& Items, const char* Hint) {
+  auto* b = new QComboBox;
+  b->setObjectName(Name);
+  b->addItems(Items);
+  b->setToolTip(Hint);
+  b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  b->setFocusPolicy(Qt::ClickFocus);
+  return b;
 }
 
 QAction* NewFormAction(TFormActions& Actions, QObject* Parent, const std::string& Name, const std::string& Caption,

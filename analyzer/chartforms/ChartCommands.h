@@ -5,10 +5,12 @@
 
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <string>
 
 class QAction;
+class QComboBox;
 class QObject;
 class QWidget;
 
@@ -38,6 +40,10 @@ void ResetPeakScaleCommand(TChart* Chart);
 /// MarksTitled), a peak-hold axis scale tool on its left axis with the given margins, and a
 /// spectrum or signal mark tool with the cursor off, double click clearing and "0.00#" formats.
 void DesignChartTools(TAnalysisChart* Chart, bool Spectrum, int UpperMargin, int LowerMargin, bool MarksTitled);
+
+/// A tool-bar combo box named Name with Items and the hint Hint, as wide as its entries, taking
+/// the focus by clicks only.
+QComboBox* NewToolBarBox(const char* Name, const QStringList& Items, const char* Hint);
 
 /// The named actions of a chart form.
 using TFormActions = std::map<std::string, QAction*>;

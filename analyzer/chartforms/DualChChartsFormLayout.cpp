@@ -20,16 +20,6 @@ namespace kalvo {
 
 namespace {
 
-QComboBox* MakeBox(const char* Name, const QStringList& Items, const char* Hint) {
-  auto* b = new QComboBox;
-  b->setObjectName(Name);
-  b->addItems(Items);
-  b->setToolTip(Hint);
-  b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  b->setFocusPolicy(Qt::ClickFocus);
-  return b;
-}
-
 const QStringList LogRanges = {"30", "45", "60", "90", "120", "150", "200", "350"};
 const QStringList PeakModes = {"Single peak", "Harmonics", "Sidebands", "Modes", "Free style"};
 const QStringList MarksDisplays = {"Amplitude", "Phase", "Amplt&Phase"};
@@ -113,10 +103,10 @@ void TDualChChartsForm::AddSignalTools(int Index, bool Upper, const char* Letter
   c.Marking->setIcon(GlyphIcon(gCross));
   bar->addAction(c.Marking);
   const bool ss = Index == 5;
-  c.MarkBox = MakeBox(ss ? "ValueMarkingModeSSBox" : (Upper ? "ComboBoxTSU" : "ComboBoxTSB"), ValueModes,
+  c.MarkBox = NewToolBarBox(ss ? "ValueMarkingModeSSBox" : (Upper ? "ComboBoxTSU" : "ComboBoxTSB"), ValueModes,
                       "Value marking mode");
   bar->addWidget(c.MarkBox);
-  c.ComplexBox = MakeBox(ss ? "ComplexSignalSSBox" : (Upper ? "ComplexPartUCombo" : "ComplexPartBCombo"), ComplexParts,
+  c.ComplexBox = NewToolBarBox(ss ? "ComplexSignalSSBox" : (Upper ? "ComplexPartUCombo" : "ComplexPartBCombo"), ComplexParts,
                          "Complex signal display");
   c.ComplexEntry = bar->addWidget(c.ComplexBox);
 }
@@ -134,15 +124,15 @@ void TDualChChartsForm::AddSpectrumTools(int Index, bool Upper, const char* Lett
   c.Log = NewAction("LogarithmicYAxisAction" + suffix, "Log", "Show amplitude in [dB]", true);
   c.Log->setIcon(LetterIcon("dB"));
   bar->addAction(c.Log);
-  c.LogRangeBox = MakeBox(ss ? "LogRangeSSBox" : ("LogRange" + suffix + "Box").c_str(), LogRanges,
+  c.LogRangeBox = NewToolBarBox(ss ? "LogRangeSSBox" : ("LogRange" + suffix + "Box").c_str(), LogRanges,
                           "Range of the logarithmic Y axis");
   bar->addWidget(c.LogRangeBox);
   c.Marking = NewAction("ActiveSpectrumMarkingAction" + suffix, "Mark values", "Enables value marking cursor", true);
   c.Marking->setIcon(GlyphIcon(gCross));
   bar->addAction(c.Marking);
-  c.MarkBox = MakeBox(ss ? "PeakMarkModeSSBox" : ("PeakMarkMode" + suffix + "Box").c_str(), PeakModes, "Peak marking mode");
+  c.MarkBox = NewToolBarBox(ss ? "PeakMarkModeSSBox" : ("PeakMarkMode" + suffix + "Box").c_str(), PeakModes, "Peak marking mode");
   bar->addWidget(c.MarkBox);
-  c.MarksDisplayBox = MakeBox(ss ? "MarksDisplaySSBox" : ("MarksDisplay" + suffix + "Box").c_str(), MarksDisplays,
+  c.MarksDisplayBox = NewToolBarBox(ss ? "MarksDisplaySSBox" : ("MarksDisplay" + suffix + "Box").c_str(), MarksDisplays,
                               "Information displayed with marks");
   bar->addWidget(c.MarksDisplayBox);
   c.FilterPeak = NewAction("FilterModeAction" + suffix, "Filter peak", "Filters the selected peak from the time signal.",
@@ -162,7 +152,7 @@ void TDualChChartsForm::AddSpectrumTools(int Index, bool Upper, const char* Lett
                              "First peak marked will have amplitude set to 1", true);
   c.MeasureAmplt->setIcon(LetterIcon("A=1"));
   bar->addAction(c.MeasureAmplt);
-  c.SpectrumTypeBox = MakeBox(ss ? "SpectrumTypeSSBox" : ("SpectrumType" + suffix + "Box").c_str(), SpectrumTypes(ss),
+  c.SpectrumTypeBox = NewToolBarBox(ss ? "SpectrumTypeSSBox" : ("SpectrumType" + suffix + "Box").c_str(), SpectrumTypes(ss),
                               "Defines spectrum type");
   bar->addWidget(c.SpectrumTypeBox);
   c.Report = NewAction(Index == 4 ? "ReportAction" : "ReportAction" + suffix, "Report", "Show the report of the marks",

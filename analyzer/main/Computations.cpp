@@ -230,7 +230,9 @@ void TOscilanForm::OpenProcessedFile(const std::string& Output, int SourceSlot, 
 }
 
 void TOscilanForm::SpectrogramFinished(TObject*) {
-  if (IsSpectrogramView(FViewMode)) FSpectrogramChartsForm->ShowSpectrograms(FViewMode);
+  // The spectrogram views show the finished run of the selected slot.
+  if (IsSpectrogramView(FViewMode))
+    RunGuarded([&] { FSpectrogramChartsForm->ShowSpectrograms(FSpectrogramProcessing->SpectrogramList(), FViewMode); });
 }
 
 void TOscilanForm::SettingsActionExecute() { FProcessingSettingsForm->Execute(); }

@@ -21,6 +21,7 @@
 #include "platform/qt/MessageService.h"
 #include "visual/chart/Chart.h"
 #include "visual/chart/series/SignalSeries.h"
+#include "visual/chart/tools/CursorTool.h"
 #include "visual/chart/tools/ScaleTools.h"
 #include "visual/edits/KalComCtrls.h"
 
@@ -57,9 +58,6 @@ private:
   QObject* FStatusBar;
 };
 
-/// Slot index of a row of the slot list.
-int SlotOfRow(const QTreeWidgetItem* Row) { return Row->data(0, Qt::UserRole).toInt(); }
-
 /// The real values of channel Channel of Browser's span data (for an overview, its
 /// (maximum, minimum) pairs), into Dst.
 void ChannelOfSpan(const TSignalBrowse& Browser, int Channel, TVec& Dst) {
@@ -78,6 +76,16 @@ void ChannelOfSpan(const TSignalBrowse& Browser, int Channel, TVec& Dst) {
 /// real part of a complex one).
 double ChannelExtreme(const TVec& Extremes, int Channel) {
   return Extremes.Complex() ? Extremes.Values()[2 * Channel] : Extremes.Values()[Channel];
+}
+
+/// The playback cursor, shown while a file plays.
+TCursorTool* AddPlaybackCursor(TChart& Chart) {
+  auto* cursor = new TCursorTool(&Chart);
+  cursor->Pen()->SetColor(clRed);
+  cursor->Pen()->SetWidth(2);
+  cursor->SetActive(false);
+  Chart.AddTool(cursor);
+  return cursor;
 }
 
 }  // namespace
@@ -100,6 +108,7 @@ void TOscilanForm::SetupNavigationChart() {
   auto* band = new TSignalColorBandTool(&chart);
   band->SetColor(clSilver);
   band->SetTransparency(60);
+  band->SetDrawBehind(false);  // over the strips, which fill the chart: tinted, not hidden
   band->Brush()->Gradient()->SetVisible(true);
   band->Brush()->Gradient()->SetDirection(gdBottomTop);
   band->SetResize(lbLeft, true);
@@ -107,7 +116,16 @@ void TOscilanForm::SetupNavigationChart() {
   band->LeftLinePen()->SetColor(TColor(0x0080FF));  // orange
   band->LeftLinePen()->SetWidth(2);
   band->RightLinePen()->SetWidth(2);
+  band->SetTopValue(1);  // the strips' height, once they are drawn
   chart.AddTool(band);
+  AddPlaybackCursor(chart);
+  SetOnPlaybackCursorChanged([this](bool Active, double Time) {
+    // A chart read from an older settings file may have none.
+    TCursorTool* c = GetCursorTool();
+    if (!c) c = AddPlaybackCursor(*FNavigationChart);
+    c->SetXValue(Time);
+    if (c->Active() != Active) c->SetActive(Active);
+  });
 
   chart.OnZoom = [this](TObject*) { NavigationChartZoom(); };
   chart.OnScroll = [this](TObject*) { NavigationChartScroll(); };
@@ -146,6 +164,18 @@ void TOscilanForm::BuildOverviews(const std::vector<int>& Slots) {
       // A file the browser cannot read: said once, and the other slots still get theirs.
       MessageDlg(e.Message(), mtError, mbOK);
     }
+  }
+  // The band follows the first slot: its block in zoom and scroll, its section in section
+  // selection. A reader not yet positioned is left to the refresh chain.
+  TSignalColorBandTool* band = GetColorBandTool();
+  if (Slots.empty() || !band || Slots[0] < 0 || Slots[0] >= FProcessing->Readers()->GetCount()) return;
+  TSignalRead& reader = *FProcessing->Reader(Slots[0]);
+  if (!reader.IsOpen() || reader.RecordPosition() < 0) return;
+  if (FNavigationMode == 0) {
+    BandFromRecordPosition(reader, *band);
+  } else {
+    BandFromSelection(reader, *band);
+    UpdateStatusBar();
   }
 }
 
@@ -269,6 +299,11 @@ void TOscilanForm::DrawOverview(const std::vector<int>& Slots) {
     DrawOverviewSeries(*series, b, *data, t0);
   }
   chart.LeftAxis().SetMinMax(0, offset > 0 ? offset : 1);
+  // The band spans the strips' whole height.
+  if (TSignalColorBandTool* band = GetColorBandTool()) {
+    band->SetBottomValue(0);
+    band->SetTopValue(chart.LeftAxis().Maximum());
+  }
 }
 
 void TOscilanForm::DrawOverviewSeries(TSignalHighLowSeries& Series, const TSignalBrowse& Browser, const TVec& Data,

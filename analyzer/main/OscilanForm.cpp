@@ -28,6 +28,7 @@
 #include "analyzer/views/SimpleDigitalFilterForm.h"
 #include "analyzer/views/TimeFrequencyChartsForm.h"
 #include "numeric/Kalvo.h"
+#include "platform/qt/HandleException.h"
 #include "platform/qt/MessageService.h"
 #include "platform/qt/Settings.h"
 #include "platform/qt/UserFolders.h"
@@ -127,6 +128,7 @@ TOscilanForm::TOscilanForm() {
   FFileNavigationForm = new TFileNavigationForm(this);
   FPlaybackOptionsForm = new TPlaybackOptionsForm(this);
   BuildPlaybackGraph();
+  SetupAnalysisPosition();
   BindComputationActions();
 
   // 16: the settings file the registry names (the per-user one by default), else the defaults.

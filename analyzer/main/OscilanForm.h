@@ -21,6 +21,7 @@
 #include "signalio/progress/ProgressDialog.h"
 
 class QLabel;
+class QRubberBand;
 class QStackedWidget;
 class QTimer;
 class QToolBar;
@@ -32,6 +33,7 @@ namespace kalvo {
 class TAboutForm;
 class TAnalyzerSettingsForm;
 class TChart;
+class TCursorTool;
 class TCrossSpectrumChartsForm;
 class TFileNavigationForm;
 class TOpenSignalForm;
@@ -44,7 +46,9 @@ class TProcessing;
 class TKalPositionPanel;
 class TRegistryIniFile;
 class TSignalBrowse;
+class TSignal;
 class TSignalColorBandTool;
+class TSignalRead;
 class TSignalFilter;
 class TSignalHighLowSeries;
 class TVec;
@@ -137,6 +141,8 @@ public:
   void StopPlayback();
   /// The playback reader's selection and position follow the zoomed range and the selected slot.
   void SyncPlaybackSelection();
+  /// A click during playback: the playback goes on from Time (seconds, kept inside what plays).
+  void MovePlaybackCursor(double Time);
   /// Output rate ÷ file rate ÷ speed for the selected slot's file (a speed of 0 is stored as 1).
   float PlaybackRateFactor();
   /// Bits per sample of the output for the selected slot's file: 8, 16 or 24.
@@ -210,9 +216,41 @@ public:
   /// "Clear work directory": deletes the overview files.
   void DeleteOverviewFilesActionExecute();
 
-  // ---- Analysis position ----
-  /// Every linked slot's reader and slot go to Position; with Update, their views follow.
-  void PositionLinkedReaders(int64_t Position, int Slot, bool Update);
+  // ---- Analysis position, section selection and the status bar (AnalysisPosition.cpp) ----
+  /// Every linked slot's reader goes to Position (samples) and its slot keeps what the reader
+  /// took; with Update, their views follow. The navigation window shows Slot's reader, and in
+  /// zoom and scroll the band its block.
+  void SetLinkedRecordPosition(int64_t Position, int Slot, bool Update);
+  /// As SetLinkedRecordPosition, at a time in seconds.
+  void SetLinkedTimePosition(int Slot, bool Update, double Time);
+  /// Every linked slot's reader takes the selected slot's selection (with a band tool only).
+  void ApplySelectionToReaders();
+  /// The band spans Reader's selection (to the file's end when it has no stop).
+  void BandFromSelection(TSignalRead& Reader, TSignalColorBandTool& Band);
+  /// The band spans Reader's block, and every linked slot goes to its start.
+  void BandFromRecordPosition(TSignalRead& Reader, TSignalColorBandTool& Band);
+  /// Values of Seconds of Signal, all channels: at least 8.
+  static int32_t SamplesForDuration(const TSignal& Signal, double Seconds);
+  /// The navigation window steps its position and time edits by one frame of Slot's reader.
+  void UpdateNavigationIncrements(int Slot);
+  /// A control of the navigation window changed: the linked slots follow it.
+  void NavigationValueChanged(QWidget* Control);
+  /// Panel 0 the selected file's format; panel 1 its block (zoom and scroll) or its selected
+  /// section in frames (section selection).
+  void UpdateStatusBar();
+  /// The navigation chart's mouse, before the chart handles it.
+  void NavigationChartMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void NavigationChartMouseMove(int X, int Y);
+  void NavigationChartMouseUp(int X, int Y);
+  void NavigationChartDblClick();
+  /// The band's start or end line was dragged: the block or the section of the linked slots
+  /// follows.
+  void BandStartLineDragged();
+  void BandEndLineDragged();
+  /// "Navigation...": the navigation window, filled from the selected slot.
+  void FileNavigationActionExecute();
+  /// The last cursor tool of the navigation chart (nullptr when none): the playback cursor.
+  TCursorTool* GetCursorTool() const;
 
   // ---- Navigation overview chart (Navigation.cpp) ----
   /// The slots the navigation chart shows, in row order: the selected rows (NavigationDisplay
@@ -341,6 +379,15 @@ private:
   /// Slot index of a row (its hidden third sub-item).
   static int SlotOfRow(const QTreeWidgetItem* Row);
   void BuildPlaybackGraph();
+  /// The navigation chart's mouse, the band's edge handlers and the navigation window's callback.
+  void SetupAnalysisPosition();
+  /// The band's edge-line handlers ignore drags while the form moves the band itself.
+  void DetachBandHandlers();
+  void AttachBandHandlers();
+  /// The navigation window shows Slot's reader; in zoom and scroll the band spans its block.
+  void ShowBlockOfSlot(int Slot);
+  /// The linked slots select the samples between the band's lines (section selection).
+  void SelectBetweenBandLines();
   /// Binds "Compute...", the processing actions, "Settings...", "Users manual..." and "About...".
   void BindComputationActions();
   /// Output of a processing run on slot SourceSlot into that slot (DestinationSlot 0; the whole
@@ -365,6 +412,11 @@ private:
   bool FPlaybackCursorActive = false;
   double FPlaybackCursorTime = 0;
   std::function<void(bool, double)> FOnPlaybackCursorChanged;
+  bool FBandHandlersAttached = false;
+  /// The navigation window's changes are not acted on (the form fills it meanwhile).
+  bool FNavigationChangesOff = false;
+  /// The rectangle of a section being selected on the navigation chart.
+  QRubberBand* FSelectionRect = nullptr;
 
   // Parts of the window
   std::unique_ptr<TMainActions> FActions;

@@ -101,8 +101,9 @@ void TOscilanForm::BuildLayout() {
     FStatusPanels[i] = new QLabel;
     FStatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
   }
-  FStatusPanels[0]->setFixedWidth(230);
-  FStatusPanels[2]->setFixedWidth(200);
+  // The middle panel takes the rest: at the designed size it holds a whole selection text.
+  FStatusPanels[0]->setFixedWidth(180);
+  FStatusPanels[2]->setFixedWidth(160);
   statusBar()->addWidget(FStatusPanels[0]);
   statusBar()->addWidget(FStatusPanels[1], 1);
   statusBar()->addPermanentWidget(FStatusPanels[2]);

@@ -205,6 +205,7 @@ void TOscilanForm::StartActionExecute() {
       if (TSignalColorBandTool* band = GetColorBandTool()) band->SetActive(false);
     FTimerTicks = 0;
     g.FramesFed = 0;
+    g.SeekFrames = -1;
     SetPlaybackCursor(true, r.RecordTimePosition());
     g.SignalOut->Start();
   } catch (...) {
@@ -234,7 +235,14 @@ void TOscilanForm::RawSignalTimerTimer() {
   const int64_t first = r.SelectionStart();
   const int64_t stop = r.SelectionStop() < 0 ? r.RecordLength() : std::min(r.SelectionStop(), r.RecordLength());
   double t;
-  if (g.SignalOut->Active()) {
+  if (g.SignalOut->Active() && g.SeekFrames >= 0) {
+    g.SignalOut->UpdatePosition();
+    if (g.SignalOut->DevicePosition() >= g.SeekFrames) g.SeekFrames = -1;
+  }
+  if (g.SeekFrames >= 0) {
+    // What was queued before a click moved the playback still plays.
+    t = g.SeekTime;
+  } else if (g.SignalOut->Active()) {
     // What is heard now, in file frames: the end of the last block read, less what the chain
     // holds behind it (the buffer's samples and the frames the device has not played yet).
     g.SignalOut->UpdatePosition();
@@ -259,10 +267,32 @@ void TOscilanForm::RawSignalTimerTimer() {
   t = std::min(t, double(stop) / fileFs);
   t = std::max(t, FNavigationChart->BottomAxis().Minimum());
   const double shown = std::max(t, 0.0);
-  if (FNavigationMode == 0) PositionLinkedReaders(std::llround(shown * fileFs), selected, true);
+  // The navigation window shows the cursor's time; that is no change of the user's.
+  FNavigationChangesOff = true;
+  struct TOn {
+    bool& Off;
+    ~TOn() { Off = false; }
+  } on{FNavigationChangesOff};
+  if (FNavigationMode == 0) SetLinkedTimePosition(selected, true, shown);
   SetPlaybackCursor(true, shown);
   FFileNavigationForm->TimeEdit()->SetPosition(TSample(t));
   FFileNavigationForm->FilePositionEdit()->SetPosition(TSample(std::llround(t * fileFs)));
+  UpdateStatusBar();
+}
+
+void TOscilanForm::MovePlaybackCursor(double Time) {
+  TPlaybackGraph& g = *FPlayback;
+  TSignalRead& r = *g.SignalRead;
+  const double fs = r.SamplingFrequency();
+  if (!PlaybackRunning() || !r.IsOpen() || fs <= 0) return;
+  const int64_t first = r.SelectionStart();
+  const int64_t stop = r.SelectionStop() < 0 ? r.RecordLength() : std::min(r.SelectionStop(), r.RecordLength());
+  const int64_t p = std::clamp<int64_t>(std::llround(Time * fs), first, std::max(first, stop - 1));
+  // What the chain holds now plays first; then the block read here follows it.
+  g.SeekFrames = g.FramesFed + g.SignalBuffer->BufferedCount();
+  g.SeekTime = double(p) / fs;
+  r.SetRecordPosition(p);
+  SetPlaybackCursor(true, g.SeekTime);
 }
 
 void TOscilanForm::SyncPlaybackSelection() {

@@ -39,6 +39,10 @@ struct TPlaybackGraph {
   int64_t FramesFed = 0;
   /// The output has taken the end of the file; its last buffers still play.
   bool Ending = false;
+  /// A click moved the playback to SeekTime: until the device has played SeekFrames (what was
+  /// queued before), the cursor stays there. −1: no move pending.
+  int64_t SeekFrames = -1;
+  double SeekTime = 0;
   std::unique_ptr<TSignalMux> SignalMux;
   std::unique_ptr<TSignalOut> SignalOut;
   std::unique_ptr<TSignalTimer> RawSignalTimer;

@@ -116,7 +116,9 @@ void TOscilanForm::SlotSelectionActionExecute() {
     case vmWaterfall:
     case vmSpectrogram:
     case vmSpectrogramAnalysis:
-    case vmSpectrogramSurface: FSpectrogramChartsForm->ShowSpectrograms(FViewMode); break;
+    case vmSpectrogramSurface:
+      FSpectrogramChartsForm->ShowSpectrograms(FSpectrogramProcessing->SpectrogramList(), FViewMode);
+      break;
     case vmOrbital: FOrbitalAnalysisForm->NotifyChange(); break;
     case vmCrossSpectrum: FCrossSpectrumChartsForm->UpdateControls(); break;
     default: break;
@@ -197,7 +199,7 @@ void TOscilanForm::RefreshSlots() {
       slotList->Items(i)->SetHasValidData(false);
     } else if (reader->RecordPosition() < 0) {
       slotList->Items(i)->SetHasValidData(true);
-      PositionLinkedReaders(0, i, true);
+      SetLinkedRecordPosition(0, i, true);
       FDualChChartsForm->ShowSlotInAllCharts(i);
       FOrbitalAnalysisForm->ShowSlot(i);
     }
@@ -258,20 +260,6 @@ void TOscilanForm::CrossSpectrumParametersChanged(TObject*) {
       if (a->Stats()->Averaged() > 0) a->UpdateSpectrum();
     }
   });
-}
-
-// ---- Analysis position ----
-
-void TOscilanForm::PositionLinkedReaders(int64_t Position, int, bool Update) {
-  if (!FLinkedSelection) return;
-  for (int c : LinkedSlots()) {
-    TSignalRead* reader = FProcessing->Reader(c);
-    if (!reader->IsOpen()) continue;  // a file its reader cannot read has no block to show
-    reader->SetRecordPosition(Position);
-    AppState->SlotList()->Items(c)->SetRecordPosition(static_cast<int32_t>(reader->RecordPosition()));
-    if (Update) UpdateSlotAnalysis(c);
-  }
-  UpdateFilterViewInput();
 }
 
 }  // namespace kalvo

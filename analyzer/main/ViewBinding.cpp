@@ -87,11 +87,6 @@ void TOscilanForm::SetupView(TViewMode Mode) {
   UpdateFilterViewInput();
 }
 
-void TOscilanForm::SetNavigationMode(int Mode) {
-  FNavigationMode = Mode;
-  UpdateActions();
-}
-
 void TOscilanForm::DockViewPanel(QWidget* Panel) {
   if (FViewArea->indexOf(Panel) < 0) FViewArea->addWidget(Panel);
   FViewArea->setCurrentWidget(Panel);

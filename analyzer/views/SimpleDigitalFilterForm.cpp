@@ -71,16 +71,6 @@ private:
   int FStart = 0, FEnd = 0;
 };
 
-QComboBox* MakeBox(const char* Name, const QStringList& Items, const char* Hint) {
-  auto* b = new QComboBox;
-  b->setObjectName(Name);
-  b->addItems(Items);
-  b->setToolTip(Hint);
-  b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  b->setFocusPolicy(Qt::ClickFocus);
-  return b;
-}
-
 TKalFastLineSeries* AddLineSeries(TChart* Chart, const char* Name) {
   auto* s = new TKalFastLineSeries(Chart);
   s->SetName(Name);
@@ -219,20 +209,20 @@ QWidget* TSimpleDigitalFilterForm::BuildSpectrumPart() {
   for (QAction* a : {copy, save, print, edit, reset}) FSpectrumBar->addAction(a);
   FSpectrumBar->addSeparator();
   FSpectrumBar->addAction(log);
-  auto* logRange = MakeBox("LogRangeSSBox", {"30", "45", "60", "90", "120", "150", "200", "350"},
+  auto* logRange = NewToolBarBox("LogRangeSSBox", {"30", "45", "60", "90", "120", "150", "200", "350"},
                            "Range of the logarithmic Y axis");
   FSpectrumBar->addWidget(logRange);
   FSpectrumBar->addAction(mark);
-  auto* peakMode = MakeBox("PeakMarkModeSSBox", {"Single peak", "Harmonics", "Sidebands", "Modes", "Free style"},
+  auto* peakMode = NewToolBarBox("PeakMarkModeSSBox", {"Single peak", "Harmonics", "Sidebands", "Modes", "Free style"},
                            "Peak marking mode");
   FSpectrumBar->addWidget(peakMode);
   FSpectrumBar->addSeparator();
   auto* analysis =
-      MakeBox("AnalysisBox", {"Filter impulse", "Real data"}, "Select impulse response or real data filtering");
+      NewToolBarBox("AnalysisBox", {"Filter impulse", "Real data"}, "Select impulse response or real data filtering");
   FSpectrumBar->addWidget(analysis);
-  auto* type = MakeBox("FilterTypeBox", {"Bandpass filter", "Bandstop filter"}, "Filter can be bandpass or bandstop");
+  auto* type = NewToolBarBox("FilterTypeBox", {"Bandpass filter", "Bandstop filter"}, "Filter can be bandpass or bandstop");
   FSpectrumBar->addWidget(type);
-  auto* att = MakeBox("AttBox", {}, "Stopband attenuation in dB");
+  auto* att = NewToolBarBox("AttBox", {}, "Stopband attenuation in dB");
   FSpectrumBar->addWidget(att);
 
   QObject::connect(copy, &QAction::triggered, FPanel, [chart] { CopyChartCommand(chart); });
@@ -361,7 +351,7 @@ QWidget* TSimpleDigitalFilterForm::BuildSignalPart() {
   FSignalBar->addSeparator();
   FSignalBar->addAction(mark);
   auto* valueMode =
-      MakeBox("ValueMarkingModeSSBox", {"Maximum", "Minimum", "Zero crossing", "Free style"}, "Value marking mode");
+      NewToolBarBox("ValueMarkingModeSSBox", {"Maximum", "Minimum", "Zero crossing", "Free style"}, "Value marking mode");
   FSignalBar->addWidget(valueMode);
 
   QObject::connect(copy, &QAction::triggered, FPanel, [chart] { CopyChartCommand(chart); });

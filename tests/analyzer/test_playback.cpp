@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 
 #include "analyzer/dialogs/ToolWindows.h"
 #include "analyzer/holders/Processing.h"
@@ -19,7 +20,10 @@
 #include "platform/audio/FakeAudio.h"
 #include "signalio/browse/SignalBrowse.h"
 #include "tests/analyzer/MainFormFixture.h"
+#include "platform/rtl/FloatFormat.h"
 #include "visual/chart/Chart.h"
+#include "visual/chart/tools/CursorTool.h"
+#include "visual/chart/tools/ScaleTools.h"
 #include "visual/edits/KalComCtrls.h"
 
 namespace kalvo::test {
@@ -335,6 +339,60 @@ TEST_F(PlaybackTest, TheOptionsWindowSetsTheOptionsAndTheRunningSpeed) {
   f.AmplifyBox()->click();
   EXPECT_EQ(AppState->AmplifyToDynamicRange(), f.AmplifyBox()->isChecked());
   Click("StopAction");
+}
+
+TEST_F(PlaybackTest, TheNavigationCursorFollowsThePlaybackAndAClickMovesIt) {
+  std::vector<uint8_t> raw;
+  MakeFile("cursor.wav", 44100, "-b 16", 4, &raw);
+  AppState->SetPlaybackFrequency(44100);
+  AppState->SetPlaybackSpeed(1);
+  AppState->SetAmplifyToDynamicRange(false);
+  TCursorTool* cursor = Form->GetCursorTool();
+  TSignalColorBandTool* band = Form->GetColorBandTool();
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_FALSE(cursor->Active()) << "no cursor while nothing plays";
+  Fake.Played.clear();
+  Click("StartAction");
+  EXPECT_TRUE(cursor->Active());
+  EXPECT_FALSE(band->Active()) << "the block's band would hide the cursor";
+  // Each display tick: the cursor, the linked slots' block, the navigation window and the status
+  // bar show the time heard.
+  TSignalRead& slotReader = *Form->Processing().Reader(Form->GetSelectedSlotIndex());
+  for (int i = 0; i < 20; ++i) {
+    Run(4410);
+    Form->RawSignalTimerTimer();
+    const double t = Form->PlaybackCursorTime();
+    EXPECT_EQ(cursor->XValue(), t);
+    EXPECT_NEAR(double(slotReader.RecordPosition()), t * 44100, 1);
+    EXPECT_NEAR(Form->FileNavigationForm().TimeEdit()->Position(), t, 1e-6);
+    EXPECT_EQ(Form->StatusPanel(1)->text().toStdString().rfind("Position = " + FloatToStrGeneral(slotReader.RecordTimePosition(), 7, 0) + "[s], " + std::to_string(slotReader.RecordPosition()) + "[sample]", 0), 0u)
+        << Form->StatusPanel(1)->text().toStdString();
+  }
+  EXPECT_GT(Form->PlaybackCursorTime(), 1.5);
+  // A click moves the playback: what was queued plays out, then the file from the clicked time.
+  TChart& chart = *Form->NavigationChart();
+  chart.Layout(chart.rect(), chart.fontMetrics());
+  const int x = chart.BottomAxis().CalcPosValue(0.5);
+  const int64_t at = std::llround(chart.BottomAxis().CalcPosPoint(x) * 44100);
+  const size_t queued = size_t(Form->PlaybackGraph().FramesFed + Form->PlaybackGraph().SignalBuffer->BufferedCount());
+  QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(x, chart.ChartRect().center().y()));
+  EXPECT_DOUBLE_EQ(Form->PlaybackCursorTime(), double(at) / 44100);
+  EXPECT_EQ(Form->PlaybackGraph().SignalRead->RecordPosition(), at);
+  for (int i = 0; i < 40; ++i) {
+    Run(4410);
+    Form->RawSignalTimerTimer();
+    const double heard = double(Fake.Played.size()) / 4;
+    if (heard <= double(queued)) EXPECT_DOUBLE_EQ(Form->PlaybackCursorTime(), double(at) / 44100) << "still the queue";
+    else EXPECT_NEAR(Form->PlaybackCursorTime(), (double(at) + heard - double(queued)) / 44100, 1e-3);
+  }
+  ASSERT_GT(Fake.Played.size(), queued * 4 + 88200 * 4);
+  const std::vector<uint8_t> after(raw.begin() + long(at) * 2, raw.begin() + long(at) * 2 + 88200 * 2);
+  const std::vector<uint8_t> expected = Stereo(after, 2);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), Fake.Played.begin() + long(queued) * 4))
+      << "the file from the clicked time";
+  Click("StopAction");
+  EXPECT_FALSE(cursor->Active());
+  EXPECT_TRUE(band->Active());
 }
 
 // ALSA's file plugin as the default output: the file it writes holds exactly what was played.

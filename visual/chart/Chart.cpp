@@ -62,6 +62,16 @@ void TChart::ClearTools() {
   }
 }
 
+void TChart::SetDepthPercent(int Value) {
+  FDepthPercent = std::clamp(Value, 0, 45);
+  Invalidate();
+}
+
+void TChart::SetDepthTitle(const std::string& Value) {
+  FDepthTitle = Value;
+  Invalidate();
+}
+
 void TChart::SetTitle(const std::string& Value) {
   FTitle = Value;
   Invalidate();

@@ -66,6 +66,13 @@ class TChart : public QWidget, public TComponent {
   /// Kept for saved charts; the layer draws flat charts only.
   bool View3D() const { return FView3D; }
   void SetView3D(bool Value) { FView3D = Value; }
+  /// Percent of the plot's width and height given to depth: the series are drawn one behind
+  /// another, the first in front, each moved right and up (a waterfall); 0 for a flat chart.
+  /// DepthTitle names the depth along the right edge of that room.
+  int DepthPercent() const { return FDepthPercent; }
+  void SetDepthPercent(int Value);
+  const std::string& DepthTitle() const { return FDepthTitle; }
+  void SetDepthTitle(const std::string& Value);
   bool LegendVisible() const { return FLegendVisible; }
   void SetLegendVisible(bool Value);
   /// Smooth (anti-aliased) lines and text on the screen; exports and printing always are.
@@ -206,6 +213,8 @@ private:
   TColor FColor = clWhite;
   TBevelCut FBevelOuter = bvLowered;
   bool FView3D = false;
+  int FDepthPercent = 0;
+  std::string FDepthTitle;
   bool FLegendVisible = true;
   bool FAntiAlias = false;
   std::array<std::unique_ptr<TChartAxis>, 4> FAxes;

@@ -111,7 +111,19 @@ struct TChartGeometry {
   /// Ticks of each visible axis, in increasing value.
   std::array<std::vector<TAxisTick>, 4> Ticks;
 
+  /// Room behind the plot for series drawn one behind another (a waterfall): the back plane is
+  /// the plot moved by Depth (right and up); null for a flat chart.
+  QPoint Depth;
+
   const TAxisMap& Map(TAxisSide Side) const { return Maps[Side]; }
+  /// The area the series are drawn in: the plot, widened to the back plane.
+  QRect SeriesArea() const { return Depth.isNull() ? Plot : Plot.adjusted(0, Depth.y(), Depth.x(), 0); }
+  /// Offset of series Index of Count in depth (0 the front one).
+  QPointF DepthOffset(int Index, int Count) const {
+    if (Depth.isNull() || Count <= 1) return {};
+    const double f = static_cast<double>(Index) / (Count - 1);
+    return {Depth.x() * f, Depth.y() * f};
+  }
   /// Pen width of a line Pixels screen pixels wide on the target (on the screen a one-pixel
   /// line is cosmetic, so that it stays one pixel under any transformation).
   double PenWidth(double Pixels = 1) const { return Scale == 1 && Pixels <= 1 ? 0 : Pixels * Scale; }

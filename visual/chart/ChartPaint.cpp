@@ -152,6 +152,11 @@ TChartGeometry TChart::ComputeLayout(const QRect& Rect, const QFontMetrics& Metr
     };
     QRect plot = r.adjusted(std::max(side(asLeft), half), std::max(side(asTop), lineH / 2),
                             -std::max(side(asRight), half), -std::max(side(asBottom), lineH / 2));
+    if (FDepthPercent > 0) {
+      // The back plane takes its share of the plot at the right and the top.
+      g.Depth = QPoint(plot.width() * FDepthPercent / 100, -plot.height() * FDepthPercent / 100);
+      plot.adjust(0, -g.Depth.y(), -g.Depth.x(), 0);
+    }
     if (plot.width() < 2) plot.setWidth(2);
     if (plot.height() < 2) plot.setHeight(2);
     g.Plot = plot;
@@ -237,6 +242,25 @@ void TChart::DrawBackground(QPainter& Canvas, const TChartGeometry& G) const {
     if (axis->Visible() && axis->GridVisible()) DrawGrid(Canvas, G, *axis);
   Canvas.setPen(QPen(Qt::black, G.PenWidth()));
   Canvas.setBrush(Qt::NoBrush);
+  if (!G.Depth.isNull()) {
+    // The back plane, the floor's and the side's edges towards it, and the depth's title.
+    const QRect front = G.Plot.adjusted(0, 0, -1, -1), back = front.translated(G.Depth);
+    Canvas.setPen(QPen(Qt::gray, G.PenWidth()));
+    Canvas.drawRect(back);
+    for (const QPoint& corner : {front.bottomLeft(), front.bottomRight(), front.topRight(), front.topLeft()})
+      Canvas.drawLine(corner, corner + G.Depth);
+    Canvas.setPen(QPen(Qt::black, G.PenWidth()));
+    if (!FDepthTitle.empty()) {
+      const QPoint a = front.bottomRight(), b = a + G.Depth;
+      Canvas.save();
+      Canvas.translate((a + b) / 2);
+      Canvas.rotate(std::atan2(G.Depth.y(), G.Depth.x()) * 180 / M_PI);
+      const QFontMetrics metrics(Canvas.font(), Canvas.device());
+      Canvas.drawText(QRect(-200, Scaled(kGap, G.Scale), 400, metrics.height()), Qt::AlignHCenter,
+                      Text(FDepthTitle));
+      Canvas.restore();
+    }
+  }
   Canvas.drawRect(G.Plot.adjusted(0, 0, -1, -1));
   for (const auto& axis : FAxes)
     if (axis->Visible()) DrawAxis(Canvas, G, *axis);
@@ -260,15 +284,27 @@ void TChart::DrawContent(QPainter& Behind, QPainter& Series, QPainter& Front, co
   // The series clip themselves in floating point; the painter's clip keeps wide pens and
   // labels inside too (on devices that honour it).
   Series.save();
-  Series.setClipRect(G.Plot, Qt::IntersectClip);
+  Series.setClipRect(G.SeriesArea(), Qt::IntersectClip);
   // Series coordinates lie on pixel centres already: a half-pixel shift that the painter holds
   // for lines at whole coordinates is taken back.
   const QTransform t = Series.worldTransform();
   if (t.type() == QTransform::TxTranslate && std::abs(t.dx() - std::floor(t.dx()) - 0.5) < 1e-9 &&
       std::abs(t.dy() - std::floor(t.dy()) - 0.5) < 1e-9)
     Series.translate(-0.5, -0.5);
-  for (const TChartSeries* s : FSeries)
-    if (s->Active()) s->DrawValues(Series, G);
+  if (G.Depth.isNull()) {
+    for (const TChartSeries* s : FSeries)
+      if (s->Active()) s->DrawValues(Series, G);
+  } else {
+    // From the back to the front, each in its depth.
+    const int n = static_cast<int>(FSeries.size());
+    for (int i = n - 1; i >= 0; --i)
+      if (FSeries[static_cast<size_t>(i)]->Active()) {
+        Series.save();
+        Series.translate(G.DepthOffset(i, n));
+        FSeries[static_cast<size_t>(i)]->DrawValues(Series, G);
+        Series.restore();
+      }
+  }
   Series.restore();
   if (!G.Legend.isNull()) DrawLegend(Front, G);
   for (TChartTool* t : FTools)
@@ -428,8 +464,8 @@ void TChart::SeriesChanged(TChartSeries* ASeries) {
     Invalidate();
     return;
   }
-  FContentDirty |= FGeometry.Plot;
-  update(FGeometry.Plot);
+  FContentDirty |= FGeometry.SeriesArea();
+  update(FGeometry.SeriesArea());
 }
 
 void TChart::InvalidateOverlay(const QRect& Region) { update(Region.isNull() ? rect() : Region); }

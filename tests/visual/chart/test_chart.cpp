@@ -404,3 +404,51 @@ TEST_F(Chart, ExportsReadBack) {
 
 }  // namespace
 }  // namespace kalvo::testing
+
+namespace kalvo::testing {
+namespace {
+
+// Depth: the plot gives its share to the back plane; the first series is drawn at the front,
+// the last on the back plane, those between at even steps; the rest of the chart stays flat.
+TEST(ChartDepth, SeriesStandOneBehindAnother) {
+  App();
+  TCountingChart chart(400, 300);
+  chart.SetLegendVisible(false);
+  chart.LeftAxis().SetGridVisible(false);
+  chart.BottomAxis().SetGridVisible(false);
+  chart.LeftAxis().SetMinMax(0, 1);
+  chart.BottomAxis().SetMinMax(0, 10);
+  const TColor colours[] = {clRed, clBlue, clGreen};
+  std::vector<std::unique_ptr<TLineSeries>> series;
+  for (TColor c : colours) {
+    series.push_back(std::make_unique<TLineSeries>(nullptr));
+    series.back()->SetSeriesColor(c);
+    chart.AddSeries(series.back().get());
+    SetPoints(*series.back(), {0, 10}, {0.5, 0.5});
+  }
+  Grab(chart);
+  const QRect flat = chart.ChartRect();
+  EXPECT_TRUE(chart.Geometry().Depth.isNull());
+  chart.SetDepthPercent(20);
+  const QImage img = Grab(chart);
+  const TChartGeometry& g = chart.Geometry();
+  EXPECT_EQ(g.Depth, QPoint(flat.width() * 20 / 100, -flat.height() * 20 / 100));
+  EXPECT_EQ(g.Plot.width(), flat.width() - g.Depth.x());
+  EXPECT_EQ(g.Plot.height(), flat.height() + g.Depth.y());
+  const int x = chart.BottomAxis().CalcPosValue(2), y = chart.LeftAxis().CalcPosValue(0.5);
+  for (int i = 0; i < 3; ++i) {
+    const QPointF d = g.DepthOffset(i, 3);
+    EXPECT_EQ(img.pixel(x + qRound(d.x()), y + qRound(d.y())), Rgb(colours[i])) << i;
+  }
+  EXPECT_EQ(g.DepthOffset(2, 3), QPointF(g.Depth));
+  // The back series reaches beyond the front plane, inside the series area.
+  const int beyond = g.Plot.right() + g.Depth.x() / 2;
+  EXPECT_TRUE(g.SeriesArea().contains(beyond, y + g.Depth.y()));
+  EXPECT_EQ(img.pixel(beyond, y + g.Depth.y()), Rgb(clGreen));
+  chart.SetDepthPercent(0);
+  Grab(chart);
+  EXPECT_EQ(chart.ChartRect(), flat);
+}
+
+}  // namespace
+}  // namespace kalvo::testing

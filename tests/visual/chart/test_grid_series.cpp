@@ -371,3 +371,112 @@ TEST_F(GridSeries, ContinuousColoursFollowTheTable) {
 
 }  // namespace
 }  // namespace kalvo::testing
+
+namespace kalvo::testing {
+namespace {
+
+// A one-cell-wide line (one row, one column) of a matrix with many more cells than pixels stays
+// in the picture however far it is zoomed out or in: the cells falling on a pixel give it their
+// largest value, without resampling too. Far zoomed-out views start from column reductions built
+// once per data change.
+TEST_F(GridSeries, OneCellWideLinesSurviveTheReductionToPixels) {
+  constexpr int kRows = 700, kCols = 100000, kLineRow = 333, kLineCol = 54321;
+  M.Size(kRows, kCols);
+  M.SetZero();
+  for (int c = 0; c < kCols; ++c) M.Values()[int64_t{kLineRow} * kCols + c] = 1;
+  for (int r = 0; r < kRows; ++r) M.Values()[int64_t{r} * kCols + kLineCol] = 1;
+  M.Values()[0] = 0.25f;  // keeps the range when a view holds the lines only
+  Series.SetXOffset(0);
+  Series.SetXStep(1);
+  Series.SetYOffset(0);
+  Series.SetYStep(1);
+  Series.DataChanged();
+  const QRgb white = qRgb(255, 255, 255);
+  struct TCase {
+    const char* What;
+    bool Resample;
+    double X0, X1, Y0, Y1;  // the view (NaN: automatic)
+    int Width, Height;
+  } cases[] = {
+      {"whole matrix", false, NAN, NAN, NAN, NAN, 420, 320},
+      {"whole matrix, small chart", false, NAN, NAN, NAN, NAN, 160, 120},
+      {"whole matrix, peak resampling", true, NAN, NAN, NAN, NAN, 420, 320},
+      {"a tenth", false, 50000, 60000, NAN, NAN, 420, 320},
+      {"a thousand columns", false, 53900.5, 54900.5, 100, 600, 420, 320},
+      {"fewer cells than pixels", false, 54300, 54400, 320, 350, 420, 320},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Series.SetPixelResampleMethod(pdsPeak);
+    Series.SetPixelResample(c.Resample);
+    Chart.resize(c.Width, c.Height);
+    if (std::isnan(c.X0)) Chart.BottomAxis().SetAutomatic(true);
+    else Chart.BottomAxis().SetMinMax(c.X0, c.X1);
+    if (std::isnan(c.Y0)) Chart.LeftAxis().SetAutomatic(true);
+    else Chart.LeftAxis().SetMinMax(c.Y0, c.Y1);
+    const QImage img = Grab(Chart);
+    const TChartGeometry& g = Chart.Geometry();
+    const QRect plot = g.Plot.adjusted(1, 1, -2, -2);
+    // The pixel row of the line row and the pixel column of the line column are white from end
+    // to end (within a pixel of the line's place).
+    const int y = static_cast<int>(std::floor(g.Map(asLeft).ToPixel(kLineRow)));
+    const int x = static_cast<int>(std::floor(g.Map(asBottom).ToPixel(kLineCol)));
+    auto whiteRow = [&](int Y) {
+      for (int px = plot.left(); px <= plot.right(); ++px)
+        if (img.pixel(px, Y) != white) return false;
+      return true;
+    };
+    auto whiteCol = [&](int X) {
+      for (int py = plot.top(); py <= plot.bottom(); ++py)
+        if (img.pixel(X, py) != white) return false;
+      return true;
+    };
+    EXPECT_TRUE(whiteRow(y) || whiteRow(y - 1) || whiteRow(y + 1));
+    EXPECT_TRUE(whiteCol(x) || whiteCol(x - 1) || whiteCol(x + 1));
+    // Away from the lines the picture is dark.
+    EXPECT_EQ(img.pixel(plot.left() + 3, plot.top() + 3), qRgb(0, 0, 0));
+  }
+  // Repaints of a view reuse the reductions: none is built again until the data change.
+  Chart.resize(420, 320);
+  Chart.BottomAxis().SetAutomatic(true);
+  Chart.LeftAxis().SetAutomatic(true);
+  Series.SetPixelResample(false);
+  Grab(Chart);
+  const int levels = Series.ColumnLevelCount();
+  EXPECT_GT(levels, 0);
+  Series.ColorPalette()->SetTopColor(clRed);
+  Grab(Chart);
+  EXPECT_EQ(Series.ColumnLevelCount(), levels);
+  Series.DataChanged();
+  EXPECT_EQ(Series.ColumnLevelCount(), 0);
+}
+
+// Averaged resampling gives each pixel the mean of its cells: a block of equal cells keeps its
+// value, a lone bright cell among many is diluted.
+TEST_F(GridSeries, AveragedResamplingTakesTheMeanOfEachPixelsCells) {
+  constexpr int kRows = 10, kCols = 40000;
+  M.Size(kRows, kCols);
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) M.Values()[int64_t{r} * kCols + c] = c < kCols / 2 ? 19.0f : 0.0f;
+  M.Values()[int64_t{5} * kCols + 30000] = 19;  // a lone cell in the dark half
+  Series.SetXOffset(0);
+  Series.SetXStep(1);
+  Series.SetYOffset(0);
+  Series.SetYStep(1);
+  Series.SetPixelResampleMethod(pdsAverage);
+  Series.SetPixelResample(true);
+  Series.DataChanged();
+  const QImage img = Grab(Chart);
+  const TChartGeometry& g = Chart.Geometry();
+  const int y = static_cast<int>(g.Map(asLeft).ToPixel(5));
+  EXPECT_EQ(img.pixel(static_cast<int>(g.Map(asBottom).ToPixel(10000)), y), qRgb(255, 255, 255));
+  // About a hundred cells per pixel: the lone cell gives its pixel a hundredth of the range.
+  const int x = static_cast<int>(g.Map(asBottom).ToPixel(30000));
+  int brightest = 0;
+  for (int dx = -2; dx <= 2; ++dx) brightest = std::max(brightest, qRed(img.pixel(x + dx, y)));
+  EXPECT_GT(brightest, 0);
+  EXPECT_LE(brightest, 4);
+}
+
+}  // namespace
+}  // namespace kalvo::testing

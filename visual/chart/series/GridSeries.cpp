@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include <QPainter>
 
@@ -49,6 +51,7 @@ void TKalGridSeries::DeclareProperties(TPropertyBuilder<TKalGridSeries>& P) {
 
 void TKalGridSeries::SetMatrix(const TKal* Value) {
   FMatrix = Value;
+  FColorBar = false;
   DataChanged();
 }
 
@@ -56,12 +59,15 @@ void TKalGridSeries::AssignMatrix(const TKal& Value) {
   if (!FOwnMatrix) FOwnMatrix = std::make_unique<TKal>();
   if (&Value != FOwnMatrix.get()) FOwnMatrix->Copy(Value);
   FMatrix = FOwnMatrix.get();
+  FColorBar = false;
   FDataRange.reset();
+  FLevels.clear();
   Redraw();
 }
 
 void TKalGridSeries::DataChanged() {
   FDataRange.reset();
+  FLevels.clear();
   FRebuild = true;
   TChartSeries::DataChanged();
 }
@@ -125,7 +131,9 @@ void TKalGridSeries::ShowColorBarOf(const TKalGridSeries& Source, int Orientatio
     FOwnMatrix->Size(Orientation == 0 ? 2000 : 1, Orientation == 0 ? 1 : 2000);
     for (int i = 0; i < 2000; ++i) FOwnMatrix->Values()[i] = static_cast<TSample>(i);
     FMatrix = FOwnMatrix.get();
+    FColorBar = true;
     FDataRange.reset();
+    FLevels.clear();
     const float step = (sp.MaxValue() - sp.MinValue()) / 2000;
     if (Orientation == 0) {
       FYOffset = sp.MinValue();
@@ -300,6 +308,122 @@ void TKalGridSeries::RenderRow(const float* Src, int Count, int Step, QRgb* Dst,
   }
 }
 
+namespace {
+
+// The first column level reduces runs of this many columns; windows of fewer columns per pixel
+// are reduced from the matrix itself.
+constexpr int kFirstLevelFactor = 8;
+
+// Largest of Src[0 .. N-1], NaNs skipped (-inf when there is none).
+float RunMax(const float* Src, int N) {
+  float m = -std::numeric_limits<float>::infinity();
+  for (int i = 0; i < N; ++i) m = Src[i] > m ? Src[i] : m;
+  return m;
+}
+
+// Sum and count of the finite-or-infinite (not NaN) values of Src[0 .. N-1].
+void RunSum(const float* Src, int N, double& Sum, int& Count) {
+  for (int i = 0; i < N; ++i)
+    if (Src[i] == Src[i]) {
+      Sum += Src[i];
+      ++Count;
+    }
+}
+
+}  // namespace
+
+const TKalGridSeries::TColumnLevel* TKalGridSeries::ColumnLevel(int Factor, bool Average) const {
+  if (!FLevels.empty() && FLevelsAverage != Average) FLevels.clear();
+  FLevelsAverage = Average;
+  const int rows = FMatrix->Rows(), cols = FMatrix->Cols();
+  // Built once per data change, each level from the one before.
+  while (FLevels.empty() || (FLevels.back().Factor < Factor && FLevels.back().Cols > 1)) {
+    const bool firstLevel = FLevels.empty();
+    const float* src = firstLevel ? FMatrix->Values() : FLevels.back().Values.data();
+    const int srcCols = firstLevel ? cols : FLevels.back().Cols;
+    const int run = firstLevel ? kFirstLevelFactor : 2;
+    TColumnLevel level;
+    level.Factor = firstLevel ? kFirstLevelFactor : FLevels.back().Factor * 2;
+    level.Cols = (srcCols + run - 1) / run;
+    level.Values.resize(static_cast<size_t>(int64_t{rows} * level.Cols));
+    for (int r = 0; r < rows; ++r) {
+      const float* in = src + int64_t{r} * srcCols;
+      float* out = level.Values.data() + int64_t{r} * level.Cols;
+      for (int c = 0; c < level.Cols; ++c) {
+        const int a = c * run, n = std::min(run, srcCols - a);
+        if (Average) {
+          double sum = 0;
+          int count = 0;
+          RunSum(in + a, n, sum, count);
+          out[c] = count ? static_cast<float>(sum / count) : NAN;
+        } else {
+          out[c] = RunMax(in + a, n);
+        }
+      }
+    }
+    FLevels.push_back(std::move(level));
+  }
+  const TColumnLevel* best = nullptr;
+  for (const TColumnLevel& l : FLevels)
+    if (l.Factor <= Factor) best = &l;
+  return best;
+}
+
+void TKalGridSeries::ReduceWindow(const TRect& Window, int W, int H, bool Average) const {
+  const int n = Window.Bottom - Window.Top + 1;
+  const float* src = FMatrix->Values();
+  int64_t stride = FMatrix->Cols();
+  int c0 = Window.Left, c1 = Window.Right;
+  // Zoomed out: the level whose columns are still narrower than a pixel.
+  const int perPixel = (c1 - c0 + 1) / W;
+  if (perPixel >= kFirstLevelFactor) {
+    const TColumnLevel* level = ColumnLevel(perPixel, Average);
+    src = level->Values.data();
+    stride = level->Cols;
+    c0 = Window.Left / level->Factor;
+    c1 = std::min(Window.Right / level->Factor, level->Cols - 1);
+  }
+  const int m = c1 - c0 + 1;
+  const int rr = std::min(n, H), cc = std::min(m, W);
+  // Column runs: destination column d takes source columns [start[d], start[d+1]).
+  std::vector<int> start(static_cast<size_t>(cc) + 1);
+  for (int d = 0; d <= cc; ++d) start[static_cast<size_t>(d)] = static_cast<int>(int64_t{d} * m / cc);
+  FReduced.assign(static_cast<size_t>(int64_t{rr} * cc), Average ? 0.0f : -std::numeric_limits<float>::infinity());
+  std::vector<int> counts(Average ? FReduced.size() : 0, 0);
+  for (int i = 0; i < n; ++i) {
+    const int dr = static_cast<int>(int64_t{i} * rr / n);
+    const float* in = src + int64_t{Window.Top + i} * stride + c0;
+    float* out = FReduced.data() + int64_t{dr} * cc;
+    for (int d = 0; d < cc; ++d) {
+      const int a = start[static_cast<size_t>(d)], len = start[static_cast<size_t>(d) + 1] - a;
+      if (Average) {
+        double sum = 0;
+        int count = 0;
+        RunSum(in + a, len, sum, count);
+        out[d] += static_cast<float>(sum);
+        counts[static_cast<size_t>(int64_t{dr} * cc + d)] += count;
+      } else {
+        const float v = RunMax(in + a, len);
+        out[d] = v > out[d] ? v : out[d];
+      }
+    }
+  }
+  if (Average)
+    for (size_t k = 0; k < FReduced.size(); ++k) FReduced[k] = counts[k] ? FReduced[k] / counts[k] : NAN;
+  if (rr == H && cc == W) return;
+  // Enlarged axes repeat their cells (both buffers keep their memory from paint to paint).
+  std::swap(FReduced, FEnlarged);
+  const std::vector<float>& small = FEnlarged;
+  FReduced.resize(static_cast<size_t>(int64_t{H} * W));
+  for (int y = 0; y < H; ++y) {
+    const float* in = small.data() + int64_t{y} * rr / H * cc;
+    float* out = FReduced.data() + int64_t{y} * W;
+    for (int x = 0; x < W; ++x) out[x] = in[int64_t{x} * cc / W];
+  }
+}
+
+int TKalGridSeries::ColumnLevelCount() const { return static_cast<int>(FLevels.size()); }
+
 void TKalGridSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry) const {
   if (!FMatrix || FMatrix->Rows() == 0 || FMatrix->Cols() == 0) return;
   const int rows = FMatrix->Rows(), cols = FMatrix->Cols();
@@ -333,11 +457,18 @@ void TKalGridSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry
   const bool flipX = xb < xa, flipY = ya > yb;
   const QRectF target = QRectF(QPointF(xa, ya), QPointF(xb, yb)).normalized();
 
-  // Without resampling the image holds the whole matrix when it is not too large, so that panning
-  // and zooming only draw another part of it; resampled images depend on the view.
-  const bool whole = !FPixelResample && int64_t{rows} * cols <= kWholeImageCells;
+  // More cells than pixels along an axis are reduced to one per pixel (peak or mean; without
+  // resampling the largest value, so that a one-cell-wide line stays visible at any zoom).
+  // Otherwise the image holds the whole matrix when it is not too large, so that panning and
+  // zooming only draw another part of it; reduced images depend on the view.
+  const int pw = std::max(1, static_cast<int>(std::lround(target.width())));
+  const int ph = std::max(1, static_cast<int>(std::lround(target.height())));
+  const int winCols = win.Right - win.Left + 1, winRows = win.Bottom - win.Top + 1;
+  // A colour bar's smooth ramp is sampled instead.
+  const bool reduce = FPixelResample || (!FColorBar && (winCols > pw || winRows > ph));
+  const bool whole = !reduce && int64_t{rows} * cols <= kWholeImageCells;
   const TRect imgWin = whole ? TRect{0, 0, cols - 1, rows - 1} : win;
-  const QRectF key = FPixelResample ? target : QRectF();
+  const QRectF key = reduce ? target : QRectF();
   const bool same = !FRebuild && key == FCachedRect && imgWin.Left == FCachedWindow.Left &&
                     imgWin.Right == FCachedWindow.Right && imgWin.Top == FCachedWindow.Top &&
                     imgWin.Bottom == FCachedWindow.Bottom && flipX == FCachedFlipX && flipY == FCachedFlipY &&
@@ -355,18 +486,19 @@ void TKalGridSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry
     int64_t stride = cols;
     int w = imgWin.Right - imgWin.Left + 1, hgt = imgWin.Bottom - imgWin.Top + 1;
     int64_t first = int64_t{imgWin.Top} * cols + imgWin.Left;
-    if (FPixelResample) {
-      // One cell per screen pixel: the reduced matrix replaces the window.
-      w = std::max(1, static_cast<int>(std::lround(target.width())));
-      hgt = std::max(1, static_cast<int>(std::lround(target.height())));
-      if (!FResampled) FResampled = std::make_unique<TKal>();
-      FResampled->Size(hgt, w);
-      FMatrix->PixelDownSample(*FResampled, win, FPixelResampleMethod);
-      data = FResampled->Values();
-      stride = w;
+    if (reduce) {
+      // Resampled: one cell per pixel (enlarged ones repeat); else reduced axes only.
+      const int dw = FPixelResample ? pw : std::min(pw, winCols);
+      const int dh = FPixelResample ? ph : std::min(ph, winRows);
+      const bool average = FPixelResample && (FPixelResampleMethod == pdsAverage || FPixelResampleMethod == pdsAverageMagnitude);
+      ReduceWindow(win, dw, dh, average);
+      data = FReduced.data();
+      stride = dw;
       first = 0;
+      w = dw;
+      hgt = dh;
       double rlo, rhi;
-      if (anyRange && FiniteMinMax(data, int64_t{w} * hgt, rlo, rhi)) {
+      if (FPixelResample && anyRange && FiniteMinMax(data, int64_t{w} * hgt, rlo, rhi)) {
         // The palette follows the reduced values, clipped as the data are.
         FPalette->UpdateRange(std::clamp(static_cast<float>(rhi), lo, hi), std::clamp(static_cast<float>(rlo), lo, hi));
       }
@@ -380,12 +512,11 @@ void TKalGridSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry
       if (!flipX) RenderRow(src, w, 1, dst, lo, hi);
       else RenderRow(src + (w - 1), w, -1, dst, lo, hi);
     }
-    if (FResampled) FResampled->Size(0, 0);
   }
   if (FBitmap.isNull()) return;
   Canvas.save();
   Canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  if (FPixelResample) {
+  if (FCachedRect.isValid()) {
     Canvas.drawImage(target, FBitmap);
   } else {
     // The visible window's part of the image.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QRectF>
@@ -79,6 +80,8 @@ class TKalGridSeries : public TChartSeries {
   /// Cell under pixel (X, Y) of the last layout as column + row·Cols; −1 outside the matrix.
   int Clicked(int X, int Y) const override;
 
+  /// Column reductions built since the data last changed (for measurements and checks).
+  int ColumnLevelCount() const;
   /// The cached image and how often it was built (for measurements and checks).
   const QImage& Bitmap() const { return FBitmap; }
   int BitmapBuilds() const { return FBuilds; }
@@ -89,6 +92,19 @@ private:
   bool BalancedRange(float& Max, float& Min) const;
   void RenderRow(const float* Src, int Count, int Step, QRgb* Dst, float Lo, float Hi) const;
   QRgb LevelColor(double T) const;
+  // A column level of the matrix: each run of Factor columns reduced to its largest value (or
+  // its mean), row by row.
+  struct TColumnLevel {
+    int Factor = 1;
+    int Cols = 0;
+    std::vector<float> Values;
+  };
+  // The coarsest level whose factor does not exceed Factor; levels are built once per data
+  // change (8, 16, 32, … columns per level column) for the method asked last.
+  const TColumnLevel* ColumnLevel(int Factor, bool Average) const;
+  // The cells of Window reduced to W × H (largest or mean values; enlarged axes repeat their
+  // cells) into FReduced, row 0 first.
+  void ReduceWindow(const TRect& Window, int W, int H, bool Average) const;
   // The table entry legend item Index shows; −1 for none.
   int LegendEntry(int Index) const;
 
@@ -96,6 +112,7 @@ private:
   std::unique_ptr<TKal> FOwnMatrix;  // a copy shown, or the colour bar's ramp
   float FXOffset = 0, FXStep = 1, FYOffset = 0, FYStep = 1;
   bool FPixelResample = false;
+  bool FColorBar = false;  // the matrix is a colour bar's ramp
   TPixelDownSample FPixelResampleMethod = pdsPattern;
   int FLegendItemsCount = 11;
   std::string FValueFormat;
@@ -111,7 +128,10 @@ private:
   mutable float FCachedMin = 0, FCachedMax = 0;
   mutable bool FRebuild = true;
   mutable int FBuilds = 0;
-  mutable std::unique_ptr<TKal> FResampled;
+  mutable std::vector<TColumnLevel> FLevels;
+  mutable bool FLevelsAverage = false;
+  mutable std::vector<float> FReduced;
+  mutable std::vector<float> FEnlarged;
 };
 
 }  // namespace kalvo

@@ -114,6 +114,9 @@ class TSignalColorBandTool : public TChartTool {
 
   /// The band in pixels of Geometry; empty when it lies outside the visible range.
   QRect BandRect(const TChartGeometry& Geometry) const;
+  /// The edge that can be dragged within a few pixels of X, Y of the chart's last layout (a
+  /// TLineBorder); −1 none.
+  int EdgeAt(int X, int Y) const;
 
   std::function<void(TSignalColorBandTool*)> OnDragBox;
   std::function<void(TSignalColorBandTool*, TLineBorder)> OnDragLine, OnEndDragLine;
@@ -129,8 +132,6 @@ private:
   void Draw(QPainter& Canvas, const TChartGeometry& Geometry) const;
   /// The band rectangle shrunk by 3 pixels contains X, Y.
   bool Inside(int X, int Y) const;
-  /// The active edge within a few pixels of X, Y; −1 none.
-  int EdgeAt(int X, int Y) const;
   void Repaint();
 
   std::unique_ptr<TChartBrush> FBrush;
