@@ -212,7 +212,7 @@ TEST_F(SlotFilesTest, ASlotGivenAnotherFileReadsItFromItsBeginning) {
     SCOPED_TRACE(c.Name);
     OpenAll({first});
     ClickRow(0);
-    Form->PositionLinkedReaders(6000, 0, true);
+    Form->SetLinkedRecordPosition(6000, 0, true);
     ASSERT_EQ(AppState->SlotList()->Items(0)->RecordPosition(), 6000);
     if (c.FirstFileGoes) {
       fs::rename(first, first + ".away");
