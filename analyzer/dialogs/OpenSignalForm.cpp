@@ -335,8 +335,13 @@ bool TOpenSignalForm::Browse() {
   if (a.Accepted) {
     FFileEdit->setText(QString::fromStdString(a.FileName));
     if (FSlot) {
-      // Another file is read from its beginning: the slot's position was a place in the one before.
-      if (FSlot->FileName() != a.FileName) FSlot->SetRecordPosition(0);
+      // Another file is read from its beginning and wholly selected: the slot's position and
+      // selection were places in the one before.
+      if (FSlot->FileName() != a.FileName) {
+        FSlot->SetRecordPosition(0);
+        FSlot->SetSelectionStart(0);
+        FSlot->SetSelectionStop(-1);
+      }
       FSlot->SetFileName(a.FileName);
     }
     FReader->SetFileName(a.FileName);

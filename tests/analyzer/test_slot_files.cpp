@@ -214,6 +214,8 @@ TEST_F(SlotFilesTest, ASlotGivenAnotherFileReadsItFromItsBeginning) {
     ClickRow(0);
     Form->SetLinkedRecordPosition(6000, 0, true);
     ASSERT_EQ(AppState->SlotList()->Items(0)->RecordPosition(), 6000);
+    AppState->SlotList()->Items(0)->SetSelectionStart(4000);
+    AppState->SlotList()->Items(0)->SetSelectionStop(12000);
     if (c.FirstFileGoes) {
       fs::rename(first, first + ".away");
       Form->RefreshSlots();
@@ -229,8 +231,11 @@ TEST_F(SlotFilesTest, ASlotGivenAnotherFileReadsItFromItsBeginning) {
     const TSlotItem& slot = *AppState->SlotList()->Items(0);
     ASSERT_EQ(slot.FileName(), second);
     EXPECT_EQ(slot.RecordPosition(), 0);
+    EXPECT_EQ(slot.SelectionStart(), 0);
+    EXPECT_EQ(slot.SelectionStop(), -1) << "the whole new file is selected";
     const TSignalRead& r = *Form->Processing().Reader(0);
     EXPECT_EQ(r.RecordPosition(), 0);
+    EXPECT_EQ(r.SelectionStart(), 0);
     expected.SetLength(r.Length());
     expected.SetRecordPosition(0);
     EXPECT_GT(r.Data()->Length(), 0);
