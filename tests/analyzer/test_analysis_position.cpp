@@ -376,6 +376,11 @@ TEST_F(PositionTest, PositionsStayExactNearTheEndOfAnHour) {
     EXPECT_EQ(Slot(0).RecordPosition(), c.Position);
     EXPECT_DOUBLE_EQ(Form->GetColorBandTool()->LeftValue(), double(c.Position) / 48000) << "the band";
   }
+  // The spin step moves by exactly one frame step (1024 samples).
+  type(f.FilePositionEdit(), "172700001");
+  QTest::keyClick(f.FilePositionEdit(), Qt::Key_Up);
+  EXPECT_EQ(f.FilePositionEdit()->text(), "172701025");
+  EXPECT_EQ(Reader(0).RecordPosition(), 172701025);
   // The window shows a reader's position as it is.
   Reader(0).SetRecordPosition(kLength - 1);
   f.ShowReader(&Reader(0));

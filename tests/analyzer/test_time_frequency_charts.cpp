@@ -465,9 +465,15 @@ TEST_F(SpectrogramViewsInMain, AFinishedRunShowsInTheView) {
   EXPECT_EQ(charts.Spectrogram(), holder.SpectrogramList()->GetItems(1));
   form->Actions()["WaterfallAction"]->trigger();
   EXPECT_EQ(charts.Panel(), charts.WaterfallPanel());
+  EXPECT_EQ(charts.WaterfallChart()->SeriesCount(), charts.SliceCount()) << "the computed spectrogram at once";
+  charts.WaterfallChart()->Series(0)->Clear();
   holder.Start(1);
   holder.ComputeSpectrogramThread().WaitFor();
-  EXPECT_EQ(charts.WaterfallChart()->SeriesCount(), 1);
+  ASSERT_EQ(charts.WaterfallChart()->SeriesCount(), charts.SliceCount());
+  const TSpectrogram& run = *holder.SpectrogramList()->GetItems(1);
+  const TVec& newest = *run.GetSpectrums(run.GetSpectrumCount() - 1)->Amplt();
+  ASSERT_EQ(charts.WaterfallChart()->Series(0)->Count(), newest.Length()) << "the run's newest spectrum in front";
+  EXPECT_EQ(charts.WaterfallChart()->Series(0)->YValues()[5], newest.Values()[5]);
   EXPECT_TRUE(Messages.empty());
   // A spectrogram whose spectra differ in length (a stopped run after one of other frames)
   // cannot be drawn: the message says why and the grid is left empty.
