@@ -147,7 +147,24 @@ void TFileAnalyzerAppState::SaveToStream(TStream& Stream) {
 }
 
 void TFileAnalyzerAppState::LoadFromStream(TStream& Stream) {
+  // Whole or not at all: the component reads whole by itself; the two lists are read into spares
+  // first, and only when both read are they read again into the state's own lists (which the
+  // forms hold on to).
+  TMemoryStream own;
+  inherited::SaveToStream(own);
   inherited::LoadFromStream(Stream);
+  const int64_t lists = Stream.Position();
+  try {
+    TSlotList slots;
+    slots.LoadFromStream(Stream);
+    TSlotSelectionList selections;
+    selections.LoadFromStream(Stream);
+  } catch (...) {
+    own.SetPosition(0);
+    inherited::LoadFromStream(own);
+    throw;
+  }
+  Stream.SetPosition(lists);
   FSlotList->LoadFromStream(Stream);
   FSlotSelectionList->LoadFromStream(Stream);
 }

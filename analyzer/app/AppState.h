@@ -111,6 +111,7 @@ class TFileAnalyzerAppState : public TKalComponent {
 
   /// The component stream, then the slot list stream, then the slot-selection list stream.
   void SaveToStream(TStream& Stream) override;
+  /// Reads what SaveToStream wrote; a stream that cannot be read raises and changes nothing.
   void LoadFromStream(TStream& Stream) override;
 
   /// Deletes the files matching "*.peak*" in RepositoryPath; files that cannot go are skipped.

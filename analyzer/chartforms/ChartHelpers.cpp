@@ -210,6 +210,13 @@ TSpectrumMarkTool* FindSpectrumMarkTool(TChart* Chart) { return FirstTool<TSpect
 TSignalMarkTool* FindSignalMarkTool(TChart* Chart) { return FirstTool<TSignalMarkTool>(Chart); }
 TSignalColorBandTool* FindColorBandTool(TChart* Chart) { return FirstTool<TSignalColorBandTool>(Chart); }
 
+TColorLineTool* FindColorLineTool(TChart* Chart, TAxisSide Axis) {
+  if (!Chart) return nullptr;
+  for (int i = 0; i < Chart->ToolCount(); ++i)
+    if (auto* t = dynamic_cast<TColorLineTool*>(Chart->Tools(i)); t && t->Axis() == Axis) return t;
+  return nullptr;
+}
+
 void AttachSpectrumMarkTool(TChart* Chart, int ItemIndex) {
   auto* c = dynamic_cast<TSpectrumChart*>(Chart);
   AttachMarkTool<TSpectrumMarkTool>(Chart, ItemIndex, c ? c->GetSpectrums() : nullptr);

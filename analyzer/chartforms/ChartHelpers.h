@@ -10,6 +10,7 @@
 
 #include "signal/analysis/CrossFrequencyAnalyzer.h"
 #include "visual/chart/AnalysisChart.h"
+#include "visual/chart/tools/ColorLineTool.h"
 #include "visual/chart/tools/MarkTools.h"
 #include "visual/chart/tools/ScaleTools.h"
 #include "visual/chart/tools/SignalMarkTool.h"
@@ -53,6 +54,8 @@ void SetSignalMarkMode(TChart* Chart, int Value);
 TSpectrumMarkTool* FindSpectrumMarkTool(TChart* Chart);
 TSignalMarkTool* FindSignalMarkTool(TChart* Chart);
 TSignalColorBandTool* FindColorBandTool(TChart* Chart);
+/// The first colour line of the chart on Axis; nil when none.
+TColorLineTool* FindColorLineTool(TChart* Chart, TAxisSide Axis);
 
 /// The spectrum mark tool marks the item's series; a missing or inactive series turns its cursor
 /// off. Nothing for an index below 0 or a chart without the tool.

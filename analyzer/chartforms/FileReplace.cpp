@@ -20,7 +20,10 @@ void WriteFileReplacing(const std::string& FileName, const std::function<void(TS
   TMemoryStream data;
   Write(data);
   const std::string temp = FileName + ".tmp-" + std::to_string(getpid());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A file of that name left by an earlier run goes first; the new one is made fresh and never
+  // through a link, so nothing placed at that name beforehand is written through.
+  unlink(temp.c_str());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) CreateError(FileName, errno);
   const uint8_t* p = data.Memory();
   int64_t left = data.Size();

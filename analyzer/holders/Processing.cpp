@@ -150,6 +150,17 @@ void TProcessing::SetRepositoryPath(const std::string& Path) {
   FRepositoryPath = Path;
 }
 
+void LoadTemplateKeepingInputs(TAnalysisList& List, TStream& Stream) {
+  // Whatever count the stream held, the list keeps one item per input.
+  try {
+    List.LoadTemplateFromStream(Stream);
+  } catch (...) {
+    List.ConnectInputs();
+    throw;
+  }
+  List.ConnectInputs();
+}
+
 void TProcessing::SaveAnalyzerListsToStream(TStream& Stream) {
   FSpectrumAnalyzerList->SaveTemplateToStream(Stream);
   FAveragedSpectrumList->SaveTemplateToStream(Stream);
@@ -158,16 +169,8 @@ void TProcessing::SaveAnalyzerListsToStream(TStream& Stream) {
 
 void TProcessing::LoadAnalyzerListsFromStream(TStream& Stream) {
   for (TAnalysisList* list : std::initializer_list<TAnalysisList*>{
-           FSpectrumAnalyzerList.get(), FAveragedSpectrumList.get(), FCrossSpectrumList.get()}) {
-    // Whatever count the file held, the lists keep one analyzer per slot on their inputs.
-    try {
-      list->LoadTemplateFromStream(Stream);
-    } catch (...) {
-      list->ConnectInputs();
-      throw;
-    }
-    list->ConnectInputs();
-  }
+           FSpectrumAnalyzerList.get(), FAveragedSpectrumList.get(), FCrossSpectrumList.get()})
+    LoadTemplateKeepingInputs(*list, Stream);
 }
 
 void TProcessing::ComputeAveragedSpectrum(int Slot) {

@@ -58,6 +58,10 @@ private:
 /// amplitude and phase.
 void InitSlotAnalyzer(TSpectrumAnalyzer& A);
 
+/// Reads List's parameters (LoadTemplateFromStream); whether that succeeds or raises, the list
+/// then has one item per input again, each on its input.
+void LoadTemplateKeepingInputs(TAnalysisList& List, TStream& Stream);
+
 /// Message of a second batch started while one runs.
 inline constexpr const char* kBatchAlreadyRunning = "Background file processing is already running!";
 

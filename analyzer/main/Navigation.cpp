@@ -127,9 +127,7 @@ void TOscilanForm::SetupNavigationChart() {
     if (c->Active() != Active) c->SetActive(Active);
   });
 
-  chart.OnZoom = [this](TObject*) { NavigationChartZoom(); };
-  chart.OnScroll = [this](TObject*) { NavigationChartScroll(); };
-  chart.OnUndoZoom = [this](TObject*) { NavigationChartUndoZoom(); };
+  BindNavigationChartEvents();
   TMainActions& a = *FActions;
   a["NavigationPeakScale"]->setToolTip("Scales all series to common range on the overview chart");
   a.OnExecute("NavigationPeakScale", [this] { NavigationPeakScaleExecute(); });

@@ -37,48 +37,6 @@
 
 namespace kalvo {
 
-namespace {
-
-std::string InitialTitle() {
-  std::string name = std::filesystem::path(ProgramExecutable()).stem().string();
-  for (size_t i = 0; i < name.size(); ++i)
-    name[i] = static_cast<char>(i == 0 ? std::toupper(static_cast<unsigned char>(name[i]))
-                                       : std::tolower(static_cast<unsigned char>(name[i])));
-  return name;
-}
-
-std::string& Title() {
-  static std::string title = InitialTitle();
-  return title;
-}
-
-/// Fixed when first asked, as the settings unit forms it before the program body sets the title.
-const std::string& DefaultsName() {
-  static const std::string name = Title() + "Defaults.sav";
-  return name;
-}
-
-std::string FileNameOnly(const std::string& Path) { return std::filesystem::path(Path).filename().string(); }
-
-std::string Lower(std::string S) {
-  for (char& c : S) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return S;
-}
-
-constexpr const char* RegistrySection = "Config";
-
-}  // namespace
-
-std::string ApplicationTitle() { return Title(); }
-void SetApplicationTitle(const std::string& T) {
-  DefaultsName();
-  Title() = T;
-}
-std::string DefaultsFileName() { return DefaultsName(); }
-std::string DefaultsFilePath() {
-  return (std::filesystem::path(ProgramExecutable()).parent_path() / DefaultsName()).string();
-}
-
 TOscilanForm::TOscilanForm() {
   setObjectName("OscilanForm");
   BuildLayout();
@@ -132,8 +90,13 @@ TOscilanForm::TOscilanForm() {
   BindComputationActions();
 
   // 16: the settings file the registry names (the per-user one by default), else the defaults.
-  FSettingsFileName = FSettingsRegistry->ReadString(RegistrySection, "ConfigFileName", userConfig);
-  if (FSettingsFileName.empty()) FSettingsFileName = userConfig;
+  FSettingsFileName = FSettingsRegistry->ReadString(ConfigRegistrySection, "ConfigFileName", userConfig);
+  // A name that is not a whole path, or the defaults file itself, would be written at close: the
+  // per-user file takes its place.
+  std::error_code same;
+  if (FSettingsFileName.empty() || !std::filesystem::path(FSettingsFileName).is_absolute() ||
+      std::filesystem::equivalent(FSettingsFileName, DefaultsFilePath(), same))
+    FSettingsFileName = userConfig;
   bool loaded = false;
   std::error_code ec;
   if (std::filesystem::exists(FSettingsFileName, ec)) {
@@ -149,10 +112,10 @@ TOscilanForm::TOscilanForm() {
 
   // 17: the window where it was (default: the designed size, centred).
   const QRect g = geometry();
-  setGeometry(FSettingsRegistry->ReadInteger(RegistrySection, "Left", g.x()),
-              FSettingsRegistry->ReadInteger(RegistrySection, "Top", g.y()),
-              FSettingsRegistry->ReadInteger(RegistrySection, "Width", g.width()),
-              FSettingsRegistry->ReadInteger(RegistrySection, "Height", g.height()));
+  setGeometry(FSettingsRegistry->ReadInteger(ConfigRegistrySection, "Left", g.x()),
+              FSettingsRegistry->ReadInteger(ConfigRegistrySection, "Top", g.y()),
+              FSettingsRegistry->ReadInteger(ConfigRegistrySection, "Width", g.width()),
+              FSettingsRegistry->ReadInteger(ConfigRegistrySection, "Height", g.height()));
 
   // 19: the splash closes three seconds after start-up, however long loading took.
   FSplashTimer = new QTimer(this);
@@ -204,12 +167,12 @@ void TOscilanForm::FormClose() {
   std::unique_ptr<TRegistryIniFile> registry = std::move(FSettingsRegistry);
   try {
     SaveSettingsFile(FSettingsFileName);
-    registry->WriteString(RegistrySection, "ConfigFileName", FSettingsFileName);
+    registry->WriteString(ConfigRegistrySection, "ConfigFileName", FSettingsFileName);
     const QRect g = geometry();
-    registry->WriteInteger(RegistrySection, "Left", g.x());
-    registry->WriteInteger(RegistrySection, "Top", g.y());
-    registry->WriteInteger(RegistrySection, "Width", g.width());
-    registry->WriteInteger(RegistrySection, "Height", g.height());
+    registry->WriteInteger(ConfigRegistrySection, "Left", g.x());
+    registry->WriteInteger(ConfigRegistrySection, "Top", g.y());
+    registry->WriteInteger(ConfigRegistrySection, "Width", g.width());
+    registry->WriteInteger(ConfigRegistrySection, "Height", g.height());
     registry->UpdateFile();
   } catch (const Exception& e) {
     // The window still closes; the registry keeps its previous values.
@@ -235,105 +198,12 @@ void TOscilanForm::FormKeyPress(char Key) {
 
 void TOscilanForm::UpdateActions() { FActions->Update({FNavigationMode, FViewMode}); }
 
-// ---- Settings file ----
-
-bool TOscilanForm::LoadSettingsFile(const std::string& FileName) {
-  bool result = false;
-  std::error_code ec;
-  if (!std::filesystem::exists(FileName, ec)) {
-    MessageDlg("Configuration file " + FileName + " was not found!", mtInformation, mbOK);
-  } else {
-    TFileStream file(FileName, fmOpenRead);
-    int32_t head[2];
-    file.ReadBuffer(head, sizeof head);
-    if (head[1] != SettingsFileVersion) {
-      MessageDlg("Configuration file " + FileName + " is not " + "compatible with this version.", mtInformation,
-                 mbOK);
-    } else {
-      AppState->LoadFromStream(file);
-      ApplyThreadingOptions();
-      result = true;
-      if (Lower(FileNameOnly(FileName)) != Lower(DefaultsFileName())) FSettingsFileName = FileName;
-      ShowSettingsFileName();
-    }
-  }
-  try {
-    AfterSettingsLoaded();
-  } catch (const Exception& e) {
-    MessageDlg(e.Message(), mtError, mbOK);
-  }
-  return result;
-}
-
-void TOscilanForm::SaveSettingsFile(const std::string& FileName) {
-  AppState->SetSlotSelectionIndex(FSlotListView->currentItem() ? FSlotListView->indexOfTopLevelItem(
-                                                                     FSlotListView->currentItem())
-                                                               : -1);
-  WriteFileReplacing(FileName, [](TStream& s) {
-    const int32_t head[2] = {SettingsFileTag, SettingsFileVersion};
-    s.WriteBuffer(head, sizeof head);
-    AppState->SaveToStream(s);
-  });
-  SetStatusText(2, FileNameOnly(FileName));
-}
-
 void TOscilanForm::SetStatusText(int Index, const std::string& Text) {
   QLabel* panel = FStatusPanels[Index];
   const QString text = QString::fromStdString(Text);
   const int room = panel->width() - panel->contentsMargins().left() - panel->contentsMargins().right() - 4;
   panel->setText(Index == 1 ? text : panel->fontMetrics().elidedText(text, Qt::ElideRight, room));
   panel->setToolTip(text);
-}
-
-void TOscilanForm::LoadDefaultSettings() {
-  std::error_code ec;
-  const std::string defaults = DefaultsFilePath();
-  if (std::filesystem::exists(defaults, ec)) {
-    LoadSettingsFile(defaults);
-    return;
-  }
-  // No defaults file beside the program: the built-in defaults are the factory state.
-  ResetToBuiltInDefaults();
-  AfterSettingsLoaded();
-}
-
-void TOscilanForm::ResetToBuiltInDefaults() {
-  TMemoryStream fresh;
-  {
-    TFileAnalyzerAppState factory(nullptr);
-    factory.SaveToStream(fresh);
-  }
-  fresh.SetPosition(0);
-  AppState->LoadFromStream(fresh);
-  ApplyThreadingOptions();
-  ShowSettingsFileName();
-}
-
-void TOscilanForm::ApplyThreadingOptions() {
-  if (!KalvoController) return;
-  if (AppState->AggressiveThreading()) KalvoController->SetBlockTime(1);
-  KalvoController->SetThreadCount(AppState->CpuCoreCount());
-  KalvoController->SetThreadCount(std::min(KalvoController->GetThreadCount(), KalvoController->GetCpuCores()));
-}
-
-void TOscilanForm::ShowSettingsFileName() {
-  SetStatusText(2, FileNameOnly(FSettingsFileName));
-}
-
-void TOscilanForm::AfterSettingsLoaded() {
-  TSlotSelectionList* selections = AppState->SlotSelectionList();
-  if (selections->Count() == 0) selections->Add();
-  FLinkedSelection = selections->Items(0);
-  BindSlotsToProcessing();
-  RebuildSlotListView();
-  if (FNavigationMode != 1)
-    for (int i = 0; i < AppState->SlotList()->Count(); ++i)
-      if (AppState->SlotList()->Items(i)->HasValidData()) UpdateSlotAnalysis(i);
-  const int row = AppState->SlotSelectionIndex();
-  if (row >= 0 && row < FSlotListView->topLevelItemCount())
-    FSlotListView->setCurrentItem(FSlotListView->topLevelItem(row));
-  (*FActions)["SlotSelectionAction"]->trigger();
-  SetupView(FViewMode);
 }
 
 }  // namespace kalvo

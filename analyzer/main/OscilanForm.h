@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "analyzer/app/SettingsFile.h"
 #include "analyzer/chartforms/ChartForm.h"
 #include "analyzer/chartforms/DualChChartsForm.h"
 #include "analyzer/main/MainActions.h"
@@ -67,8 +68,18 @@ std::string ApplicationTitle();
 void SetApplicationTitle(const std::string& Title);
 /// The defaults file name: the title at start-up followed by "Defaults.sav".
 std::string DefaultsFileName();
-/// The defaults file: the executable's folder followed by DefaultsFileName().
+/// The defaults file: the executable's folder (or the folder of SetDefaultsFolder) followed by
+/// DefaultsFileName().
 std::string DefaultsFilePath();
+/// Where the defaults file is looked for; empty: the executable's folder (tests use a folder of
+/// their own).
+void SetDefaultsFolder(const std::string& Folder);
+/// The file's name without folder is the defaults file name, in any letter case.
+bool NamesDefaultsFile(const std::string& FileName);
+/// Section of the main form's registry values.
+inline constexpr const char* ConfigRegistrySection = "Config";
+/// Filter of the settings dialogs.
+inline constexpr const char* SettingsFileFilter = "Configuration files (*.sav)|*.sav";
 /// The user guide for a program in ProgramFolder: beside it, else in the documentation folder of
 /// its installation; empty when neither holds it.
 std::string UsersManualFile(const std::string& ProgramFolder);
@@ -80,16 +91,31 @@ public:
   /// Frees the splash, the holders and the chart forms, then the window.
   ~TOscilanForm() override;
 
-  // ---- Settings file ----
-  /// True when every part was read; a missing file or a wrong version shows a message.
+  // ---- Settings file (SettingsActions.cpp) ----
+  /// True when every part was read; a missing file or a wrong version shows a message, changes
+  /// nothing and rebinds. A part that cannot be read raises: the parts before it stay loaded,
+  /// the part itself is as it was, and nothing is rebound.
   bool LoadSettingsFile(const std::string& FileName);
   /// Writes the file through a temporary file (an existing file stays whole on failure).
   void SaveSettingsFile(const std::string& FileName);
-  /// The defaults file when there is one, else the built-in defaults.
+  /// The defaults file when there is one, else the built-in defaults of the application state;
+  /// the file in use stays the same.
   void LoadDefaultSettings();
-  /// Rebinds slots, slot list and view after a load attempt.
+  /// Rebinds the navigation chart, slots, slot list and view after a load attempt.
   void AfterSettingsLoaded();
   const std::string& SettingsFileName() const { return FSettingsFileName; }
+  /// The parts of the settings file after its header, in file order, bound to this form's
+  /// objects.
+  TSettingsParts SettingsParts();
+  /// "Load settings...": a settings file chosen in the open dialog.
+  void LoadSettingsActionExecute();
+  /// "Save settings": the file in use.
+  void SaveSettingsActionExecute();
+  /// "Save settings as...": a file chosen in the save dialog becomes the file in use; the
+  /// defaults file's name is refused and the file in use is saved instead.
+  void SaveSettingsAsActionExecute();
+  /// "Load default settings".
+  void LoadDefaultsActionExecute();
 
   // ---- Views ----
   /// The only way to change the view mode; the mode in use does nothing.
@@ -369,7 +395,12 @@ private:
   void FormClose();
   void SplashTimerTimer();
   void ResetToBuiltInDefaults();
+  /// The loaded state reaches the engine: overview folder and native threads.
+  void ApplyStateToEngine();
   void ApplyThreadingOptions();
+  /// Zoom, scroll and undo-zoom of the navigation chart and the band's edge handlers (again after
+  /// the chart's state was loaded).
+  void BindNavigationChartEvents();
   void ShowSettingsFileName();
   TChartForm* ChartFormOf(TViewMode Mode) const;
   /// Row of the slot list view that shows Slot; nullptr when none.

@@ -142,8 +142,10 @@ void TOscilanForm::BindActions() {
   a.OnExecute("EditSpectrumAction", [this] { EditSpectrumActionExecute(); });
   a.OnExecute("NavZoomScrollAction", [this] { SetNavigationMode(0); });
   a.OnExecute("NavAverageSelectionAction", [this] { SetNavigationMode(1); });
-  a.OnExecute("SaveSettingsAction", [this] { SaveSettingsFile(FSettingsFileName); });
-  a.OnExecute("LoadDefaultsAction", [this] { LoadDefaultSettings(); });
+  a.OnExecute("SaveSettingsAction", [this] { SaveSettingsActionExecute(); });
+  a.OnExecute("SaveSettingsAsAction", [this] { SaveSettingsAsActionExecute(); });
+  a.OnExecute("LoadSettingsAction", [this] { LoadSettingsActionExecute(); });
+  a.OnExecute("LoadDefaultsAction", [this] { LoadDefaultsActionExecute(); });
   connect(FSlotListView, &QTreeWidget::itemClicked, this, [this] { FActions->operator[]("SlotSelectionAction")->trigger(); });
   connect(FSlotListView, &QTreeWidget::itemDoubleClicked, this, [this] {
     (*FActions)["TopChartSeriesAction"]->trigger();

@@ -706,8 +706,17 @@ void TSignalGeneratorUnitForm::LoadFromStream(TStream& Stream) {
   Stream.ReadBuffer(&count, sizeof count);
   Stream.ReadBuffer(&fs, sizeof fs);
   Stream.ReadBuffer(&length, sizeof length);
+  // Each list reads whole or not at all; the generators go back when the analyzers cannot be read.
+  TMemoryStream generators;
+  FSignalGenerators->SaveTemplateToStream(generators);
   FSignalGenerators->LoadTemplateFromStream(Stream);
-  FSpectrumAnalyzerList->LoadTemplateFromStream(Stream);
+  try {
+    FSpectrumAnalyzerList->LoadTemplateFromStream(Stream);
+  } catch (...) {
+    generators.SetPosition(0);
+    FSignalGenerators->LoadTemplateFromStream(generators);
+    throw;
+  }
   SetBoxText(FSamplingFrequencyBox, SampleToStr(static_cast<TSample>(fs)));
   SetBoxText(FSampleCountBox, std::to_string(length));
   {

@@ -69,7 +69,8 @@ public:
 
   /// The view state (see the top of this file).
   void SaveToStream(TStream& Stream);
-  /// Reads the view state back and shows it; a damaged stream raises.
+  /// Reads the view state back and shows it; a damaged stream raises and leaves the view as it
+  /// was.
   void LoadFromStream(TStream& Stream);
 
   /// Sizes generators, analyzers, chart items and rows to the channel count and applies the

@@ -548,6 +548,8 @@ void TSpectrogramChartsForm::ShowSpectrograms(TSpectrogramList* List, TViewMode 
   const int slot = GetSelectedSlotIndex();
   TSpectrogram* s = nullptr;
   if (List && slot >= 0 && slot < List->GetCount()) s = List->GetItems(slot);
+  // A run fills that spectrogram on its worker until it ends (and shows it then): not read meanwhile.
+  if (s && s->SuspendNotifyUpdate()) s = nullptr;
   SetSpectrogram(s);
   ResetColorBox();
   RefreshCharts();

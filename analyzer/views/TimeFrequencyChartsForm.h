@@ -39,6 +39,7 @@ class TChartEditor;
 class TColorLineTool;
 class TColorPalette;
 class TComponent;
+class TAddTraceForm;
 class TKal;
 class TKalFloatEdit;
 class TKalGridSeries;
@@ -49,6 +50,7 @@ class TSignalMarkTool;
 class TSpectrogram;
 class TSpectrogramList;
 class TSpectrumChart;
+class TSurfacePlotEditor;
 class TTraceItem;
 class TTraceList;
 
@@ -175,6 +177,38 @@ public:
   void SurfaceEditorChange();
   void ColorBandLineDrag();
   void ColorBandBoxDrag();
+  // Handlers of the controls of views 6 and 7 (the mouse ones serve PeriodogramChart2 and
+  // PeriodogramChart3 alike; X, Y in pixels of Chart).
+  void PeriodogramChart2MouseDown(int X, int Y);
+  void PeriodogramChart2MouseUp(TChart* Chart, Qt::MouseButton Button, int X, int Y);
+  void PeriodogramChart2Resize();
+  void PeriodogramChart2Scroll();
+  void PeriodogramChart2Zoom();
+  void PeriodogramChart2UndoZoom();
+  void NavigatingLinesActionExecute();
+  void SignalMarkBoxChange();
+  /// Opens the add-trace wizard on the spectrogram at the frequency line; its traces are added.
+  void AddTraceActionExecute();
+  void DeleteTraceActionExecute();
+  void ClearAllTracesActionExecute();
+  void SurfaceResampleBoxChange();
+  void SurfaceScrollBarScroll();
+  void SurfacePaletteItemClick(TGridPalette Choice);
+  void SurfaceChartCopyActionExecute();
+  /// Saves the 3-D plot as SVG or PNG, by the file name's extension.
+  void SurfaceChartSaveActionExecute();
+  void SurfaceChartEditActionExecute();
+  void PeakResetSurfaceActionExecute();
+  void SwapSurfaceColorsActionExecute();
+  void AutoPeakScaleSurfaceActionExecute();
+  void AutoPeakScaleSurfaceActionUpdate();
+  void ResetColorBoxActionExecute() { ResetColorBox(); }
+  /// The add-trace wizard (made on first use) and the surface plot editor.
+  TAddTraceForm* AddTraceForm();
+  TSurfacePlotEditor* SurfaceEditor();
+  QComboBox* SignalMarkBox() const { return FSignalMarkBox; }
+  QComboBox* SurfaceResampleBox() const { return FSurfaceResampleBox; }
+  QScrollBar* SurfaceScrollBar() const { return FSurfaceScrollBar; }
 
   // ---- Parts, for the host, views 6 and 7 and the tests ----
   QTabWidget* PageControl() const { return FPageControl; }
@@ -297,6 +331,10 @@ private:
   QScrollBar* FSurfaceScrollBar = nullptr;
   QComboBox* FPixelResampleBox3 = nullptr;
   QScrollBar* FPeriodogram3ScrollBar = nullptr;
+  // Made on first use in the views' source; shared pointers free them where only their
+  // declarations are known.
+  std::shared_ptr<TSurfacePlotEditor> FSurfaceEditor;
+  std::shared_ptr<TAddTraceForm> FAddTraceForm;
 
   // Fields.
   int FMouseDownX = 0, FMouseDownY = 0;

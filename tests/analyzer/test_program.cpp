@@ -40,8 +40,10 @@ std::map<std::string, std::string> ChildEnv(const fs::path& Home, const std::str
           {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}};
 }
 
-/// The settings file starts with the tag 4 and the version 2 and its state reads back whole.
-void ExpectWholeSettingsFile(const fs::path& File) {
+/// The settings file starts with the tag 4 and the version 2 and its state reads back whole; in
+/// a file of the analyzer the other parts follow it (the settings file tests read them all), a
+/// file of the crashing test program ends there.
+void ExpectWholeSettingsFile(const fs::path& File, bool MoreParts = true) {
   ASSERT_TRUE(fs::exists(File)) << File;
   TFileStream f(File.string(), fmOpenRead);
   int32_t head[2];
@@ -50,7 +52,8 @@ void ExpectWholeSettingsFile(const fs::path& File) {
   EXPECT_EQ(head[1], 2);
   TFileAnalyzerAppState state(nullptr);
   EXPECT_NO_THROW(state.LoadFromStream(f));
-  EXPECT_EQ(f.Position(), f.Size());
+  if (MoreParts) EXPECT_LT(f.Position(), f.Size());
+  else EXPECT_EQ(f.Position(), f.Size());
 }
 
 TEST(OscilanProcess, ClosesOnTheCloseButtonAndOnSigtermUnderXWithItsSettingsWritten) {
@@ -152,7 +155,7 @@ TEST(CrashReporter, CrashingProgramsLeaveAReportWithABacktrace) {
     ASSERT_NE(bt, std::string::npos) << report;
     EXPECT_GE(std::count(report.begin() + static_cast<long>(bt), report.end(), '\n'), 4) << report;
     EXPECT_NE(report.find("main+"), std::string::npos) << "frames carry function names\n" << report;
-    if (std::string(c.Program) == CRASH_IN_EVENT_EXE) ExpectWholeSettingsFile(settings);
+    if (std::string(c.Program) == CRASH_IN_EVENT_EXE) ExpectWholeSettingsFile(settings, false);
     // The next start learns of the report once.
     EXPECT_EQ(TakeNewCrashReports(folder.string()), (std::vector<std::string>{reports[0].string()}));
     EXPECT_TRUE(TakeNewCrashReports(folder.string()).empty());

@@ -380,6 +380,15 @@ TEST_F(SpectrogramCharts, HostBinding) {
   EXPECT_EQ(Form.GetSelectedSlotIndex(), -1);
   Form.ShowSpectrograms(Holder.SpectrogramList(), vmSpectrogram);
   EXPECT_EQ(Form.Spectrogram(), nullptr);
+  // A spectrogram a run is still filling (its notifications held off) is not read.
+  Form.SetSlotList(&Slots);
+  Spectrogram().SetSuspendNotifyUpdate(true);
+  for (TViewMode m : {vmWaterfall, vmSpectrogram, vmSpectrogramAnalysis, vmSpectrogramSurface}) {
+    Show(m);
+    EXPECT_EQ(Form.Spectrogram(), nullptr) << int(m);
+  }
+  EXPECT_EQ(Form.Series1()->Matrix(), nullptr);
+  Spectrogram().SetSuspendNotifyUpdate(false);
 
   Form.SetSlotList(&Slots);
   // Copy takes the active chart.

@@ -1,6 +1,6 @@
 // Axis-scale tool (margins, linear spectra from 0, peak hold that never shrinks, automatic axes
-// left alone, an analyzer turning to decibels and back) and the colour band (visibility, edge
-// drags mirrored with Ctrl, box drags).
+// left alone, an analyzer turning to decibels and back), the colour band (visibility, edge
+// drags mirrored with Ctrl, box drags) and the colour line dragged along its axis.
 #include <functional>
 
 #include <QMouseEvent>
@@ -10,6 +10,7 @@
 #include "tests/visual/VisualFixture.h"
 #include "tests/visual/chart/SineAnalyzerFixture.h"
 #include "visual/chart/series/SignalSeries.h"
+#include "visual/chart/tools/ColorLineTool.h"
 #include "visual/chart/tools/MarkTools.h"
 #include "visual/chart/tools/ScaleTools.h"
 
@@ -310,6 +311,52 @@ TEST_F(ScaleTools, BandIsDrawnWhereItLiesAndNowhereElse) {
   EXPECT_NE(shot.pixel(f.At(5, 5)), QColor(Qt::yellow).rgb());
   QTest::mouseClick(&f.Chart, Qt::LeftButton, {}, f.Chart.ChartRect().center());
   EXPECT_EQ(clicks, 0);
+}
+
+// A line on each axis of the band's chart: taken only near it and only when it may be dragged;
+// dragged along its own axis, kept inside the axis range, with one end event per drag.
+TEST_F(ScaleTools, ColorLinesAreDraggedAlongTheirAxisWhenAllowed) {
+  TBandFixture f;
+  f.Band.SetParentChart(nullptr);
+  TColorLineTool time(nullptr), level(nullptr);
+  time.SetAxis(asBottom);
+  time.SetValue(4);
+  level.SetAxis(asLeft);
+  level.SetValue(2);
+  int drags = 0, ends = 0;
+  for (TColorLineTool* l : {&time, &level}) {
+    l->SetParentChart(&f.Chart);
+    l->OnDragLine = [&](TColorLineTool*) { ++drags; };
+    l->OnEndDragLine = [&](TColorLineTool*) { ++ends; };
+  }
+  f.Chart.repaint();
+  const auto drag = [&](QPoint From, QPoint To) {
+    QTest::mousePress(&f.Chart, Qt::LeftButton, {}, From);
+    QTest::mouseMove(&f.Chart, To);
+    QTest::mouseRelease(&f.Chart, Qt::LeftButton, {}, To);
+  };
+  drag(f.At(4, 5), f.At(6, 5));  // not allowed: a zoom of the chart instead
+  EXPECT_EQ(time.Value(), 4);
+  EXPECT_EQ(drags, 0);
+  f.Chart.UndoZoom();
+  f.Chart.repaint();
+
+  time.SetAllowDrag(true);
+  level.SetAllowDrag(true);
+  drag(f.At(4, 5), f.At(6, 5));
+  EXPECT_NEAR(time.Value(), 6, 0.05);
+  EXPECT_EQ(level.Value(), 2);
+  EXPECT_GE(drags, 1);
+  EXPECT_EQ(ends, 1);
+  EXPECT_FALSE(f.Chart.Zoomed());
+  drag(f.At(3, 2), f.At(3, 20));  // past the top: held at the axis maximum
+  EXPECT_DOUBLE_EQ(level.Value(), 10);
+  EXPECT_EQ(ends, 2);
+  // A press a few pixels off the line is not the line's.
+  const QPoint off = f.At(6, 5) + QPoint(8, 0);
+  drag(off, off + QPoint(30, 30));
+  EXPECT_NEAR(time.Value(), 6, 0.05);
+  EXPECT_EQ(ends, 2);
 }
 
 }  // namespace
