@@ -314,7 +314,11 @@ void TSignalRead::SetRecordPosition(int64_t Value) {
 }
 
 void TSignalRead::SetRecordTimePosition(TSample Value) {
-  SetRecordPosition(FRecordTime > 0 ? RoundHalfEven(double(FRecordLength) / double(FRecordTime) * double(Value)) : 0);
+  // Through the sampling frequency: the single-precision record time would put positions of long
+  // files samples away.
+  const double fs = SamplingFrequency();
+  if (fs > 0) SetRecordPosition(RoundHalfEven(fs * double(Value)));
+  else SetRecordPosition(FRecordTime > 0 ? RoundHalfEven(double(FRecordLength) / double(FRecordTime) * double(Value)) : 0);
 }
 
 void TSignalRead::SetFrameNumber(int64_t Value) {

@@ -154,6 +154,7 @@ void SetupBatchFilter(TSignalFilter& F) {
 TFileProcessOptionsForm::TFileProcessOptionsForm(TFileAnalyzerAppState* State)
     : FState(State),
       FSignalFilter(std::make_unique<TSignalFilter>(nullptr)),
+      FKernelFilter(std::make_unique<TSignalFilter>(nullptr)),
       FSignalFilterDialog(std::make_unique<TSignalFilterDialog>(nullptr)),
       FSignalGenerators(std::make_unique<TSignalGeneratorList>(nullptr)),
       FSignalGeneratorDialog(std::make_unique<TSignalGeneratorDialog>(nullptr)) {
@@ -743,7 +744,9 @@ void TFileProcessOptionsForm::KernelFileClick() {
 
 void TFileProcessOptionsForm::LoadKernel() {
   TFileProcessingSettings& s = S();
-  TVec& taps = *FSignalFilter->Taps();
+  // The user's filter settings with the kernel's taps; the user's design itself stays untouched.
+  FKernelFilter->AssignTemplate(FSignalFilter.get());
+  TVec& taps = *FKernelFilter->Taps();
   const int kernel = s.CrossCorrKernel();
   if (kernel == 2) {
     TStringList lines;
@@ -777,13 +780,13 @@ void TFileProcessOptionsForm::LoadKernel() {
     taps.Copy(*r.Data());
   }
   if (FKernelScalingBox->isChecked() && taps.Length() > 0 && taps.Max() != 0) taps.Mul(1 / taps.Max());
-  FSignalFilter->SetResponse(rstFIR);
-  FSignalFilter->SetExternalTaps(true);
+  FKernelFilter->SetResponse(rstFIR);
+  FKernelFilter->SetExternalTaps(true);
 }
 
 void TFileProcessOptionsForm::ViewKernelClick() {
   FTabs.OnLeavePage(FTabs.Current());
-  ViewVector(*FSignalFilter->Taps(), "Kernel", false, false, false);
+  ViewVector(*FKernelFilter->Taps(), "Kernel", false, false, false);
 }
 
 }  // namespace kalvo

@@ -121,6 +121,10 @@ public:
   /// Threads the batch runs on (1..32).
   int ThreadCount() const;
   TSignalFilter* SignalFilter() const { return FSignalFilter.get(); }
+  /// The cross-correlation's filter: SignalFilter's settings with the kernel as external FIR taps
+  /// (loaded on leaving the cross-correlation page). Kept apart, so that the user's filter design
+  /// stays what the digital filter runs with.
+  TSignalFilter* KernelFilter() const { return FKernelFilter.get(); }
   TSignalGeneratorList* SignalGenerators() const { return FSignalGenerators.get(); }
   TTabList& TabList() { return FTabs; }
   QStackedWidget* PageControl() const { return FPages; }
@@ -181,6 +185,7 @@ private:
 
   TFileAnalyzerAppState* FState;
   std::unique_ptr<TSignalFilter> FSignalFilter;
+  std::unique_ptr<TSignalFilter> FKernelFilter;
   std::unique_ptr<TSignalFilterDialog> FSignalFilterDialog;
   std::unique_ptr<TSignalGeneratorList> FSignalGenerators;
   std::unique_ptr<TSignalGeneratorDialog> FSignalGeneratorDialog;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/qt/EventSemantics.h"
+#include "platform/rtl/FloatFormat.h"
 #include "signalio/SignalRead.h"
 #include "visual/edits/KalComCtrls.h"
 #include "visual/forms/FormBuilder.h"
@@ -15,6 +16,19 @@
 namespace kalvo {
 
 namespace {
+
+// An edit's real value in double precision; 0 for a text that does not read (as the edit's own).
+double ExactValue(const TKalFloatEdit& Edit) {
+  long double v = 0;
+  return Edit.Scientific() || !TryStrToFloat(Edit.Value(), v) ? double(Edit.Position()) : double(v);
+}
+
+// Shows Value (a reader's position, inside the edit's limits) with the edit's mask, without a
+// round trip through single precision.
+void ShowExact(TKalFloatEdit& Edit, double Value) {
+  if (Edit.Scientific() || Edit.ReFormat().empty()) Edit.SetPosition(static_cast<TSample>(Value));
+  else Edit.setText(QString::fromStdString(FormatFloat(Edit.ReFormat(), Value)));
+}
 
 // A tool window above the main form, 240 of 255 opaque, centred on the main form when shown.
 void MakeToolWindow(QWidget& W, QWidget* MainForm, const char* Caption) {
@@ -68,6 +82,9 @@ void TFileNavigationForm::Changed(QWidget* Control) {
   if (FOnValueChanged) FOnValueChanged(Control);
 }
 
+double TFileNavigationForm::FilePosition() const { return ExactValue(*FFilePositionEdit); }
+double TFileNavigationForm::Time() const { return ExactValue(*FTimeEdit); }
+
 void TFileNavigationForm::ShowReader(TSignalRead* Reader) {
   if (!Reader) return;
   // Filling is no change of the user's: the handler is set aside meanwhile.
@@ -80,8 +97,10 @@ void TFileNavigationForm::ShowReader(TSignalRead* Reader) {
   } restore{FOnValueChanged, saved};
   FOverlappingEditP->SetIntPosition(static_cast<int>(std::lround(Reader->OverlappingPercent())));
   FOverlappingEdit->SetIntPosition(Reader->OverlappingSamples());
-  FFilePositionEdit->SetPosition(static_cast<TSample>(Reader->RecordPosition()));
-  FTimeEdit->SetPosition(Reader->RecordTimePosition());
+  // Written in double precision: a single-precision value loses samples beyond 2^24.
+  ShowExact(*FFilePositionEdit, double(Reader->RecordPosition()));
+  const double fs = Reader->SamplingFrequency();
+  ShowExact(*FTimeEdit, fs > 0 ? double(std::max<int64_t>(Reader->RecordPosition(), 0)) / fs : Reader->RecordTimePosition());
   const int channels = std::max(1, Reader->ChannelCount());
   FSamplesBox->setCurrentText(QString::number(Reader->Length() / channels));
 }

@@ -31,6 +31,10 @@ public:
   TKalFloatEdit* FilePositionEdit() const { return FFilePositionEdit; }
   TKalFloatEdit* TimeEdit() const { return FTimeEdit; }
   QComboBox* SamplesBox() const { return FSamplesBox; }
+  /// The typed file position and time, read in double precision (the edits' own values are
+  /// single: positions beyond 2^24 samples would lose samples); 0 for an unreadable text.
+  double FilePosition() const;
+  double Time() const;
 
 private:
   void Changed(QWidget* Control);

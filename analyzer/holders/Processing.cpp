@@ -580,8 +580,9 @@ void TProcessing::ConfigureProcessor(TFileProcessor& P, int Tag) {
     k->SetRipple(s.FilterRipple());
     k->SetTransBW(s.FilterTransBW());
     k->SetFactor(NextPow2(static_cast<int32_t>(std::min(std::lround(1 / s.EnvelopeBandwidth()), 1L << 30))));
-  } else if (auto* k = dynamic_cast<TFileDigitalFilter*>(&P)) {  // the cross-correlation too
-    k->Filter()->AssignTemplate(FOptions->SignalFilter());
+  } else if (auto* k = dynamic_cast<TFileDigitalFilter*>(&P)) {
+    // The cross-correlation filters with the kernel, the digital filter with the user's design.
+    k->Filter()->AssignTemplate(dynamic_cast<TFileCrossCorrelation*>(&P) ? FOptions->KernelFilter() : FOptions->SignalFilter());
   } else if (auto* k = dynamic_cast<TFileSignalGenerator*>(&P)) {
     k->Generators()->AssignTemplate(FOptions->SignalGenerators());
     k->SetSampleCount(s.GeneratorSampleCount());

@@ -84,6 +84,13 @@ int64_t InsideFile(const TSignalRead& Reader, int64_t Position) {
   return std::clamp<int64_t>(Position, 0, std::max<int64_t>(Reader.RecordLength() - 1, 0));
 }
 
+/// The time of the reader's position in double precision (its RecordTimePosition is single,
+/// which is off by samples beyond 2^24 of them).
+double PositionTime(const TSignalRead& Reader) {
+  const double fs = Reader.SamplingFrequency();
+  return fs > 0 ? double(std::max<int64_t>(Reader.RecordPosition(), 0)) / fs : Reader.RecordTimePosition();
+}
+
 /// Runs Change, which shows the slots' new values in the navigation window; the edit being typed
 /// into keeps the text typed so far.
 template <class TChange>
@@ -158,7 +165,9 @@ void TOscilanForm::SetLinkedTimePosition(int Slot, bool Update, double Time) {
   for (int c : LinkedSlots()) {
     TSignalRead* reader = FProcessing->Reader(c);
     if (!reader->IsOpen()) continue;
-    reader->SetRecordTimePosition(TSample(std::max(Time, 0.0)));
+    // The sample at Time in double precision: through single it is off beyond 2^24 samples.
+    if (const double fs = reader->SamplingFrequency(); fs > 0) reader->SetRecordPosition(RoundHalfEven(std::max(Time, 0.0) * fs));
+    else reader->SetRecordTimePosition(TSample(std::max(Time, 0.0)));
     if (reader->RecordPosition() != InsideFile(*reader, reader->RecordPosition()))
       reader->SetRecordPosition(InsideFile(*reader, reader->RecordPosition()));
     AppState->SlotList()->Items(c)->SetRecordPosition(static_cast<int32_t>(reader->RecordPosition()));
@@ -177,7 +186,7 @@ void TOscilanForm::ShowBlockOfSlot(int Slot) {
   // In section selection the band shows the section, whatever block the slots analyse.
   if (FNavigationMode != 0) return;
   if (TSignalColorBandTool* band = GetColorBandTool()) {
-    band->SetLeftValue(reader->RecordTimePosition());
+    band->SetLeftValue(PositionTime(*reader));
     band->SetRightValue(band->LeftValue() + BlockDuration(*reader));
   }
 }
@@ -203,7 +212,7 @@ void TOscilanForm::BandFromSelection(TSignalRead& Reader, TSignalColorBandTool& 
 
 void TOscilanForm::BandFromRecordPosition(TSignalRead& Reader, TSignalColorBandTool& Band) {
   DetachBandHandlers();
-  Band.SetLeftValue(Reader.RecordTimePosition());
+  Band.SetLeftValue(PositionTime(Reader));
   Band.SetRightValue(Band.LeftValue() + BlockDuration(Reader));
   SetLinkedTimePosition(GetSelectedSlotIndex(), true, Band.LeftValue());
 }
@@ -449,10 +458,10 @@ void TOscilanForm::NavigationValueChanged(QWidget* Control) {
     UpdateStatusBar();
   } else if (Control == f.FilePositionEdit()) {
     KeepTyping(*f.FilePositionEdit(), [&] {
-      SetLinkedRecordPosition(std::llround(f.FilePositionEdit()->Position()), selected, true);
+      SetLinkedRecordPosition(std::llround(f.FilePosition()), selected, true);
     });
   } else if (Control == f.TimeEdit()) {
-    KeepTyping(*f.TimeEdit(), [&] { SetLinkedTimePosition(selected, true, f.TimeEdit()->Position()); });
+    KeepTyping(*f.TimeEdit(), [&] { SetLinkedTimePosition(selected, true, f.Time()); });
   } else if (Control == f.SamplesBox()) {
     bool ok = false;
     const int samples = f.SamplesBox()->currentText().toInt(&ok);

@@ -13,6 +13,7 @@
 #include "analyzer/views/SignalGeneratorUnitForm.h"
 #include "analyzer/views/SimpleDigitalFilterForm.h"
 #include "analyzer/views/TimeFrequencyChartsForm.h"
+#include "platform/qt/HandleException.h"
 
 namespace kalvo {
 
@@ -42,6 +43,9 @@ void TOscilanForm::SetViewMode(TViewMode Mode) {
   LeaveView(FViewMode);
   FViewMode = Mode;
   SetupView(Mode);
+  // A spectrogram view shows the selected slot's spectrogram as soon as it is entered.
+  if (IsSpectrogramView(Mode))
+    RunGuarded([&] { FSpectrogramChartsForm->ShowSpectrograms(FSpectrogramProcessing->SpectrogramList(), Mode); });
 }
 
 void TOscilanForm::LeaveView(TViewMode OldMode) {

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QEvent>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -575,29 +576,32 @@ void TSpectrogramChartsForm::RefreshCharts() {
 
 void TSpectrogramChartsForm::AddWaterfallSlice() {
   if (!FSpectrogram) return;
-  const int c = FWaterfallChart->SeriesCount();
-  TSignalHighLowSeries* slice = nullptr;
-  if (c < FSliceCount) {
-    slice = new TSignalHighLowSeries(FComponents.get());
-    const TColor color = c % 2 == 1 ? 0xFF8080 : 0x0000FF;
+  const int count = FSpectrogram->GetSpectrumCount();
+  // A computed spectrogram is complete when it is shown (runs end before the charts refresh): the
+  // slices show its spectra over time, spread evenly from the newest (front) to the oldest (back),
+  // so every refresh of the same spectrogram shows the same waterfall.
+  const int n = count == 0 ? 0 : std::min(FSliceCount, count);
+  while (FWaterfallChart->SeriesCount() > n) delete FWaterfallChart->Series(FWaterfallChart->SeriesCount() - 1);
+  while (FWaterfallChart->SeriesCount() < n) {
+    auto* slice = new TSignalHighLowSeries(FComponents.get());
+    const TColor color = FWaterfallChart->SeriesCount() % 2 == 1 ? 0xFF8080 : 0x0000FF;
     slice->SetSeriesColor(color);
     slice->SetHighBrushColor(color);
     slice->SetZMiddleDepth(true);
     slice->SetShowInLegend(false);
     FWaterfallChart->AddSeries(slice);
-  } else {
-    // The oldest slice comes to the front and is drawn again.
-    slice = dynamic_cast<TSignalHighLowSeries*>(FWaterfallChart->Series(c - 1));
-    if (!slice) return;
-    std::vector<TChartSeries*> order{slice};
-    for (int i = 0; i < c - 1; ++i) order.push_back(FWaterfallChart->Series(i));
-    for (TChartSeries* s : order) FWaterfallChart->RemoveSeries(s);
-    for (TChartSeries* s : order) FWaterfallChart->AddSeries(s);
   }
-  if (FSpectrogram->GetSpectrumCount() > 0) {
-    TStaticSpectrumAnalyzer* s = FSpectrogram->GetSpectrums(0);
+  for (int k = 0; k < n; ++k) {
+    auto* slice = dynamic_cast<TSignalHighLowSeries*>(FWaterfallChart->Series(k));
+    if (!slice) continue;
+    TStaticSpectrumAnalyzer* s = FSpectrogram->GetSpectrums(WaterfallSpectrumIndex(k, n, count));
     DrawHighLowSeries(*s->Amplt(), *slice, 0, s->StartFrequency(), s->HzRes());
   }
+}
+
+int TSpectrogramChartsForm::WaterfallSpectrumIndex(int Slice, int Slices, int Spectra) {
+  if (Slices <= 1) return Spectra - 1;
+  return static_cast<int>(std::lround(static_cast<double>(Spectra - 1) * (Slices - 1 - Slice) / (Slices - 1)));
 }
 
 void TSpectrogramChartsForm::SlicesCountEditChange() {

@@ -1,6 +1,6 @@
 // The spectrogram charts (views 4 to 7) of one slot's spectrogram, each view one page whose panel
 // the host docks:
-//   WaterfallTab      WaterfallPanel     4  the newest spectra as slices of a 3-D waterfall
+//   WaterfallTab      WaterfallPanel     4  the spectra over time as slices of a 3-D waterfall
 //   PeriodogramTab    PeriodogramPanel   5  the spectrogram as a colour grid with its colour bar
 //   PeriodogramExtTab PeriodogramPanel2  6  the grid with a frequency and a time line, the spectrum
 //                                           at the time line, the amplitude over time at the
@@ -110,10 +110,12 @@ public:
   // ---- Views 4 and 5 ----
   /// Redraws what the display type shows.
   void RefreshCharts();
-  /// The first stored spectrum of the spectrogram becomes a new slice of the waterfall, or
-  /// reuses the oldest one (moved to the front) when the waterfall is full. Nothing without a
-  /// spectrogram.
+  /// The waterfall shows the spectrogram's spectra over time: min(slice count, spectra) slices,
+  /// the newest spectrum in front (slice 0), the oldest at the back, the others spread evenly
+  /// between them. A spectrogram without spectra empties it; nothing changes without one.
   void AddWaterfallSlice();
+  /// The spectrum that slice Slice of Slices shows, of Spectra stored (oldest first).
+  static int WaterfallSpectrumIndex(int Slice, int Slices, int Spectra);
   /// Grid := the amplitudes of Spectrogram (columns the spectra, oldest first; rows the bins);
   /// cleared without spectrogram or spectra.
   void ShowGrid(TSpectrogram* Spectrogram, TKalGridSeries* Grid);

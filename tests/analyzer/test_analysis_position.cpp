@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "analyzer/dialogs/ToolWindows.h"
@@ -330,6 +332,63 @@ TEST_F(PositionTest, TheNavigationWindowFollowsTheBlockAndEditsTheLinkedSlots) {
   EXPECT_EQ(Reader(0).RecordPosition(), 72000);
   EXPECT_EQ(Reader(1).RecordPosition(), 66150);
   EXPECT_DOUBLE_EQ(Form->GetColorBandTool()->LeftValue(), 1.5);
+}
+
+// An hour at 48 kHz (one sample short, so that its length in seconds is no exact single): positions
+// typed into the navigation window, times typed there, the window's own texts and the reader's
+// time setter stay exact to the sample near the file's end, where single precision is 16 samples
+// coarse. The file is a mono 16-bit WAV whose silent data is a hole in a sparse file.
+TEST_F(PositionTest, PositionsStayExactNearTheEndOfAnHour) {
+  constexpr int64_t kLength = int64_t(3600) * 48000 - 1;
+  const std::string file = (Home.Dir.Path / "hour.wav").string();
+  {
+    auto le = [](std::ofstream& F, uint32_t V, int Bytes) {
+      for (int i = 0; i < Bytes; ++i) F.put(char((V >> (8 * i)) & 0xFF));
+    };
+    std::ofstream f(file, std::ios::binary);
+    const uint32_t data = uint32_t(kLength * 2);
+    f.write("RIFF", 4), le(f, 36 + data, 4), f.write("WAVEfmt ", 8), le(f, 16, 4), le(f, 1, 2), le(f, 1, 2);
+    le(f, 48000, 4), le(f, 96000, 4), le(f, 2, 2), le(f, 16, 2), f.write("data", 4), le(f, data, 4);
+  }
+  std::filesystem::resize_file(file, 44 + uint64_t(kLength) * 2);
+  ASSERT_TRUE(Form->OpenFileInFreeSlot(file));
+  LinkAll();
+  ASSERT_EQ(Reader(0).RecordLength(), kLength);
+  TFileNavigationForm& f = Form->FileNavigationForm();
+  Form->Actions()["FileNavigationAction"]->trigger();
+  auto type = [](QWidget* Edit, const char* Text) {
+    static_cast<QLineEdit*>(Edit)->selectAll();
+    QTest::keyClicks(Edit, Text);
+  };
+  struct {
+    QWidget* Edit;
+    const char* Text;
+    int64_t Position;
+  } cases[] = {
+      {f.FilePositionEdit(), "172799001", 172799001},
+      {f.TimeEdit(), "3599.123", 172757904},  // 3599.123 s × 48000
+      {f.TimeEdit(), "3599.9999", 172799995},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    type(c.Edit, c.Text);
+    EXPECT_EQ(Reader(0).RecordPosition(), c.Position);
+    EXPECT_EQ(Slot(0).RecordPosition(), c.Position);
+    EXPECT_DOUBLE_EQ(Form->GetColorBandTool()->LeftValue(), double(c.Position) / 48000) << "the band";
+  }
+  // The spin step moves by exactly one frame step (1024 samples).
+  type(f.FilePositionEdit(), "172700001");
+  QTest::keyClick(f.FilePositionEdit(), Qt::Key_Up);
+  EXPECT_EQ(f.FilePositionEdit()->text(), "172701025");
+  EXPECT_EQ(Reader(0).RecordPosition(), 172701025);
+  // The window shows a reader's position as it is.
+  Reader(0).SetRecordPosition(kLength - 1);
+  f.ShowReader(&Reader(0));
+  EXPECT_EQ(f.FilePositionEdit()->text(), "172799998");
+  EXPECT_EQ(f.TimeEdit()->text(), "3600.000");
+  // The reader's own time setter: a time that single precision holds exactly is an exact sample.
+  Reader(0).SetRecordTimePosition(3599.5f);
+  EXPECT_EQ(Reader(0).RecordPosition(), 172776000);
 }
 
 TEST_F(PositionTest, SelectingASlotShowsItsBlockOrItsSectionInTheBand) {

@@ -557,13 +557,14 @@ TEST_F(BatchWizard, KernelComesFromAFileSectionScaledToOneOrTheErrorKeepsThePage
     }
     EXPECT_EQ(ErrorTexts(), std::vector<std::string>{});
     EXPECT_EQ(CurrentPage(), "NewOpenTab");
-    const TVec& taps = *Form.SignalFilter()->Taps();
+    const TVec& taps = *Form.KernelFilter()->Taps();
     ASSERT_EQ(taps.Length(), c.Stop - c.Start);
     const int16_t peak = *std::max_element(samples.begin() + c.Start, samples.begin() + c.Stop);
     for (int i = 0; i < taps.Length(); ++i)
       EXPECT_NEAR(taps.Values()[i], float(samples[size_t(c.Start + i)]) / float(peak), 1e-6f) << i;
-    EXPECT_TRUE(Form.SignalFilter()->ExternalTaps());
-    EXPECT_EQ(Form.SignalFilter()->Response(), rstFIR);
+    EXPECT_TRUE(Form.KernelFilter()->ExternalTaps());
+    EXPECT_EQ(Form.KernelFilter()->Response(), rstFIR);
+    EXPECT_FALSE(Form.SignalFilter()->ExternalTaps()) << "the batch filter's own design stays";
   }
   Form.hide();
 }
@@ -585,7 +586,7 @@ TEST_F(BatchWizard, KernelComesWholeFromANamedSlotOrFromTheClipboardText) {
   EXPECT_FALSE(FindControl<QLineEdit>(&Form, "KernelSourceFileEdit")->isEnabled());
   Next();
   EXPECT_EQ(ErrorTexts(), std::vector<std::string>{});
-  EXPECT_EQ(Form.SignalFilter()->Taps()->Length(), 4000) << "the whole record";
+  EXPECT_EQ(Form.KernelFilter()->Taps()->Length(), 4000) << "the whole record";
   Form.hide();
   // The clipboard's lines, unscaled when "Kernel scaling" is off.
   QGuiApplication::clipboard()->setText("0.5\n-2\n4");
@@ -594,7 +595,7 @@ TEST_F(BatchWizard, KernelComesWholeFromANamedSlotOrFromTheClipboardText) {
   EXPECT_FALSE(FindControl<QWidget>(&Form, "KernelSelectionStartEdit")->isEnabled());
   Click("KernelScalingBox");
   Next();
-  const TVec& taps = *Form.SignalFilter()->Taps();
+  const TVec& taps = *Form.KernelFilter()->Taps();
   ASSERT_EQ(taps.Length(), 3);
   EXPECT_EQ(std::vector<float>(taps.Values(), taps.Values() + 3), (std::vector<float>{0.5f, -2.0f, 4.0f}));
 }

@@ -16,6 +16,7 @@
 #include <numeric>
 
 #include "analyzer/batch/FileProcessor.h"
+#include "analyzer/batch/FileProcessorKinds.h"
 #include "analyzer/chartforms/AboutForm.h"
 #include "analyzer/dialogs/FileProcessOptions.h"
 #include "analyzer/dialogs/ProcessingSettingsForm.h"
@@ -23,6 +24,9 @@
 #include "analyzer/holders/Processing.h"
 #include "analyzer/views/SignalGeneratorUnitForm.h"
 #include "analyzer/views/SimpleDigitalFilterForm.h"
+#include "analyzer/views/TimeFrequencyChartsForm.h"
+#include "visual/chart/Chart.h"
+#include "visual/chart/series/GridSeries.h"
 #include "platform/qt/OpenDocument.h"
 #include "platform/qt/QtMessagePump.h"
 #include "platform/qt/UserFolders.h"
@@ -247,6 +251,40 @@ TEST_F(ComputationsTest, TheDesignerViewFiltersWithItsTapsAndTheGeneratorViewGen
   EXPECT_EQ(w.SignalGenerators()->GetCount(), 1);
 }
 
+// The cross-correlation's kernel is no filter design: a digital filter run after a
+// cross-correlation filters with the user's filter (here the unit response, which gives the
+// source back), and the next cross-correlation again correlates with the kernel.
+TEST_F(ComputationsTest, AFilterRunAfterACrossCorrelationFiltersWithTheUsersDesign) {
+  ASSERT_TRUE(Form->OpenFileInFreeSlot(MakeWav("f.wav", 0.5, 0)));
+  TSignalFilter& user = *Form->FileProcessOptionsForm().SignalFilter();
+  user.SetExternalTaps(false);
+  user.SetResponse(rstUnit);
+  AppState->FileProcessing()->SetCrossCorrKernel(0);
+  AppState->FileProcessing()->SetCrossCorrFile(MakeWav("kernel.wav", 0.3, 0));
+  const std::vector<float> source = ReadAll(Slot(0)->FileName());
+  // Each run on slot 0 opens its output in the lowest free slot: 1, 2, 3.
+  const char* runs[] = {"CrossCorrAction", "DigitalFilterAction", "CrossCorrAction"};
+  for (const char* action : runs) {
+    SCOPED_TRACE(action);
+    ClickSlot(0);
+    Form->SetNavigationMode(1);
+    Form->UpdateActions();
+    {
+      test::TModalAnswer answer = AnswerWizard(1);
+      Form->Actions()[action]->trigger();
+    }
+    ASSERT_TRUE(WaitForBatch());
+  }
+  for (int s = 1; s <= 3; ++s) ASSERT_FALSE(Slot(s)->FileName().empty()) << s;
+  const std::vector<float> correlated = ReadAll(Slot(1)->FileName()), filtered = ReadAll(Slot(2)->FileName());
+  ASSERT_EQ(filtered.size(), source.size());
+  for (size_t i = 0; i < source.size(); ++i) ASSERT_NEAR(filtered[i], source[i], 1e-4) << i;
+  EXPECT_EQ(ReadAll(Slot(3)->FileName()), correlated);
+  double diff = 0;
+  for (size_t i = 0; i < std::min(correlated.size(), source.size()); ++i) diff = std::max(diff, double(std::abs(correlated[i] - source[i])));
+  EXPECT_GT(diff, 0.01) << "the correlation is no copy";
+}
+
 TEST_F(ComputationsTest, ANormalizedSlotOpensInTheSameSlotOrInTheLowestFreeOne) {
   // Four files; slot 1 is freed, so that the lowest free slot lies between taken ones.
   for (int i = 0; i < 4; ++i)
@@ -382,6 +420,45 @@ TEST_F(ComputationsTest, ComputeRunsTheViewsComputationAfterTheWindowParameters)
       else EXPECT_EQ(c.Result(), 0) << "a cancelled dialog starts nothing";
     }
   }
+}
+
+// A spectrogram computed in one spectrogram view is shown by the next one as soon as it is entered:
+// the grid after a run in the waterfall, the waterfall after a run in the grid.
+TEST_F(ComputationsTest, ASpectrogramViewShowsTheSpectrogramWhenEntered) {
+  ASSERT_TRUE(Form->OpenFileInFreeSlot(MakeWav("s.wav", 0.5, 0)));
+  ClickSlot(0);
+  TSpectrogramProcessing& g = Form->SpectrogramProcessing();
+  TSpectrogramChartsForm& charts = Form->SpectrogramChartsForm();
+  TSpectrogram& spectrogram = *g.SpectrogramList()->GetItems(0);
+  auto compute = [&](int Frame) {
+    Form->UpdateActions();
+    Slot(0)->SetFrameLength(Frame);
+    TSpectrogramOptionsForm& d = Form->SpectrogramOptionsForm();
+    test::TModalAnswer answer([&](QDialog&) { QTest::mouseClick(d.OkButton(), Qt::LeftButton); });
+    Form->Actions()["NavAverageSpectrumAction"]->trigger();
+    g.ComputeSpectrogramThread().WaitFor();
+  };
+  Form->SetViewMode(vmWaterfall);
+  compute(256);
+  const int first = spectrogram.GetSpectrumCount();
+  ASSERT_GT(first, 1);
+  // The run's done callback has shown it in the waterfall.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return charts.WaterfallChart()->SeriesCount() > 0; }, 60000));
+  Form->SetViewMode(vmSpectrogram);
+  const TKal* grid = charts.Series1()->Matrix();
+  ASSERT_NE(grid, nullptr) << "the grid shows the run at once";
+  EXPECT_EQ(grid->Cols(), first);
+
+  compute(512);
+  const int second = spectrogram.GetSpectrumCount();
+  ASSERT_NE(second, first);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return charts.Series1()->Matrix() && charts.Series1()->Matrix()->Cols() == second; }, 60000));
+  Form->SetViewMode(vmWaterfall);
+  TChart& fall = *charts.WaterfallChart();
+  ASSERT_EQ(fall.SeriesCount(), std::min(charts.SliceCount(), second));
+  const TStaticSpectrumAnalyzer& newest = *spectrogram.GetSpectrums(second - 1);
+  ASSERT_EQ(fall.Series(0)->Count(), newest.Amplt()->Length()) << "the waterfall shows the new run";
+  EXPECT_EQ(fall.Series(0)->YValues()[10], newest.Amplt()->Values()[10]);
 }
 
 TEST_F(ComputationsTest, TheWindowParametersGetTheSelectionsDuration) {

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "analyzer/chartforms/Slots.h"
 #include "analyzer/holders/Processing.h"
@@ -270,50 +271,58 @@ TEST_F(SpectrogramCharts, PixelResampleBox) {
   }
 }
 
-// Four slices: each refresh adds one in alternating colours; the fifth moves the last slice to
-// the front and draws it again. Lowering the count frees slices at once, raising it adds them
-// only as refreshes come; never more than 64.
+// Four slices in alternating colours show the run's spectra over time: the newest in front, the
+// oldest at the back, the others spread evenly between; the chirp's peak moves up the slices from
+// back to front. A refresh of the same spectrogram redraws the same slices. Lowering the count
+// frees slices at once, raising it adds them at the next refresh; never more than 64.
 TEST_F(SpectrogramCharts, WaterfallSlices) {
   Show(vmWaterfall);
   TChart& chart = *Form.WaterfallChart();
   EXPECT_EQ(Form.SliceCount(), 4);
-  for (int k = 2; k <= 4; ++k) Form.ShowSpectrograms(Holder.SpectrogramList(), vmWaterfall);
   ASSERT_EQ(chart.SeriesCount(), 4);
   const TColor colours[] = {0x0000FF, 0xFF8080, 0x0000FF, 0xFF8080};
-  for (int i = 0; i < 4; ++i) {
-    auto* s = dynamic_cast<TSignalHighLowSeries*>(chart.Series(i));
+  const int count = Spectrogram().GetSpectrumCount();
+  ASSERT_EQ(count, 128);
+  const int shown[] = {127, 85, 42, 0};  // round(127 * (3 - k) / 3)
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE("slice " + std::to_string(k));
+    auto* s = dynamic_cast<TSignalHighLowSeries*>(chart.Series(k));
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->SeriesColor(), colours[i]) << i;
+    EXPECT_EQ(s->SeriesColor(), colours[k]);
     EXPECT_TRUE(s->ZMiddleDepth());
+    // Bars from 0 to the spectrum's amplitudes along its bins.
+    const TStaticSpectrumAnalyzer& spectrum = *Spectrogram().GetSpectrums(shown[k]);
+    ASSERT_EQ(s->Count(), spectrum.Amplt()->Length());
+    int peak = 0;
+    for (int i = 0; i < s->Count(); ++i) {
+      EXPECT_FLOAT_EQ(s->XValues()[i], spectrum.StartFrequency() + i * spectrum.HzRes());
+      EXPECT_FLOAT_EQ(s->YValues()[i], spectrum.Amplt()->Values()[i]);
+      EXPECT_EQ(s->LowValues()[i], 0);
+      if (s->YValues()[i] > s->YValues()[peak]) peak = i;
+    }
+    // The frame of spectrum j is centred on sample j·hop + frame/2 (the last one on the file's end).
+    EXPECT_NEAR(s->XValues()[peak], Sweep(std::min<double>(shown[k] * kHop + kFrame / 2.0, 2 * kFs)), 1.5 * 32);
   }
-  // The slice is the first stored spectrum: bars from 0 to its amplitudes along its bins.
-  const TStaticSpectrumAnalyzer& first = *Spectrogram().GetSpectrums(0);
-  auto* s0 = static_cast<TSignalHighLowSeries*>(chart.Series(0));
-  ASSERT_EQ(s0->Count(), first.Amplt()->Length());
-  for (int i = 0; i < s0->Count(); i += 13) {
-    EXPECT_FLOAT_EQ(s0->XValues()[i], first.StartFrequency() + i * first.HzRes());
-    EXPECT_FLOAT_EQ(s0->YValues()[i], first.Amplt()->Values()[i]);
-    EXPECT_EQ(s0->LowValues()[i], 0);
-  }
-  TChartSeries* last = chart.Series(3);
-  TChartSeries* former0 = chart.Series(0);
-  s0->Clear();
+  std::vector<TChartSeries*> before;
+  for (int i = 0; i < 4; ++i) before.push_back(chart.Series(i));
+  const double front = chart.Series(0)->YValues()[40];
+  chart.Series(0)->Clear();
   Form.ShowSpectrograms(Holder.SpectrogramList(), vmWaterfall);
   ASSERT_EQ(chart.SeriesCount(), 4);
-  EXPECT_EQ(chart.Series(0), last);
-  EXPECT_EQ(chart.Series(1), former0);
-  EXPECT_EQ(chart.Series(0)->Count(), first.Amplt()->Length());
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(chart.Series(i), before[size_t(i)]) << i;
+  EXPECT_EQ(chart.Series(0)->YValues()[40], front) << "redrawn";
 
   Form.SlicesCountEdit()->SetIntPosition(2);
   EXPECT_EQ(chart.SeriesCount(), 2);
   Form.SlicesCountEdit()->SetIntPosition(6);
   EXPECT_EQ(chart.SeriesCount(), 2);
-  for (int k = 0; k < 4; ++k) Form.ShowSpectrograms(Holder.SpectrogramList(), vmWaterfall);
+  Form.ShowSpectrograms(Holder.SpectrogramList(), vmWaterfall);
   EXPECT_EQ(chart.SeriesCount(), 6);
   Form.SlicesCountEdit()->SetIntPosition(100);
   EXPECT_EQ(Form.SliceCount(), TSpectrogramChartsForm::MaxSlices);
-  for (int k = 0; k < 70; ++k) Form.ShowSpectrograms(Holder.SpectrogramList(), vmWaterfall);
+  Form.ShowSpectrograms(Holder.SpectrogramList(), vmWaterfall);
   EXPECT_EQ(chart.SeriesCount(), 64);
+  EXPECT_EQ(chart.Series(63)->YValues()[40], Spectrogram().GetSpectrums(0)->Amplt()->Values()[40]) << "the oldest at the back";
   // The commander bar: the slices one behind another or flat, deeper or shallower.
   EXPECT_EQ(chart.DepthPercent(), 25);
   Form.Action("WaterfallDeeperAction")->trigger();
@@ -465,9 +474,15 @@ TEST_F(SpectrogramViewsInMain, AFinishedRunShowsInTheView) {
   EXPECT_EQ(charts.Spectrogram(), holder.SpectrogramList()->GetItems(1));
   form->Actions()["WaterfallAction"]->trigger();
   EXPECT_EQ(charts.Panel(), charts.WaterfallPanel());
+  EXPECT_EQ(charts.WaterfallChart()->SeriesCount(), charts.SliceCount()) << "the computed spectrogram at once";
+  charts.WaterfallChart()->Series(0)->Clear();
   holder.Start(1);
   holder.ComputeSpectrogramThread().WaitFor();
-  EXPECT_EQ(charts.WaterfallChart()->SeriesCount(), 1);
+  ASSERT_EQ(charts.WaterfallChart()->SeriesCount(), charts.SliceCount());
+  const TSpectrogram& run = *holder.SpectrogramList()->GetItems(1);
+  const TVec& newest = *run.GetSpectrums(run.GetSpectrumCount() - 1)->Amplt();
+  ASSERT_EQ(charts.WaterfallChart()->Series(0)->Count(), newest.Length()) << "the run's newest spectrum in front";
+  EXPECT_EQ(charts.WaterfallChart()->Series(0)->YValues()[5], newest.Values()[5]);
   EXPECT_TRUE(Messages.empty());
   // A spectrogram whose spectra differ in length (a stopped run after one of other frames)
   // cannot be drawn: the message says why and the grid is left empty.

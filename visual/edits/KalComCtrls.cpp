@@ -13,6 +13,7 @@
 #include "platform/qt/Beep.h"
 #include "platform/qt/HandleException.h"
 #include "platform/qt/Settings.h"
+#include "platform/rtl/FloatFormat.h"
 #include "platform/rtl/SysUtils.h"
 #include "visual/edits/KalComCtrls.h"
 #include "visual/edits/KalStepEdit.h"
@@ -165,6 +166,16 @@ int TKalFloatEdit::IntPosition() const {
 void TKalFloatEdit::StepBy(TSample Sign) {
   if (isReadOnly()) {
     MessageBeep(0);
+    return;
+  }
+  // A real value steps in double precision: in single, values beyond 2^24 (sample positions of
+  // long files) would move by more or less than the increment.
+  long double value = 0, step = 0;
+  if (!FScientific && !FReFormat.empty() && FIncrement.Im == 0 && TryStrToFloat(Value(), value) &&
+      TryStrToFloat(Increment(), step)) {
+    double next = double(value + Sign * step);
+    if (!(IsZero(FMax) && IsZero(FMin))) next = std::min(std::max(next, double(FMin.Re)), double(FMax.Re));
+    setText(QString::fromStdString(FormatFloat(FReFormat, next)));
     return;
   }
   const TCplx z = GetComplexValue();
