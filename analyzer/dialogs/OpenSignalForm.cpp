@@ -334,7 +334,11 @@ bool TOpenSignalForm::Browse() {
   bool chosen = false;
   if (a.Accepted) {
     FFileEdit->setText(QString::fromStdString(a.FileName));
-    if (FSlot) FSlot->SetFileName(a.FileName);
+    if (FSlot) {
+      // Another file is read from its beginning: the slot's position was a place in the one before.
+      if (FSlot->FileName() != a.FileName) FSlot->SetRecordPosition(0);
+      FSlot->SetFileName(a.FileName);
+    }
     FReader->SetFileName(a.FileName);
     FReader->OpenFile();
     FInitialFolder = fs::path(a.FileName).parent_path().string();

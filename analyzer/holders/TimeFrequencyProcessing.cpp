@@ -2,13 +2,19 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <omp.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "analyzer/chartforms/Slots.h"
 #include "numeric/Kalvo.h"
@@ -16,8 +22,87 @@
 
 namespace kalvo {
 
+namespace {
+
+/// Threads that each take a part of a task and sleep until the next one. Between the batches of
+/// a run the first thread reads the next block alone; the others wait then, asleep (OpenMP's idle
+/// threads spin for a time the runtime takes from the environment when it is loaded, whatever
+/// block time the program sets, and on a busy machine that spinning took the processors the
+/// reading thread needed).
+class TBatchTeam {
+public:
+  /// Members: the thread that runs a task (member 0) and Members - 1 threads of the team.
+  explicit TBatchTeam(int Members) {
+    for (int t = 1; t < Members; ++t) FThreads.emplace_back([this, t] { Serve(t); });
+  }
+  ~TBatchTeam() {
+    {
+      std::lock_guard lock(FMutex);
+      FQuit = true;
+    }
+    FStart.notify_all();
+    for (std::thread& t : FThreads) t.join();
+  }
+
+  /// Runs Task(t, N) for the members t = 0..N-1 (N at most the team's size), member 0 on the
+  /// calling thread, and returns when all have finished; the first exception of one is rethrown.
+  void Run(int N, const std::function<void(int, int)>& Task) {
+    {
+      std::lock_guard lock(FMutex);
+      FTask = &Task;
+      FMembers = N;
+      FPending = N - 1;
+      FFailure = nullptr;
+      ++FGeneration;
+    }
+    FStart.notify_all();
+    Call(0);
+    std::unique_lock lock(FMutex);
+    FDone.wait(lock, [this] { return FPending == 0; });
+    FTask = nullptr;
+    if (FFailure) std::rethrow_exception(std::exchange(FFailure, nullptr));
+  }
+
+private:
+  void Serve(int T) {
+    uint64_t seen = 0;
+    std::unique_lock lock(FMutex);
+    for (;;) {
+      FStart.wait(lock, [&] { return FQuit || FGeneration != seen; });
+      if (FQuit) return;
+      seen = FGeneration;
+      if (T >= FMembers) continue;
+      lock.unlock();
+      Call(T);
+      lock.lock();
+      if (--FPending == 0) FDone.notify_one();
+    }
+  }
+  /// The task and the member count stay as they are until every member has finished.
+  void Call(int T) {
+    try {
+      (*FTask)(T, FMembers);
+    } catch (...) {
+      std::lock_guard lock(FMutex);
+      if (!FFailure) FFailure = std::current_exception();
+    }
+  }
+
+  std::vector<std::thread> FThreads;
+  std::mutex FMutex;
+  std::condition_variable FStart, FDone;
+  const std::function<void(int, int)>* FTask = nullptr;
+  int FMembers = 0;
+  int FPending = 0;
+  uint64_t FGeneration = 0;
+  bool FQuit = false;
+  std::exception_ptr FFailure;
+};
+
+}  // namespace
+
 /// Frames of a run computed side by side. With averaging off the spectra of the frames do not
-/// depend on each other, so a batch of frames is read as one block and the kernel threads but
+/// depend on each other, so a batch of frames is read as one block and the team's threads but
 /// the first compute the spectra of runs of consecutive frames, each with a copy of the slot's
 /// analyzer, while the first thread appends the spectra of the batch before to the spectrogram,
 /// in time order. The results equal those of the frame-by-frame graph: the same values read, the
@@ -30,7 +115,7 @@ public:
 
   /// Threads: at least 2 (one appends, the others compute).
   TFrameBatch(const TSignalRead& Reader, TSpectrumAnalyzer& Model, int Channel, int Threads)
-      : FChannel(Channel), FThreads(Threads), FBlockReader(nullptr) {
+      : FChannel(Channel), FThreads(Threads), FTeam(Threads), FBlockReader(nullptr) {
     FBlockReader.SetFileName(Reader.FileName());
     FBlockReader.SetRecordNumber(Reader.RecordNumber());
     FBlockReader.SetScaleFactor(Reader.ScaleFactor());
@@ -77,11 +162,8 @@ public:
     FBlockReader.ReadBlock(FPositions.front());
     const TSample fs = R.SamplingFrequency();
     auto& current = FSpectra[FCurrent];
-    std::exception_ptr failure;
-#pragma omp parallel num_threads(std::min(FThreads, n + 1))
-    {
-      const int t = omp_get_thread_num(), nt = omp_get_num_threads();
-      // A kernel thread takes its temporaries from a pool of its own while one is free (the
+    FTeam.Run(std::min(FThreads, n + 1), [&](int t, int nt) {
+      // A computing thread takes its temporaries from a pool of its own while one is free (the
       // first thread is the run's worker, which has one).
       const bool marked = t != 0 && KalvoController && KalvoController->MarkThread();
       try {
@@ -89,14 +171,12 @@ public:
           Flush(G);
         else  // thread t of the nt - 1 computing ones takes a run of frames as even as the count allows
           Compute(FWorkers[static_cast<size_t>(t - 1)], current, n * (t - 1) / (nt - 1), n * t / (nt - 1), ch, L, fs);
-        if (marked) KalvoController->UnMarkThread();
       } catch (...) {
         if (marked) KalvoController->UnMarkThread();
-#pragma omp critical(spectrogram_batch_failure)
-        if (!failure) failure = std::current_exception();
+        throw;
       }
-    }
-    if (failure) std::rethrow_exception(failure);
+      if (marked) KalvoController->UnMarkThread();
+    });
     FPending = n;
     FCurrent ^= 1;
   }
@@ -136,6 +216,7 @@ private:
 
   int FChannel;
   int FThreads;
+  TBatchTeam FTeam;
   /// Reads the blocks of the batches from the slot's file.
   TSignalRead FBlockReader;
   /// The analyzers of the computing threads.

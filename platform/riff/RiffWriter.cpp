@@ -1,6 +1,7 @@
 #include "platform/riff/RiffWriter.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -81,18 +82,32 @@ bool TRiffWriter::Write(const void* Data, int64_t Count) {
   return true;
 }
 
-bool TRiffWriter::PatchSizes() {
-  for (const TOpenChunk& c : FStack) {
-    const uint32_t size = uint32_t(FPosition - c.HeaderOffset - 8);
-    if (!WriteAt(c.HeaderOffset + 4, &size, 4)) return false;
+bool TRiffWriter::SizeOf(const TOpenChunk& C, uint32_t& Size) {
+  const int64_t size = FPosition - C.HeaderOffset - 8;
+  if (size > int64_t{UINT32_MAX}) {
+    FLastError = "a RIFF chunk holds at most 4 GiB";
+    return false;
   }
+  Size = uint32_t(size);
+  return true;
+}
+
+bool TRiffWriter::PatchSizes() {
+  // Every size is checked before any is written: the headers stay as they were or all say what
+  // the file holds.
+  std::vector<uint32_t> sizes(FStack.size());
+  for (size_t i = 0; i < FStack.size(); ++i)
+    if (!SizeOf(FStack[i], sizes[i])) return false;
+  for (size_t i = 0; i < FStack.size(); ++i)
+    if (!WriteAt(FStack[i].HeaderOffset + 4, &sizes[i], 4)) return false;
   return true;
 }
 
 bool TRiffWriter::Ascend() {
   if (FStack.empty()) return true;
   const TOpenChunk c = FStack.back();
-  const uint32_t size = uint32_t(FPosition - c.HeaderOffset - 8);
+  uint32_t size;
+  if (!SizeOf(c, size)) return false;
   if (size & 1) {
     const uint8_t pad = 0;
     if (!Write(&pad, 1)) return false;

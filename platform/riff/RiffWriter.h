@@ -31,9 +31,11 @@ public:
   bool CreateChunk(uint32_t Id, uint32_t FormType = 0);
   /// Appends Count bytes to the innermost chunk; false when not all of them were written.
   bool Write(const void* Data, int64_t Count);
-  /// Leaves the innermost chunk: pads an odd size to even and writes its size.
+  /// Leaves the innermost chunk: pads an odd size to even and writes its size. A chunk past
+  /// 4 GiB, whose size the 32-bit field cannot hold, is refused (false, nothing written).
   bool Ascend();
-  /// Writes the sizes of every open chunk as the file stands, leaving them open.
+  /// Writes the sizes of every open chunk as the file stands, leaving them open; refused, with
+  /// nothing written, when one of them is past 4 GiB.
   bool PatchSizes();
   /// Number of open chunks.
   int Depth() const { return int(FStack.size()); }
@@ -47,11 +49,13 @@ public:
   const std::string& LastError() const { return FLastError; }
 
 private:
-  bool WriteAt(int64_t Offset, const void* Data, int64_t Count);
-  bool Fail();
   struct TOpenChunk {
     int64_t HeaderOffset;  // offset of the chunk's id
   };
+  bool WriteAt(int64_t Offset, const void* Data, int64_t Count);
+  bool Fail();
+  /// The size of C as the file stands; false (with the error set) past 4 GiB.
+  bool SizeOf(const TOpenChunk& C, uint32_t& Size);
   int FHandle = -1;
   std::string FFileName;
   int64_t FPosition = 0;

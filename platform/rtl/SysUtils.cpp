@@ -127,9 +127,30 @@ bool FileExists(const std::string& FileName) {
   return ::stat(FileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool HugePageAdviceWithoutStall(const std::string& DefragSetting) {
+  const size_t open = DefragSetting.find('['), close = DefragSetting.find(']', open);
+  if (open == std::string::npos || close == std::string::npos) return false;
+  const std::string chosen = DefragSetting.substr(open + 1, close - open - 1);
+  return chosen == "defer" || chosen == "never";
+}
+
+bool HugePageAdviceAllowed() {
+  static const bool allowed = [] {
+    std::string text;
+    if (FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/defrag", "r")) {
+      char buffer[256];
+      const size_t n = std::fread(buffer, 1, sizeof buffer, f);
+      text.assign(buffer, n);
+      std::fclose(f);
+    }
+    return HugePageAdviceWithoutStall(text);
+  }();
+  return allowed;
+}
+
 void AdviseLargeBlock(void* Block, int64_t Size) {
   constexpr int64_t kLargeBlock = int64_t{4} << 20;
-  if (!Block || Size < kLargeBlock) return;
+  if (!Block || Size < kLargeBlock || !HugePageAdviceAllowed()) return;
   const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   const uintptr_t start = (reinterpret_cast<uintptr_t>(Block) + page - 1) & ~(page - 1);
   const uintptr_t end = (reinterpret_cast<uintptr_t>(Block) + static_cast<uintptr_t>(Size)) & ~(page - 1);

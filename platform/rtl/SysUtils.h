@@ -88,8 +88,18 @@ bool IsValidIdent(const std::string& S);
 
 bool FileExists(const std::string& FileName);
 
-/// Asks the kernel to back a block of 4 MiB or more with huge pages: its first writes then take
-/// a few hundred page faults fewer per megabyte. Harmless where the kernel does not support it.
+/// Whether the kernel's huge-page defragmentation setting (the text of
+/// /sys/kernel/mm/transparent_hugepage/defrag, the choice in brackets) lets a block advised for
+/// huge pages fault without stalling: only "defer" and "never" do. Under "always", "madvise" and
+/// "defer+madvise" the first write to an advised block compacts memory synchronously when no huge
+/// page is free, which on a loaded machine stalls for seconds.
+bool HugePageAdviceWithoutStall(const std::string& DefragSetting);
+
+/// HugePageAdviceWithoutStall for this machine's setting, read once (false when unreadable).
+bool HugePageAdviceAllowed();
+
+/// Asks the kernel to back a block of 4 MiB or more with huge pages, where that cannot stall (see
+/// HugePageAdviceAllowed): its first writes then take a few hundred page faults fewer per megabyte.
 void AdviseLargeBlock(void* Block, int64_t Size);
 
 }  // namespace kalvo

@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 
 #include "platform/prims/Stats.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace kalvo {
 
@@ -114,8 +115,9 @@ TSample* TSpectrogram::TSampleArena::Take(int32_t N) {
   if (FChunks.empty() || FChunkUsed + n > FChunkSize) {
     // Each chunk as large as all before it (4 runs at least, 8 MiB at most), so a long
     // spectrogram takes few chunks and a short one little memory. Chunks of 2 MiB and more are
-    // whole huge pages: on first write they fault once per 2 MiB instead of once per 4 KiB,
-    // which is most of the cost of storing a spectrum on a virtual machine.
+    // whole huge pages: where the kernel can back them so without stalling, they fault once per
+    // 2 MiB on first write instead of once per 4 KiB, which is most of the cost of storing a
+    // spectrum on a virtual machine.
     constexpr size_t maxBytes = size_t{8} << 20, hugePage = size_t{2} << 20;
     size_t bytes = std::max(
         std::clamp(FChunkSize * FChunks.size() * sizeof(TSample), n * 4 * sizeof(TSample), maxBytes),
@@ -124,7 +126,7 @@ TSample* TSpectrogram::TSampleArena::Take(int32_t N) {
     if (bytes >= hugePage) {
       bytes = (bytes + hugePage - 1) & ~(hugePage - 1);
       block = static_cast<TSample*>(std::aligned_alloc(hugePage, bytes));
-      if (block) madvise(block, bytes, MADV_HUGEPAGE);
+      if (block && HugePageAdviceAllowed()) madvise(block, bytes, MADV_HUGEPAGE);
     } else {
       block = static_cast<TSample*>(std::malloc(bytes));
     }

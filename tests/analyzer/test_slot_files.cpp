@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -191,6 +192,54 @@ TEST_F(SlotFilesTest, ReconfiguringASlotRebindsItsChannelAndTheSlotConfiguration
   test::TModalAnswer close([](QDialog& d) { d.reject(); });
   Form->Actions()["FileSettingsAction"]->trigger();
   EXPECT_EQ(Rows(), (std::vector<int>{0}));
+}
+
+TEST_F(SlotFilesTest, ASlotGivenAnotherFileReadsItFromItsBeginning) {
+  const std::string first = (Home.Dir.Path / "first.wav").string();
+  const std::string second = (Home.Dir.Path / "second.wav").string();
+  Sox("-n -r 8000 -c 1 -b 16 '" + first + "' synth 2 sine 440");
+  Sox("-n -r 8000 -c 1 -b 16 '" + second + "' synth 2 sine 1000 fade 0.5");
+  TSignalRead expected(nullptr);
+  expected.SetFileName(second);
+  expected.OpenFile();
+  struct Case {
+    const char* Name;
+    const char* Action;
+    bool FirstFileGoes;  // the slot is free again, with the place it had in the file before
+  } cases[] = {{"reconfigured with another file", "ReconfigureFileAction", false},
+               {"opened into the slot whose file went", "OpenFileAction", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    OpenAll({first});
+    ClickRow(0);
+    Form->SetLinkedRecordPosition(6000, 0, true);
+    ASSERT_EQ(AppState->SlotList()->Items(0)->RecordPosition(), 6000);
+    if (c.FirstFileGoes) {
+      fs::rename(first, first + ".away");
+      Form->RefreshSlots();
+      ASSERT_EQ(AppState->SlotList()->Items(0)->FileName(), "");
+    }
+    test::TFileAnswer files;
+    files.FileName = second;
+    test::TModalAnswer answer([&](QDialog&) {
+      if (!c.FirstFileGoes) QTest::mouseClick(Form->OpenSignalForm().BrowseButton(), Qt::LeftButton);
+      QTest::mouseClick(Form->OpenSignalForm().OKButton(), Qt::LeftButton);
+    });
+    Press(c.Action);
+    const TSlotItem& slot = *AppState->SlotList()->Items(0);
+    ASSERT_EQ(slot.FileName(), second);
+    EXPECT_EQ(slot.RecordPosition(), 0);
+    const TSignalRead& r = *Form->Processing().Reader(0);
+    EXPECT_EQ(r.RecordPosition(), 0);
+    expected.SetLength(r.Length());
+    expected.SetRecordPosition(0);
+    EXPECT_GT(r.Data()->Length(), 0);
+    EXPECT_EQ(std::vector<TSample>(r.Data()->Values(), r.Data()->Values() + r.Data()->Length()),
+              std::vector<TSample>(expected.Data()->Values(), expected.Data()->Values() + expected.Data()->Length()))
+        << "the block read is the start of the new file";
+    Form->Actions()["FileCloseAction"]->trigger();
+    if (c.FirstFileGoes) fs::rename(first + ".away", first);
+  }
 }
 
 TEST_F(SlotFilesTest, ALoadedSettingsFileSelectsItsRowAgain) {
