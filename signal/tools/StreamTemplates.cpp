@@ -84,8 +84,16 @@ void TStringStreamList::TakeFrom(TStringStreamList& Other) {
 
 void TStringStreamList::DefineProperties(TFiler& Filer) {
   TStringList::DefineProperties(Filer);
+  // "Strings" is left out of the stream for an empty list, so the names already here stay; an
+  // empty "StreamBinaryData" is then the only sign that the stream held no entries. Any entry
+  // writes at least its size, so a list that had entries reads as before.
   Filer.DefineBinaryProperty(
-      "StreamBinaryData", [this](TStream& S) { ReadStreams(S); }, [this](TStream& S) { WriteStreams(S); }, true);
+      "StreamBinaryData",
+      [this](TStream& S) {
+        if (S.Position() >= S.Size()) Clear();
+        else ReadStreams(S);
+      },
+      [this](TStream& S) { WriteStreams(S); }, true);
 }
 
 void TStringStreamList::WriteStreams(TStream& Stream) const {

@@ -289,6 +289,27 @@ TEST_F(SettingsFileTest, SaveRestartAndLoadRestoreEveryPart) {
   form->close();
 }
 
+// The user removed every band template of the batch filter: the next start, whose filter has its
+// built-in templates again, reads the file and keeps none.
+TEST_F(SettingsFileTest, ABatchFilterWithoutTemplatesLoadsIntoOneThatHasThem) {
+  const std::string file = Path("no-templates.sav");
+  {
+    auto form = Start();
+    form->FileProcessOptionsForm().SignalFilter()->Filters()->ClearTemplates();
+    form->SaveSettingsFile(file);
+    form->close();
+  }
+  auto form = Restart(nullptr);
+  TFilterList* filters = form->FileProcessOptionsForm().SignalFilter()->Filters();
+  ASSERT_GT(filters->Templates()->Count(), 0) << "a fresh start has the built-in templates";
+  EXPECT_TRUE(form->LoadSettingsFile(file));
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+  EXPECT_EQ(filters->Templates()->Count(), 0);
+  EXPECT_EQ(filters->TemplateIndex(), -1);
+  EXPECT_EQ(filters->Template()->Count(), 0);
+  form->close();
+}
+
 // ---- Refused and partial files ----
 
 TEST_F(SettingsFileTest, AnotherVersionIsRefusedAndChangesNothing) {

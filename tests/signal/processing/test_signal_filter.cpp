@@ -530,6 +530,51 @@ TEST(SignalFilter, SaveLoadKeepsEveryValueOfEveryKind) {
   }
 }
 
+// A stream holding fewer templates than the filter has, none at all included (the user removed
+// every template), leaves exactly the stream's templates, selection and bands.
+TEST(SignalFilter, LoadLeavesExactlyTheTemplatesOfTheStream) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Kept;  // templates left in the saved filter, in order
+  };
+  const std::vector<TCase> cases = {{"every template removed", {}}, {"one of three kept", {"high"}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSignalFilter f(nullptr);
+    SetBands(f, {Band(0, 1000, 1, 1), Band(1500, 24000, 0, 60)}, "low");
+    SetBands(f, {Band(0, 500, 0, 50), Band(800, 24000, 1, 0.5)}, "high");
+    SetBands(f, {Band(0, 200, 1, 1)}, "narrow");
+    for (int i = f.Filters()->Templates()->Count() - 1; i >= 0; --i) {
+      const std::string name = f.Filters()->Templates()->Strings(i);
+      if (std::find(c.Kept.begin(), c.Kept.end(), name) == c.Kept.end()) f.Filters()->DeleteTemplate(i);
+    }
+    if (!c.Kept.empty()) f.Filters()->SetTemplateIndex(0);
+    const auto saved = Saved(f);
+
+    TSignalFilter used(nullptr);
+    SetBands(used, {Band(0, 1, 1, 1)}, "a");
+    SetBands(used, {Band(0, 2, 1, 1)}, "b");
+    SetBands(used, {Band(0, 3, 1, 1), Band(4, 5, 0, 40)}, "c");
+    TMemoryStream s;
+    s.WriteBuffer(saved.data(), static_cast<int64_t>(saved.size()));
+    s.SetPosition(0);
+    ASSERT_NO_THROW(used.LoadFromStream(s));
+
+    TStringStreamList* templates = used.Filters()->Templates();
+    std::vector<std::string> names;
+    for (int i = 0; i < templates->Count(); ++i) names.push_back(templates->Strings(i));
+    EXPECT_EQ(names, c.Kept);
+    EXPECT_EQ(used.Filters()->TemplateIndex(), c.Kept.empty() ? -1 : 0);
+    if (c.Kept.empty()) {
+      EXPECT_EQ(used.Filters()->Template()->Count(), 0);
+    } else {
+      ASSERT_EQ(used.Filters()->Template()->Count(), 2);
+      EXPECT_EQ(used.Filters()->Template()->GetItems(1)->Start, 800);
+    }
+    EXPECT_EQ(Saved(used), saved);
+  }
+}
+
 // Order 4 is the default and so not in the stream; it must survive a load all the same.
 TEST(SignalFilter, SaveLoadKeepsTheDefaultSavitzkyGolayOrder) {
   TSignalFilter f(nullptr);
