@@ -49,11 +49,15 @@ TEST(RiffWriter, SizesPast32BitsAreRefusedAndLeaveTheHeadersAsTheyWere) {
     ASSERT_TRUE(w.Truncate(20 + c.DataBytes));
     if (c.LeaveData) {
       EXPECT_EQ(w.Ascend(), c.DataFits);
-      if (c.DataFits) EXPECT_EQ(w.Ascend(), c.FormFits) << "the form";
+      if (c.DataFits) {
+        EXPECT_EQ(w.Ascend(), c.FormFits) << "the form";
+      }
     } else {
       EXPECT_EQ(w.PatchSizes(), c.DataFits && c.FormFits) << "all sizes or none";
     }
-    if (!c.DataFits || !c.FormFits) EXPECT_NE(w.LastError().find("4 GiB"), std::string::npos) << w.LastError();
+    if (!c.DataFits || !c.FormFits) {
+      EXPECT_NE(w.LastError().find("4 GiB"), std::string::npos) << w.LastError();
+    }
     w.Close();
     const bool dataWritten = c.DataFits && (c.LeaveData || c.FormFits);
     EXPECT_EQ(SizeAt(file, 16), dataWritten ? uint32_t(c.DataBytes) : 0u) << "the data chunk's size";

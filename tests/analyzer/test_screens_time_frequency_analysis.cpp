@@ -16,7 +16,7 @@
 #include "analyzer/dialogs/AddTraceWizard.h"
 #include "analyzer/dialogs/FileProcessOptions.h"
 #include "signal/analysis/TimeFrequency.h"
-#include "tests/analyzer/ChirpSpectrogramFixture.h"
+#include "tests/analyzer/ChirpTimeFrequencyFixture.h"
 #include "tests/analyzer/DialogAnswers.h"
 #include "tests/visual/FormsFixture.h"
 #include "tests/visual/ScreenFixture.h"

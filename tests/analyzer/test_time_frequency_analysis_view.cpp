@@ -22,7 +22,7 @@
 #include "analyzer/dialogs/AddTraceWizard.h"
 #include "analyzer/dialogs/FileProcessOptions.h"
 #include "signal/analysis/FrequencyPeaks.h"
-#include "tests/analyzer/ChirpSpectrogramFixture.h"
+#include "tests/analyzer/ChirpTimeFrequencyFixture.h"
 #include "tests/analyzer/DialogAnswers.h"
 #include "tests/analyzer/MainFormFixture.h"
 #include "platform/rtl/Classes.h"
