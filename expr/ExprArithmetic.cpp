@@ -1,6 +1,8 @@
 // The arithmetic operators -@, +@, +, -, *, / and the assignment "=". Arithmetic of two doubles
 // is done in extended precision and stored as a double; a double that meets a vector or matrix
 // becomes a single; complex scalars keep single-precision parts.
+#include <algorithm>
+
 #include "expr/ExprFamilies.h"
 #include "expr/ExprOperators.h"
 #include "platform/prims/Arith.h"
@@ -201,12 +203,45 @@ bool Fusable(TExprRec* M, TExprRec* N) {
   return y && y->Length() == M->Args[static_cast<size_t>(v)]->Vector->Length();
 }
 
+/// Function E (with an element kernel) of a real vector, read by product M with a double, that
+/// is read by the sum or difference N with a double or a real vector of the same length: the
+/// types whose bodies are the kernel into a vector sized like the operand, then M and N fused.
+bool ElementFusable(TExprRec* E) {
+  TExprRec* m = E->FeedsProduct;
+  TExprRec* n = m->FusedInto;
+  const TVec* x = RealVector(*E->Args[0]);
+  if (!x || m->Args[m->Args[0] == &E->Result ? 1 : 0]->ValueType != vtDouble) return false;
+  TValueRec& other = *n->Args[1 - n->ProductArg];
+  if (other.ValueType == vtDouble) return true;
+  const TVec* y = RealVector(other);
+  return y && y->Length() == x->Length();
+}
+
+/// Calls Step(P, At, Len) over the Count values of A in order: with P = A + At, or, with a
+/// kernel F, with P F's results of those values, a block at a time (so that they stay in the
+/// first-level cache instead of going through a vector of their own).
+template <class TStep>
+void InBlocks(TElementKernel F, const float* A, int32_t Count, TStep Step) {
+  if (!F) return Step(A, 0, Count);
+  constexpr int32_t kBlock = 2048;
+  alignas(64) float block[kBlock];
+  for (int32_t at = 0; at < Count; at += kBlock) {
+    const int32_t len = std::min(kBlock, Count - at);
+    F(A + at, block, len);
+    Step(block, at, len);
+  }
+}
+
 /// N's result from the operands of its product M, sized as the two bodies size it: like the
-/// second operand of a sum of two vectors, like the vector of a sum with a scalar.
+/// second operand of a sum of two vectors, like the vector of a sum with a scalar. When the
+/// function feeding M left its work too, M's vector is that function of its operand, sized like
+/// the operand.
 void RunFused(TExprRec* N) {
   TExprRec* m = N->FusedProduct;
-  const int v = VectorFactor(m);
-  const TVec& a = *m->Args[static_cast<size_t>(v)]->Vector;
+  TExprRec* e = m->FedBy && m->FedBy->ElementLeft ? m->FedBy : nullptr;
+  const int v = e ? (m->Args[0] == &e->Result ? 0 : 1) : VectorFactor(m);
+  const TVec& a = e ? *e->Args[0]->Vector : *m->Args[static_cast<size_t>(v)]->Vector;
+  const TElementKernel f = e ? ElementKernel(e->WordCallback) : nullptr;
   const TSample s = S(m, 1 - v);
   const bool productFirst = N->ProductArg == 0;
   const bool sub = N->WordCallback == SubCallback;
@@ -218,15 +253,19 @@ void RunFused(TExprRec* N) {
     // p + c, c + p, p - c = p + (-c), c - p = c + a·(-s): negation is exact
     const TSample c = static_cast<TSample>(other.DoubleValue);
     r.Size(a, false);
-    prims::MulCAddC_32f(a.Values(), r.Values(), n, sub && !productFirst ? -s : s, sub && productFirst ? -c : c);
+    InBlocks(f, a.Values(), n, [&](const float* p, int32_t at, int32_t len) {
+      prims::MulCAddC_32f(p, r.Values() + at, len, sub && !productFirst ? -s : s, sub && productFirst ? -c : c);
+    });
     return;
   }
   const TVec& y = *other.Vector;
   r.Size(productFirst ? y : a, false);
-  if (sub && productFirst)
-    prims::MulCSub_32f(a.Values(), y.Values(), r.Values(), n, s);
-  else
-    prims::MulCAdd_32f(a.Values(), y.Values(), r.Values(), n, sub ? -s : s);  // y - p = y + a·(-s)
+  InBlocks(f, a.Values(), n, [&](const float* p, int32_t at, int32_t len) {
+    if (sub && productFirst)
+      prims::MulCSub_32f(p, y.Values() + at, r.Values() + at, len, s);
+    else
+      prims::MulCAdd_32f(p, y.Values() + at, r.Values() + at, len, sub ? -s : s);  // y - p = y + a·(-s)
+  });
 }
 
 // ---- Assignment ----
@@ -322,7 +361,11 @@ void MulCallback(TExprRec* Node) { BinaryWiden(Node, kMul); }
 void DivCallback(TExprRec* Node) { BinaryWiden(Node, kDiv); }
 
 bool RunFusedStep(TExprRec* Node) {
-  if (Node->FusedInto) return Node->ProductLeft = Fusable(Node, Node->FusedInto);
+  if (Node->FeedsProduct) return Node->ElementLeft = ElementFusable(Node);
+  if (Node->FusedInto) {
+    if (Node->FedBy && Node->FedBy->ElementLeft) return Node->ProductLeft = true;
+    return Node->ProductLeft = Fusable(Node, Node->FusedInto);
+  }
   if (!Node->FusedProduct->ProductLeft) return false;
   RunFused(Node);
   return true;

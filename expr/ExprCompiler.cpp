@@ -708,7 +708,13 @@ TExprRec* TKalExpression::Linearize(TExprRec* Root) {
         c->FusedInto = Node;
         Node->FusedProduct = c;
         Node->ProductArg = static_cast<uint8_t>(i);
+        if (c->FedBy) c->FedBy->FeedsProduct = c;
       }
+      // A one-argument function with an element kernel read by a product right after it: should
+      // the product be fused into a sum, the sum may apply the function too.
+      if (c == tail && Node->Callback == MulCallback && Node->ArgCount == 2 && c->ArgCount == 1 &&
+          ElementKernel(c->Callback))
+        Node->FedBy = c;
       if (c->Word->IsConstantOrVariable()) {
         Node->Args[static_cast<size_t>(i)] = c->Word->Value.get();
         FreeTree(c);

@@ -1,6 +1,8 @@
 // Circular and hyperbolic functions, their inverses, the four-quadrant arctangent and the
 // degree-radian conversions. Scalars run in single precision; a real operand never turns complex.
 #include "expr/ExprFamilies.h"
+#include "expr/ExprOperators.h"
+#include "platform/prims/VectorMath.h"
 
 namespace kalvo {
 
@@ -82,6 +84,13 @@ const TBinaryBodies kArcTan2 = {{
 }};
 
 }  // namespace
+
+TElementKernel ElementKernel(TExprFunc Callback) {
+  // The real-vector bodies of sine and cosine are these kernels over the operand's values.
+  if (Callback == SameTypeCallback<kSin>) return prims::Sin_32f_A24;
+  if (Callback == SameTypeCallback<kCos>) return prims::Cos_32f_A24;
+  return nullptr;
+}
 
 void RegisterTrigWords(TKalExpression& E) {
   E.AddFunction("sin", SameTypeCallback<kSin>, 1, "sin(x): sine of 'x'");

@@ -20,9 +20,9 @@ class TExprWord;
 using TExprFunc = void (*)(TExprRec* Node);
 
 /// One step of a product and the sum or difference right after it that reads it (see
-/// TExprRec::FusedInto): on the product, whether it leaves its work to the sum, which it does
-/// when both fit one pass; on the sum, both in one pass when the product left its work. True when
-/// the step did the node's work.
+/// TExprRec::FusedInto): on a function feeding the product (TExprRec::FeedsProduct) and on the
+/// product, whether it leaves its work to the sum, which it does when all fit one pass; on the
+/// sum, all in one pass when the product left its work. True when the step did the node's work.
 bool RunFusedStep(TExprRec* Node);
 
 /// Most arguments a word accepts.
@@ -82,11 +82,19 @@ class TExprRec : public TObject {
   TExprRec* FusedProduct = nullptr;
   uint8_t ProductArg = 0;
   bool ProductLeft = false;
+  /// Set by the compiler on a one-argument function with an element kernel (ElementKernel)
+  /// that runs right before the fused product reading it: FeedsProduct is that product on the
+  /// function, FedBy the function on the product. ElementLeft records on the function that its
+  /// last run left its work to the sum, which applies the kernel block by block (the function's
+  /// and the product's results are then stale).
+  TExprRec* FeedsProduct = nullptr;
+  TExprRec* FedBy = nullptr;
+  bool ElementLeft = false;
 
   /// Runs the node: the stored body while its operand and result types hold, else the word's
   /// callback, which dispatches again.
   void Run() {
-    if ((FusedInto || FusedProduct) && RunFusedStep(this)) {
+    if ((FusedInto || FusedProduct || FeedsProduct) && RunFusedStep(this)) {
       RunResultType = Result.ValueType;
       return;
     }

@@ -1,7 +1,8 @@
-// A product read by the sum or difference right after it runs in one pass with it: the result
-// must be the one of the two passes bit for bit (value, length, complex and integer flags), in
-// every operand order and type, on views at odd offsets, after type changes between
-// evaluations, and side effects between the product and the sum keep their order.
+// A product read by the sum or difference right after it runs in one pass with it, and so does a
+// sine or cosine read by that product: the result must be the one of the separate passes bit for
+// bit (value, length, complex and integer flags), in every operand order and type, on views at
+// odd offsets, after type changes between evaluations, and side effects between the product and
+// the sum keep their order.
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -52,6 +53,14 @@ TOutcome Outcome(TKalExpression& E, const std::string& Text) {
 bool RanInOnePass(const TKalExpression& E) {
   for (const TExprRec* r = E.Expressions(E.ExpressionCount() - 1).Compiled; r; r = r->Next)
     if (r->FusedInto && r->ProductLeft) return true;
+  return false;
+}
+
+/// Whether a function of the last statement left its work to the fused product and sum after it
+/// in the last run.
+bool FunctionInOnePass(const TKalExpression& E) {
+  for (const TExprRec* r = E.Expressions(E.ExpressionCount() - 1).Compiled; r; r = r->Next)
+    if (r->FeedsProduct && r->ElementLeft) return true;
   return false;
 }
 
@@ -110,6 +119,77 @@ TEST_F(ExprFused, ProductAndSumGiveTheTwoPassResultsInEveryOrder) {
       {"x*s + y*c", "p = x*s; q = y*c; p + q"},  // the second product is read by the sum too
   };
   for (const auto& c : cases) ExpectLikeTwoPasses(c.Text, c.Expected);
+}
+
+// Sine and cosine read by a fused product run inside its pass, block by block: the values of the
+// three passes bit for bit, on vectors that span several blocks and end in a partial one.
+TEST_F(ExprFused, FunctionOfTheProductRunsInsideThePass) {
+  TVec longBigX, longBigY, longX, longY;
+  Fill(longBigX, 9000, 4);
+  Fill(longBigY, 9000, 5);
+  longX.SetSubRange(longBigX, 3, 8195);  // four blocks and three values
+  longY.SetSubRange(longBigY, 7, 8195);
+  for (TVec* v : {&x, &longX}) {
+    TVec& yy = v == &x ? y : longY;
+    e.FindWord("x")->Value->SetVector(v);
+    e.FindWord("y")->Value->SetVector(&yy);
+    const TTextCase cases[] = {
+        {"sin(x)*2 + y", "q = sin(x); p = q*2; p + y"},
+        {"s*cos(x) - y", "q = cos(x); p = s*q; p - y"},
+        {"y - sin(x)*s", "q = sin(x); p = q*s; y - p"},
+        {"c + cos(x)*s", "q = cos(x); p = q*s; c + p"},
+        {"sin(x)*s - c", "q = sin(x); p = q*s; p - c"},
+        {"c - 3*sin(x)", "q = sin(x); p = 3*q; c - p"},
+        {"sin(x)*2 + x", "q = sin(x); p = q*2; p + x"},
+    };
+    for (const auto& c : cases) {
+      const TOutcome one = Outcome(e, c.Text);
+      EXPECT_TRUE(FunctionInOnePass(e)) << c.Text;
+      const TOutcome two = Outcome(e, c.Expected);
+      EXPECT_TRUE(one == two) << c.Text << " over " << v->Length() << ": " << one.Error << " / " << two.Error;
+      EXPECT_EQ(one.Length, v->Length());
+    }
+  }
+  // Functions without a kernel, and a function read by a product that no sum reads, run alone.
+  for (const char* text : {"tan(x)*2 + y", "sin(x)*2", "sin(x)*y + 1", "(sin(x) + 1)*2 + y"}) {
+    e.SetExpressions(text);
+    e.Evaluate();
+    EXPECT_FALSE(FunctionInOnePass(e)) << text;
+  }
+}
+
+// The function's operand changing type between evaluations: a complex or double operand takes the
+// passes one by one, a real vector the one pass again; errors are those of the passes.
+TEST_F(ExprFused, FunctionOperandChangingType) {
+  TValueRec& xv = *e.FindWord("x")->Value;
+  TVec cx, shortX;
+  cx.Size(1003, true);
+  for (int32_t i = 0; i < 2006; ++i) cx.Values()[i] = static_cast<float>(i % 13) - 6.5f;
+  SetValues(shortX, {1, 2, 3});
+  const TOutcome fused = Outcome(e, "sin(x)*2 + y");
+  e.SetExpressions("sin(x)*2 + y");
+  for (int round = 0; round < 2; ++round) {
+    xv.SetVector(&x);
+    EXPECT_TRUE(Of(*e.EvaluateVector()) == fused);
+    EXPECT_TRUE(FunctionInOnePass(e));
+    for (bool complex : {true, false}) {
+      if (complex) {
+        xv.SetVector(&cx);
+      } else {
+        xv.InitDouble();
+        xv.DoubleValue = 0.5;
+      }
+      const TOutcome one = Of(*e.EvaluateVector());
+      EXPECT_FALSE(FunctionInOnePass(e));
+      EXPECT_EQ(one.Complex, complex);
+      EXPECT_TRUE(one == Outcome(e, "q = sin(x); p = q*2; p + y"));
+      e.SetExpressions("sin(x)*2 + y");
+    }
+    xv.SetVector(&shortX);
+    EXPECT_EQ(Outcome(e, "sin(x)*2 + y").Error, Outcome(e, "q = sin(x); p = q*2; p + y").Error);
+    EXPECT_NE(Outcome(e, "sin(x)*2 + y").Error, "no exception");
+    e.SetExpressions("sin(x)*2 + y");
+  }
 }
 
 // Integer vectors keep their flag as the two passes set it: like the second operand of a sum of
