@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -35,24 +36,32 @@ fs::path InputFolder() {
          ("kalvo_batch_resample_" + std::to_string(kFiles) + "x" + std::to_string(kSeconds));
 }
 
-/// The input files, made by sox the first time (file i a tone of 1000 + 37 i Hz at half scale).
-std::vector<std::string> Inputs() {
-  const fs::path folder = InputFolder();
-  if (!fs::exists(folder / "complete")) {
-    const fs::path part = folder.string() + ".part";
+/// Folder, made the first time by running sox with each of SoxArgs ("<out>" standing for the
+/// folder) in a folder of its own that takes the name once complete; kept for later runs.
+fs::path MadeBySox(const fs::path& Folder, const std::vector<std::string>& SoxArgs) {
+  if (!fs::exists(Folder / "complete")) {
+    const fs::path part = Folder.string() + ".part";
     fs::remove_all(part);
     fs::create_directories(part);
-    for (int i = 0; i < kFiles; ++i) {
-      const std::string cmd = "sox -n -r 48000 -b 16 -c 1 '" + (part / ("in" + std::to_string(i) + ".wav")).string() +
-                              "' synth " + std::to_string(kSeconds) + " sine " + std::to_string(1000 + 37 * i) +
-                              " vol 0.5";
-      if (std::system(cmd.c_str()) != 0) throw std::runtime_error("sox could not make the input files");
+    for (std::string args : SoxArgs) {
+      args.replace(args.find("<out>"), 5, part.string());
+      if (std::system(("sox " + args).c_str()) != 0) throw std::runtime_error("sox could not make the input files");
     }
     std::FILE* f = std::fopen((part / "complete").c_str(), "w");
     if (f) std::fclose(f);
-    fs::remove_all(folder);
-    fs::rename(part, folder);
+    fs::remove_all(Folder);
+    fs::rename(part, Folder);
   }
+  return Folder;
+}
+
+/// The input files, made by sox the first time (file i a tone of 1000 + 37 i Hz at half scale).
+std::vector<std::string> Inputs() {
+  std::vector<std::string> args;
+  for (int i = 0; i < kFiles; ++i)
+    args.push_back("-n -r 48000 -b 16 -c 1 '<out>/in" + std::to_string(i) + ".wav' synth " + std::to_string(kSeconds) +
+                   " sine " + std::to_string(1000 + 37 * i) + " vol 0.5");
+  const fs::path folder = MadeBySox(InputFolder(), args);
   std::vector<std::string> files;
   for (int i = 0; i < kFiles; ++i) files.push_back((folder / ("in" + std::to_string(i) + ".wav")).string());
   return files;
@@ -117,6 +126,56 @@ void BM_BatchResample(benchmark::State& state) {
   fs::remove_all(out);
 }
 
+// An hour of 44.1 kHz stereo 16-bit WAV (a tone of 1000 Hz on the left, 1500 Hz on the right, at
+// half scale, made by sox once beside the ten-minute files) converted by 0.5 to 22.05 kHz by one
+// batch rate converter with its default ripple and transition band, beside "sox in out rate -h
+// 22050" (bench/peers/batch_resample.py). The result is the left channel of the output.
+fs::path HourInput() {
+  return MadeBySox(InputFolder().parent_path() / "kalvo_batch_hour_44k_stereo",
+                   {"-n -r 44100 -b 16 -c 2 '<out>/in.wav' synth 3600 sine 1000 sine 1500 vol 0.5"}) /
+         "in.wav";
+}
+
+void BM_BatchHalfRateHour(benchmark::State& state) {
+  App();
+  const fs::path in = HourInput();
+  const fs::path out = fs::temp_directory_path() / ("kalvo_batch_half_out_" + std::to_string(::getpid()));
+  auto run = [&] {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    TFileRunErrors errors;
+    TFileRateConverter converter;
+    converter.SetFactor(0.5f);
+    converter.SetRunErrors(&errors);
+    converter.Process(in.string(), (out / "out0.wav").string());
+    while (!converter.IsIdle()) ProcessEventsAndSleep(1);
+    if (!errors.Empty()) throw std::runtime_error(errors.Report());
+  };
+  bench::FirstCall(state, run);
+  std::vector<float> left;
+  {
+    // In blocks: the whole interleaved output would take gigabytes.
+    TSignalRead r(nullptr);
+    r.SetFileName((out / "out0.wav").string());
+    r.OpenFile();
+    const int64_t frames = r.RecordLength();
+    const int channels = r.ChannelCount();
+    constexpr int32_t kBlock = 1 << 20;
+    left.reserve(static_cast<size_t>(frames));
+    for (int64_t at = 0; at < frames; at += kBlock) {
+      const auto n = static_cast<int32_t>(std::min<int64_t>(kBlock, frames - at));
+      r.SetLength(n);
+      r.ReadBlock(at);
+      for (int32_t i = 0; i < n; ++i) left.push_back(r.Data()->Values()[int64_t{i} * channels]);
+    }
+  }
+  bench::KeepResult(left.data(), static_cast<int64_t>(left.size()));
+  for (auto _ : state) run();
+  state.SetItemsProcessed(state.iterations() * int64_t{3600} * 44100 * 2);
+  fs::remove_all(out);
+}
+
 }  // namespace
 
+BENCHMARK(BM_BatchHalfRateHour)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_BatchResample)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

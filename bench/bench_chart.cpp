@@ -6,8 +6,9 @@
 // - The same signal in a high-low series (drawn as a band of per-column extremes), full zoom-out.
 // - A 65,536-bin spectrum with a mark tool in harmonic mode: a mouse movement to its finished
 //   repaint (the preview of ten harmonics drawn in the overlay).
-// - A 4,096-bin spectrum redrawn on the screen after its data changed (axes fixed), and a mouse
-//   movement whose tool draws a cursor in the overlay.
+// - A 4,096-bin spectrum redrawn on the screen after its data changed (axes fixed), beside a bare
+//   widget that draws the bins as one polyline over a kept background (the runner's peer), and a
+//   mouse movement whose tool draws a cursor in the overlay.
 // - The fill-time routes of DrawVector: a long signal reduced into a chart 1,000 pixels wide, and
 //   a 1,024-bin spectrum redrawn over and over.
 #include <benchmark/benchmark.h>
@@ -232,6 +233,60 @@ void BM_SpectrumDataChanged(benchmark::State& State) {
   State.SetLabel("4096 bins, 1920x1080, axes unchanged");
 }
 BENCHMARK(BM_SpectrumDataChanged)->Unit(benchmark::kMicrosecond);
+
+// The peer of the spectrum redraw: the least a Qt widget does to show new bins over a background
+// that stays: a widget of the same size that keeps its background in an image and draws the bins
+// as one polyline in the chart's plot rectangle.
+class TPolylineWidget : public QWidget {
+public:
+  TPolylineWidget(const QRect& Plot) : FPlot(Plot), FBackground(kScreenW, kScreenH, QImage::Format_RGB32) {
+    resize(kScreenW, kScreenH);
+    FBackground.fill(Qt::white);
+    QPainter p(&FBackground);
+    p.drawRect(Plot.adjusted(0, 0, -1, -1));
+  }
+  /// New bins over the fixed ranges of the chart's axes (0 .. 22050, -1 .. 2).
+  void SetBins(const std::vector<float>& Bins) {
+    FPoints.resize(Bins.size());
+    const double sx = (FPlot.width() - 1) / 22050.0, sy = (FPlot.height() - 1) / 3.0;
+    for (size_t i = 0; i < Bins.size(); ++i)
+      FPoints[i] = QPointF(FPlot.left() + sx * (22050.0 / 4096 * double(i)), FPlot.bottom() - sy * (Bins[i] + 1.0));
+    update(FPlot);
+  }
+  int Paints = 0;
+
+protected:
+  void paintEvent(QPaintEvent* Event) override {
+    QPainter p(this);
+    for (const QRect& r : Event->region()) p.drawImage(r, FBackground, r);
+    p.setClipRect(FPlot);
+    p.setPen(QPen(Qt::red, 0));
+    p.drawPolyline(FPoints.data(), static_cast<int>(FPoints.size()));
+    ++Paints;
+  }
+
+private:
+  QRect FPlot;
+  QImage FBackground;
+  std::vector<QPointF> FPoints;
+};
+
+void BM_PeerPolylineRedraw(benchmark::State& State) {
+  TScreenSpectrum s;
+  TPolylineWidget w(s.Chart.ChartRect());
+  s.Chart.hide();
+  w.show();
+  QApplication::processEvents();
+  int frame = 0;
+  for (auto _ : State) {
+    s.Fill(++frame);
+    w.SetBins(s.Bins);
+    w.repaint();
+  }
+  State.counters["paints"] = w.Paints;
+  State.SetLabel("4096 bins, 1920x1080, bare widget");
+}
+BENCHMARK(BM_PeerPolylineRedraw)->Unit(benchmark::kMicrosecond);
 
 void BM_MouseMoveOverlayCursor(benchmark::State& State) {
   TScreenSpectrum s;

@@ -1,9 +1,9 @@
 // The spectrogram (set beside scipy.signal.spectrogram of bench/peers/time_frequency.py by the
 // runner): 10 minutes of 48 kHz mono in 1024-point Hann spectra at hop 512, every spectrum kept
-// and copied into one bins × spectra matrix, on all the processors (argument 0) and on one
-// (argument 1): the copy into the matrix is spread over the threads, SciPy runs on one. The
-// counters give the resident memory held per stored spectrum and the resident growth of the
-// first call (the runner's memory row).
+// and copied into one bins × spectra matrix that each call makes, on all the processors
+// (argument 0) and on one (argument 1): the copy into the matrix is spread over the threads,
+// SciPy runs on one. The counters give the resident memory held per stored spectrum and the
+// resident growth of the first call (the runner's memory row).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 
 #include "RowCheck.h"
 #include "signal/SignalAnalysis.h"
@@ -50,8 +51,8 @@ void BM_Spectrogram(benchmark::State& state) {
   TVec& x = Recording();
   if (state.range(0) > 0) KalvoController->SetThreadCount(static_cast<int32_t>(state.range(0)));
   double perColumn = 0;
-  TKal m;
-  auto run = [&] {
+  // Each call makes its own result matrix, as a user's call does (the peer's too).
+  auto run = [&](TKal& m) {
     const size_t before = Resident();
     TSignal in(nullptr);
     in.SetSamplingFrequency(static_cast<TSample>(kFs));
@@ -79,9 +80,14 @@ void BM_Spectrogram(benchmark::State& state) {
     g.SetInput(nullptr);
     a.SetInput(nullptr);
   };
-  bench::FirstCall(state, run);
-  bench::KeepResult(m.Values(), int64_t{m.Rows()} * m.Cols());
-  for (auto _ : state) run();
+  std::optional<TKal> first(std::in_place);
+  bench::FirstCall(state, [&] { run(*first); });
+  bench::KeepResult(first->Values(), int64_t{first->Rows()} * first->Cols());
+  first.reset();
+  for (auto _ : state) {
+    TKal m;
+    run(m);
+  }
   state.counters["bytes_per_column"] = perColumn;
   state.SetItemsProcessed(state.iterations() * int64_t{kSamples});
 }

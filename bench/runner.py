@@ -62,9 +62,14 @@ class Row:
     random: bool = False  # compare means and spreads (noise from different generators)
     length_only: bool = False  # compare lengths only (a peer whose values differ by design)
     first: int = 0  # compare only the first values (where the signals carry something)
+    env: dict = field(default_factory=dict)  # set for both sides' processes
+    timing_only: bool = False  # nothing to compare (a start-up, a repaint): times only
 
 
 M = "1M float32"
+# glibc keeps freed memory (no trimming; blocks up to 32 MiB from the heap, not mappings of their own), so that a side
+# that makes its result each call reuses pages as a side that keeps its result does.
+KEEP_FREED = {"GLIBC_TUNABLES": "glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=33554432"}
 TEN_MIN = "10 min at 48 kHz"
 
 ROWS = [
@@ -80,15 +85,21 @@ ROWS = [
         "numpy: np.sin(x)*2 + y", 1e-6),
     Row("Expression compile, x+x+...+x", "10,000 terms", Gb("bench_expr_compile", "BM_Compile/Flat/10000"),
         Py("expr_compile.py", "flat/10000"), "Python ast.parse", 0),  # result: the number of operations
-    Row("FFT complex", "1M complex64", Gb("bench_fft", "BM_FFT_Cache/n:1048576/measured:0"),
+    # A transform takes FFTW's measured plan where the wisdom file holds one, else its estimate
+    # plan until the pending plans are measured: the rows say which.
+    Row("FFT complex, estimate plans", "1M complex64", Gb("bench_fft", "BM_FFT_Cache/n:1048576/measured:0"),
         Py("fft.py", "scipy_fft/1048576"), "scipy.fft.fft", 1e-5, quick=True),
-    Row("FFT complex", "1M complex64", Gb("bench_fft", "BM_FFT_Cache/n:1048576/measured:0"),
+    Row("FFT complex, estimate plans", "1M complex64", Gb("bench_fft", "BM_FFT_Cache/n:1048576/measured:0"),
         Py("fft.py", "numpy_fft/1048576"), "numpy.fft.fft (float64, information)", 1e-5),
-    Row("FFT complex, plans measured now", "1M complex64", Gb("bench_fft", "BM_FFT_Cache/n:1048576/measured:1"),
-        Py("fft.py", "scipy_fft/1048576"), "scipy.fft.fft", 1e-5),
-    Row("FFT real", "64K float32", Gb("bench_fft", "BM_FFTFromReal_Cache/n:65536/measured:0"),
+    Row("FFT complex, measured plans", "1M complex64", Gb("bench_fft", "BM_FFT_Cache/n:1048576/measured:1"),
+        Py("fft.py", "scipy_fft/1048576"), "scipy.fft.fft", 1e-5, quick=True),
+    Row("FFT real, estimate plans", "64K float32", Gb("bench_fft", "BM_FFTFromReal_Cache/n:65536/measured:0"),
         Py("fft.py", "scipy_rfft/65536"), "scipy.fft.rfft", 1e-5),
-    Row("FFT real", "1M float32", Gb("bench_fft", "BM_FFTFromReal_Cache/n:1048576/measured:0"),
+    Row("FFT real, measured plans", "64K float32", Gb("bench_fft", "BM_FFTFromReal_Cache/n:65536/measured:1"),
+        Py("fft.py", "scipy_rfft/65536"), "scipy.fft.rfft", 1e-5),
+    Row("FFT real, estimate plans", "1M float32", Gb("bench_fft", "BM_FFTFromReal_Cache/n:1048576/measured:0"),
+        Py("fft.py", "scipy_rfft/1048576"), "scipy.fft.rfft", 1e-5),
+    Row("FFT real, measured plans", "1M float32", Gb("bench_fft", "BM_FFTFromReal_Cache/n:1048576/measured:1"),
         Py("fft.py", "scipy_rfft/1048576"), "scipy.fft.rfft", 1e-5),
     Row("Averaged spectrum, 1024", TEN_MIN, Gb("bench_fft_analyzer", "BM_AveragedSpectrum/1024"),
         Py("fft_analyzer.py", "welch/1024"), "scipy.signal.welch", 1e-3, quick=True),
@@ -117,6 +128,8 @@ ROWS = [
           Gb("bench_batch_resample", f"BM_BatchResample/{n}/iterations:1/real_time"),
           Py("batch_resample.py", f"sox_{n}"), f"sox rate -m, xargs -P {n}", 1e-2, spectrum=True, reps=1)
       for n in (1, 2, 4, 8)),
+    Row("Batch rate by 0.5", "1 hour, 44.1 kHz stereo", Gb("bench_batch_resample", "BM_BatchHalfRateHour/iterations:1/real_time"),
+        Py("batch_resample.py", "sox_half_hour"), "sox rate -h", 1e-2, spectrum=True, reps=1),
     Row("Decimate by 8, 54 dB", TEN_MIN, Gb("bench_multirate", "BM_Decimator8/54/real_time"),
         Py("multirate.py", "decimate"), "scipy.signal.decimate (53 dB)", 1e-2, spectrum=True),
     Row("Generator sine + noise", TEN_MIN, Gb("bench_time_domain", "BM_GeneratorSineNoise/real_time"),
@@ -152,6 +165,14 @@ ROWS = [
         reps=1),  # libsndfile turns floats of +-1 into samples by 32767: one step apart at the ends
     Row("Analyzer first view, cached", "1 hour at 48 kHz", Gb("bench_oscilan", "BM_FirstView_HourWav/real_time"),
         Py("oscilan.py", "sox_info"), "sox --i", 0),  # result: channels, rate, frames
+    Row("Analyzer cold start", "first run", Gb("bench_cold_start", "BM_OscilanFirstRun/iterations:15/manual_time"),
+        Gb("bench_cold_start", "BM_PeerBlankQtWindow/iterations:15/manual_time"), "bare Qt main window", reps=1,
+        timing_only=True, quick=True),
+    Row("Analyzer cold start", "later run", Gb("bench_cold_start", "BM_OscilanLaterRun/iterations:15/manual_time"),
+        Gb("bench_cold_start", "BM_PeerBlankQtWindow/iterations:15/manual_time"), "bare Qt main window", reps=1,
+        timing_only=True),
+    Row("Spectrum redraw, data changed", "4096 bins, 1920 x 1080", Gb("bench_chart", "BM_SpectrumDataChanged"),
+        Gb("bench_chart", "BM_PeerPolylineRedraw"), "bare Qt widget, one polyline", timing_only=True, quick=True),
     Row("Analyzer averaged spectrum 4096", "1 hour at 48 kHz", Gb("bench_oscilan", "BM_AveragedSpectrum_HourWav/real_time"),
         Py("oscilan.py", "welch_hour"), "scipy.signal.welch, file read", 1e-3, reps=1),  # power
     Row("IMA ADPCM decode", "60 s at 48 kHz", Gb("bench_signal_read", "BM_DecodeIma_Reader/real_time"),
@@ -160,12 +181,15 @@ ROWS = [
         Py("routines.py", "czt/65536"), "scipy.signal.czt", 1e-4),
     Row("Burg AR, order 32", "64K float32", Gb("bench_routines", "BM_BurgAR/65536"),
         Py("routines.py", "burg/65536"), "NumPy, vectorised per stage", 1e-5),
+    # The project's filter writes into the output vector of the call before; SciPy makes its
+    # result each call, and glibc gives those megabytes back to the kernel after each call and
+    # faults them in again on the next. Both sides keep freed memory (KEEP_FREED).
     Row("FIR, 31 taps", "10 s at 48 kHz", Gb("bench_filter_states", "BM_FirFilter/31/real_time"),
-        Py("filter_states.py", "lfilter/31"), "scipy.signal.lfilter", 1e-5),
+        Py("filter_states.py", "lfilter/31"), "scipy.signal.lfilter", 1e-5, env=KEEP_FREED),
     Row("FIR, 255 taps", "10 s at 48 kHz", Gb("bench_filter_states", "BM_FirFilter/255/real_time"),
-        Py("filter_states.py", "oaconvolve/255"), "scipy.signal.oaconvolve", 1e-5, quick=True),
+        Py("filter_states.py", "oaconvolve/255"), "scipy.signal.oaconvolve", 1e-5, quick=True, env=KEEP_FREED),
     Row("FIR, 4095 taps", "10 s at 48 kHz", Gb("bench_filter_states", "BM_FirFilter/4095/real_time"),
-        Py("filter_states.py", "oaconvolve/4095"), "scipy.signal.oaconvolve", 1e-5),
+        Py("filter_states.py", "oaconvolve/4095"), "scipy.signal.oaconvolve", 1e-5, env=KEEP_FREED),
     Row("IIR order 8, 4 sections", TEN_MIN, Gb("bench_filter_states", "BM_IirSections/real_time"),
         Py("filter_states.py", "sosfilt32"), "scipy.signal.sosfilt float32", 1e-4, quick=True),
     Row("IIR order 8, 4 sections", TEN_MIN, Gb("bench_filter_states", "BM_IirSections/real_time"),
@@ -266,9 +290,10 @@ def check(row, mine_path, peer_path):
 
 def run_row(args, row, env, tmp):
     mine_times, peer_times, ratios, mine_mem, peer_mem = [], [], [], [], []
-    verdict = "ok"
+    verdict = "ok (times only)" if row.timing_only else "ok"
+    env = dict(env, **row.env)
     for r in range(args.rounds):
-        first_round = r == 0
+        first_round = r == 0 and not row.timing_only
         mine_path = os.path.join(tmp, "mine.f64") if first_round else None
         peer_path = os.path.join(tmp, "peer.f64") if first_round else None
         order = [("mine", row.project, mine_path), ("peer", row.peer, peer_path)]

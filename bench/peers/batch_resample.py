@@ -6,6 +6,9 @@ system's temporary folder) converted to 44.1 kHz 16-bit WAV files by
 bandwidth), N = 1, 2, 4, 8: the same parallelism as the project's pool of file processors. The
 result is the first output file's samples as 16-bit values, as the project's reader gives them.
 
+sox_half_hour  an hour of 44.1 kHz stereo 16-bit WAV converted to 22.05 kHz by
+              "sox in.wav out.wav rate -h 22050" (high quality); the result is the left channel.
+
 Run by the benchmark runner: /usr/bin/python3 bench/peers/batch_resample.py CASE
 """
 import atexit
@@ -72,7 +75,37 @@ def sox_parallel(n):
     return setup
 
 
+def hour_input():
+    """An hour of 44.1 kHz stereo 16-bit (1000 Hz left, 1500 Hz right, half scale), made the
+    first time beside the ten-minute files (the project's benchmark makes the same one)."""
+    folder = os.path.join(os.path.dirname(input_folder()), "kalvo_batch_hour_44k_stereo")
+    if not os.path.exists(os.path.join(folder, "complete")):
+        part = folder + ".part"
+        shutil.rmtree(part, True)
+        os.makedirs(part)
+        subprocess.run(["sox", "-n", "-r", "44100", "-b", "16", "-c", "2", os.path.join(part, "in.wav"),
+                        "synth", "3600", "sine", "1000", "sine", "1500", "vol", "0.5"], check=True)
+        open(os.path.join(part, "complete"), "w").close()
+        shutil.rmtree(folder, True)
+        os.rename(part, folder)
+    return os.path.join(folder, "in.wav")
+
+
+def sox_half_hour():
+    if not shutil.which("sox"):
+        raise RuntimeError("sox is not installed")
+    source = hour_input()
+    out = tempfile.mkdtemp()
+    atexit.register(shutil.rmtree, out, True)
+    target = os.path.join(out, "out.wav")
+
+    def call():
+        subprocess.run(["sox", source, target, "rate", "-h", "22050"], check=True)
+    return call, lambda _: wav16(target)[::2]
+
+
 CASES = {f"sox_{n}": sox_parallel(n) for n in (1, 2, 4, 8)}
+CASES["sox_half_hour"] = sox_half_hour
 
 if __name__ == "__main__":
     harness.main(CASES)
