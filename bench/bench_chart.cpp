@@ -6,9 +6,10 @@
 // - The same signal in a high-low series (drawn as a band of per-column extremes), full zoom-out.
 // - A 65,536-bin spectrum with a mark tool in harmonic mode: a mouse movement to its finished
 //   repaint (the preview of ten harmonics drawn in the overlay).
-// - A 4,096-bin spectrum redrawn on the screen after its data changed (axes fixed), beside a bare
-//   widget that draws the bins as one polyline over a kept background (the runner's peer), and a
-//   mouse movement whose tool draws a cursor in the overlay.
+// - A 4,096-bin spectrum redrawn on the screen after its data changed (axes fixed): the repaint
+//   the chart asks for (argument 1) and the whole widget (argument 0), beside a bare widget that
+//   draws the bins as one polyline over a kept background (the runner's peer); and a mouse
+//   movement whose tool draws a cursor in the overlay.
 // - The fill-time routes of DrawVector: a long signal reduced into a chart 1,000 pixels wide, and
 //   a 1,024-bin spectrum redrawn over and over.
 #include <benchmark/benchmark.h>
@@ -228,11 +229,15 @@ void BM_SpectrumDataChanged(benchmark::State& State) {
   int frame = 0;
   for (auto _ : State) {
     s.Fill(++frame);
-    s.Chart.repaint();
+    if (State.range(0))
+      QApplication::processEvents();  // the repaint the chart asked for
+    else
+      s.Chart.repaint();
   }
-  State.SetLabel("4096 bins, 1920x1080, axes unchanged");
+  State.SetLabel(State.range(0) ? "4096 bins, 1920x1080, axes unchanged, repaint asked"
+                                : "4096 bins, 1920x1080, axes unchanged, whole widget");
 }
-BENCHMARK(BM_SpectrumDataChanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpectrumDataChanged)->Arg(0)->Arg(1)->ArgName("asked")->Unit(benchmark::kMicrosecond);
 
 // The peer of the spectrum redraw: the least a Qt widget does to show new bins over a background
 // that stays: a widget of the same size that keeps its background in an image and draws the bins
@@ -281,12 +286,15 @@ void BM_PeerPolylineRedraw(benchmark::State& State) {
   for (auto _ : State) {
     s.Fill(++frame);
     w.SetBins(s.Bins);
-    w.repaint();
+    if (State.range(0))
+      QApplication::processEvents();
+    else
+      w.repaint();
   }
   State.counters["paints"] = w.Paints;
   State.SetLabel("4096 bins, 1920x1080, bare widget");
 }
-BENCHMARK(BM_PeerPolylineRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeerPolylineRedraw)->Arg(0)->Arg(1)->ArgName("asked")->Unit(benchmark::kMicrosecond);
 
 void BM_MouseMoveOverlayCursor(benchmark::State& State) {
   TScreenSpectrum s;

@@ -171,8 +171,11 @@ ROWS = [
     Row("Analyzer cold start", "later run", Gb("bench_cold_start", "BM_OscilanLaterRun/iterations:15/manual_time"),
         Gb("bench_cold_start", "BM_PeerBlankQtWindow/iterations:15/manual_time"), "bare Qt main window", reps=1,
         timing_only=True),
-    Row("Spectrum redraw, data changed", "4096 bins, 1920 x 1080", Gb("bench_chart", "BM_SpectrumDataChanged"),
-        Gb("bench_chart", "BM_PeerPolylineRedraw"), "bare Qt widget, one polyline", timing_only=True, quick=True),
+    # The repaint the chart asks for (its plot), and the whole widget repainted on both sides.
+    Row("Spectrum redraw, data changed", "4096 bins, 1920 x 1080", Gb("bench_chart", "BM_SpectrumDataChanged/asked:1"),
+        Gb("bench_chart", "BM_PeerPolylineRedraw/asked:1"), "bare Qt widget, one polyline", timing_only=True, quick=True),
+    Row("Spectrum redraw, whole widget", "4096 bins, 1920 x 1080", Gb("bench_chart", "BM_SpectrumDataChanged/asked:0"),
+        Gb("bench_chart", "BM_PeerPolylineRedraw/asked:0"), "bare Qt widget, one polyline", timing_only=True),
     Row("Analyzer averaged spectrum 4096", "1 hour at 48 kHz", Gb("bench_oscilan", "BM_AveragedSpectrum_HourWav/real_time"),
         Py("oscilan.py", "welch_hour"), "scipy.signal.welch, file read", 1e-3, reps=1),  # power
     Row("IMA ADPCM decode", "60 s at 48 kHz", Gb("bench_signal_read", "BM_DecodeIma_Reader/real_time"),
