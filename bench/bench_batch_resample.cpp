@@ -160,13 +160,18 @@ void BM_BatchHalfRateHour(benchmark::State& state) {
     r.OpenFile();
     const int64_t frames = r.RecordLength();
     const int channels = r.ChannelCount();
-    constexpr int32_t kBlock = 1 << 20;
+    constexpr int32_t kBlock = 1 << 20;  // frames
     left.reserve(static_cast<size_t>(frames));
-    for (int64_t at = 0; at < frames; at += kBlock) {
+    // Length counts the samples of every channel; the position counts frames.
+    for (int64_t at = 0; at < frames;) {
       const auto n = static_cast<int32_t>(std::min<int64_t>(kBlock, frames - at));
-      r.SetLength(n);
+      r.SetLength(n * channels);
       r.ReadBlock(at);
-      for (int32_t i = 0; i < n; ++i) left.push_back(r.Data()->Values()[int64_t{i} * channels]);
+      const TVec& d = *r.Data();
+      const int64_t got = d.Length() / channels;
+      if (got <= 0) throw std::runtime_error("the output could not be read back");
+      for (int64_t i = 0; i < got; ++i) left.push_back(d.Values()[i * channels]);
+      at += got;
     }
   }
   bench::KeepResult(left.data(), static_cast<int64_t>(left.size()));
