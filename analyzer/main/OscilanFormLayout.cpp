@@ -106,12 +106,16 @@ void TOscilanForm::BuildLayout() {
   FStatusPanels[2]->setFixedWidth(160);
   statusBar()->addWidget(FStatusPanels[0]);
   statusBar()->addWidget(FStatusPanels[1], 1);
-  statusBar()->addPermanentWidget(FStatusPanels[2]);
-  // Progress of whole-file computations and overview builds, placed over the last status panel
-  // (PlaceProgressPanel); shown only while one runs.
-  FProgressPanel = new TKalPositionPanel(statusBar());
+  // Progress of whole-file computations and overview builds, between the position text and the
+  // settings file's name, shown only while one runs: the middle panel gives it room, and neither
+  // text it stands beside is covered. However long the position text, the window keeps its width.
+  FStatusPanels[1]->setMinimumWidth(1);
+  FProgressPanel = new TKalPositionPanel;
   FProgressPanel->setObjectName("ProgressPanel");
+  FProgressPanel->setFixedWidth(200);
+  statusBar()->addPermanentWidget(FProgressPanel);
   FProgressPanel->setVisible(false);
+  statusBar()->addPermanentWidget(FStatusPanels[2]);
   SetupNavigationChart();
 
   // Client area of the design, centred on the screen.
