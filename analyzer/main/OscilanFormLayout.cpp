@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -28,6 +29,21 @@
 #include "visual/edits/KalComCtrls.h"
 
 namespace kalvo {
+
+namespace {
+
+/// A status panel that ends its text with "..." where the panel is narrower than the text (as
+/// while the progress panel stands beside it); the text itself stays whole.
+class TElidingLabel : public QLabel {
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QRect r = contentsRect();
+    p.drawText(r, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+  }
+};
+
+}  // namespace
 
 void TOscilanForm::BuildLayout() {
   FActions = std::make_unique<TMainActions>(this);
@@ -98,7 +114,7 @@ void TOscilanForm::BuildLayout() {
 
   // Status bar: format, position or selection, settings file.
   for (int i = 0; i < 3; ++i) {
-    FStatusPanels[i] = new QLabel;
+    FStatusPanels[i] = i == 1 ? new TElidingLabel : new QLabel;
     FStatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
   }
   // The middle panel takes the rest: at the designed size it holds a whole selection text.

@@ -450,12 +450,20 @@ TEST_F(ScreensNavigation, ThreeFilesInTheNavigationChart) {
   PutInSlot(*form, 3, "long.wav");
   bool grabbed = false;
   // Grabbed when the build reports its start, after the form has shown the panel: a fast machine
-  // may end the build before any later turn of the event loop.
+  // may end the build before any later turn of the event loop. The phases that arrive during the
+  // grab are held back, so that the panel shows what the test set.
   TSignalBrowse& building = Browser(*form, 3);
   const TProgressUpdateEvent shown = building.OnProgressUpdate;
+  bool grabbing = false;
+  std::vector<TKalProgressEvent> held;
   building.SetOnProgressUpdate([&](TObject* Sender, TKalProgressEvent Phase) {
+    if (grabbing) {
+      if (Phase != peCycle) held.push_back(Phase);
+      return;
+    }
     shown(Sender, Phase);
     if (Phase != peInit || grabbed) return;
+    grabbing = true;
     // The panel as a late phase shows it: the navy slider under the whole caption.
     TKalPositionPanel& bar = *form->ProgressPanel();
     bar.SetSliderSpan(100);
@@ -470,7 +478,9 @@ TEST_F(ScreensNavigation, ThreeFilesInTheNavigationChart) {
     const QRect settings = test::AreaOf(*form->StatusPanel(2), progress);
     EXPECT_FALSE(settings.intersects(test::AreaOf(bar, progress)));
     EXPECT_GT(test::DarkPixels(progress, settings), 40) << "the settings file's name";
-    grabbed = building.Building();
+    grabbing = false;
+    grabbed = true;
+    for (TKalProgressEvent p : held) shown(Sender, p);
   });
   form->BuildOverviews(form->GetShownSlots());
   EXPECT_TRUE(grabbed) << "the build ended before the grab";
