@@ -175,10 +175,7 @@ void TOpenSignalForm::BindHandlers() {
   connect(FBrowseButton, &QToolButton::clicked, this, [this] { RunGuarded([this] { Browse(); }); });
   BindClick(FUseFileNameBox, [this] {
     FSeriesTitleEdit->setEnabled(true);
-    if (FUseFileNameBox->isChecked()) {
-      FSeriesTitleEdit->setText(QString::fromStdString(FileTitle()));
-      FSeriesTitleEdit->setEnabled(false);
-    }
+    if (FUseFileNameBox->isChecked()) TakeFileTitle();
   });
   BindChange(FSeriesTitleEdit, [this] {
     if (FSlot) FSlot->SetName(FSeriesTitleEdit->text().toStdString());
@@ -262,6 +259,15 @@ void TOpenSignalForm::PickColor() {
 
 std::string TOpenSignalForm::FileTitle() const {
   return fs::path(FFileEdit->text().toStdString()).stem().string();
+}
+
+void TOpenSignalForm::TakeFileTitle() {
+  const std::string title = FileTitle();
+  FSeriesTitleEdit->setText(QString::fromStdString(title));
+  FSeriesTitleEdit->setEnabled(false);
+  // The edit may show this title already (the same file chosen again), and then reports no
+  // change: the slot is named here.
+  if (FSlot) FSlot->SetName(title);
 }
 
 void TOpenSignalForm::UpdateCaption(const std::string& FileName) {
@@ -389,8 +395,7 @@ void TOpenSignalForm::RefreshFileInfo() {
   FComplexBox->setChecked(r.Complex());
   FSamplingFrequencyBox->setCurrentText(QString::fromStdString(SampleToStr(r.SamplingFrequency())));
   if (FUseFileNameBox->isChecked()) {
-    FSeriesTitleEdit->setText(QString::fromStdString(FileTitle()));
-    FSeriesTitleEdit->setEnabled(false);
+    TakeFileTitle();
   } else {
     FSeriesTitleEdit->setEnabled(true);
   }

@@ -76,6 +76,8 @@ private:
   void PickColor();
   /// The file's name without folder and extension.
   std::string FileTitle() const;
+  /// The name field and the slot's name := the file's title; the field is disabled.
+  void TakeFileTitle();
   void UpdateCaption(const std::string& FileName);
 
   TSlotItem* FSlot = nullptr;

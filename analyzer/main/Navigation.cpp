@@ -9,17 +9,18 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
-#include <QStatusBar>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <cmath>
 
 #include "analyzer/app/AppState.h"
+#include "analyzer/chartforms/ChartCommands.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/main/OscilanForm.h"
 #include "platform/qt/MessageService.h"
 #include "visual/chart/Chart.h"
+#include "visual/chart/editor/ChartEditor.h"
 #include "visual/chart/series/SignalSeries.h"
 #include "visual/chart/tools/CursorTool.h"
 #include "visual/chart/tools/ScaleTools.h"
@@ -34,28 +35,21 @@ constexpr double kStripHeight = 1000;
 /// Room above and below a channel's range, as a part of the range.
 constexpr double kStripMargin = 0.1;
 
-/// Tells the form when the navigation chart or the status bar changes size.
+/// Tells the form when the navigation chart changes size.
 class TNavigationResizeWatch : public QObject {
 public:
-  TNavigationResizeWatch(TOscilanForm& Form, QWidget* Chart, QWidget* StatusBar)
-      : QObject(&Form), FForm(Form), FChart(Chart), FStatusBar(StatusBar) {
+  TNavigationResizeWatch(TOscilanForm& Form, QWidget* Chart) : QObject(&Form), FForm(Form) {
     Chart->installEventFilter(this);
-    StatusBar->installEventFilter(this);
   }
 
 protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() == QEvent::Resize) {
-      if (Watched == FChart) FForm.FormResize();
-      else if (Watched == FStatusBar) FForm.PlaceProgressPanel();
-    }
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::Resize) FForm.FormResize();
     return false;
   }
 
 private:
   TOscilanForm& FForm;
-  QObject* FChart;
-  QObject* FStatusBar;
 };
 
 /// The real values of channel Channel of Browser's span data (for an overview, its
@@ -134,11 +128,21 @@ void TOscilanForm::SetupNavigationChart() {
   a.OnExecute("ShowSelectedNavChart", [this] { SetNavigationDisplay(0); });
   a.OnExecute("ShowLinkedNavChart", [this] { SetNavigationDisplay(1); });
   a.OnExecute("ShowAllNavChart", [this] { SetNavigationDisplay(2); });
+  // The chart's own commands, as on the charts of the views.
+  FNavigationChartEditor = std::make_unique<TChartEditor>(nullptr);
+  FNavigationChartEditor->SetTitle("Editing chart...");
+  a.OnExecute("NavChartCopyAction", [this] { CopyChartCommand(FNavigationChart); });
+  a.OnExecute("NavChartSaveAction", [this] { SaveChartCommand(FNavigationChart); });
+  a.OnExecute("NavChartPrintAction", [this] { PrintChartCommand(FNavigationChart, this); });
+  a.OnExecute("NavChartEditAction", [this] {
+    FNavigationChartEditor->SetChart(FNavigationChart);
+    FNavigationChartEditor->Execute();
+  });
 
   QPalette pal = FProgressPanel->palette();
   pal.setColor(QPalette::Button, QColor(0xC0, 0xC0, 0xC0));  // silver under the navy slider
   FProgressPanel->setPalette(pal);
-  new TNavigationResizeWatch(*this, FNavigationChart, statusBar());
+  new TNavigationResizeWatch(*this, FNavigationChart);
 }
 
 std::vector<int> TOscilanForm::GetShownSlots() const {
@@ -190,7 +194,6 @@ void TOscilanForm::OverviewProgress(TKalProgressEvent Phase) {
   build.SetUpdateInterval(50);
   switch (Phase) {
     case peInit:
-      PlaceProgressPanel();
       FProgressPanel->SetSliderMin(0);
       FProgressPanel->SetSliderMax(100);
       FProgressPanel->SetSliderPosition(0);
@@ -321,14 +324,6 @@ void TOscilanForm::SetNavigationDisplay(int Display) {
   else ShowWholeOverview(shown);
 }
 
-void TOscilanForm::PlaceProgressPanel() {
-  QStatusBar* bar = statusBar();
-  if (FProgressPanel->parentWidget() != bar) FProgressPanel->setParent(bar);
-  // Over the last panel: from where the panels before it end to the form's right edge.
-  const int left = FStatusPanels[2]->geometry().left();
-  FProgressPanel->setGeometry(left, 3, std::max(width() - left - 8, 0), std::max(bar->height() - 4, 0));
-}
-
 TSignalColorBandTool* TOscilanForm::GetColorBandTool() const {
   for (int i = 0; i < FNavigationChart->ToolCount(); ++i)
     if (auto* band = dynamic_cast<TSignalColorBandTool*>(FNavigationChart->Tools(i))) return band;
@@ -363,7 +358,6 @@ void TOscilanForm::NavigationPeakScaleExecute() {
 }
 
 void TOscilanForm::FormResize() {
-  PlaceProgressPanel();
   if (!FProcessing) return;  // still being built
   bool busy = false;
   TSignalBrowseList* browsers = FProcessing->SignalBrowseList();

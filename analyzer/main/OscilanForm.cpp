@@ -34,6 +34,7 @@
 #include "platform/qt/UserFolders.h"
 #include "platform/qt/WaitEvents.h"
 #include "signal/processing/SignalFilter.h"
+#include "visual/chart/editor/ChartEditor.h"
 
 namespace kalvo {
 
@@ -166,6 +167,8 @@ void TOscilanForm::FormClose() {
   if (!FSettingsRegistry) return;  // closed before: nothing is written twice
   std::unique_ptr<TRegistryIniFile> registry = std::move(FSettingsRegistry);
   try {
+    // The next run's file choice starts where this one's ended.
+    AppState->SetLastPath(FOpenSignalForm->InitialFolder());
     SaveSettingsFile(FSettingsFileName);
     registry->WriteString(ConfigRegistrySection, "ConfigFileName", FSettingsFileName);
     const QRect g = geometry();

@@ -34,6 +34,7 @@ namespace kalvo {
 class TAboutForm;
 class TAnalyzerSettingsForm;
 class TChart;
+class TChartEditor;
 class TCursorTool;
 class TCrossSpectrumChartsForm;
 class TFileNavigationForm;
@@ -304,8 +305,6 @@ public:
   /// and draws them.
   void SetNavigationDisplay(int Display);
   int NavigationDisplay() const { return FNavigationDisplay; }
-  /// The progress panel over the last status panel.
-  void PlaceProgressPanel();
   /// The first colour band tool of the navigation chart (nullptr when none).
   TSignalColorBandTool* GetColorBandTool() const;
   /// Undoes the navigation chart's zoom and shows the whole files of the shown slots (what the
@@ -351,6 +350,8 @@ public:
   TSpectrogramProcessing& SpectrogramProcessing() { return *FSpectrogramProcessing; }
   QTreeWidget* SlotListView() const { return FSlotListView; }
   TChart* NavigationChart() const { return FNavigationChart; }
+  /// The editor that the navigation tool bar's "Edit..." opens on the navigation chart.
+  TChartEditor* NavigationChartEditor() const { return FNavigationChartEditor.get(); }
   QToolBar* MainToolBar() const { return FMainToolBar; }
   QToolBar* NavigationToolBar() const { return FNavigationToolBar; }
   /// Status bar panel 0 (format), 1 (position), 2 (settings file).
@@ -479,6 +480,7 @@ private:
   std::unique_ptr<TSpectrogramOptionsForm> FSpectrogramOptionsForm;
   std::unique_ptr<TFileProcessOptionsForm> FFileProcessOptionsForm;
   std::unique_ptr<TAboutForm> FAboutForm;
+  std::unique_ptr<TChartEditor> FNavigationChartEditor;
   /// The batch filter the user set up, kept while the wizard's filter holds the designer's taps.
   std::unique_ptr<TSignalFilter> FBatchFilterAside;
   TFileNavigationForm* FFileNavigationForm = nullptr;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -28,6 +29,21 @@
 #include "visual/edits/KalComCtrls.h"
 
 namespace kalvo {
+
+namespace {
+
+/// A status panel that ends its text with "..." where the panel is narrower than the text (as
+/// while the progress panel stands beside it); the text itself stays whole.
+class TElidingLabel : public QLabel {
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QRect r = contentsRect();
+    p.drawText(r, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+  }
+};
+
+}  // namespace
 
 void TOscilanForm::BuildLayout() {
   FActions = std::make_unique<TMainActions>(this);
@@ -98,7 +114,7 @@ void TOscilanForm::BuildLayout() {
 
   // Status bar: format, position or selection, settings file.
   for (int i = 0; i < 3; ++i) {
-    FStatusPanels[i] = new QLabel;
+    FStatusPanels[i] = i == 1 ? new TElidingLabel : new QLabel;
     FStatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
   }
   // The middle panel takes the rest: at the designed size it holds a whole selection text.
@@ -106,12 +122,16 @@ void TOscilanForm::BuildLayout() {
   FStatusPanels[2]->setFixedWidth(160);
   statusBar()->addWidget(FStatusPanels[0]);
   statusBar()->addWidget(FStatusPanels[1], 1);
-  statusBar()->addPermanentWidget(FStatusPanels[2]);
-  // Progress of whole-file computations and overview builds, placed over the last status panel
-  // (PlaceProgressPanel); shown only while one runs.
-  FProgressPanel = new TKalPositionPanel(statusBar());
+  // Progress of whole-file computations and overview builds, between the position text and the
+  // settings file's name, shown only while one runs: the middle panel gives it room, and neither
+  // text it stands beside is covered. However long the position text, the window keeps its width.
+  FStatusPanels[1]->setMinimumWidth(1);
+  FProgressPanel = new TKalPositionPanel;
   FProgressPanel->setObjectName("ProgressPanel");
+  FProgressPanel->setFixedWidth(200);
+  statusBar()->addPermanentWidget(FProgressPanel);
   FProgressPanel->setVisible(false);
+  statusBar()->addPermanentWidget(FStatusPanels[2]);
   SetupNavigationChart();
 
   // Client area of the design, centred on the screen.

@@ -229,7 +229,6 @@ void TOscilanForm::AfterSettingsLoaded() {
     FSlotListView->setCurrentItem(FSlotListView->topLevelItem(row));
   (*FActions)["SlotSelectionAction"]->trigger();
   SetupView(FViewMode);
-  PlaceProgressPanel();
   if (AppState->FramesPerSecond() > 0) FPlayback->RawSignalTimer->SetFrequency(AppState->FramesPerSecond());
 }
 

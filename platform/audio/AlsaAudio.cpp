@@ -38,13 +38,6 @@ int ResultOf(int AlsaError) {
   }
 }
 
-// Card numbers in ALSA's order.
-std::vector<int> Cards() {
-  std::vector<int> cards;
-  int card = -1;
-  while (snd_card_next(&card) == 0 && card >= 0) cards.push_back(card);
-  return cards;
-}
 
 bool SampleFormat(int Bits, snd_pcm_format_t& Format) {
   switch (Bits) {
@@ -506,6 +499,13 @@ TAlsaBackend::TAlsaBackend(const std::string& ConfigText) : FConfig(std::make_un
 
 TAlsaBackend::~TAlsaBackend() = default;
 
+std::vector<int> TAlsaBackend::Cards() const {
+  std::vector<int> cards;
+  int card = -1;
+  while (snd_card_next(&card) == 0 && card >= 0) cards.push_back(card);
+  return cards;
+}
+
 int TAlsaBackend::WaveInDeviceCount() { return static_cast<int>(Cards().size()); }
 
 std::string TAlsaBackend::WaveInDeviceName(int Device) {
@@ -532,7 +532,11 @@ int TAlsaBackend::OpenWave(bool Capture, int Device, const TWaveFormatExtensible
   const auto stream = Capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK;
   const int e = FConfig ? snd_pcm_open_lconf(&pcm, name.c_str(), stream, SND_PCM_NONBLOCK, FConfig->Root)
                         : snd_pcm_open(&pcm, name.c_str(), stream, SND_PCM_NONBLOCK);
-  if (e < 0) return ResultOf(e) == WAVERR_BADFORMAT ? MMSYSERR_ERROR : ResultOf(e);
+  if (e < 0) {
+    // The default device names a card; where there is none at all, that is what to say.
+    if (Device == -1 && ResultOf(e) == MMSYSERR_BADDEVICEID && Cards().empty()) return MMSYSERR_NODRIVER;
+    return ResultOf(e) == WAVERR_BADFORMAT ? MMSYSERR_ERROR : ResultOf(e);
+  }
   const int r = ConfigureStream(pcm, Format);
   if (r != MMSYSERR_NOERROR) {
     snd_pcm_close(pcm);

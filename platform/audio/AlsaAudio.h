@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/audio/AudioBackend.h"
 
@@ -30,6 +31,10 @@ public:
                std::unique_ptr<TWaveDevice>& Result) override;
   int MixerCount() override;
   int OpenMixer(int Index, TMessageReceiver* Callback, uintptr_t Tag, std::unique_ptr<TMixerDevice>& Result) override;
+
+protected:
+  /// The machine's sound cards, as ALSA numbers them, in its order.
+  virtual std::vector<int> Cards() const;
 
 private:
   struct TConfig;

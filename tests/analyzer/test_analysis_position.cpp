@@ -1,8 +1,8 @@
 // The analysis position and the section selection on the main form's navigation chart, driven
 // with the mouse on WAV files sox makes: clicks and drags in zoom and scroll, Shift-drags and
-// double clicks in section selection, the band's edges in both modes, the "Navigation..." window
-// and the status bar texts; and, on a real X server, the chart with its band, the playback
-// cursor and the status bar.
+// double clicks in section selection (as the user guide tells them), the band's edges in both
+// modes, the "Navigation..." window and the status bar texts; and, on a real X server, the chart
+// with its band, the playback cursor and the status bar.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "analyzer/dialogs/ToolWindows.h"
@@ -23,6 +24,7 @@
 #include "analyzer/main/Playback.h"
 #include "platform/audio/FakeAudio.h"
 #include "platform/qt/QtMessagePump.h"
+#include "platform/qt/UserFolders.h"
 #include "tests/analyzer/MainFormFixture.h"
 #include "tests/visual/ScreenFixture.h"
 #include "visual/chart/Chart.h"
@@ -225,6 +227,15 @@ TEST_F(PositionTest, ShiftDragSelectsASectionAndADoubleClickTheWholeFiles) {
   Drag(X(1.0), X(2.0), {}, 20);
   EXPECT_TRUE(Chart().Zoomed());
   EXPECT_EQ(SlotSelection(0), Span(0, -1));
+
+  // The user guide beside the program tells the same.
+  std::ifstream guide(std::filesystem::path(ProgramExecutable()).parent_path() / "oscilan-guide.html");
+  const std::string text{std::istreambuf_iterator<char>(guide), std::istreambuf_iterator<char>()};
+  const size_t selecting = text.find("With <b>Select section</b>");
+  ASSERT_NE(selecting, std::string::npos);
+  const std::string sentence = text.substr(selecting, text.find("</p>", selecting) - selecting);
+  EXPECT_NE(sentence.find("<kbd>Shift</kbd> and drag over"), std::string::npos) << sentence;
+  EXPECT_NE(sentence.find("without <kbd>Shift</kbd> zooms"), std::string::npos) << sentence;
 }
 
 TEST_F(PositionTest, DraggingTheBandsEdgesChangesTheBlockOrTheSection) {

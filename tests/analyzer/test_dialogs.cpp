@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "analyzer/app/AppState.h"
@@ -178,6 +179,42 @@ TEST_F(Dialogs, FieldsFollowTheFilesChannelsAndRecords) {
     });
     EXPECT_TRUE(f.Execute(&slot));
     EXPECT_EQ(slot.Channel(), c.Channels > 1 ? 1 : 0) << c.File << ": one channel forces channel 0";
+  }
+}
+
+TEST_F(Dialogs, ReturnInANumberFieldPressesOK) {
+  const fs::path records = Dir.Path / "records.dat";
+  WriteDat(records, 2);
+  const fs::path pcm = Dir.Path / "take.pcm";
+  WriteBytes(pcm, std::vector<uint8_t>(4000));
+  struct TCase {
+    fs::path File;
+    TKalFloatEdit* (TOpenSignalForm::*Edit)() const;
+    const char* Typed;
+    std::function<bool(const TSlotItem&)> Took;
+  } cases[] = {
+      {Copy("mono16.wav", "mono.wav"), &TOpenSignalForm::ScaleFactorEdit, "2",
+       [](const TSlotItem& S) { return S.ScaleFactor() == 2.0f; }},
+      {Copy("stereo16.wav", "stereo.wav"), &TOpenSignalForm::ChannelNumberEdit, "1",
+       [](const TSlotItem& S) { return S.Channel() == 1; }},
+      {records, &TOpenSignalForm::RecordNumberEdit, "1", [](const TSlotItem& S) { return S.RecordNumber() == 1; }},
+      {pcm, &TOpenSignalForm::ChannelCountEdit, "2", [](const TSlotItem& S) { return S.ChannelCount() == 2; }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File.filename().string());
+    TSlotItem slot;
+    slot.SetFileName(c.File.string());
+    TOpenSignalForm f;
+    TModalAnswer answer([&](QDialog&) {
+      TKalFloatEdit* edit = (f.*c.Edit)();
+      ASSERT_TRUE(edit->isEnabled());
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClicks(edit, c.Typed);
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_TRUE(f.Execute(&slot)) << "Return pressed OK";
+    EXPECT_TRUE(c.Took(slot));
   }
 }
 

@@ -1,6 +1,7 @@
 // The main form driven through its real widgets (offscreen): start-up and closing with the
-// settings file and the window keys, the settings file's header rules, the menus and actions with
-// their check groups and enabling rules, the frame of the twelve views, and Esc.
+// settings file, the window keys and the file choice's folder, the settings file's header rules,
+// the menus and actions with their check groups and enabling rules, the frame of the twelve views,
+// and Esc.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolBar>
@@ -23,11 +25,13 @@
 #include "analyzer/app/DemoFile.h"
 #include "analyzer/app/SettingsFile.h"
 #include "analyzer/chartforms/CommonRoutines.h"
+#include "analyzer/dialogs/OpenSignalForm.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/main/OscilanForm.h"
 #include "platform/qt/MessageService.h"
 #include "platform/qt/Settings.h"
 #include "tests/analyzer/AnalyzerFixture.h"
+#include "tests/analyzer/DialogAnswers.h"
 #include "tests/analyzer/MainFormFixture.h"
 #include "visual/edits/KalComCtrls.h"
 
@@ -86,6 +90,29 @@ TEST_F(MainFormTest, FirstRunClosesIntoTheUserFileAndTheNextRunRestoresTheWindow
   fs::remove(userFile);
   again->close();
   EXPECT_FALSE(fs::exists(userFile));
+}
+
+TEST_F(MainFormTest, TheFileChoiceStartsInTheFolderOfTheLastRunsChoice) {
+  const fs::path data = Home.Dir.Path / "measurements";
+  fs::create_directories(data);
+  const std::string file = (data / "run.wav").string();
+  Sox("-n -r 8000 -c 1 -b 16 '" + file + "' synth 0.2 sine 440");
+  {
+    auto form = Start();
+    test::TFileAnswer files;
+    files.FileName = file;
+    test::TModalAnswer answer([&](QDialog&) { QTest::mouseClick(form->OpenSignalForm().OKButton(), Qt::LeftButton); });
+    form->Actions()["OpenFileAction"]->trigger();
+    ASSERT_EQ(AppState->SlotList()->Items(0)->FileName(), file);
+    form->close();
+  }
+  auto again = Start();
+  test::TFileAnswer files;  // cancelled
+  again->Actions()["OpenFileAction"]->trigger();
+  ASSERT_EQ(files.Requests.size(), 1u);
+  EXPECT_EQ(files.Requests[0].InitialDir, data.string());
+  EXPECT_EQ(AppState->LastPath(), data.string());
+  again->close();
 }
 
 TEST_F(MainFormTest, TheSplashShowsDuringStartAndClosesAboutThreeSecondsLater) {

@@ -1,12 +1,18 @@
 // The main form's navigation chart on WAV files sox makes: overview files built once and reused;
 // the strips of the shown slots stacked with the first on top, with and without "Peak scale";
 // zoom, scroll, undo-zoom and resize with the mouse and the window; nothing drawn or re-read
-// while a build runs; a file the browser cannot read; and the chart with three files open on a
-// real X server.
+// while a build runs, whose progress stands between the status texts; the tool bar's copy, save,
+// print and edit of the chart; a file the browser cannot read; and the chart with three files open
+// and a build's progress on a real X server.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -26,8 +32,10 @@
 #include "analyzer/main/OscilanForm.h"
 #include "platform/qt/MessageService.h"
 #include "tests/analyzer/AnalyzerFixture.h"
+#include "tests/analyzer/DialogAnswers.h"
 #include "tests/visual/ScreenFixture.h"
 #include "visual/chart/Chart.h"
+#include "visual/chart/editor/ChartEditor.h"
 #include "visual/chart/series/SignalSeries.h"
 #include "visual/edits/KalComCtrls.h"
 
@@ -292,9 +300,10 @@ TEST_F(NavigationTest, NothingIsDrawnOrReadWhileABuildRuns) {
 
   // While slot 1's overviews are built, the window is resized, the chart zoomed and redrawn.
   bool building = false;
+  const int width = form->width() + 200;
   QTimer::singleShot(0, form.get(), [&] {
     building = Browser(*form, 1).Building();
-    form->resize(form->width() + 200, form->height());
+    form->resize(width, form->height());
     QTest::qWait(20);
     chart.ZoomRect(QRect(chart.ChartRect().left() + 10, chart.ChartRect().top() + 5, 100, 20));
     form->DrawOverview(form->GetShownSlots());
@@ -305,11 +314,16 @@ TEST_F(NavigationTest, NothingIsDrawnOrReadWhileABuildRuns) {
     EXPECT_EQ(Browser(*form, 1).SpanLength(), span);
     EXPECT_FALSE(form->ProgressPanel()->isHidden());
     EXPECT_EQ(form->ProgressPanel()->Caption().rfind("Creating peak file ", 0), 0u);
-    // Over the last status panel, to the window's right edge.
+    // Between the position text and the settings file's name, covering neither; the window
+    // keeps its width.
     const QRect panel = form->ProgressPanel()->geometry();
-    EXPECT_EQ(panel.left(), form->StatusPanel(2)->geometry().left());
-    EXPECT_GT(panel.right(), form->width() - 20);
+    EXPECT_GE(panel.left(), form->StatusPanel(1)->geometry().right());
+    EXPECT_LT(panel.right(), form->StatusPanel(2)->geometry().left());
+    EXPECT_GE(panel.width(), 150);
     EXPECT_GT(panel.height(), 10);
+    EXPECT_TRUE(form->StatusPanel(2)->isVisible());
+    EXPECT_GT(form->StatusPanel(2)->width(), 100);
+    EXPECT_EQ(form->width(), width);
   });
   form->BuildOverviews(form->GetShownSlots());
   ASSERT_TRUE(building) << "the build ended before the test could act during it";
@@ -319,6 +333,60 @@ TEST_F(NavigationTest, NothingIsDrawnOrReadWhileABuildRuns) {
   EXPECT_EQ(chart.LeftAxis().Maximum(), 2000);
   EXPECT_NEAR(XRange(chart.Series(1)).Max, 600, 1);
   EXPECT_GT(chart.Series(0)->Count(), 0);
+  form->close();
+}
+
+TEST_F(NavigationTest, TheToolBarCopiesSavesPrintsAndEditsTheChart) {
+  Sox("tone.wav", "-r 8000 -c 1 -b 16", "synth 2 sine 50 vol 0.5");
+  auto form = Start({"tone.wav"});
+  ShowOverviews(*form);
+  TChart* chart = form->NavigationChart();
+  QToolBar* bar = form->NavigationToolBar();
+  auto press = [&](const char* Action) {
+    QWidget* button = bar->widgetForAction(form->Actions()[Action]);
+    ASSERT_NE(button, nullptr) << Action;
+    ASSERT_TRUE(button->isEnabled()) << Action;
+    QTest::mouseClick(button, Qt::LeftButton);
+  };
+
+  QGuiApplication::clipboard()->clear();
+  press("NavChartCopyAction");
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), chart->size());
+
+  test::TFileAnswer files;
+  files.FileName = Wav("navigation.png");
+  press("NavChartSaveAction");
+  ASSERT_EQ(files.Requests.size(), 1u);
+  EXPECT_TRUE(files.Requests[0].Save);
+  EXPECT_EQ(QImage(QString::fromStdString(files.FileName)).size(), chart->size());
+
+  // Print asks for a printer: here the answer is a PDF file.
+  const std::string pdf = Wav("navigation.pdf");
+  int printDialogs = 0;
+  {
+    test::TModalAnswer answer([&](QDialog& D) {
+      auto* dialog = qobject_cast<QPrintDialog*>(&D);
+      ASSERT_NE(dialog, nullptr);
+      ++printDialogs;
+      dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+      dialog->printer()->setOutputFileName(QString::fromStdString(pdf));
+      dialog->done(QDialog::Accepted);
+    });
+    press("NavChartPrintAction");
+  }
+  EXPECT_EQ(printDialogs, 1);
+  const std::vector<uint8_t> printed = test::ReadBytes(pdf);
+  ASSERT_GT(printed.size(), 1000u);
+  EXPECT_EQ(std::string(printed.begin(), printed.begin() + 5), "%PDF-");
+
+  press("NavChartEditAction");
+  TChartEditor* editor = form->NavigationChartEditor();
+  ASSERT_NE(editor->Form(), nullptr);
+  EXPECT_EQ(editor->Form()->Chart(), chart);
+  EXPECT_TRUE(editor->Form()->isVisible());
+  EXPECT_EQ(editor->Form()->windowTitle(), "Editing chart...");
+  editor->Form()->close();
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
   form->close();
 }
 
@@ -382,16 +450,37 @@ TEST_F(ScreensNavigation, ThreeFilesInTheNavigationChart) {
   PutInSlot(*form, 3, "long.wav");
   bool grabbed = false;
   // Grabbed when the build reports its start, after the form has shown the panel: a fast machine
-  // may end the build before any later turn of the event loop.
+  // may end the build before any later turn of the event loop. The phases that arrive during the
+  // grab are held back, so that the panel shows what the test set.
   TSignalBrowse& building = Browser(*form, 3);
   const TProgressUpdateEvent shown = building.OnProgressUpdate;
+  bool grabbing = false;
+  std::vector<TKalProgressEvent> held;
   building.SetOnProgressUpdate([&](TObject* Sender, TKalProgressEvent Phase) {
+    if (grabbing) {
+      if (Phase != peCycle) held.push_back(Phase);
+      return;
+    }
     shown(Sender, Phase);
     if (Phase != peInit || grabbed) return;
+    grabbing = true;
+    // The panel as a late phase shows it: the navy slider under the whole caption.
+    TKalPositionPanel& bar = *form->ProgressPanel();
+    bar.SetSliderSpan(100);
+    bar.SetCaption("Creating peak file 100%");
+    bar.repaint();
     const QImage progress = test::GrabOnScreen(*form, "navigation_progress");
-    const QRect panel = test::AreaOf(*form->ProgressPanel(), progress);
-    EXPECT_GT(test::DarkPixels(progress, panel), 40) << "the caption";
-    grabbed = building.Building();
+    const QRect panel = test::AreaOf(bar, progress).adjusted(2, 2, -2, -2);
+    const QRect captionArea(panel.center().x() - 60, panel.top(), 120, panel.height());
+    EXPECT_GT(test::PixelsNear(progress, captionArea, QColor(0, 0, 0x80), 40), 200) << "the slider";
+    EXPECT_GT(test::PixelsNear(progress, captionArea, Qt::white, 120), 40) << "a light caption on the slider";
+    // The settings file's name stays in view beside the panel.
+    const QRect settings = test::AreaOf(*form->StatusPanel(2), progress);
+    EXPECT_FALSE(settings.intersects(test::AreaOf(bar, progress)));
+    EXPECT_GT(test::DarkPixels(progress, settings), 40) << "the settings file's name";
+    grabbing = false;
+    grabbed = true;
+    for (TKalProgressEvent p : held) shown(Sender, p);
   });
   form->BuildOverviews(form->GetShownSlots());
   EXPECT_TRUE(grabbed) << "the build ended before the grab";

@@ -1,5 +1,6 @@
 // File playback of the main form: the derived output settings, the played bytes on the fake
-// backend and through ALSA's file plugin, loop, play-selection, pause and the playback cursor.
+// backend and through ALSA's file plugin, loop, play-selection, pause, the playback cursor and a
+// machine without a sound card.
 // The fake backend's clock is driven by the test; the display timer's ticks are called directly.
 #include <QAction>
 #include <QTest>
@@ -315,6 +316,28 @@ TEST_F(PlaybackTest, StopEndsThePlaybackAndAMissingFileIsReported) {
   EXPECT_FALSE(Form->PlaybackRunning());
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_EQ(Messages[0], "File does not exist!");
+}
+
+/// ALSA on a machine without a sound card, whose configuration names no device the cards would
+/// give.
+class TCardlessAlsa : public TAlsaBackend {
+public:
+  TCardlessAlsa() : TAlsaBackend("pcm.other { type null }") {}
+
+protected:
+  std::vector<int> Cards() const override { return {}; }
+};
+
+TEST_F(PlaybackTest, WithoutASoundCardStartSaysSo) {
+  MakeFile("quiet.wav", 44100, "-b 16", 1);
+  TCardlessAlsa alsa;
+  TAudioBackend* previous = SetAudioBackend(&alsa);
+  Messages.clear();
+  Click("StartAction");
+  SetAudioBackend(previous);
+  EXPECT_EQ(Messages, (std::vector<std::string>{"There is no sound card installed."}));
+  EXPECT_FALSE(Checked("StartAction"));
+  EXPECT_FALSE(Form->PlaybackRunning());
 }
 
 TEST_F(PlaybackTest, TheOptionsWindowSetsTheOptionsAndTheRunningSpeed) {

@@ -1,9 +1,10 @@
 // The slot list and the file commands of the main form, driven through its widgets (offscreen):
-// linked rows, the refresh after files vanish, opening into the first free slot with its
-// refusals and cancels, closing, deleting, moving and clearing the overview files.
+// linked rows, the refresh after files vanish, opening into the first free slot (the same file
+// again too) with its refusals and cancels, closing, deleting, moving and clearing the overview files.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
@@ -165,6 +166,20 @@ TEST_F(SlotFilesTest, AnOpenedFileIsShownInEveryChartAndClosingDeletesNothing) {
   EXPECT_EQ(Form->GetSelectedSlotIndex(), -1);
   EXPECT_TRUE(Form->LinkedSlots().empty());
   EXPECT_TRUE(fs::exists(f)) << "closing never deletes";
+}
+
+TEST_F(SlotFilesTest, TheSameFileOpenedAgainNamesTheNewSlotAfterIt) {
+  const std::string f = MakeWav("take.wav");
+  test::TFileAnswer files;
+  files.FileName = f;
+  test::TModalAnswer answer([&](QDialog&) { QTest::mouseClick(Form->OpenSignalForm().OKButton(), Qt::LeftButton); });
+  for (int slot : {0, 1}) {
+    Press("OpenFileAction");
+    EXPECT_EQ(AppState->SlotList()->Items(slot)->FileName(), f) << slot;
+    EXPECT_EQ(AppState->SlotList()->Items(slot)->Name(), "take") << slot;
+  }
+  EXPECT_TRUE(Form->OpenSignalForm().UseFileNameForSlotBox()->isChecked());
+  EXPECT_EQ(Rows(), (std::vector<int>{0, 1}));
 }
 
 TEST_F(SlotFilesTest, ReconfiguringASlotRebindsItsChannelAndTheSlotConfigurationRefreshes) {

@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTimer>
@@ -223,6 +225,19 @@ void TKalFloatEdit::OpenStepEditor(bool Modal) {
 
 // ---- keyboard, focus, mouse ----
 
+namespace {
+
+/// Widget's window is a dialog with a visible default button, which Return presses.
+bool DialogTakesEnter(const QWidget* Widget) {
+  const auto* dialog = qobject_cast<const QDialog*>(Widget->window());
+  if (!dialog) return false;
+  for (const QPushButton* b : dialog->findChildren<QPushButton*>())
+    if (b->isDefault() && b->isVisible()) return true;
+  return false;
+}
+
+}  // namespace
+
 bool TKalFloatEdit::IsValidChar(QChar Key) const {
   return Key == '+' || Key == '-' || (Key >= '0' && Key <= '9') || Key == 'i' ||
          Key == QChar(DecimalSeparatorChar());
@@ -235,6 +250,13 @@ void TKalFloatEdit::keyPressEvent(QKeyEvent* Event) {
     RunGuarded([this] { DownClick(); });
   if ((Event->matches(QKeySequence::Paste) || Event->matches(QKeySequence::Cut)) && !ClipboardEditAllowed()) {
     Event->accept();
+    return;
+  }
+  // Return in a dialog presses its default button, as in any edit of the dialog; the box lets
+  // the key pass (the line edit hands it on).
+  const bool enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+  if (enter && DialogTakesEnter(this)) {
+    QLineEdit::keyPressEvent(Event);
     return;
   }
   const QString t = Event->text();

@@ -101,19 +101,26 @@ void TKalPositionPanel::paintEvent(QPaintEvent*) {
   // Lowered outer bevel around a fill in the panel's colour.
   qDrawShadePanel(&p, rect(), pal, true, 1, &pal.brush(QPalette::Button));
   const QRect inner = rect().adjusted(1, 1, -1, -1);
+  QRect slider;
   if (FRange > 0 && inner.width() > 0) {
     const int w = inner.width();
     int x = static_cast<int>(std::trunc((FPosition - FMin) * w / FRange));
     int sw = std::max(static_cast<int>(std::trunc(w * FSpan / FRange)), FSpanMin);
     if (x + sw > w) x = w - sw;
-    const QRect slider(inner.left() + x, inner.top(), sw, inner.height());
+    slider = QRect(inner.left() + x, inner.top(), sw, inner.height());
     const QBrush fill(FSliderColor);
     qDrawShadePanel(&p, slider, pal, false, 1, &fill);
   }
-  if (!FCaption.empty()) {
-    p.setPen(pal.color(QPalette::ButtonText));
-    p.drawText(inner, Qt::AlignCenter, QString::fromStdString(FCaption));
-  }
+  if (FCaption.empty()) return;
+  // The caption in the panel's text colour, and where the slider lies under it in a colour that
+  // stands out from the slider's: readable at every position.
+  const QString caption = QString::fromStdString(FCaption);
+  p.setPen(pal.color(QPalette::ButtonText));
+  p.drawText(inner, Qt::AlignCenter, caption);
+  if (slider.isEmpty()) return;
+  p.setClipRect(slider);
+  p.setPen(FSliderColor.lightness() < 128 ? Qt::white : Qt::black);
+  p.drawText(inner, Qt::AlignCenter, caption);
 }
 
 }  // namespace kalvo

@@ -148,5 +148,30 @@ TEST(AlsaAudio, OpenErrors) {
   EXPECT_EQ(nul.OpenWave(true, -2, Mono16(8000), nullptr, 1, dev), MMSYSERR_BADDEVICEID);
 }
 
+/// A configuration without a "default" device on a machine with the given cards.
+class TCardsAlsa : public TAlsaBackend {
+public:
+  explicit TCardsAlsa(std::vector<int> Cards) : TAlsaBackend("pcm.other { type null }"), FCards(std::move(Cards)) {}
+
+protected:
+  std::vector<int> Cards() const override { return FCards; }
+
+private:
+  std::vector<int> FCards;
+};
+
+// The default device that cannot be opened: no sound card at all is said as such; with cards,
+// the device is the one missing.
+TEST(AlsaAudio, ADefaultDeviceWithoutAnyCardIsNoSoundCard) {
+  App();
+  std::unique_ptr<TWaveDevice> dev;
+  for (const bool capture : {false, true}) {
+    EXPECT_EQ(TCardsAlsa({}).OpenWave(capture, -1, Mono16(8000), nullptr, 1, dev), MMSYSERR_NODRIVER);
+    EXPECT_EQ(TCardsAlsa({0}).OpenWave(capture, -1, Mono16(8000), nullptr, 1, dev), MMSYSERR_BADDEVICEID);
+  }
+  EXPECT_EQ(WaveErrorText(MMSYSERR_NODRIVER), "There is no sound card installed.");
+  EXPECT_EQ(dev, nullptr);
+}
+
 }  // namespace
 }  // namespace kalvo::test
