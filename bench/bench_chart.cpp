@@ -107,7 +107,13 @@ template <class TSeries> struct TLongView {
     QPainter canvas(&Image);
     Chart.paint(canvas, Image.rect());
   }
-  /// Full view (0), a tenth in the middle (1), that tenth panned by 100 pixels (2).
+  /// The layout the image is painted with (the chart is never shown, so it has no screen layout).
+  TChartGeometry ImageLayout() {
+    QPainter canvas(&Image);
+    return Chart.LayoutFor(canvas, Image.rect());
+  }
+  /// Full view (0), a tenth in the middle (1), that tenth panned by 100 pixels (2): the values
+  /// move right by 100 columns of the image's plot.
   void Show(int Case) {
     const double a = Full.first, b = Full.second, span = b - a;
     if (Case == 0) {
@@ -115,14 +121,21 @@ template <class TSeries> struct TLongView {
       return;
     }
     const double lo = a + 0.45 * span, hi = lo + span / 10;
-    const double pan = Case == 2 ? 100 * (hi - lo) / Chart.ChartRect().width() : 0;
+    Chart.BottomAxis().SetMinMax(lo, hi);
+    if (Case != 2) return;
+    const TAxisMap& x = ImageLayout().Map(asBottom);
+    const double pan = x.ToValue(x.MinimumPixel() + 100) - x.ToValue(x.MinimumPixel());
     Chart.BottomAxis().SetMinMax(lo - pan, hi - pan);
+    const TAxisMap panned = ImageLayout().Map(asBottom);
+    PanPixels = panned.ToPixel(lo) - panned.MinimumPixel();
   }
   TChart Chart;
   TSeries Series;
   QImage Image;
   double HeapBytes = 0;
   std::pair<double, double> Full;
+  /// Columns the last pan moved the values by, measured on the panned layout.
+  double PanPixels = 0;
 };
 
 template <class TSeries> TLongView<TSeries>& LongView() {
@@ -139,6 +152,7 @@ template <class TSeries> void BM_Repaint10M(benchmark::State& State) {
   for (auto _ : State) v.Paint();
   State.SetLabel(kCaseNames[c]);
   State.counters["series_heap_MB"] = v.HeapBytes / 1e6;
+  if (c == 2) State.counters["pan_px"] = v.PanPixels;
 }
 BENCHMARK_TEMPLATE(BM_Repaint10M, TLineSeries)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Repaint10M, TSignalHighLowSeries)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -120,6 +120,7 @@ TOscilanForm::TOscilanForm() {
 
   // 19: the splash closes three seconds after start-up, however long loading took.
   FSplashTimer = new QTimer(this);
+  FSplashTimer->setObjectName("SplashTimer");
   FSplashTimer->setSingleShot(true);
   FSplashTimer->setInterval(3000);
   connect(FSplashTimer, &QTimer::timeout, this, [this] { SplashTimerTimer(); });

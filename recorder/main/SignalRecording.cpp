@@ -134,7 +134,12 @@ TSignalRecordingForm::TSignalRecordingForm() {
   ShowSettingsFileName();
   ShowView(FViewMode);
   // 14: the splash timer's first tick closes and frees the splash.
-  QTimer::singleShot(3000, this, [this] { FSplash.reset(); });
+  auto* splashTimer = new QTimer(this);
+  splashTimer->setObjectName("SplashTimer");
+  splashTimer->setSingleShot(true);
+  splashTimer->setInterval(3000);
+  connect(splashTimer, &QTimer::timeout, this, [this] { FSplash.reset(); });
+  splashTimer->start();
 }
 
 TSignalRecordingForm::~TSignalRecordingForm() {

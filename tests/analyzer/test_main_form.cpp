@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -120,9 +121,15 @@ TEST_F(MainFormTest, TheSplashShowsDuringStartAndClosesAboutThreeSecondsLater) {
   ASSERT_NE(form->SplashForm(), nullptr);
   EXPECT_TRUE(form->SplashForm()->isVisible());
   EXPECT_EQ(form->SplashForm()->size(), QSize(506, 306));
-  QTest::qWait(2000);
-  EXPECT_NE(form->SplashForm(), nullptr) << "not before its three seconds";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return form->SplashForm() == nullptr; }, 3000));
+  // No event has run since the start: the splash waits for its timer, three seconds single-shot,
+  // whose tick the test gives.
+  auto* timer = form->findChild<QTimer*>("SplashTimer");
+  ASSERT_NE(timer, nullptr);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_TRUE(timer->isSingleShot());
+  EXPECT_EQ(timer->interval(), 3000);
+  ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
+  EXPECT_EQ(form->SplashForm(), nullptr);
   form->close();
 }
 

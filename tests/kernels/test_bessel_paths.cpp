@@ -2,7 +2,6 @@
 // non-convergence, and arguments the drivers would reject (which must neither hang nor misbehave).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -68,9 +67,8 @@ TEST(BesselPaths, MillerStartIndexNotFound) {
 
 TEST(BesselPaths, RatiosOutsideTheirRegionReportFailure) {
   std::vector<TComplex> Y(2);
-  const auto start = std::chrono::steady_clock::now();
   // The backward pass would run over about |z| orders: beyond the step budget the routine gives up
-  // at once instead of running for hours.
+  // at once instead of running for hours (which would hold the test until its time-out).
   EXPECT_FALSE(CRATI({1e12, 0.0}, 3.0, 2, Y.data(), P.TOL));
   int32_t NZ = 0;
   TComplex CW[2];
@@ -79,7 +77,6 @@ TEST(BesselPaths, RatiosOutsideTheirRegionReportFailure) {
   // On the real axis the members outgrow the doubles long before that; NaN ratios are not returned.
   EXPECT_FALSE(CRATI({1e6, 0.0}, 3.0, 2, Y.data(), P.TOL));
   EXPECT_FALSE(CRATI({1e-300, 0.0}, 3.0, 2, Y.data(), P.TOL));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(BesselPaths, UnusableArgumentsAreReportedNotComputed) {

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -107,9 +108,15 @@ TEST_F(RecorderFormTest, TheSplashShowsDuringStartAndClosesAboutThreeSecondsLate
   StartProgram();
   ASSERT_NE(Form->SplashForm(), nullptr);
   EXPECT_TRUE(Form->SplashForm()->isVisible());
-  QTest::qWait(2000);
-  EXPECT_NE(Form->SplashForm(), nullptr) << "not before its three seconds";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Form->SplashForm() == nullptr; }, 3000));
+  // No event has run since the start: the splash waits for its timer, three seconds single-shot,
+  // whose tick the test gives.
+  auto* timer = Form->findChild<QTimer*>("SplashTimer");
+  ASSERT_NE(timer, nullptr);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_TRUE(timer->isSingleShot());
+  EXPECT_EQ(timer->interval(), 3000);
+  ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
+  EXPECT_EQ(Form->SplashForm(), nullptr);
 }
 
 TEST_F(RecorderFormTest, AboutShowsTheSharedAboutBox) {

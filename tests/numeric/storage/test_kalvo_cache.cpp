@@ -2,8 +2,10 @@
 // cross-thread errors, cache sizes, leak report, scope guards and concurrent use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -441,18 +443,40 @@ TEST(KalvoPool, DestroyedPoolReportsTakenObjectsAndHandsThemOver) {
 
 // ---- Concurrent use ----
 
-// Workers bind pools (more workers than pools, so some share pool 0 with the main thread), take
-// and give back temporaries concurrently, and check that nobody else wrote into their values.
+// More workers than pools. Every worker asks for a pool before any gives one back, so exactly
+// PoolCount() - 1 of them get one, each its own, and the others share pool 0 with the main
+// thread. All take and give back temporaries concurrently and check that their temporaries come
+// from their pool and that nobody else wrote into their values. Then the workers bind and free
+// pools over and over, each holder entered in a table while it holds its pool: a pool found
+// entered for another thread was held by two threads at once.
 TEST_F(KalvoCache, ConcurrentTemporariesStayApart) {
-  const int workers = KalvoController->PoolCount() + 2;
-  std::atomic<int> marked{0}, failures{0};
+  const int32_t pools = KalvoController->PoolCount();
+  const int workers = pools + 2;
+  std::vector<std::atomic<uint32_t>> holder(static_cast<size_t>(pools));
+  std::vector<int32_t> firstPool(static_cast<size_t>(workers), -1);
+  std::atomic<int> asked{0}, failures{0};
   std::atomic<bool> go{false};
-  auto work = [&](int Seed, bool Mark) {
-    const bool own = Mark && KalvoController->MarkThread();
-    if (own) ++marked;
-    while (!go) std::this_thread::yield();
+
+  // Binds a pool to the calling thread and enters the thread as its holder; 0 when none was free.
+  auto bind = [&]() -> int32_t {
+    const bool marked = KalvoController->MarkThread();
     const int32_t pool = KalvoController->ThreadPoolIndex();
-    for (int i = 0; i < 400; ++i) {
+    if (!marked) {
+      if (pool != 0) ++failures;
+      return 0;
+    }
+    uint32_t none = 0;
+    if (pool < 1 || !holder[static_cast<size_t>(pool)].compare_exchange_strong(none, KalvoThreadId())) ++failures;
+    return pool;
+  };
+  auto unbind = [&](int32_t Pool) {
+    if (Pool == 0) return;
+    uint32_t me = KalvoThreadId();
+    if (!holder[static_cast<size_t>(Pool)].compare_exchange_strong(me, 0)) ++failures;
+    KalvoController->UnMarkThread();
+  };
+  auto use = [&](int Seed, int32_t Pool, int Rounds) {
+    for (int i = 0; i < Rounds; ++i) {
       auto [a, b, c, m] = CreateTemps<TVec, TVec, TVec, TKal>();
       const int32_t len = 1 + (Seed * 131 + i * 17) % 5000;  // some beyond the buffer
       TVec* vecs[] = {a, b, c};
@@ -462,24 +486,43 @@ TEST_F(KalvoCache, ConcurrentTemporariesStayApart) {
       }
       m->Size(8, 8);
       m->Values()[63] = static_cast<float>(Seed);
-      if (a->PoolSlot() >= 0 && a->PoolIndex() != pool) ++failures;
+      if (a->PoolSlot() >= 0 && a->PoolIndex() != Pool) ++failures;
+      if (Pool > 0 && KalvoController->Pools(Pool).OwnerThread() != KalvoThreadId()) ++failures;
       std::this_thread::yield();
       for (int k = 0; k < 3; ++k)
         for (int32_t j = 0; j < len; j += 97)
           if (vecs[k]->Values()[j] != static_cast<float>(Seed * 1000 + k)) ++failures;
       if (m->Values()[63] != static_cast<float>(Seed)) ++failures;
     }
-    if (own) KalvoController->UnMarkThread();
+  };
+  auto work = [&](int Worker) {
+    int32_t pool = bind();
+    firstPool[static_cast<size_t>(Worker)] = pool;
+    ++asked;
+    while (!go) std::this_thread::yield();
+    use(Worker + 1, pool, 100);
+    unbind(pool);
+    for (int round = 0; round < 40; ++round) {
+      pool = bind();
+      use(Worker + 1, pool, 2);
+      unbind(pool);
+    }
   };
   std::vector<std::thread> threads;
-  for (int t = 0; t < workers; ++t) threads.emplace_back(work, t + 1, true);
-  while (marked + 0 < std::min(workers, KalvoController->PoolCount() - 1)) std::this_thread::yield();
+  for (int t = 0; t < workers; ++t) threads.emplace_back(work, t);
+  while (asked < workers) std::this_thread::yield();
+  std::vector<int32_t> bound;
+  for (int32_t p : firstPool)
+    if (p != 0) bound.push_back(p);
+  std::sort(bound.begin(), bound.end());
+  std::vector<int32_t> everyPool(static_cast<size_t>(pools - 1));
+  std::iota(everyPool.begin(), everyPool.end(), 1);
+  EXPECT_EQ(bound, everyPool);  // each pool but 0 to one worker
   go = true;
-  work(0, false);  // the main thread, on pool 0
+  use(0, 0, 100);  // the main thread, on pool 0
   for (auto& t : threads) t.join();
   EXPECT_EQ(failures.load(), 0);
-  EXPECT_EQ(marked.load(), KalvoController->PoolCount() - 1);
-  for (int32_t i = 1; i < KalvoController->PoolCount(); ++i) EXPECT_EQ(KalvoController->Pools(i).OwnerThread(), 0u);
+  for (int32_t i = 1; i < pools; ++i) EXPECT_EQ(KalvoController->Pools(i).OwnerThread(), 0u);
 }
 
 }  // namespace

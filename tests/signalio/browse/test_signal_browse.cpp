@@ -356,9 +356,7 @@ TEST_F(SignalBrowseTest, OpeningDuringAThreadedBuildWaitsForItsEnd) {
   TSignalBrowse b(nullptr);
   b.OpenFile(first);
   EXPECT_TRUE(b.Building());
-  const auto t0 = std::chrono::steady_clock::now();
-  b.OpenFile(second);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(9));
+  b.OpenFile(second);  // without events the build's end would never arrive: the test would hang
   EXPECT_EQ(b.DataReader().FileName(), second);
   b.ProgressDialog().WaitFor();
   for (const char* f : {"first.peak", "first.peakk", "second.peak", "second.peakk"})

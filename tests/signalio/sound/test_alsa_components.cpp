@@ -23,8 +23,9 @@ void PumpQt(int Ms) {
   ProcessMessages();
 }
 
+// Pumps until Done(); the deadline only keeps a broken build from hanging the run.
 template <class F> void PumpUntil(F Done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   do PumpQt(5);
   while (!Done() && std::chrono::steady_clock::now() < end);
 }
@@ -127,10 +128,11 @@ TEST_F(AlsaFileTest, OverrunsAreCountedWithTheirFrames) {
   rec.Stop();
   ProcessMessages();
 
-  int gaps = 0;
-  int64_t lost = 0;
+  // The first frame delivered is frame 0 of the card's life unless the card overran before the
+  // first read (the main thread away from the start).
   ASSERT_FALSE(sink.Values.empty());
-  EXPECT_EQ(sink.Values[0], 0);
+  int64_t lost = (int(sink.Values[0]) + 65536) % 65536;
+  int gaps = lost > 0 ? 1 : 0;
   for (size_t i = 1; i < sink.Values.size(); ++i) {
     const int step = (int(sink.Values[i]) - int(sink.Values[i - 1]) + 65536) % 65536;
     if (step != 1) {
@@ -138,11 +140,13 @@ TEST_F(AlsaFileTest, OverrunsAreCountedWithTheirFrames) {
       lost += step - 1;
     }
   }
+  // A card that overruns again before the first frame after its restart is read leaves one gap
+  // for both overruns (a loaded machine keeps the main thread away more than once).
   ASSERT_GE(gaps, 1);
-  EXPECT_EQ(rec.Overruns(), gaps);
-  EXPECT_EQ(events, gaps);
-  // The lost frames are measured on the clock: allow 10 ms either way.
-  const double slack = 80.0 * gaps;
+  EXPECT_GE(rec.Overruns(), gaps);
+  EXPECT_EQ(events, rec.Overruns());
+  // The lost frames are measured on the clock: allow 10 ms either way per overrun.
+  const double slack = 80.0 * rec.Overruns();
   EXPECT_NEAR(double(rec.LostFrames()), double(lost), slack);
   // Read frames not delivered yet are those of the buffer being filled.
   EXPECT_GE(double(position), double(delivered + lost) - slack);

@@ -57,21 +57,21 @@ TEST(SignalTimer, ArmsOnlyWhenComplete) {
   ProcessMessages();
 }
 
-// 10 ms ticks against a handler busy for 100 ms: the ticks posted meanwhile queue up and run
-// one after another (timing tolerances are wide: the machine is shared).
+// 10 ms ticks against a handler that stays busy until four more ticks are posted: the ticks
+// queue up and run one after another.
 TEST(SignalTimer, BusyHandlerQueuesTicks) {
   ProcessMessages();
   TSignalTimer t(nullptr);
   t.SetInterval(10);
   int calls = 0;
   t.SetOnTimer([&](TObject*) {
-    if (++calls == 1) std::this_thread::sleep_for(100ms);
+    if (++calls == 1)
+      while (TMessageQueue::PendingCount() < 4) std::this_thread::sleep_for(1ms);
   });
   t.SetEnabled(true);
-  TMessageQueue::WaitMessage(1000);
+  while (TMessageQueue::PendingCount() == 0) TMessageQueue::WaitMessage(1000);
   ASSERT_TRUE(TMessageQueue::ProcessOneMessage());
   EXPECT_EQ(calls, 1);
-  // About ten ticks arrived while the handler slept.
   EXPECT_GE(TMessageQueue::PendingCount(), 4);
   ProcessMessages();
   EXPECT_GE(calls, 5);
