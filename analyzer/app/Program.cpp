@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -15,10 +16,12 @@
 #include "analyzer/app/AppState.h"
 #include "analyzer/app/DemoFile.h"
 #include "analyzer/chartforms/CommonRoutines.h"
+#include "analyzer/chartforms/DefaultsFile.h"
 #include "analyzer/main/OscilanForm.h"
 #include "platform/qt/CrashHandler.h"
 #include "platform/qt/MessageService.h"
 #include "platform/qt/QtMessagePump.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "visual/forms/EditorForms.h"
 
 namespace kalvo {
@@ -28,6 +31,7 @@ namespace {
 struct TCommandLine {
   std::vector<std::string> Files;
   std::string Screenshot;
+  std::string DefaultsFile;
   bool Demo = false;
   bool QuitAfterFirstPaint = false;
   std::string Error;
@@ -44,6 +48,9 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
     else if (a == "--screenshot") {
       if (i + 1 >= argc) c.Error = "--screenshot needs the name of a PNG file";
       else c.Screenshot = argv[++i];
+    } else if (a == WriteDefaultsOption) {
+      if (i + 1 >= argc) c.Error = a + " needs the name of the file to write";
+      else c.DefaultsFile = argv[++i];
     } else if (a.rfind("--", 0) == 0)
       c.Error = "Unknown option " + a;
     else
@@ -80,9 +87,19 @@ private:
   bool FDone = false;
 };
 
+/// The settings of a first start, saved into FileName by the main form.
+void SaveInitialSettings(const std::string& FileName, const std::string& DefaultsFolder) {
+  SetDefaultsFolder(DefaultsFolder);
+  const auto state = std::make_unique<TFileAnalyzerAppState>(nullptr);
+  const TRestoreGuard<TFileAnalyzerAppState*> current(AppState, state.get());
+  TOscilanForm form;
+  form.SaveSettingsFile(FileName);
+}
+
 }  // namespace
 
 int RunOscilan(int argc, char** argv) {
+  PrepareDefaultsRun(argc, argv);
   // Before anything else: a SIGTERM from now on closes the window once the loop runs.
   if (pipe2(TermPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
     struct sigaction sa {};
@@ -94,7 +111,8 @@ int RunOscilan(int argc, char** argv) {
   const TCommandLine cmd = ParseCommandLine(argc, argv);
   if (!cmd.Error.empty()) {
     std::cerr << "Oscilan: " << cmd.Error << "\n"
-              << "Usage: Oscilan [--demo] [--screenshot FILE.png] [--quit-after-first-paint] [signal files...]\n";
+              << "Usage: Oscilan [--demo] [--screenshot FILE.png] [--quit-after-first-paint] [" << WriteDefaultsOption
+              << " FILE.sav] [signal files...]\n";
     return 2;
   }
   InstallCrashHandler("Oscilan");
@@ -108,6 +126,7 @@ int RunOscilan(int argc, char** argv) {
   QGuiApplication::setApplicationName("Oscilan");
   InstallQtMessagePump();
   const TVisualRegistrations visualClasses;
+  if (!cmd.DefaultsFile.empty()) return WriteDefaultsFile("Oscilan", cmd.DefaultsFile, SaveInitialSettings);
 
   AppState = new TFileAnalyzerAppState(nullptr);
   int status = 0;

@@ -8,6 +8,8 @@
 //                              file's path and closes the program (settings are written)
 //   --quit-after-first-paint   prints "painted" once the main window has painted and ends
 //                              (start-up timing); nothing is written
+//   --write-defaults SAV       writes the settings of a first start into SAV and ends (the build
+//                              writes the defaults file beside the program this way)
 // SIGTERM closes the main window as its close button does, so the settings are written.
 #pragma once
 

@@ -1,5 +1,8 @@
 #include "analyzer/chartforms/Splash.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -19,6 +22,14 @@ TSplashForm::TSplashForm(QString Program, QString Tagline)
   setObjectName("SplashForm");
   setFixedSize(506, 306);
   if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+  // Removed with the splash.
+  if (qApp) qApp->installEventFilter(this);
+}
+
+bool TSplashForm::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::Show && isVisible())
+    if (auto* dialog = qobject_cast<QDialog*>(Watched); dialog && dialog->isWindow()) hide();
+  return false;
 }
 
 void TSplashForm::paintEvent(QPaintEvent*) {

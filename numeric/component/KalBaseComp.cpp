@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/rtl/ScopeGuards.h"
+
 namespace kalvo {
 
 namespace {
@@ -14,6 +16,14 @@ constexpr int32_t kMaxStoredClassName = 254;
 // outermost load keeps the copy that puts everything back when a stream turns out damaged, so the
 // inner ones need none.
 thread_local int t_LoadDepth = 0;
+
+// The component whose stream this thread reads (the innermost load) and whether its
+// "KalDataValues" came by.
+struct TLoadWatch {
+  const TKalComponent* Component = nullptr;
+  bool DataValuesRead = false;
+};
+thread_local TLoadWatch t_Load;
 
 class TLoadDepth {
 public:
@@ -144,7 +154,12 @@ TKalComponent::~TKalComponent() {
 void TKalComponent::DefineProperties(TFiler& Filer) {
   TComponent::DefineProperties(Filer);
   Filer.DefineBinaryProperty(
-      "KalDataValues", [this](TStream& S) { ReadData(S); }, [this](TStream& S) { WriteData(S); }, true);
+      "KalDataValues",
+      [this](TStream& S) {
+        if (t_Load.Component == this) t_Load.DataValuesRead = true;
+        ReadData(S);
+      },
+      [this](TStream& S) { WriteData(S); }, true);
 }
 
 void TKalComponent::SetTemplateMode(bool Value) { FTemplateMode = Value; }
@@ -184,7 +199,13 @@ void TKalComponent::ReadState(TStream& Stream) {
   RunThenAlways(
       [&] {
         ResetPropertiesToDefaults(*this);
+        const TRestoreGuard<TLoadWatch> watch(t_Load, {this, false});
         ReadComponent(Stream, this);
+        // Every save writes them, also of a component whose properties all hold their defaults:
+        // a stream without them was not written by a save, and what it leaves is no state the
+        // component can be in.
+        if (!t_Load.DataValuesRead)
+          throw EReadError("Invalid stream format: the stream of " + ClassName() + " lacks its data values");
       },
       [&] { ChangeName(name); });
   Reset();

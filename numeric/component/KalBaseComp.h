@@ -113,8 +113,8 @@ class TKalComponent : public TComponent {
   virtual void SaveToStream(TStream& Stream);
   /// Reads a stream of SaveToStream: checks the stored class name (Exception "Data format type
   /// missmatch: A <> B", nothing changed), resets every published property to its default,
-  /// reads the component stream keeping Name, then calls Reset. When the stream is damaged the
-  /// reader's error propagates and the component is put back as it was before the call.
+  /// reads the component stream keeping Name, then calls Reset. When the stream is damaged (or
+  /// lacks "KalDataValues") the reader's error propagates and the component is put back as it was.
   virtual void LoadFromStream(TStream& Stream);
   /// Creates (or truncates) the file and saves into it; the component is written to memory
   /// first, so a component that cannot be written leaves an existing file alone.

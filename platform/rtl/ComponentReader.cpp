@@ -66,6 +66,13 @@ void AppendUtf8(std::string& Out, uint32_t C) {
 
 bool IsIntegerTag(TValueType t) { return t == vaInt8 || t == vaInt16 || t == vaInt32 || t == vaInt64; }
 
+/// Name is the name of Cls or of one of its ancestors.
+bool IsClassOrAncestor(const TClassInfo& Cls, const std::string& Name) {
+  for (const TClassInfo* c = &Cls; c; c = c->ClassParent())
+    if (c->ClassName() == Name) return true;
+  return false;
+}
+
 }  // namespace
 
 /// Forgets fixups and loaded components whose objects a setter freed during the read.
@@ -324,21 +331,24 @@ TComponent* TReader::ReadRootComponent(TComponent* Root, TComponent* RootOwner) 
   FWatch->Attach();
   bool created = false;
   try {
+    // Class name first, to create or check the root; then the entry is read as usual.
+    const int64_t start = FStream.Position();
+    uint8_t b = ReadByte();
+    if ((b & 0xF0) == 0xF0) {
+      if (b & 0x02) ReadInt64();
+    } else {
+      FStream.Seek(-1, soCurrent);
+    }
+    const std::string className = ReadStr();
+    FStream.Seek(start, soBeginning);
     if (!Root) {
-      // Class name first, to create the root; then the entry is read as usual.
-      const int64_t start = FStream.Position();
-      uint8_t b = ReadByte();
-      if ((b & 0xF0) == 0xF0) {
-        if (b & 0x02) ReadInt64();
-      } else {
-        FStream.Seek(-1, soCurrent);
-      }
-      const std::string className = ReadStr();
       const TClassInfo& cls = FindClass(className);
       if (!cls.CanCreateComponent()) throw EReadError("Class " + className + " is not a component class");
       Root = cls.CreateComponent(RootOwner);
       created = true;
-      FStream.Seek(start, soBeginning);
+    } else if (!IsClassOrAncestor(Root->ClassType(), className)) {
+      // A stream of another class would set whatever properties the two happen to share.
+      throw EReadError("Data format type missmatch: " + className + " <> " + Root->ClassName());
     }
     FRoot = Root;
     FCreateOwner = FOwner ? FOwner : Root;

@@ -137,11 +137,11 @@ public:
   explicit TReader(TStream& Stream);
   ~TReader() override;
 
-  /// Reads "TPF0" and a component into Root (its stored class name is not checked; a non-empty
-  /// stored name becomes Root's name). When Root is nullptr, a component of the stored class is
-  /// created with RootOwner as owner. Children are created with Owner() as owner (Root unless
-  /// SetOwner was called). References are resolved after the whole stream is read, then every
-  /// component read gets Loaded(). Returns the root.
+  /// Reads "TPF0" and a component into Root (EReadError when the stored class is neither Root's
+  /// nor an ancestor's; a non-empty stored name becomes Root's name). When Root is nullptr, a
+  /// component of the stored class is created with RootOwner as owner. Children are created with
+  /// Owner() as owner (Root unless SetOwner was called). References are resolved after the whole
+  /// stream is read, then every component read gets Loaded(). Returns the root.
   TComponent* ReadRootComponent(TComponent* Root, TComponent* RootOwner = nullptr);
   /// Reads and checks "TPF0" (EReadError "Invalid stream format").
   void ReadSignature();

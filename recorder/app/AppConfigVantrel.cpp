@@ -28,9 +28,21 @@ const std::string& DefaultsName() {
   return name;
 }
 
+std::string& DefaultsFolder() {
+  static std::string folder;
+  return folder;
+}
+
 }  // namespace
 
 std::string DefaultsFileName() { return DefaultsName(); }
+std::string DefaultsFilePath() {
+  const std::filesystem::path folder = DefaultsFolder().empty()
+                                           ? std::filesystem::path(ProgramExecutable()).parent_path()
+                                           : std::filesystem::path(DefaultsFolder());
+  return (folder / DefaultsName()).string();
+}
+void SetDefaultsFolder(const std::string& Folder) { DefaultsFolder() = Folder; }
 std::string ApplicationTitle() { return Title(); }
 void SetApplicationTitle(const std::string& T) {
   DefaultsName();

@@ -94,6 +94,12 @@ extern TRecorderAppState* RecorderAppState;
 
 /// The defaults file's name: the title the program had at start-up followed by "Defaults.sav".
 std::string DefaultsFileName();
+/// The defaults file: the executable's folder (or the folder of SetDefaultsFolder) followed by
+/// DefaultsFileName.
+std::string DefaultsFilePath();
+/// Another folder for the defaults file (the build's run that writes it, tests); empty: the
+/// executable's folder.
+void SetDefaultsFolder(const std::string& Folder);
 /// The application title: the executable's name (first letter upper case, the rest lower) until
 /// SetApplicationTitle.
 std::string ApplicationTitle();

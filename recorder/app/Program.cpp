@@ -11,11 +11,13 @@
 #include <string>
 
 #include "analyzer/chartforms/CommonRoutines.h"
+#include "analyzer/chartforms/DefaultsFile.h"
 #include "platform/audio/FakeAudio.h"
 #include "platform/qt/CrashHandler.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/MessageService.h"
 #include "platform/qt/QtMessagePump.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "recorder/app/AppConfigVantrel.h"
 #include "recorder/main/SignalRecording.h"
 #include "visual/forms/EditorForms.h"
@@ -27,6 +29,7 @@ namespace {
 struct TCommandLine {
   double DemoSeconds = 0;
   std::string Screenshot;
+  std::string DefaultsFile;
   std::string Error;
 };
 
@@ -34,7 +37,7 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
   TCommandLine c;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--screenshot" || a == "--demo-record") {
+    if (a == "--screenshot" || a == "--demo-record" || a == WriteDefaultsOption) {
       if (i + 1 >= argc) {
         c.Error = a + " needs a value";
         break;
@@ -42,6 +45,8 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
       const std::string v = argv[++i];
       if (a == "--screenshot") {
         c.Screenshot = v;
+      } else if (a == WriteDefaultsOption) {
+        c.DefaultsFile = v;
       } else {
         char* end = nullptr;
         c.DemoSeconds = std::strtod(v.c_str(), &end);
@@ -76,14 +81,25 @@ private:
   TAudioBackend* FPrevious;
 };
 
+/// The settings of a first start, saved into FileName by the main form.
+void SaveInitialSettings(const std::string& FileName, const std::string& DefaultsFolder) {
+  SetDefaultsFolder(DefaultsFolder);
+  const auto state = std::make_unique<TRecorderAppState>(nullptr);
+  const TRestoreGuard<TRecorderAppState*> current(RecorderAppState, state.get());
+  TSignalRecordingForm form;
+  form.SaveSettingsFile(FileName);
+}
+
 }  // namespace
 
 int RunVantrel(int argc, char** argv) {
+  PrepareDefaultsRun(argc, argv);
   TKalApplication app(argc, argv);
   const TCommandLine cmd = ParseCommandLine(argc, argv);
   if (!cmd.Error.empty()) {
     std::cerr << "Vantrel: " << cmd.Error << "\n"
-              << "Usage: Vantrel [--demo-record SECONDS] [--screenshot FILE.png]\n";
+              << "Usage: Vantrel [--demo-record SECONDS] [--screenshot FILE.png] [" << WriteDefaultsOption
+              << " FILE.sav]\n";
     return 2;
   }
   InstallCrashHandler("Vantrel");
@@ -99,6 +115,7 @@ int RunVantrel(int argc, char** argv) {
   QGuiApplication::setApplicationName("Vantrel");
   InstallQtMessagePump();
   const TVisualRegistrations visualClasses;
+  if (!cmd.DefaultsFile.empty()) return WriteDefaultsFile("Vantrel", cmd.DefaultsFile, SaveInitialSettings);
 
   std::unique_ptr<TDemoCard> card;
   if (cmd.DemoSeconds > 0) card = std::make_unique<TDemoCard>(cmd.DemoSeconds);

@@ -7,6 +7,8 @@
 //   --screenshot PNG        saves a picture of the main window once it is shown (at the end of the
 //                           demo recording, while it still records, when there is one), prints
 //                           the file's path and closes
+//   --write-defaults SAV    writes the settings of a first start into SAV and ends (the build
+//                           writes the defaults file beside the program this way)
 #pragma once
 
 namespace kalvo {

@@ -286,6 +286,7 @@ void TRecordingGraph::SetFileNames(const std::string& Chosen) {
 
 void TRecordingGraph::Start() {
   ConfigureGraph();
+  ResetForNewRecording();
   FRecordedFrames = 0;
   try {
     SignalIn->Start();
@@ -363,7 +364,9 @@ void TRecordingGraph::SignalInAfterUpdate() {
     FRecordedFrames += frames;
     const int factor = SignalDecimatorList->GetCount() > 0 ? SignalDecimatorList->GetItems(0)->Factor() : 1;
     if (frames % factor == 0) {
-      EnvelopeWrite->Pull();
+      // The chains are pulled whether the envelope is stored or not: the writer only writes
+      // while it is active.
+      if (EnvSignalMux->Pull() == pipeOK) EnvelopeWrite->Update();
       EnvBufferList->Update();
       TrimStoreBuffers(*EnvBufferList, FState.EnvelopeBufferLength());
       if (Monitoring) EnvelopeSpcList->Update();
@@ -432,6 +435,22 @@ void TRecordingGraph::ResetComponents() {
     resetItem(*SignalBrowseList, i);
     resetItem(*SaturationWarnList, i);
   }
+}
+
+void TRecordingGraph::ResetForNewRecording() {
+  ResetComponents();
+  ClearStoreBuffers();
+  // A block the last recording left unconsumed (its partial last buffer went to the
+  // demultiplexers only) must not reach the new recording's chains.
+  for (TAnalysisList* l : std::initializer_list<TAnalysisList*>{
+           SignalDemuxList.get(), SignalFilterList.get(), SignalDecimatorList.get(), EnvBufferList.get(),
+           EnvelopeSpcList.get(), SignalBufferList.get(), SignalStatsBufferList.get(), EnergyBufferList.get(),
+           EnergySpcList.get(), RawSignalDemodList.get(), ExtendedDemodulatorList.get(), ExtendedBufferList.get(),
+           RawSpcList.get(), SignalBrowseList.get(), SaturationWarnList.get()})
+    for (int i = 0; i < l->GetCount(); ++i) l->GetItems(i)->ClearInputsReady();
+  for (TAnalysis* c : std::initializer_list<TAnalysis*>{EnvSignalMux.get(), EnergySignalMux.get(), EnvelopeWrite.get(),
+                                                       EnergyWrite.get(), RawSignalWrite.get()})
+    c->ClearInputsReady();
 }
 
 void TRecordingGraph::ClearStoreBuffers() {

@@ -77,6 +77,9 @@ public:
   void Stop();
   /// Reset of every per-channel processing component.
   void ResetComponents();
+  /// Start's fresh state, whatever the last recording left: the processing components reset,
+  /// the histories empty and no block waiting at any input.
+  void ResetForNewRecording();
   /// Empties the envelope and energy histories; the recording goes on.
   void ClearStoreBuffers();
   /// Index of the first channel whose overview stayed within 1/32 of the converter's range;

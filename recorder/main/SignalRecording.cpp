@@ -53,10 +53,6 @@ std::string WithoutAccelerator(std::string S) {
   return S;
 }
 
-std::string ExeFolderFile(const std::string& Name) {
-  return (std::filesystem::path(ProgramExecutable()).parent_path() / Name).string();
-}
-
 }  // namespace
 
 TSignalRecordingForm::TSignalRecordingForm() {
@@ -344,7 +340,7 @@ void TSignalRecordingForm::SaveSettingsFile(const std::string& FileName) {
 }
 
 void TSignalRecordingForm::LoadDefaultSettings() {
-  const std::string defaults = ExeFolderFile(DefaultsFileName());
+  const std::string defaults = DefaultsFilePath();
   std::error_code ec;
   if (std::filesystem::exists(defaults, ec))
     LoadSettingsFile(defaults);
@@ -437,6 +433,8 @@ void TSignalRecordingForm::StartActionExecute() {
     Action("Load settings...")->setEnabled(true);
     for (int i = 0; i < RecorderAppState->SlotList()->Count(); ++i)
       RecorderAppState->SlotList()->Items(i)->SetHasValidData(false);
+    // The title names a recording only while its file exists.
+    if (!std::filesystem::exists(raw, ec)) setWindowTitle(QString::fromStdString(ApplicationTitle()));
     throw;
   }
   const int bits = FGraph->SignalIn->Quantization();

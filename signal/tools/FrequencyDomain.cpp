@@ -128,18 +128,18 @@ void TSpectrum::SetSamplingTime(TSample T) { ApplySamplingTime(T); }
 void TSpectrum::ApplySamplingTime(double T) {
   FLength = FAmplt->Length();
   FSamplingTime = static_cast<TSample>(T);
-  if (T > 0) {
-    if (FLength <= 0) {
-      FBandWidth = FSamplingTime = FDt = FHzRes = 0;
-    } else {
-      // Derived in double from a duration in double, so that a sampling frequency carried
-      // through a change of length or padding comes back as the same single.
-      const double fs = static_cast<double>(FLength) * FSpan / FZeroPadding / T;
-      FSamplingFrequency = static_cast<TSample>(fs);
-      FDt = static_cast<TSample>(1 / fs);
-      FBandWidth = static_cast<TSample>(fs / FSpan);
-      FHzRes = static_cast<TSample>(fs / FSpan / FLength);
-    }
+  if (!(T > 0) || FLength <= 0) {
+    // No duration or no bins: nothing derived from an earlier duration stays, or it would come
+    // back through Dt (which a save writes and a load applies last).
+    FBandWidth = FSamplingTime = FDt = FHzRes = 0;
+  } else {
+    // Derived in double from a duration in double, so that a sampling frequency carried
+    // through a change of length or padding comes back as the same single.
+    const double fs = static_cast<double>(FLength) * FSpan / FZeroPadding / T;
+    FSamplingFrequency = static_cast<TSample>(fs);
+    FDt = static_cast<TSample>(1 / fs);
+    FBandWidth = static_cast<TSample>(fs / FSpan);
+    FHzRes = static_cast<TSample>(fs / FSpan / FLength);
   }
   FStopFrequency = FBandWidth + FStartFrequency;
 }
@@ -178,7 +178,11 @@ void TSpectrum::SetZeroPadding(int Value) {
   SetSamplingFrequency(FSamplingFrequency);
 }
 
-void TSpectrum::SetDt(TSample Value) { SetSamplingFrequency(static_cast<TSample>(1 / static_cast<double>(Value))); }
+void TSpectrum::SetDt(TSample Value) {
+  // A spacing of 0 (as loading resets every float before it reads the stream) is no spacing: no
+  // sampling frequency, not an infinite one.
+  SetSamplingFrequency(Value > 0 ? static_cast<TSample>(1 / static_cast<double>(Value)) : 0);
+}
 
 void TSpectrum::SetStartFrequency(TSample Value) {
   FStartFrequency = Value;

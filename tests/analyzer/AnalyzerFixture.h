@@ -52,9 +52,4 @@ inline void RunSox(const std::filesystem::path& Dir, const std::string& Args) {
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
-inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& Path) {
-  std::ifstream f(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
 }  // namespace kalvo::test

@@ -1,5 +1,6 @@
 // Helpers of the recorder tests: the fake sound card installed for one test, a scratch folder,
-// a stereo tone fed to the card, and WAV files read back through libsndfile.
+// a stereo tone fed to the card, WAV files read back through libsndfile and ".dat" files through
+// the project's reader.
 #pragma once
 
 #include <sndfile.h>
@@ -15,8 +16,12 @@
 
 #include "platform/audio/FakeAudio.h"
 #include "platform/rtl/MessageQueue.h"
+#include "signalio/SignalRead.h"
 
 namespace kalvo::test {
+
+/// Frames per channel of one device buffer at 44100 Hz, stereo, 16 bits.
+constexpr int BufferFrames = 32768;
 
 /// Interleaved stereo 16-bit samples of a Hz tone of amplitude A at Fs; the right channel is
 /// the left one at half amplitude, so that the channels can be told apart.
@@ -57,6 +62,28 @@ inline TWavContent ReadWav(const std::string& Path) {
   w.Samples.resize(size_t(sf_read_short(f, w.Samples.data(), sf_count_t(w.Samples.size()))));
   sf_close(f);
   return w;
+}
+
+/// The whole of a ".dat" signal file.
+struct TDatContent {
+  int Channels = 0;
+  TSample Fs = 0;
+  std::vector<TSample> Values;
+};
+
+inline TDatContent ReadDat(const std::string& Path) {
+  TSignalRead r(nullptr);
+  r.SetFileName(Path);
+  r.OpenFile();
+  TDatContent d;
+  d.Channels = r.ChannelCount();
+  d.Fs = r.SamplingFrequency();
+  r.SetLength(int32_t(r.RecordLength() * d.Channels));
+  if (r.Length() > 0) {
+    r.Pull();
+    d.Values.assign(r.Data()->Values(), r.Data()->Values() + r.Length());
+  }
+  return d;
 }
 
 /// A fresh fake card for the test and a scratch folder that is removed afterwards.

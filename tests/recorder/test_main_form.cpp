@@ -9,9 +9,12 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <cstdlib>
 
 #include "analyzer/chartforms/ChartHandling.h"
+#include "analyzer/chartforms/CommonRoutines.h"
+#include "analyzer/chartforms/FileReplace.h"
 #include "analyzer/chartforms/Slots.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/MessageService.h"
@@ -20,6 +23,7 @@
 #include "platform/qt/UserFolders.h"
 #include "recorder/app/AppConfigVantrel.h"
 #include "recorder/main/SignalRecording.h"
+#include "tests/platform/qt/AnsweredMessageBoxes.h"
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/recorder/RecorderFormFixture.h"
 #include "tests/visual/ScreenFixture.h"
@@ -119,6 +123,51 @@ TEST_F(RecorderFormTest, TheSplashShowsDuringStartAndClosesAboutThreeSecondsLate
   EXPECT_EQ(Form->SplashForm(), nullptr);
 }
 
+TEST_F(RecorderFormTest, AStartUpMessageOpensOverTheSplash) {
+  // The real box: the splash, kept on top, must not cover it while the program waits for it.
+  TAnsweredMessageBoxes boxes;
+  StartProgram();
+  ASSERT_EQ(boxes.Seen.size(), 1u);
+  EXPECT_TRUE(boxes.Seen[0].Text.ends_with("  not found!")) << boxes.Seen[0].Text;
+  EXPECT_EQ(boxes.Seen[0].KeptOnTop, std::vector<std::string>{});
+}
+
+TEST_F(RecorderFormTest, TheBuildPlacesTheDefaultsFileBesideTheProgram) {
+  // What the program saves at a first start without any defaults file.
+  StartProgram();
+  ASSERT_EQ(Messages.size(), 1u);
+  Form->SaveSettingsFile(Path("first.sav"));
+  // The file the build wrote beside the program is that save, and a first start that finds it
+  // (under the name this test program looks for) says nothing, keeps the per-user file in use and
+  // starts in the same state.
+  const fs::path built = fs::path(VANTREL_EXE).parent_path() / "VantrelDefaults.sav";
+  ASSERT_TRUE(fs::exists(built));
+  EXPECT_EQ(ReadBytes(built), ReadBytes(Path("first.sav")));
+  fs::create_directories(Path("program"));
+  fs::copy_file(built, fs::path(Path("program")) / DefaultsFileName());
+  SetDefaultsFolder(Path("program"));
+  Form.reset();
+  fs::remove_all(Path("config"));  // a new user: no registry value names "first.sav"
+  Messages.clear();
+  StartProgram();
+  SetDefaultsFolder("");
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  EXPECT_EQ(Form->SettingsFileName(), GetConfigFileName());
+  Form->SaveSettingsFile(Path("from-defaults.sav"));
+  EXPECT_EQ(ReadBytes(Path("from-defaults.sav")), ReadBytes(Path("first.sav")));
+}
+
+TEST_F(RecorderFormTest, AFailedStartLeavesTheFileItNeverWroteOutOfTheTitle) {
+  StartProgram();
+  Fake.Devices.clear();
+  DialogAnswer = Path("never.wav");
+  Form->Action("Start")->trigger();
+  EXPECT_EQ(Messages.back(), "Audio input device could not be found!");
+  EXPECT_FALSE(Form->Graph().Recording());
+  EXPECT_FALSE(fs::exists(Path("never.wav")));
+  EXPECT_EQ(Form->windowTitle().toStdString(), "Quorvan - Vantrel (32)");
+}
+
 TEST_F(RecorderFormTest, AboutShowsTheSharedAboutBox) {
   StartProgram();
   std::string shown;
@@ -142,6 +191,29 @@ TEST_F(RecorderFormTest, AShortenedFileKeepsThePartsReadAndReportsTheError) {
   RecorderAppState->SetEnergyBufferLength(5);
   EXPECT_THROW(Form->LoadSettingsFile(Path("cut.sav")), Exception);
   EXPECT_EQ(RecorderAppState->EnergyBufferLength(), 777);
+}
+
+TEST_F(RecorderFormTest, ASettingsFileWithAnAnalyzerOfAnotherClassIsRefused) {
+  StartProgram();
+  TSpectrumAnalyzer* first = Form->Graph().RawSpcList->GetItems(0);
+  first->SetZeroPadding(8);
+  Form->SaveSettingsFile(Path("good.sav"));
+  // The first analyzer of the raw-signal list (part 3) names a class of the same length that is
+  // not a spectrum analyzer.
+  auto bytes = ReadBytes(Path("good.sav"));
+  const std::string from = "TPF0\x11TSpectrumAnalyzer", to = "TPF0\x11TUnknownAnalyzers";
+  const auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+  ASSERT_NE(at, bytes.end());
+  std::copy(to.begin(), to.end(), at);
+  WriteFileReplacing(Path("bad.sav"), [&](TStream& s) { s.WriteBuffer(bytes.data(), int64_t(bytes.size())); });
+  first->SetZeroPadding(2);
+  Messages.clear();
+  DialogAnswer = Path("bad.sav");
+  Form->Action("Load settings...")->trigger();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("Data format type missmatch: TUnknownAnalyzers <> TSpectrumAnalyzer"), std::string::npos)
+      << Messages[0];
+  EXPECT_EQ(first->ZeroPadding(), 2);
 }
 
 TEST_F(RecorderFormTest, RecordingCommandsAndTheLowLevelWarning) {

@@ -11,35 +11,12 @@
 #include "platform/audio/AlsaAudio.h"
 #include "recorder/app/AppConfigVantrel.h"
 #include "recorder/graph/RecordingGraph.h"
-#include "signalio/SignalRead.h"
 #include "tests/recorder/RecorderFixture.h"
 
 namespace kalvo::test {
 namespace {
 
-constexpr int Frames = 32768;  // per buffer at 44100 Hz, stereo, 16 bits
-
-/// The whole of a ".dat" signal file.
-struct TDatContent {
-  int Channels = 0;
-  TSample Fs = 0;
-  std::vector<TSample> Values;
-};
-
-TDatContent ReadDat(const std::string& Path) {
-  TSignalRead r(nullptr);
-  r.SetFileName(Path);
-  r.OpenFile();
-  TDatContent d;
-  d.Channels = r.ChannelCount();
-  d.Fs = r.SamplingFrequency();
-  r.SetLength(int32_t(r.RecordLength() * d.Channels));
-  if (r.Length() > 0) {
-    r.Pull();
-    d.Values.assign(r.Data()->Values(), r.Data()->Values() + r.Length());
-  }
-  return d;
-}
+constexpr int Frames = BufferFrames;
 
 class RecordingGraphTest : public RecorderAudioTest {
 protected:

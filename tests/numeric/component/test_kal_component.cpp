@@ -40,6 +40,22 @@ std::vector<uint8_t> ReadFile(const std::string& Name) {
   return v;
 }
 
+/// Loading Data into a component with settings of its own fails with Message and changes nothing;
+/// Resets is how often its run-time state was reset (once when it was read back from its copy).
+void ExpectRefusedAndUnchanged(const std::vector<uint8_t>& Data, const std::string& Message, int Resets) {
+  TTestKal target(nullptr);
+  Fill(target, 7);
+  const auto before = Save(target);
+  try {
+    Load(target, Data);
+    ADD_FAILURE() << Message;
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), Message);
+  }
+  EXPECT_EQ(Save(target), before) << Message;
+  EXPECT_EQ(target.ResetCalls, Resets) << Message;
+}
+
 }  // namespace
 
 TEST(KalComponent, StreamLayoutByteForByte) {
@@ -147,19 +163,37 @@ TEST(KalComponent, ClassNameMustMatchOrBeARegisteredAncestor) {
       {FromString(longStream), "Data format type missmatch: " + std::string(254, 'X') + " <> TTestKal"},
       {FromString(negStream), "Data format type missmatch:  <> TTestKal"},
   };
-  for (const Case& c : cases) {
-    TTestKal target(nullptr);
-    Fill(target, 7);
-    const auto before = Save(target);
-    try {
-      Load(target, c.Data);
-      ADD_FAILURE() << c.Message;
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(), c.Message);
-    }
-    EXPECT_EQ(Save(target), before);
-    EXPECT_EQ(target.ResetCalls, 0);
-  }
+  for (const Case& c : cases) ExpectRefusedAndUnchanged(c.Data, c.Message, 0);
+}
+
+TEST(KalComponent, TheComponentStreamMustBeOfTheClassAndHoldItsDataValues) {
+  TTestKal src(nullptr);
+  Fill(src, 2);
+  const auto saved = Save(src);
+  // The class the component stream itself names (after "TPF0") replaced by Cls.
+  auto naming = [&](const std::string& Cls) {
+    const std::string inner = "TPF0\x08TTestKal";
+    std::string s(saved.begin(), saved.end());
+    s.replace(s.find(inner), inner.size(), "TPF0" + std::string(1, char(Cls.size())) + Cls);
+    return FromString(s);
+  };
+  const std::string head = "\x08\x00\x00\x00"s "TTestKal" "TPF0" "\x08" "TTestKal" "\x00"s;
+  struct Case {
+    std::vector<uint8_t> Data;
+    std::string Message;
+  };
+  const std::string noValues = "Invalid stream format: the stream of TTestKal lacks its data values";
+  const Case cases[] = {
+      {naming("TNoSuchClass"), "Data format type missmatch: TNoSuchClass <> TTestKal"},
+      {naming("TTestKalDerived"), "Data format type missmatch: TTestKalDerived <> TTestKal"},
+      {FromString(head + "\x00\x00"s), noValues},  // no property at all
+      {FromString(head + "\x05" "Level" "\x02\x08" "\x00\x00"s), noValues},
+  };
+  for (const Case& c : cases) ExpectRefusedAndUnchanged(c.Data, c.Message, 1);
+  // The stream of an ancestor's class loads, as the stored class name may name one.
+  TTestKal target(nullptr);
+  Load(target, naming("TKalComponent"));
+  ExpectSameSettings(src, target);
 }
 
 TEST(KalComponent, EveryTruncationFailsAndLeavesTheComponentAsItWas) {

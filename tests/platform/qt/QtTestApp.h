@@ -1,10 +1,15 @@
-// The application object the Qt tests of one program share (created once, on the main thread).
+// The application object the Qt tests of one program share (created once, on the main thread),
+// a temporary folder and reading a file whole.
 #pragma once
 
 #include <QApplication>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace kalvo::test {
 
@@ -26,5 +31,11 @@ public:
   ~TTempFolder() { std::filesystem::remove_all(Path); }
   std::filesystem::path Path;
 };
+
+/// The bytes of a file (none when it cannot be read).
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& Path) {
+  std::ifstream f(Path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
 
 }  // namespace kalvo::test

@@ -3,8 +3,13 @@
 // decibels of power), bad blocks, the steady state without heap allocation, and streaming.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <limits>
 #include <numbers>
 #include <stdexcept>
@@ -406,6 +411,46 @@ TEST(SpectrumAnalyzer, StreamsByClassNameAndRoundTrips) {
   WriteComponent(t, &still);
   t.SetPosition(0);
   EXPECT_NE(dynamic_cast<TStaticSpectrumAnalyzer*>(ReadComponent(t, nullptr, &owner)), nullptr);
+}
+
+// A configuration file the editor dialog would load: one with no property at all (46 bytes: the
+// class names and the end marks) and one whose component stream names another class are refused
+// with their reason, and the analyzer keeps its settings.
+TEST(SpectrumAnalyzer, AConfigurationFileThatNoSaveWritesIsRefused) {
+  using namespace std::string_literals;
+  const std::string head = "\x11\x00\x00\x00"s "TSpectrumAnalyzer" "TPF0";
+  TSpectrumAnalyzer other(nullptr);
+  TMemoryStream saved;
+  other.SaveToStream(saved);
+  std::string foreign(reinterpret_cast<const char*>(saved.Memory()), size_t(saved.Size()));
+  foreign.replace(head.size(), 18, "\x0c" "TNoSuchClass");
+  const std::pair<std::string, std::string> cases[] = {
+      {head + "\x11" "TSpectrumAnalyzer" "\x00\x00\x00"s,
+       "Invalid stream format: the stream of TSpectrumAnalyzer lacks its data values"},
+      {foreign, "Data format type missmatch: TNoSuchClass <> TSpectrumAnalyzer"},
+  };
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("kalvo_analyzer_" + std::to_string(::getpid()) + ".cfg")).string();
+  for (const auto& [bytes, message] : cases) {
+    {
+      TFileStream f(file, fmCreate);
+      f.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+    }
+    TSpectrumAnalyzer a(nullptr);
+    a.SetZeroPadding(4);
+    a.SetSamplingFrequency(44100);
+    TMemoryStream before;
+    a.SaveToStream(before);
+    EXPECT_EQ(MessageOf([&] { a.LoadFromFile(file); }), message);
+    EXPECT_EQ(a.SamplingFrequency(), 44100);
+    EXPECT_EQ(a.ZeroPadding(), 4);
+    TMemoryStream after;
+    a.SaveToStream(after);
+    ASSERT_EQ(after.Size(), before.Size());
+    EXPECT_EQ(std::memcmp(after.Memory(), before.Memory(), size_t(before.Size())), 0);
+  }
+  EXPECT_EQ(cases[0].first.size(), 46u);
+  std::remove(file.c_str());
 }
 
 /// The stream of A (SaveToStream), positioned at its start.

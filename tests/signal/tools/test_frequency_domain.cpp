@@ -369,6 +369,39 @@ TEST(Spectrum, ComponentStreamRoundTripsValuesAndMarks) {
   EXPECT_FALSE(Contains(Bytes(t), "Amplt.DataValues"));
 }
 
+// Without a sampling frequency there is no spacing either. Loading sets every float to 0 before
+// it reads (Dt last of the four): a stream that holds none of them, as a spectrum saved without a
+// sampling frequency writes, must not leave an infinite rate behind, nor come back at 1 Hz.
+TEST(Spectrum, NoSamplingFrequencyLeavesNoSpacingAndSurvivesItsOwnSave) {
+  auto expectNoTiming = [](const TSpectrum& s) {
+    EXPECT_EQ(s.SamplingFrequency(), 0);
+    EXPECT_EQ(s.SamplingTime(), 0);
+    EXPECT_EQ(s.Dt(), 0);
+    EXPECT_EQ(s.BandWidth(), 0);
+    EXPECT_EQ(s.HzRes(), 0);
+  };
+  TSpectrum s(nullptr);
+  s.SetSamplingFrequency(0);
+  expectNoTiming(s);
+  for (float dt : {0.0f, -1.0f}) {
+    s.SetSamplingFrequency(8000);
+    s.SetDt(dt);
+    expectNoTiming(s);
+  }
+  s.SetDt(0.5f);
+  EXPECT_EQ(s.SamplingFrequency(), 2);
+
+  TSpectrum timeless(nullptr);
+  timeless.SetSamplingFrequency(0);
+  TSpectrum dst(nullptr);
+  FillSpectrum(dst);
+  Load(dst, Save(timeless));
+  expectNoTiming(dst);
+  TSpectrum again(nullptr);
+  Load(again, Save(dst));
+  expectNoTiming(again);
+}
+
 TEST(Spectrum, DamagedStreamsRaiseAndLeaveTheSpectrumAsItWas) {
   TSpectrum src(nullptr);
   FillSpectrum(src);
