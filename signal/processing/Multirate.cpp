@@ -465,10 +465,12 @@ TPipeState TBandlimitedInterpolator::InternalUpdate() {
   std::vector<TSample>& hist = FHistory;
   if (FHistoryComplex != cplx) hist.assign(static_cast<size_t>(l * fp), 0.0f);
   FHistoryComplex = cplx;
-  // Zeros after the block: the padded taps of the real path read up to FStride values.
-  hist.resize(static_cast<size_t>((l + n) * fp));
+  // Zeros after the block: the padded taps of the real path read up to FStride values. The
+  // buffer only grows (shrinking and growing again would clear it for every block).
+  const size_t used = static_cast<size_t>((l + n) * fp), needed = used + static_cast<size_t>(FStride - l);
+  if (hist.size() < needed) hist.resize(needed);
   std::copy_n(src.Values(), n * fp, hist.data() + l * fp);
-  hist.resize(hist.size() + static_cast<size_t>(FStride - l), 0.0f);
+  std::fill(hist.begin() + static_cast<ptrdiff_t>(used), hist.begin() + static_cast<ptrdiff_t>(needed), 0.0f);
   // Every output whose read position lies within the block; positions are computed alike for
   // every block split.
   auto positionOf = [&](int64_t I) { return static_cast<double>(FOutputCount + I) * step - FBase; };
@@ -517,7 +519,6 @@ TPipeState TBandlimitedInterpolator::InternalUpdate() {
   FOutputCount += m;
   FBase += n;
   std::copy_n(hist.data() + static_cast<ptrdiff_t>(n) * fp, l * fp, hist.data());
-  hist.resize(static_cast<size_t>(l * fp));
   SetSamplingFrequency(static_cast<TSample>(in->SamplingFrequency() * r));
   return pipeOK;
 }

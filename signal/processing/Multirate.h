@@ -205,7 +205,7 @@ private:
   // positions come from whole counts, so any split into blocks finds the same ones.
   int64_t FOutputCount = 0;
   double FBase = 0;
-  std::vector<TSample> FHistory;  // the last FilterLength inputs, then the block (complex as pairs)
+  std::vector<TSample> FHistory;  // the last FilterLength inputs, then room for the block (complex as pairs)
   bool FHistoryComplex = false;
   std::unique_ptr<TKal> FPhaseTable;  // row 0 slopes, row 1 taps, blocks by phase
   // The table's blocks padded with zero taps to a multiple of 8 (the vector loop's stride), and

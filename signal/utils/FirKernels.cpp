@@ -137,6 +137,29 @@ template <class T> void TFirHandle::FilterSingleRate(const T* Src, T* Dst, int32
   if (Len <= 0) return;
   constexpr int32_t fp = FloatsPer<T>();
   const size_t hist = FHistory.size();
+  const int32_t h = static_cast<int32_t>(hist) / fp;
+  if (FFftSize > 0 && Src != Dst && Len > FFftSize) {
+    // Overlap-save reading the block where it lies: only the first segment, which starts in the
+    // history, goes through the joined copy (the segments are longer than the history).
+    const int32_t step = FFftSize - (FTapCount - 1);
+    for (int32_t n0 = 0; n0 < Len; n0 += step) {
+      const int32_t c = std::min(step, Len - n0);
+      const T* work;
+      if (n0 < h) {
+        FWork.resize(hist + static_cast<size_t>(n0 + c) * fp);
+        std::copy(FHistory.begin(), FHistory.end(), FWork.begin());
+        std::memcpy(FWork.data() + hist, Src, static_cast<size_t>(n0 + c) * sizeof(T));
+        work = reinterpret_cast<const T*>(FWork.data()) + n0;
+      } else {
+        work = Src + (n0 - h);
+      }
+      if (static_cast<double>(c) * FTapCount < FftCost(FFftSize)) DirectBlock(work, Dst + n0, c);
+      else FftBlock(work, Dst + n0, c);
+    }
+    // The block is longer than the history: its last inputs are the new history.
+    std::memcpy(FHistory.data(), Src + (Len - h), hist * sizeof(TSample));
+    return;
+  }
   FWork.resize(hist + static_cast<size_t>(Len) * fp);
   std::copy(FHistory.begin(), FHistory.end(), FWork.begin());
   std::memcpy(FWork.data() + hist, Src, static_cast<size_t>(Len) * sizeof(T));
