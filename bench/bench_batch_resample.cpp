@@ -3,7 +3,8 @@
 // as the batch driver starts them: every idle processor takes the next file. The runner sets each
 // row beside sox run on the same files by xargs -P at the same parallelism
 // (bench/peers/batch_resample.py); both write 16-bit WAV files. The input folder is made once by
-// sox and kept for later runs (KALVO_BENCH_BATCH_DIR, or the system's temporary folder).
+// sox and kept for later runs (KALVO_BENCH_BATCH_DIR, or the system's temporary folder). Also an
+// hour of 44.1 kHz stereo halved in rate by one processor, beside sox rate -h.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -94,7 +95,8 @@ void RunPool(int Threads, const std::vector<std::string>& Files, const fs::path&
   if (!errors.Empty()) throw std::runtime_error(errors.Report());
 }
 
-/// The samples of the first output file, as the reader gives them (16-bit values).
+/// The samples of the first output file, as the reader gives them (16-bit values; channels
+/// interleaved).
 std::vector<float> FirstOutput(const fs::path& Out) {
   TSignalRead r(nullptr);
   r.SetFileName((Out / "out0.wav").string());
@@ -117,6 +119,47 @@ void BM_BatchResample(benchmark::State& state) {
   fs::remove_all(out);
 }
 
+/// An hour of 44.1 kHz stereo 16-bit WAV (tones of 1000 and 440 Hz at half scale), made by sox
+/// the first time beside the 32 files; the peer converts the same file.
+std::string HourStereo() {
+  const fs::path folder = InputFolder().string() + "_hour";
+  const fs::path file = folder / "in.wav";
+  if (!fs::exists(folder / "complete")) {
+    fs::create_directories(folder);
+    const std::string cmd = "sox -n -r 44100 -b 16 -c 2 '" + file.string() + "' synth 3600 sine 1000 sine 440 vol 0.5";
+    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("sox could not make the input file");
+    std::FILE* f = std::fopen((folder / "complete").c_str(), "w");
+    if (f) std::fclose(f);
+  }
+  return file.string();
+}
+
+/// One processor converting the hour by 0.5 with the kind's defaults (100 dB, transition
+/// band 0.05), as the batch dialog runs it; beside sox rate -h 22050 on the same file.
+void BM_BatchHourByHalf(benchmark::State& state) {
+  App();
+  const std::string in = HourStereo();
+  const fs::path out = fs::temp_directory_path() / ("kalvo_batch_half_" + std::to_string(::getpid()));
+  TFileRunErrors errors;
+  TFileRateConverter p;
+  p.SetFactor(0.5f);
+  p.SetRunErrors(&errors);
+  auto run = [&] {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    p.Process(in, (out / "out0.wav").string());
+    p.WaitFor();
+    if (!errors.Empty()) throw std::runtime_error(errors.Report());
+  };
+  bench::FirstCall(state, run);
+  const std::vector<float> first = FirstOutput(out);
+  bench::KeepResult(first.data(), static_cast<int64_t>(first.size()));
+  for (auto _ : state) run();
+  state.SetItemsProcessed(state.iterations() * int64_t{3600} * 44100 * 2);
+  fs::remove_all(out);
+}
+
 }  // namespace
 
+BENCHMARK(BM_BatchHourByHalf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_BatchResample)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

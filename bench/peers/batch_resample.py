@@ -5,6 +5,7 @@ system's temporary folder) converted to 44.1 kHz 16-bit WAV files by
 "xargs -P N sox in.wav out.wav rate -m 44100" (sox's medium quality: 100 dB rejection, 95 %
 bandwidth), N = 1, 2, 4, 8: the same parallelism as the project's pool of file processors. The
 result is the first output file's samples as 16-bit values, as the project's reader gives them.
+sox_hour: an hour of 44.1 kHz stereo converted by 0.5 with sox rate -h.
 
 Run by the benchmark runner: /usr/bin/python3 bench/peers/batch_resample.py CASE
 """
@@ -72,7 +73,33 @@ def sox_parallel(n):
     return setup
 
 
+def hour():
+    """An hour of 44.1 kHz stereo (the project's benchmark makes the same file) converted by
+    0.5 with "sox in.wav out.wav rate -h 22050" (high quality: 125 dB rejection, 95 % bandwidth)."""
+    def setup():
+        if not shutil.which("sox"):
+            raise RuntimeError("sox is not installed")
+        folder = input_folder() + "_hour"
+        src = os.path.join(folder, "in.wav")
+        if not os.path.exists(os.path.join(folder, "complete")):
+            os.makedirs(folder, exist_ok=True)
+            subprocess.run(["sox", "-n", "-r", "44100", "-b", "16", "-c", "2", src, "synth", "3600", "sine", "1000",
+                            "sine", "440", "vol", "0.5"], check=True)
+            open(os.path.join(folder, "complete"), "w").close()
+        out = tempfile.mkdtemp()
+        atexit.register(shutil.rmtree, out, True)
+        dst = os.path.join(out, "out.wav")
+
+        def call():
+            if os.path.exists(dst):
+                os.remove(dst)
+            subprocess.run(["sox", src, dst, "rate", "-h", "22050"], check=True)
+        return call, lambda _: wav16(dst)
+    return setup
+
+
 CASES = {f"sox_{n}": sox_parallel(n) for n in (1, 2, 4, 8)}
+CASES["sox_hour"] = hour()
 
 if __name__ == "__main__":
     harness.main(CASES)
