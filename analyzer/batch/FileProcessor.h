@@ -198,10 +198,11 @@ protected:
   float FOutputRate = 0;
   bool FUseOutputRate = false;
 
+  /// A reader's OnAfterUpdate while a file runs: the expression, then the published progress.
+  virtual void BlockRead(TObject* Sender);
+
 private:
   void CleanUp();
-  /// A reader's OnAfterUpdate while a file runs: the expression, then the published progress.
-  void BlockRead(TObject* Sender);
 
 protected:
   /// Progress of the current file in percent, published by the worker for the main thread.

@@ -189,12 +189,27 @@ class TFileRateConverter : public TFileProcessor {
   /// Clamped to 0.001 .. 0.5.
   void SetTransBW(float Value);
 
+protected:
+  /// Delays each block of the source by the lead (see Setup).
+  void BlockRead(TObject* Sender) override;
+
 private:
+  /// The multiplexed block cut to the frames that stand for the source: the converters' delay
+  /// dropped at the start, nothing past the source's end.
+  void TrimOutput();
+
   std::unique_ptr<TSignalMux> FMultiplexer;
   std::unique_ptr<TSignalRateConverterList> FConverters;
   float FFactor = 1;
   float FRipple = 0.00001f;
   float FTransBW = 0.05f;
+  /// Zero frames put before the source, so that the delay in output samples is (nearly) whole.
+  int32_t FLead = 0;
+  /// The last FLead frames read (interleaved), still to be delivered.
+  std::vector<TSample> FCarry;
+  /// Output frames still to drop, and still to write.
+  int64_t FSkip = 0;
+  int64_t FLeft = 0;
 };
 
 /// The band SubBandFrequency .. + SubBandWidth moved to base band at 2·SubBandWidth times the rate.

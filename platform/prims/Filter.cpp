@@ -9,4 +9,9 @@ void IirSectionsLanes_64f(const double* Coeffs, int Sections, double* State, con
   detail::Loops().IirSectionsLanes_64f(Coeffs, Sections, State, Src, Dst, Len);
 }
 
+void PhaseInterpDot_32f(const float* Taps, const float* Slopes, int Stride, const int* Phase, const float* Frac,
+                        const int* Start, const float* Src, float* Dst, int Len) {
+  detail::Loops().PhaseInterpDot_32f(Taps, Slopes, Stride, Phase, Frac, Start, Src, Dst, Len);
+}
+
 }  // namespace kalvo::prims

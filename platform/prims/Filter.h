@@ -1,4 +1,4 @@
-// Recursive filter loops.
+// Recursive filter loops and the dot products of interpolated phase filters.
 #pragma once
 
 namespace kalvo::prims {
@@ -13,5 +13,12 @@ constexpr int kIirLanes = 4;
 /// State[12s ..] = q, z2, yp of every lane (lane fastest), read at the start and left at the end.
 /// Every table computes the same operations in the same order (bit-identical results).
 void IirSectionsLanes_64f(const double* Coeffs, int Sections, double* State, const float* Src, float* Dst, int Len);
+
+/// Resampling by interpolated phase filters: Dst[i] = sum over k < Stride of
+/// (Taps[Phase[i]·Stride + k] + Frac[i]·Slopes[Phase[i]·Stride + k]) · Src[Start[i] + k]. Stride is
+/// a multiple of 8 (taps past a filter's length are zeros) and Src holds Stride values from every
+/// Start. The sum runs in eight partial sums (k mod 8), added pairwise at the end, in every table.
+void PhaseInterpDot_32f(const float* Taps, const float* Slopes, int Stride, const int* Phase, const float* Frac,
+                        const int* Start, const float* Src, float* Dst, int Len);
 
 }  // namespace kalvo::prims

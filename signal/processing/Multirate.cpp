@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/prims/Filter.h"
 #include "signal/OptimalFir.h"
 #include "signal/processing/Demux.h"
 #include "signal/utils/FirDesign.h"
@@ -435,6 +436,13 @@ void TBandlimitedInterpolator::BuildPhaseTable() {
       taps[d * l + k] = h[i];
       slopes[d * l + k] = static_cast<TSample>((static_cast<double>(h[i + 1]) - h[i]) * p);
     }
+  FStride = (l + 7) / 8 * 8;
+  FPaddedTaps.assign(static_cast<size_t>(p) * FStride, 0.0f);
+  FPaddedSlopes.assign(static_cast<size_t>(p) * FStride, 0.0f);
+  for (int d = 0; d < p; ++d) {
+    std::copy_n(taps + d * l, l, FPaddedTaps.begin() + static_cast<ptrdiff_t>(d) * FStride);
+    std::copy_n(slopes + d * l, l, FPaddedSlopes.begin() + static_cast<ptrdiff_t>(d) * FStride);
+  }
 }
 
 double TBandlimitedInterpolator::GetDelay() {
@@ -457,8 +465,12 @@ TPipeState TBandlimitedInterpolator::InternalUpdate() {
   std::vector<TSample>& hist = FHistory;
   if (FHistoryComplex != cplx) hist.assign(static_cast<size_t>(l * fp), 0.0f);
   FHistoryComplex = cplx;
-  hist.resize(static_cast<size_t>((l + n) * fp));
+  // Zeros after the block: the padded taps of the real path read up to FStride values. The
+  // buffer only grows (shrinking and growing again would clear it for every block).
+  const size_t used = static_cast<size_t>((l + n) * fp), needed = used + static_cast<size_t>(FStride - l);
+  if (hist.size() < needed) hist.resize(needed);
   std::copy_n(src.Values(), n * fp, hist.data() + l * fp);
+  std::fill(hist.begin() + static_cast<ptrdiff_t>(used), hist.begin() + static_cast<ptrdiff_t>(needed), 0.0f);
   // Every output whose read position lies within the block; positions are computed alike for
   // every block split.
   auto positionOf = [&](int64_t I) { return static_cast<double>(FOutputCount + I) * step - FBase; };
@@ -469,6 +481,11 @@ TPipeState TBandlimitedInterpolator::InternalUpdate() {
   dst.Size(m, cplx);
   const TSample* slopes = FPhaseTable->Values();
   const TSample* taps = slopes + p * l;
+  if (!cplx) {
+    FStarts.resize(static_cast<size_t>(m));
+    FPhases.resize(static_cast<size_t>(m));
+    FFractions.resize(static_cast<size_t>(m));
+  }
   for (int i = 0; i < m; ++i) {
     const double x = positionOf(i);
     int j = static_cast<int>(x);
@@ -481,30 +498,27 @@ TPipeState TBandlimitedInterpolator::InternalUpdate() {
     if (j > n) j = n, c = 0;
     const int d = std::min(static_cast<int>(p * c), p - 1);
     const auto dc = static_cast<TSample>(c - static_cast<double>(d) / p);
+    if (!cplx) {
+      // The dot products go in one vector loop after the positions.
+      FStarts[static_cast<size_t>(i)] = j, FPhases[static_cast<size_t>(i)] = d, FFractions[static_cast<size_t>(i)] = dc;
+      continue;
+    }
     const TSample* t = taps + d * l;
     const TSample* s = slopes + d * l;
     const TSample* xs = hist.data() + static_cast<ptrdiff_t>(j) * fp;
-    if (cplx) {
-      TSample re = 0, im = 0;
-      for (int k = 0; k < l; ++k) {
-        const TSample wk = t[k] + dc * s[k];
-        re += wk * xs[2 * k], im += wk * xs[2 * k + 1];
-      }
-      dst.CValues()[i] = TCplx{re, im};
-    } else {
-      // Four partial sums: the interpolated taps and their products go four at a time.
-      TSample a[4] = {0, 0, 0, 0};
-      int k = 0;
-      for (; k + 4 <= l; k += 4)
-        for (int u = 0; u < 4; ++u) a[u] += (t[k + u] + dc * s[k + u]) * xs[k + u];
-      for (; k < l; ++k) a[0] += (t[k] + dc * s[k]) * xs[k];
-      dst.Values()[i] = (a[0] + a[1]) + (a[2] + a[3]);
+    TSample re = 0, im = 0;
+    for (int k = 0; k < l; ++k) {
+      const TSample wk = t[k] + dc * s[k];
+      re += wk * xs[2 * k], im += wk * xs[2 * k + 1];
     }
+    dst.CValues()[i] = TCplx{re, im};
   }
+  if (!cplx)
+    prims::PhaseInterpDot_32f(FPaddedTaps.data(), FPaddedSlopes.data(), FStride, FPhases.data(), FFractions.data(),
+                              FStarts.data(), hist.data(), dst.Values(), m);
   FOutputCount += m;
   FBase += n;
   std::copy_n(hist.data() + static_cast<ptrdiff_t>(n) * fp, l * fp, hist.data());
-  hist.resize(static_cast<size_t>(l * fp));
   SetSamplingFrequency(static_cast<TSample>(in->SamplingFrequency() * r));
   return pipeOK;
 }

@@ -205,9 +205,15 @@ private:
   // positions come from whole counts, so any split into blocks finds the same ones.
   int64_t FOutputCount = 0;
   double FBase = 0;
-  std::vector<TSample> FHistory;  // the last FilterLength inputs, then the block (complex as pairs)
+  std::vector<TSample> FHistory;  // the last FilterLength inputs, then room for the block (complex as pairs)
   bool FHistoryComplex = false;
   std::unique_ptr<TKal> FPhaseTable;  // row 0 slopes, row 1 taps, blocks by phase
+  // The table's blocks padded with zero taps to a multiple of 8 (the vector loop's stride), and
+  // per output of a real block its history index, phase and phase fraction.
+  int FStride = 0;
+  std::vector<TSample> FPaddedTaps, FPaddedSlopes;
+  std::vector<int> FStarts, FPhases;
+  std::vector<TSample> FFractions;
   std::unique_ptr<TVec> FPrototype;
   float FPassBandEdge = 0.8f;
   float FStopBandEdge = 1.0f;

@@ -10,8 +10,9 @@
 // Multirate (polyphase): output j of a block is the up-sampled stream at m = j·Down + DownPhase;
 // only the taps h[r + Up·i], r = (m - UpPhase) mod Up, meet input samples there. Outputs of one
 // phase read inputs a fixed step apart, so they are computed together a chunk at a time, tap by
-// tap over the chunk, zero taps left out. A real interpolating filter whose phases are long
-// (phases 0, no down-sampling) runs each phase as its own single-rate handle instead.
+// tap over the chunk, zero taps left out. A real interpolating or decimating filter whose phases
+// are long runs each phase as its own single-rate handle instead (through the FFT): the
+// interpolator interleaves the phases' outputs, the decimator sums them.
 #include "signal/utils/FirKernels.h"
 
 #include <algorithm>
@@ -76,15 +77,21 @@ void TFirHandle::SetMethod(TFirMethod Method) {
   const bool fft = singleRate && (Method == fmFft || (Method == fmAuto && FTapCount >= FirFftMinTaps));
   // A real interpolating filter with long phases (and both phases 0) runs each phase as a
   // single-rate filter of the input, through the FFT, and interleaves their outputs.
+  // Likewise a real decimating filter with long phases: output j sums the phases r, each the
+  // single-rate filter h[r + Down·i] of the input samples at j·Down + DownPhase - r.
   FPhaseHandles.clear();
-  if (!FComplex && FDown == 1 && FUp > 1 && FUpPhase == 0 && FDownPhase == 0 && Method == fmAuto &&
-      FTapCount / FUp >= FirFftMinTaps) {
+  FDecimHistory.clear();
+  const bool interpolating = FDown == 1 && FUp > 1 && FUpPhase == 0 && FDownPhase == 0;
+  const bool decimating = FUp == 1 && FDown > 1;
+  const int32_t phases = interpolating ? FUp : FDown;
+  if (!FComplex && Method == fmAuto && (interpolating || decimating) && FTapCount / phases >= FirFftMinTaps) {
     std::vector<TSample> phase;
-    for (int32_t r = 0; r < FUp; ++r) {
+    for (int32_t r = 0; r < phases; ++r) {
       phase.clear();
-      for (int32_t k = r; k < FTapCount; k += FUp) phase.push_back(FTaps[static_cast<size_t>(k)]);
+      for (int32_t k = r; k < FTapCount; k += phases) phase.push_back(FTaps[static_cast<size_t>(k)]);
       FPhaseHandles.push_back(std::make_unique<TFirHandle>(phase.data(), static_cast<int32_t>(phase.size()), 1, 0, 1, 0));
     }
+    if (decimating) FDecimHistory.assign(static_cast<size_t>(FDown), 0.0f);
   }
   if (!fft) {
     FFftSize = 0;
@@ -130,6 +137,29 @@ template <class T> void TFirHandle::FilterSingleRate(const T* Src, T* Dst, int32
   if (Len <= 0) return;
   constexpr int32_t fp = FloatsPer<T>();
   const size_t hist = FHistory.size();
+  const int32_t h = static_cast<int32_t>(hist) / fp;
+  if (FFftSize > 0 && Src != Dst && Len > FFftSize) {
+    // Overlap-save reading the block where it lies: only the first segment, which starts in the
+    // history, goes through the joined copy (the segments are longer than the history).
+    const int32_t step = FFftSize - (FTapCount - 1);
+    for (int32_t n0 = 0; n0 < Len; n0 += step) {
+      const int32_t c = std::min(step, Len - n0);
+      const T* work;
+      if (n0 < h) {
+        FWork.resize(hist + static_cast<size_t>(n0 + c) * fp);
+        std::copy(FHistory.begin(), FHistory.end(), FWork.begin());
+        std::memcpy(FWork.data() + hist, Src, static_cast<size_t>(n0 + c) * sizeof(T));
+        work = reinterpret_cast<const T*>(FWork.data()) + n0;
+      } else {
+        work = Src + (n0 - h);
+      }
+      if (static_cast<double>(c) * FTapCount < FftCost(FFftSize)) DirectBlock(work, Dst + n0, c);
+      else FftBlock(work, Dst + n0, c);
+    }
+    // The block is longer than the history: its last inputs are the new history.
+    std::memcpy(FHistory.data(), Src + (Len - h), hist * sizeof(TSample));
+    return;
+  }
   FWork.resize(hist + static_cast<size_t>(Len) * fp);
   std::copy(FHistory.begin(), FHistory.end(), FWork.begin());
   std::memcpy(FWork.data() + hist, Src, static_cast<size_t>(Len) * sizeof(T));
@@ -192,6 +222,10 @@ template <class T> void TFirHandle::FftBlock(const T* Work, T* Dst, int32_t Len)
 template <class T> void TFirHandle::FilterMultirate(const T* Src, T* Dst, int32_t Iterations) {
   if (Iterations <= 0) return;
   if constexpr (FloatsPer<T>() == 1) {
+    if (!FPhaseHandles.empty() && FUp == 1) {
+      FilterDecimatingPhases(Src, Dst, Iterations);
+      return;
+    }
     if (!FPhaseHandles.empty()) {
       // Every phase first (Src may be Dst), then interleaved.
       FPhaseOut.resize(static_cast<size_t>(Iterations) * FUp);
@@ -258,6 +292,27 @@ template <class T> void TFirHandle::FilterMultirate(const T* Src, T* Dst, int32_
     }
   }
   std::copy(FWork.end() - static_cast<std::ptrdiff_t>(histFloats), FWork.end(), FHistory.begin());
+}
+
+void TFirHandle::FilterDecimatingPhases(const TSample* Src, TSample* Dst, int32_t Iterations) {
+  const int32_t d = FDown, len = Iterations * d;
+  const size_t n = static_cast<size_t>(Iterations);
+  FPhaseIn.resize(n);
+  FPhaseOut.resize(2 * n);
+  TSample* sum = FPhaseOut.data();
+  TSample* part = sum + n;
+  for (int32_t r = 0; r < d; ++r) {
+    // Phase r's inputs; those before the block come from the last Down inputs of the one before.
+    const int32_t first = FDownPhase - r;
+    int32_t j = 0;
+    for (; j < Iterations && first + j * d < 0; ++j) FPhaseIn[static_cast<size_t>(j)] = FDecimHistory[static_cast<size_t>(d + first + j * d)];
+    for (; j < Iterations; ++j) FPhaseIn[static_cast<size_t>(j)] = Src[first + j * d];
+    FPhaseHandles[static_cast<size_t>(r)]->Filter(FPhaseIn.data(), r == 0 ? sum : part, Iterations);
+    if (r > 0)
+      for (size_t k = 0; k < n; ++k) sum[k] += part[k];
+  }
+  std::copy(Src + (len - d), Src + len, FDecimHistory.begin());
+  std::copy(sum, sum + n, Dst);
 }
 
 void TFirHandle::PreparePhases() {

@@ -50,6 +50,8 @@ private:
   void PrepareFft(int32_t Size);
   /// The non-zero taps of every phase of a multirate filter.
   void PreparePhases();
+  /// Decimation through the single-rate phase handles (long real filters).
+  void FilterDecimatingPhases(const TSample* Src, TSample* Dst, int32_t Iterations);
 
   bool FComplex;
   int32_t FTapCount;
@@ -66,9 +68,12 @@ private:
   // Polyphase form: per phase the non-zero taps (complex values as pairs) and their input offsets.
   std::vector<std::vector<int32_t>> FPhaseOffsets;
   std::vector<std::vector<TSample>> FPhaseValues;
-  // Interpolation by single-rate phase filters (long real filters): the filters and their outputs.
+  // Interpolation or decimation by single-rate phase filters (long real filters): the filters,
+  // their inputs and outputs, and for decimation the last Down inputs of the block before.
   std::vector<std::unique_ptr<TFirHandle>> FPhaseHandles;
+  std::vector<TSample> FPhaseIn;
   std::vector<TSample> FPhaseOut;
+  std::vector<TSample> FDecimHistory;
 };
 
 }  // namespace kalvo

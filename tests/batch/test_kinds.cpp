@@ -135,6 +135,46 @@ TEST_F(Kinds, HalvingTheRateKeepsTheToneAtItsFrequency) {
   EXPECT_NEAR(DftMagnitude(mid, 1000, 24000), 0.5, 0.01);
 }
 
+// Output sample i stands for source time i / output rate from the first sample to the last, as
+// scipy's resample_poly gives it: the converters' delay is removed and their tail flushed, also
+// where the delay is half a sample (by 0.5) or no whole number at all (48 to 44.1 kHz). The chirp
+// starts and stops abruptly and has an odd length; channel 1 is channel 0 negated.
+TEST_F(Kinds, RateConversionLinesUpWithResamplePolyFromFirstToLastSample) {
+  const auto cases = testing::LoadReferenceCases<testing::TField>("batch_rate.txt");
+  const auto& c = cases.at("chirp");
+  std::vector<float> x;
+  for (double v : c.at("x").Values) x.insert(x.end(), {float(v), -float(v)});
+  const std::string src = WriteFile("chirp.dat", x, 2, 48000);
+  struct {
+    float Factor;
+    const char* Reference;
+    double Tolerance;  // away from the ends
+  } rows[] = {{0.5f, "half", 1e-3}, {44100.0f / 48000.0f, "r147_160", 4e-3}};
+  TFileRateConverter p;
+  for (const auto& row : rows) {
+    p.SetFactor(row.Factor);
+    const std::string dst = Path(std::string(row.Reference) + ".dat");
+    Run(p, src, dst);
+    const std::vector<double>& ref = c.at(row.Reference).Values;
+    const std::vector<float> y = ReadRecord(dst);
+    ASSERT_EQ(y.size(), 2 * ref.size()) << row.Reference;
+    for (int ch = 0; ch < 2; ++ch) {
+      const std::vector<float> got = ChannelOf(y, 2, ch);
+      // Largest difference by distance from the nearer end: the first and last 8 samples, the
+      // next 56 (where the filters' ringing after the abrupt ends differs) and the rest.
+      double worst[3] = {0, 0, 0};
+      for (size_t i = 0; i < ref.size(); ++i) {
+        const size_t fromEnd = std::min(i, ref.size() - 1 - i);
+        double& w = worst[fromEnd < 8 ? 0 : fromEnd < 64 ? 1 : 2];
+        w = std::max(w, double(std::fabs(got[i] - (ch == 0 ? ref[i] : -ref[i]))));
+      }
+      EXPECT_LE(worst[0], 0.03) << row.Reference << " channel " << ch;
+      EXPECT_LE(worst[1], 5e-3) << row.Reference << " channel " << ch;
+      EXPECT_LE(worst[2], row.Tolerance) << row.Reference << " channel " << ch;
+    }
+  }
+}
+
 TEST_F(Kinds, GeneratorWritesSampleCountSamplesInBlocksOfAtMost4096) {
   TFileSignalGenerator p;
   p.SetSampleCount(10000);

@@ -88,6 +88,9 @@ out += fir_multi("up3_down1", h24, 3, 1)
 out += fir_multi("up1_down4", h24, 1, 4)
 out += fir_multi("up5_down2", scipy.signal.firwin(37, 0.15).astype(F32), 5, 2)
 out += fir_multi("up3_down2_phases", h24, 3, 2, upphase=2, downphase=1)
+# Long decimating filters: every phase 32 taps or more (the phases run through the FFT).
+out += fir_multi("up1_down2_long", scipy.signal.firwin(129, 0.45).astype(F32), 1, 2)
+out += fir_multi("up1_down3_long_phase", scipy.signal.firwin(200, 0.3).astype(F32), 1, 3, downphase=2)
 
 for name, (b, a) in {
     "butter8": scipy.signal.butter(8, 0.2),

@@ -195,6 +195,38 @@ TEST(PrimsLoops, IirLanesAgreeInEveryBuild) {
     }
 }
 
+// Interpolated phase filters: the baseline gives the sum of the formula in double precision to
+// single-precision rounding, and every wider table the baseline's outputs bit for bit, for
+// strides of one and three vectors.
+TEST(PrimsLoops, PhaseInterpDotFollowsTheFormulaInEveryBuild) {
+  std::vector<const LoopTable*> tables = WiderTables();
+  tables.insert(tables.begin(), &detail::LoopsBase());
+  for (const int stride : {8, 24}) {
+    const int phases = 5, len = 37;
+    std::vector<float> taps(phases * stride), slopes(phases * stride), src(len + stride), frac(len);
+    std::vector<int> phase(len), start(len);
+    for (size_t i = 0; i < taps.size(); ++i) taps[i] = float(std::cos(0.3 * double(i))), slopes[i] = float(0.1 * std::sin(double(i)));
+    for (size_t i = 0; i < src.size(); ++i) src[i] = float(std::sin(0.11 * double(i)) + 0.25);
+    for (int i = 0; i < len; ++i) phase[i] = (3 * i) % phases, start[i] = i, frac[i] = float(i % 7) / 7.0f;
+    std::vector<float> want(len), got(len);
+    detail::LoopsBase().PhaseInterpDot_32f(taps.data(), slopes.data(), stride, phase.data(), frac.data(), start.data(),
+                                           src.data(), want.data(), len);
+    for (int i = 0; i < len; ++i) {
+      double sum = 0;
+      for (int k = 0; k < stride; ++k) {
+        const size_t at = size_t(phase[i] * stride + k);
+        sum += (double(taps[at]) + double(frac[i]) * slopes[at]) * src[size_t(start[i] + k)];
+      }
+      EXPECT_NEAR(want[i], sum, 1e-5) << stride << " at " << i;
+    }
+    for (const LoopTable* t : tables) {
+      t->PhaseInterpDot_32f(taps.data(), slopes.data(), stride, phase.data(), frac.data(), start.data(), src.data(),
+                            got.data(), len);
+      EXPECT_EQ(std::memcmp(want.data(), got.data(), want.size() * sizeof(float)), 0) << t->Name << " " << stride;
+    }
+  }
+}
+
 // The reductions of every table: the mean bit for bit as the baseline's, the extremes with their
 // first indexes as the two-pass searches find them, over lengths on and off the lane counts, with
 // ties, infinities, signed zeros and NaNs placed early, late and in the tail.

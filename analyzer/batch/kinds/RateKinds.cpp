@@ -2,6 +2,7 @@
 // envelope detection, narrow band-pass filtering and modulation. Each puts its component list
 // over the demultiplexers and a multiplexer before the writer.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -30,7 +31,9 @@ template <class TList, class F> void ForEachFresh(TList& List, F Configure) {
 // ---- Rate converter ----
 
 TFileRateConverter::TFileRateConverter()
-    : FMultiplexer(std::make_unique<TSignalMux>(nullptr)), FConverters(std::make_unique<TSignalRateConverterList>(nullptr)) {}
+    : FMultiplexer(std::make_unique<TSignalMux>(nullptr)), FConverters(std::make_unique<TSignalRateConverterList>(nullptr)) {
+  FMultiplexer->OnAfterUpdate = [this](TObject*) { TrimOutput(); };
+}
 
 void TFileRateConverter::DeclareProperties(TPropertyBuilder<TFileRateConverter>& P) {
   using T = TFileRateConverter;
@@ -50,6 +53,75 @@ void TFileRateConverter::Setup() {
     c.SetRipple(FRipple);
     c.SetTransBW(FTransBW);
   });
+  // Output sample i stands for source time i / output rate, and the whole source arrives: the
+  // converters' delay D (output samples) is dropped from the start and the source is followed
+  // by zeros until its last sample has passed through. D is seldom whole (half a sample for a
+  // decimation by two), so the source is first delayed by the lead of L zero frames that
+  // makes D + L·factor (nearly) whole; the output is then cut to ceil(length·factor) frames.
+  TSignalRead* r = Reader();
+  const int64_t record = r->RecordLength();
+  const int64_t start = std::max<int64_t>(r->SelectionStart(), 0);
+  const int64_t end = r->SelectionStop() < 0 ? record : std::min(r->SelectionStop(), record);
+  const int64_t n = std::max<int64_t>(end - start, 0);
+  FLead = 0;
+  FCarry.clear();
+  FSkip = 0;
+  FLeft = n;
+  // Files joined as channels (a list run) keep the converters' output as it comes.
+  if (FReaders->GetCount() > 1) FLeft = INT64_MAX;
+  const double f = FConverters->GetCount() > 0 ? FConverters->GetItems(0)->Factor() : 1;
+  if (std::fabs(f - 1) <= 1e-5 || n == 0 || FReaders->GetCount() > 1) return;  // the identity: every frame as it is
+  const double d = FConverters->GetItems(0)->GetDelay();
+  // Leads up to one output sample's worth of input (and a few more for factors with a long
+  // period): the first that leaves no fraction, else the one that leaves the least.
+  const int32_t maxLead = static_cast<int32_t>(std::min(std::ceil(1 / f) + 256, 4096.0));
+  double best = 1;
+  for (int32_t lead = 0; lead <= maxLead && best > 1e-6; ++lead) {
+    const double e = d + lead * f, frac = std::fabs(e - std::round(e));
+    if (frac < best) best = frac, FLead = lead;
+  }
+  FSkip = std::llround(d + FLead * f);
+  FLeft = static_cast<int64_t>(std::ceil(static_cast<double>(n) * f - 1e-3));
+  FCarry.assign(static_cast<size_t>(FLead) * static_cast<size_t>(std::max(r->ChannelCount(), 1)), 0.0f);
+  // Zeros after the source: the lead, the delay, and room for the last block and the
+  // interpolators' taps. Read past the record's end as zeros; within a longer record the
+  // selection is extended instead (the source's continuation, as the filters would see it).
+  const int64_t tail = FLead + static_cast<int64_t>(std::ceil(d / f)) + 2 * static_cast<int64_t>(std::ceil(1 / f)) + 64;
+  if (r->SelectionStop() >= 0 && end + tail <= record) {
+    r->SetSelectionStop(end + tail);
+  } else {
+    if (r->SelectionStop() >= 0) r->SetSelectionStop(-1);
+    r->SetPostBufferSamples(static_cast<int32_t>(std::min<int64_t>(end + tail - record, INT32_MAX)));
+  }
+  // Every block whole: the decimators take multiples of their factor only.
+  r->SetLastFrameCheck(lfcZeroPadded);
+}
+
+void TFileRateConverter::BlockRead(TObject* Sender) {
+  TFileProcessor::BlockRead(Sender);
+  if (FCarry.empty() || Sender != Reader()) return;
+  // A delay line of FLead frames: the block's last values wait for the next block.
+  TVec& x = *Reader()->Data();
+  const size_t len = static_cast<size_t>(x.Length()) * (x.Complex() ? 2 : 1);
+  TSample* v = x.Values();
+  FCarry.insert(FCarry.end(), v, v + len);
+  std::copy_n(FCarry.begin(), len, v);
+  FCarry.erase(FCarry.begin(), FCarry.begin() + static_cast<std::ptrdiff_t>(len));
+}
+
+void TFileRateConverter::TrimOutput() {
+  TVec& y = *FMultiplexer->Data();
+  const int32_t ch = std::max(FMultiplexer->ChannelCount(), 1);
+  const int64_t frames = y.Length() / ch;
+  const int64_t drop = std::min(FSkip, frames);
+  const int64_t keep = std::clamp<int64_t>(frames - drop, 0, FLeft);
+  FSkip -= drop;
+  FLeft -= keep;
+  if (drop == 0 && keep == frames) return;
+  const size_t width = static_cast<size_t>(ch) * (y.Complex() ? 2 : 1);
+  TSample* v = y.Values();
+  std::copy_n(v + drop * static_cast<int64_t>(width), keep * static_cast<int64_t>(width), v);
+  y.Resize(static_cast<int32_t>(keep * ch));
 }
 
 float TFileRateConverter::RateFactor() { return FFactor; }

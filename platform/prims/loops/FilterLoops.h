@@ -3,6 +3,8 @@
 // each build maps onto its widest registers.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/prims/Filter.h"
 
 namespace {
@@ -46,6 +48,27 @@ void IirSectionsLanes_64f(const double* Coeffs, int Sections, double* State, con
     case 7: return IirLanes<7>(Coeffs, State, Src, Dst, Len);
     case 8: return IirLanes<8>(Coeffs, State, Src, Dst, Len);
     default: return;
+  }
+}
+
+typedef float F8 __attribute__((vector_size(32)));
+
+void PhaseInterpDot_32f(const float* Taps, const float* Slopes, int Stride, const int* Phase, const float* Frac,
+                        const int* Start, const float* Src, float* Dst, int Len) {
+  for (int i = 0; i < Len; ++i) {
+    const float* t = Taps + static_cast<ptrdiff_t>(Phase[i]) * Stride;
+    const float* s = Slopes + static_cast<ptrdiff_t>(Phase[i]) * Stride;
+    const float* x = Src + Start[i];
+    const float f = Frac[i];
+    F8 acc = {};
+    for (int k = 0; k < Stride; k += 8) {
+      F8 a, b, c;
+      __builtin_memcpy(&a, t + k, sizeof a);
+      __builtin_memcpy(&b, s + k, sizeof b);
+      __builtin_memcpy(&c, x + k, sizeof c);
+      acc += (a + f * b) * c;
+    }
+    Dst[i] = ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
   }
 }
 
