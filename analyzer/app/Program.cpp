@@ -17,6 +17,7 @@
 #include "analyzer/app/DemoFile.h"
 #include "analyzer/chartforms/CommonRoutines.h"
 #include "analyzer/chartforms/DefaultsFile.h"
+#include "analyzer/chartforms/FileReplace.h"
 #include "analyzer/main/OscilanForm.h"
 #include "platform/qt/CrashHandler.h"
 #include "platform/qt/MessageService.h"
@@ -132,6 +133,15 @@ int RunOscilan(int argc, char** argv) {
   int status = 0;
   {
     TOscilanForm form;
+    // Settings saves killed mid-write left their temporary files beside the settings files.
+    {
+      const std::string userFolder = GetUserDataFolder();
+      const std::string settingsFolder = std::filesystem::path(form.SettingsFileName()).parent_path().string();
+      RemoveStaleReplacements(userFolder, ".sav");
+      std::error_code ec;
+      if (!settingsFolder.empty() && !std::filesystem::equivalent(settingsFolder, userFolder, ec))
+        RemoveStaleReplacements(settingsFolder, ".sav");
+    }
     QSocketNotifier term(TermPipe[0], QSocketNotifier::Read);
     QObject::connect(&term, &QSocketNotifier::activated, &form, [&form] {
       char b[16];
@@ -152,8 +162,10 @@ int RunOscilan(int argc, char** argv) {
       std::error_code ec;
       if (!std::filesystem::is_regular_file(f, ec))
         MessageDlg("File not found: " + f, mtError, mbOK);
-      else if (!form.OpenFileInFreeSlot(f))
+      else if (form.FindFreeSlot() < 0)
         MessageDlg("Every slot holds a file; " + f + " was not opened.", mtInformation, mbOK);
+      else
+        form.OpenFileInFreeSlot(f);  // a file that cannot be read is named by the form
     }
     if (!cmd.Screenshot.empty())
       QTimer::singleShot(0, &form, [&form, &cmd, &status] {

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kalvo {
@@ -48,6 +51,52 @@ void WriteFileReplacing(const std::string& FileName, const std::function<void(TS
     unlink(temp.c_str());
     CreateError(FileName, err);
   }
+  // The rename is an entry of the folder: until the folder reaches the disk, a power loss can
+  // leave the old entry (or none). Some file systems cannot sync a folder; the file is whole
+  // either way, so that is not an error.
+  const std::filesystem::path folder = std::filesystem::path(FileName).parent_path();
+  const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+}
+
+namespace {
+
+constexpr char TempMark[] = ".tmp-";
+
+/// The process id at the end of Name, after Extension and the temporary mark; 0 when Name has
+/// not that form (digits only, no leading zero).
+pid_t WriterOf(const std::string& Name, const std::string& Extension) {
+  const std::string mark = Extension + TempMark;
+  const size_t at = Name.rfind(mark);
+  if (at == std::string::npos || at == 0) return 0;
+  const std::string digits = Name.substr(at + mark.size());
+  if (digits.empty() || digits.size() > 9 || digits[0] == '0') return 0;
+  for (char c : digits)
+    if (c < '0' || c > '9') return 0;
+  return static_cast<pid_t>(std::stol(digits));
+}
+
+bool ProcessRuns(pid_t Pid) { return Pid == getpid() || kill(Pid, 0) == 0 || errno != ESRCH; }
+
+}  // namespace
+
+std::vector<std::string> RemoveStaleReplacements(const std::string& Folder, const std::string& Extension) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> removed;
+  std::error_code ec;
+  for (fs::directory_iterator it(Folder.empty() ? "." : Folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const pid_t pid = WriterOf(name, Extension);
+    if (pid <= 0 || ProcessRuns(pid)) continue;
+    struct stat st {};
+    // Never through a link, never another user's file.
+    if (lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+    if (unlink(it->path().c_str()) == 0) removed.push_back(it->path().string());
+  }
+  return removed;
 }
 
 }  // namespace kalvo

@@ -157,7 +157,7 @@ void TSlotItem::FromRecord(const TSlotRecord& R) {
   SetColor(Get<int32_t>(R, 568));
 }
 
-void TSlotItem::ApplyToReader(TSignalRead& Reader) {
+void TSlotItem::ApplyToReader(TSignalRead& Reader, std::string* OpenError) {
   std::error_code ec;
   if (FFileName.empty() || !std::filesystem::is_regular_file(FFileName, ec)) {
     Reader.CloseFile();
@@ -170,10 +170,12 @@ void TSlotItem::ApplyToReader(TSignalRead& Reader) {
   if (!Reader.IsOpen()) {
     try {
       Reader.OpenFile();
-    } catch (const Exception&) {
-      // An unreadable file leaves the reader without data; the caller reports nothing here.
+    } catch (const Exception& e) {
+      // An unreadable file leaves the reader without data; the caller decides what to tell.
+      if (OpenError) *OpenError = e.Message();
     }
     if (!Reader.IsOpen()) {
+      if (OpenError && OpenError->empty()) *OpenError = "the file could not be opened.";
       Reader.SetLength(0);
       return;
     }

@@ -67,8 +67,9 @@ class TSlotItem : public TStreamItem {
   void FromRecord(const TSlotRecord& Record);
   /// Binds Reader to the slot: opens its file, passes selection, overlap, record, scale, block
   /// length and position, and takes the file's channel count, rate, precision and complexity.
-  /// A slot whose file is gone becomes free and the reader empty.
-  void ApplyToReader(TSignalRead& Reader);
+  /// A slot whose file is gone becomes free and the reader empty. A file that is there but
+  /// cannot be read leaves the reader empty and closed; OpenError, when given, receives why.
+  void ApplyToReader(TSignalRead& Reader, std::string* OpenError = nullptr);
 
   const std::string& Name() const { return FName; }
   void SetName(const std::string& Value) { FName = Value; }

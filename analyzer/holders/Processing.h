@@ -248,7 +248,8 @@ public:
   /// Stops a run first (its graph goes with the holder).
   ~TSpectrogramProcessing();
 
-  /// Binds the slot list and gives every list one item per slot.
+  /// Binds the slot list and gives every list one item per slot; new analyzers keep their
+  /// component defaults.
   void SetSlotList(TSlotList* Slots);
   TSlotList* SlotList() const { return FSlotList; }
   /// The panel the runs show their progress on (the main form's); nullptr: none.
@@ -269,6 +270,9 @@ public:
   bool Running() const { return !FComputeSpectrogramThread->Stopped(); }
   /// Slot of the current or last run.
   int SlotIndex() const { return FSlotIndex; }
+  /// Why the last run ended before the end of its selection (the message of the error that
+  /// stopped it); empty while it runs and after a run that completed or was stopped by the user.
+  const std::string& RunError() const { return FRunError; }
 
   TSignalReadList* SignalReadList() const { return FSignalReadList.get(); }
   TSignalDemuxList* SignalDemuxList() const { return FSignalDemuxList.get(); }
@@ -288,6 +292,10 @@ private:
   void RunEnd();
 
   int FSlotIndex = 0;
+  std::string FRunError;
+  /// The spectrogram showed decibels when the run started: it is computed linear and shown in
+  /// decibels again at the end.
+  bool FShowLogarithmic = false;
   TKalPositionPanel* FProgressPanel = nullptr;
   TSlotList* FSlotList = nullptr;
   std::function<void(TObject* Sender)> FOnSpectrogramDone;

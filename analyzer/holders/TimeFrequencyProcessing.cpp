@@ -261,15 +261,16 @@ TSpectrogramProcessing::~TSpectrogramProcessing() { FComputeSpectrogramThread->S
 
 void TSpectrogramProcessing::SetSlotList(TSlotList* Slots) {
   FSlotList = Slots;
-  const int former = FSpectrumAnalyzerList->GetCount();
+  // New analyzers keep their own defaults (one frame, no zero padding): the window and padding
+  // the processing holder gives its spectrum analyzers are not the spectrogram's.
   FSignalReadList->SetCount(Slots ? Slots->Count() : 0);
   FSpectrogramList->ConnectChain();
-  for (int i = former; i < FSpectrumAnalyzerList->GetCount(); ++i) InitSlotAnalyzer(*FSpectrumAnalyzerList->GetItems(i));
 }
 
 void TSpectrogramProcessing::Start(int SlotIndex) {
   if (Running() || !FSlotList) return;
   FSlotIndex = SlotIndex;
+  FRunError.clear();
   FComputeSpectrogramThread->Start();
 }
 
@@ -336,6 +337,10 @@ void TSpectrogramProcessing::RunStart() {
   a.SetLogType(ltAbsolute);
   a.ResetAveraging();
   a.SetSuspendNotifyUpdate(true);
+  // Decibels are a way of showing the spectrogram: the spectra are stored linear, as the
+  // spectrogram takes them, and shown in decibels again when the run ends.
+  FShowLogarithmic = g.Logarithmic();
+  g.SetLogarithmic(false);
   // The spectrogram's consumers (charts) hear of it after the run, on the main thread.
   g.SetSuspendNotifyUpdate(true);
   const int threads = KalvoController ? KalvoController->GetThreadCount() : 1;
@@ -346,13 +351,17 @@ void TSpectrogramProcessing::RunEnd() {
   if (FSlotIndex >= 0 && FSlotIndex < FSignalReadList->GetCount()) {
     TSignalRead& r = *FSignalReadList->GetItems(FSlotIndex);
     TSpectrogram& g = *FSpectrogramList->GetItems(FSlotIndex);
-    // The last batch computed when the run was stopped (the worker has ended). A spectrogram
-    // that refuses spectra ended the run with the error, which a run does not show.
+    // An error inside a cycle ended the worker; the run reports it.
+    FRunError = FComputeSpectrogramThread->ExceptionMessage();
+    // The last batch computed when the run was stopped (the worker has ended).
     try {
       if (FBatch) FBatch->Flush(g);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      if (FRunError.empty()) FRunError = e.what();
     }
     r.CloseFile();
+    if (FShowLogarithmic) g.SetLogarithmic(true);
+    FShowLogarithmic = false;
     g.SetSuspendNotifyUpdate(false);
     if (r.FramesPerSecond() > 0) g.SetSpectralSamplingFrequency(r.FramesPerSecond());
   }

@@ -18,6 +18,7 @@
 #include "analyzer/views/TimeFrequencyChartsForm.h"
 #include "numeric/KalMath.h"
 #include "platform/qt/HandleException.h"
+#include "platform/qt/MessageService.h"
 #include "platform/qt/OpenDocument.h"
 #include "platform/qt/UserFolders.h"
 #include "signal/processing/Generator.h"
@@ -230,18 +231,32 @@ void TOscilanForm::OpenProcessedFile(const std::string& Output, int SourceSlot, 
 }
 
 void TOscilanForm::SpectrogramFinished(TObject*) {
+  // A run that an error ended is not shown as if complete: the view keeps what it showed and
+  // the user is told why, in the error's words.
+  if (const std::string& error = FSpectrogramProcessing->RunError(); !error.empty()) {
+    const int slot = FSpectrogramProcessing->SlotIndex();
+    const TSlotList* slotList = AppState->SlotList();
+    const std::string name = slot >= 0 && slot < slotList->Count() ? slotList->Items(slot)->Name() : std::string();
+    MessageDlg("The spectrogram of " + (name.empty() ? "slot " + std::to_string(slot) : name) +
+                   " could not be computed: " + error,
+               mtError, mbOK);
+    return;
+  }
   // The spectrogram views show the finished run of the selected slot.
   if (IsSpectrogramView(FViewMode))
     RunGuarded([&] { FSpectrogramChartsForm->ShowSpectrograms(FSpectrogramProcessing->SpectrogramList(), FViewMode); });
 }
 
-void TOscilanForm::SettingsActionExecute() { FProcessingSettingsForm->Execute(); }
-
 void TOscilanForm::UsersManualActionExecute() {
   const std::string guide = UsersManualFile(std::filesystem::path(ProgramExecutable()).parent_path().string());
-  // As the shell's "open" of a missing document, nothing happens without one.
-  if (!guide.empty()) OpenDocument(guide);
+  // As the shell's "open" of a missing document, nothing happens without one. A desktop with no
+  // viewer for it is told to the user, with the guide's place, so that it can be opened by hand.
+  if (!guide.empty() && !OpenDocument(guide))
+    MessageDlg("No program to show the user guide was found. The guide is " + guide, mtInformation, mbOK);
 }
+
+void TOscilanForm::SettingsActionExecute() { FProcessingSettingsForm->Execute(); }
+
 
 void TOscilanForm::AboutActionExecute() { FAboutForm->Execute(); }
 

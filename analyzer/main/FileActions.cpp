@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "analyzer/app/AppState.h"
+#include "analyzer/app/FileMove.h"
 #include "analyzer/dialogs/AnalyzerSettingsForm.h"
 #include "analyzer/dialogs/OpenSignalForm.h"
 #include "analyzer/holders/Processing.h"
@@ -90,18 +91,34 @@ void TOscilanForm::FileMoveActionExecute() {
   const TFileDialogAnswer a = RunFileDialog(r);
   if (!a.Accepted) return;
   const fs::path target = fs::path(a.FileName).parent_path();
+  std::string failures;
+  auto report = [&](const std::string& Error) {
+    if (!Error.empty()) failures += (failures.empty() ? "" : "\n") + Error;
+  };
   for (int c : LinkedSlots()) {
     TSlotItem* slot = AppState->SlotList()->Items(c);
+    TSignalBrowse* browser = FProcessing->SignalBrowseList()->GetItems(c);
     FProcessing->Reader(c)->CloseFile();
-    FProcessing->SignalBrowseList()->GetItems(c)->CloseFiles();
-    const fs::path to = target / fs::path(slot->FileName()).filename();
-    std::error_code ec;
-    // A refused move is not reported: the slot then names a file that is not there and loses its
-    // row, while the file stays where it was.
-    if (fs::path(slot->FileName()) != to) fs::rename(slot->FileName(), to, ec);
-    slot->SetFileName(to.string());
+    browser->CloseFiles();
+    const std::string from = slot->FileName();
+    if (from.empty()) continue;
+    const std::string to = (target / fs::path(from).filename()).string();
+    // Copied and checked where the folders lie on different file systems; a slot whose file did
+    // not reach its new place keeps it where it was.
+    const TFileMoveResult moved = MoveFileKeepingIt(from, to);
+    report(moved.Error);
+    if (!moved.AtTarget) continue;
+    slot->SetFileName(to);
+    // Overview files are named after the signal: kept beside it (no overview folder) they go
+    // with it; in the overview folder their names stay right.
+    for (auto overview : {&TSignalBrowse::PeakFileName, &TSignalBrowse::PeakPeakFileName}) {
+      const std::string old = (browser->*overview)(from), now = (browser->*overview)(to);
+      std::error_code ec;
+      if (old != now && fs::exists(old, ec)) report(MoveFileKeepingIt(old, now).Error);
+    }
   }
   RefreshSlots();
+  if (!failures.empty()) MessageDlg(failures, mtError, mbOK);
 }
 
 void TOscilanForm::DeleteOverviewFilesActionExecute() {

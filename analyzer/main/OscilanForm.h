@@ -221,7 +221,8 @@ public:
   void SpectrumParametersChanged(TObject* Sender);
   void CrossSpectrumParametersChanged(TObject* Sender);
   /// Puts FileName into the first free slot and refreshes, without asking; false when every
-  /// slot is taken or the file is not there.
+  /// slot is taken, the file is not there, or it cannot be read (the refresh names it to the
+  /// user and leaves the slot free).
   bool OpenFileInFreeSlot(const std::string& FileName);
 
   // ---- Files ----
@@ -324,7 +325,8 @@ public:
   /// menu), its output goes into the processed slot or the lowest free one, as the batch
   /// settings' DestinationSlot says.
   void FileProcessingFinished(TObject* Sender, TKalProgressEvent Phase);
-  /// A spectrogram run ended: the spectrogram views show the holder's spectrograms.
+  /// A spectrogram run ended: the spectrogram views show the holder's spectrograms; a run an
+  /// error ended is named to the user with the error instead.
   void SpectrogramFinished(TObject* Sender);
 
   // ---- Computations, processing actions and help (Computations.cpp) ----

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QTreeWidget>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "analyzer/app/AppState.h"
 #include "analyzer/holders/Processing.h"
@@ -18,6 +20,7 @@
 #include "analyzer/views/OrbitalAnalysisForm.h"
 #include "analyzer/views/TimeFrequencyChartsForm.h"
 #include "platform/qt/HandleException.h"
+#include "platform/qt/MessageService.h"
 #include "platform/rtl/SysUtils.h"
 #include "visual/chart/Chart.h"
 
@@ -132,9 +135,20 @@ void TOscilanForm::BindSlotsToProcessing() {
   FProcessing->SetSlotList(slotList);
   FSpectrogramProcessing->SetSlotList(slotList);
   FDualChChartsForm->ChartHandling()->SetSlotCount(slotList->Count());
+  std::vector<std::string> unreadable;
   for (int i = 0; i < slotList->Count(); ++i) {
     TSlotItem* slot = slotList->Items(i);
-    slot->ApplyToReader(*FProcessing->Reader(i));
+    TSignalRead* reader = FProcessing->Reader(i);
+    std::string error;
+    slot->ApplyToReader(*reader, &error);
+    // A file that is there but cannot be read (empty, cut short, not a signal) has no block to
+    // show: kept, its slot would be drawn as an empty reader's default signal and stretch every
+    // chart's range. It is named to the user and its slot freed, as for a file that is gone.
+    if (!slot->FileName().empty() && !reader->IsOpen()) {
+      unreadable.push_back("The file " + slot->FileName() + " cannot be read, its slot is closed: " + error);
+      reader->SetFileName("");
+      slot->SetFileName("");
+    }
     static_cast<TSignalDemux*>(FProcessing->SignalDemuxList()->GetItems(i))->SetChannel(slot->Channel());
     if (slot->FileName().empty()) FProcessing->SignalBrowseList()->GetItems(i)->CloseFiles();
     FProcessing->SignalBrowseList()->GetItems(i)->SetOnProgressUpdate(
@@ -151,6 +165,7 @@ void TOscilanForm::BindSlotsToProcessing() {
     TSlotItem* slot = slotList->Items(i);
     if (slot->Name().empty() && FileExists(slot->FileName())) slot->SetName(SlotCaption(i));
   }
+  for (const std::string& text : unreadable) MessageDlg(text, mtError, mbOK);
 }
 
 void TOscilanForm::RebuildSlotListView() {

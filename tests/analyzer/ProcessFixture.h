@@ -24,9 +24,9 @@ namespace kalvo::test {
 class TChild {
 public:
   /// Starts Args[0] with the environment of this process changed by Env (empty value: removed)
-  /// and its standard output written to StdoutFile (when given).
+  /// and its standard output and error written to StdoutFile and StderrFile (when given).
   TChild(const std::vector<std::string>& Args, const std::map<std::string, std::string>& Env,
-         const std::string& StdoutFile = "") {
+         const std::string& StdoutFile = "", const std::string& StderrFile = "") {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
       const std::string kv = *e;
@@ -48,6 +48,8 @@ public:
     posix_spawn_file_actions_init(&fa);
     if (!StdoutFile.empty())
       posix_spawn_file_actions_addopen(&fa, 1, StdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!StderrFile.empty())
+      posix_spawn_file_actions_addopen(&fa, 2, StderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (posix_spawn(&FPid, Args[0].c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) FPid = -1;
     posix_spawn_file_actions_destroy(&fa);
   }

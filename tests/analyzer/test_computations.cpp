@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numeric>
+#include <thread>
 
 #include "analyzer/batch/FileProcessor.h"
 #include "analyzer/batch/FileProcessorKinds.h"
@@ -32,6 +33,7 @@
 #include "platform/qt/UserFolders.h"
 #include "signal/processing/Generator.h"
 #include "signal/processing/SignalFilter.h"
+#include "signal/analysis/TimeFrequency.h"
 #include "signalio/SignalRead.h"
 #include "tests/analyzer/DialogAnswers.h"
 #include "tests/analyzer/MainFormFixture.h"
@@ -104,6 +106,15 @@ protected:
     return QTest::qWaitFor([&] { return !Form->Processing().FileProcessingRunning(); }, 60000);
   }
   TSlotItem* Slot(int I) const { return AppState->SlotList()->Items(I); }
+  /// "Compute..." in a spectrogram view with frames of Frame samples; returns when the run ended.
+  void ComputeSpectrogram(int Frame) {
+    Form->UpdateActions();
+    Slot(0)->SetFrameLength(Frame);
+    TSpectrogramOptionsForm& d = Form->SpectrogramOptionsForm();
+    test::TModalAnswer answer([&](QDialog&) { QTest::mouseClick(d.OkButton(), Qt::LeftButton); });
+    Form->Actions()["NavAverageSpectrumAction"]->trigger();
+    Form->SpectrogramProcessing().ComputeSpectrogramThread().WaitFor();
+  }
 
   std::unique_ptr<TOscilanForm> Form;
 };
@@ -461,6 +472,86 @@ TEST_F(ComputationsTest, ASpectrogramViewShowsTheSpectrogramWhenEntered) {
   EXPECT_EQ(fall.Series(0)->YValues()[10], newest.Amplt()->Values()[10]);
 }
 
+// "Compute..." in the spectrogram view: the spectrogram of the selected slot with the frame
+// length of the window parameters. Its analyzer starts from the component's defaults, so the
+// first spectrogram has the bins its frames give (8000 Hz / 256 = 31.25 Hz apart), not twice as
+// many from the zero padding the processing holder gives its own spectrum analyzers.
+TEST_F(ComputationsTest, TheFirstSpectrogramHasTheBinsItsFramesGive) {
+  ASSERT_TRUE(Form->OpenFileInFreeSlot(MakeWav("s.wav", 0.5, 0)));
+  ClickSlot(0);
+  Form->SetViewMode(vmSpectrogram);
+  ComputeSpectrogram(256);
+  const TSpectrogram& g = *Form->SpectrogramProcessing().SpectrogramList()->GetItems(0);
+  ASSERT_GT(g.GetSpectrumCount(), 0);
+  EXPECT_FLOAT_EQ(g.GetSpectrums(0)->HzRes(), 8000.0f / 256);
+  EXPECT_EQ(g.GetSpectrums(0)->Amplt()->Length(), 128) << "half the frame";
+}
+
+// Log is a way of showing the spectrogram: with it on, "Compute..." computes as with it off (it
+// stopped at the first frame, as the spectrogram in decibels refuses new spectra) and shows the
+// result in decibels, which switch back to the linear amplitudes of a run made with Log off.
+TEST_F(ComputationsTest, LogShowsTheSpectrogramInDecibelsAndComputesAsWithoutIt) {
+  ASSERT_TRUE(Form->OpenFileInFreeSlot(MakeWav("s.wav", 0.5, 0)));
+  ClickSlot(0);
+  Form->SetViewMode(vmSpectrogram);
+  TSpectrogram& g = *Form->SpectrogramProcessing().SpectrogramList()->GetItems(0);
+  auto amplitudes = [&] {
+    std::vector<std::vector<float>> a;
+    for (int j = 0; j < g.GetSpectrumCount(); ++j) {
+      const TVec& v = *g.GetSpectrums(j)->Amplt();
+      a.emplace_back(v.Values(), v.Values() + v.Length());
+    }
+    return a;
+  };
+  ComputeSpectrogram(512);
+  const auto linear512 = amplitudes();
+  ComputeSpectrogram(256);
+  const int frames256 = g.GetSpectrumCount();
+  ASSERT_NE(int(linear512.size()), frames256);
+  QAction* log = Form->SpectrogramChartsForm().Action("LogSpectrogramAction");
+  log->trigger();
+  ASSERT_TRUE(g.Logarithmic());
+
+  Messages.clear();
+  ComputeSpectrogram(512);
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+  EXPECT_TRUE(g.Logarithmic()) << "shown in decibels";
+  Form->SpectrogramChartsForm().UpdateActions();  // as the idle update does
+  EXPECT_TRUE(log->isChecked());
+  ASSERT_EQ(g.GetSpectrumCount(), int(linear512.size())) << "every frame";
+  EXPECT_NE(amplitudes(), linear512);
+  log->trigger();
+  ASSERT_FALSE(g.Logarithmic());
+  EXPECT_EQ(amplitudes(), linear512);
+}
+
+// An error inside a cycle ends the run; the user is told so in the error's own words, naming the
+// slot, and the view is not redrawn with the frames computed before the error as if complete.
+TEST_F(ComputationsTest, ASpectrogramRunThatFailsSaysWhy) {
+  ASSERT_TRUE(Form->OpenFileInFreeSlot(MakeWav("s.wav", 0.5, 0)));
+  ClickSlot(0);
+  Form->SetViewMode(vmSpectrogram);
+  ComputeSpectrogram(256);
+  Messages.clear();
+  // The slot's file fails to read on the worker.
+  TSignalRead& reader = *Form->SpectrogramProcessing().SignalReadList()->GetItems(0);
+  const std::thread::id main = std::this_thread::get_id();
+  reader.OnAfterUpdate = [main](TObject*) {
+    if (std::this_thread::get_id() != main) throw EReadError("Read error on the disk");
+  };
+  ComputeSpectrogram(512);
+  reader.OnAfterUpdate = nullptr;
+  ASSERT_EQ(Messages.size(), 1u) << testing::PrintToString(Messages);
+  EXPECT_NE(Messages[0].find("Read error on the disk"), std::string::npos) << Messages[0];
+  EXPECT_NE(Messages[0].find(Slot(0)->Name()), std::string::npos) << Messages[0];
+  EXPECT_NE(Form->SpectrogramProcessing().RunError().find("Read error on the disk"), std::string::npos);
+  // The next run that completes reports nothing.
+  Messages.clear();
+  ComputeSpectrogram(256);
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+  EXPECT_EQ(Form->SpectrogramProcessing().RunError(), "");
+}
+
 TEST_F(ComputationsTest, TheWindowParametersGetTheSelectionsDuration) {
   ASSERT_TRUE(Form->OpenFileInFreeSlot(MakeWav("d.wav", 0.5, 0)));  // 2000 frames at 8 kHz
   ClickSlot(0);
@@ -537,6 +628,16 @@ TEST_F(ComputationsTest, SettingsAndAboutShowTheirDialogs) {
     Form->Actions()[c.Action]->trigger();
     EXPECT_EQ(shown, std::vector<QDialog*>{c.Dialog}) << c.Action;
   }
+}
+
+// A desktop without a viewer for the guide: the user is told where the guide is.
+TEST_F(ComputationsTest, UsersManualWithoutAViewerNamesTheGuidesPlace) {
+  const TDocumentOpener old = SetDocumentOpener([](const std::string&) { return false; });
+  Form->Actions()["UsersManualAction"]->trigger();
+  SetDocumentOpener(old);
+  const fs::path guide = fs::path(ProgramExecutable()).parent_path() / "oscilan-guide.html";
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find(guide.string()), std::string::npos) << Messages[0];
 }
 
 TEST_F(ComputationsTest, UsersManualOpensTheGuideBesideTheProgramOrInItsInstallation) {

@@ -128,6 +128,71 @@ TEST(OscilanProcess, ScreenshotRunShowsTheDemoInTheDesignedWindow) {
   EXPECT_GT(darkIn(200, 230, 0, 200), 30) << "view caption";
 }
 
+// "Oscilan good.wav empty.wav": the empty file cannot be read; it is named (the screenshot run
+// writes its messages to the error output) and its slot stays free, so that the time chart shows
+// the good file's block across its whole width. Drawn, the empty slot stretched the chart to 128 s
+// and squeezed the good file's block into its first pixels.
+TEST(OscilanProcess, AFileThatCannotBeReadIsNamedAndTheOthersFillTheTimeChart) {
+  TXvfb x;
+  ASSERT_FALSE(x.Display.empty()) << "Xvfb did not start (scripts/install-deps.sh installs it)";
+  test::TTempFolder home;
+  test::RunSox(home.Path, "-n -r 8000 -c 1 -b 16 good.wav synth 1 sine 50 vol 0.9");
+  std::ofstream(home.Path / "empty.wav");
+  const fs::path png = home.Path / "shot.png", err = home.Path / "stderr.txt";
+  TChild osc({OSCILAN_EXE, (home.Path / "good.wav").string(), (home.Path / "empty.wav").string(), "--screenshot",
+              png.string()},
+             ChildEnv(home.Path, x.Display), "", err.string());
+  const auto status = osc.Wait(60);
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  const std::string messages = ReadText(err);
+  EXPECT_NE(messages.find((home.Path / "empty.wav").string() + " cannot be read"), std::string::npos) << messages;
+
+  QImage shot(QString::fromStdString(png.string()));
+  ASSERT_FALSE(shot.isNull());
+  // The view area below the slot list and the navigation chart: slot 0's blue curve reaches the
+  // right half of the time charts; slot 1's green is nowhere.
+  auto count = [&](int x0, int x1, auto Near) {
+    int n = 0;
+    for (int y = 240; y < 550; ++y)
+      for (int xx = x0; xx < x1; ++xx)
+        if (Near(QColor(shot.pixel(xx, y)))) ++n;
+    return n;
+  };
+  const auto blue = [](QColor c) { return c.blue() > 180 && c.red() < 100 && c.green() < 100; };
+  const auto green = [](QColor c) { return c.green() > 90 && c.red() < 60 && c.blue() < 60; };
+  EXPECT_GT(count(500, 900, blue), 300) << "the good file's block across the chart";
+  EXPECT_EQ(count(0, 930, green), 0) << "no curve of the empty file";
+}
+
+// Settings saves killed before their rename left "<file>.sav.tmp-<pid>" files: the next start
+// removes those of processes that no longer run, and nothing else.
+TEST(OscilanProcess, StartRemovesWhatKilledSettingsSavesLeft) {
+  test::TTempFolder home;
+  const fs::path data = home.Path / "data" / "oscilan";
+  fs::create_directories(data);
+  TChild gone({"/bin/true"}, {});
+  ASSERT_TRUE(gone.Wait(30).has_value());
+  const std::string dead = std::to_string(gone.Pid()), alive = std::to_string(getpid());
+  const std::vector<std::string> stale = {"oscilan.sav.tmp-" + dead, "project.sav.tmp-" + dead};
+  const std::vector<std::string> kept = {"oscilan.sav.tmp-" + alive,  // its writer still runs
+                                         "notes.txt.tmp-" + dead,     // not a settings file's
+                                         "oscilan.sav.tmp-" + dead + "x", "oscilan.sav.tmp-0" + dead,
+                                         "oscilan.sav"};
+  for (const std::string& f : stale) std::ofstream(data / f) << "half a file";
+  for (const std::string& f : kept) std::ofstream(data / f) << "keep";
+  fs::create_directories(data / ("folder.sav.tmp-" + dead));
+  fs::create_symlink(data / "oscilan.sav", data / ("link.sav.tmp-" + dead));
+  TChild osc({OSCILAN_EXE, "--quit-after-first-paint"}, ChildEnv(home.Path, ""), (home.Path / "out.txt").string());
+  const auto status = osc.Wait(60);
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFEXITED(*status)) << *status;
+  for (const std::string& f : stale) EXPECT_FALSE(fs::exists(data / f)) << f;
+  for (const std::string& f : kept) EXPECT_TRUE(fs::exists(data / f)) << f;
+  EXPECT_TRUE(fs::is_directory(data / ("folder.sav.tmp-" + dead)));
+  EXPECT_TRUE(fs::is_symlink(data / ("link.sav.tmp-" + dead)));
+}
+
 struct TCrashCase {
   const char* Program;
   const char* ReportWords;

@@ -10,15 +10,22 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "analyzer/app/FileMove.h"
 #include "analyzer/dialogs/OpenSignalForm.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/views/OrbitalAnalysisForm.h"
 #include "tests/analyzer/DialogAnswers.h"
 #include "tests/analyzer/MainFormFixture.h"
 #include "tests/visual/FormsFixture.h"
+#include "visual/chart/AnalysisChart.h"
 
 namespace kalvo {
 namespace {
@@ -334,6 +341,139 @@ TEST_F(SlotFilesTest, MovingTakesTheLinkedFilesToTheChosenFolderAndTheSameFolder
   EXPECT_EQ(Rows(), (std::vector<int>{0, 1}));
 }
 
+/// The move's file system calls replaced while it lives.
+class TMoveCalls {
+public:
+  explicit TMoveCalls(TFileMoveCalls Calls) : FOld(SetFileMoveCalls(std::move(Calls))) {}
+  ~TMoveCalls() { SetFileMoveCalls(FOld); }
+
+private:
+  TFileMoveCalls FOld;
+};
+
+int SystemRename(const std::string& From, const std::string& To) {
+  return std::rename(From.c_str(), To.c_str()) == 0 ? 0 : errno;
+}
+
+/// Renames as between two file systems: every rename from one folder into another fails.
+int RenameAcrossDevices(const std::string& From, const std::string& To) {
+  if (fs::path(From).parent_path() != fs::path(To).parent_path()) return EXDEV;
+  return SystemRename(From, To);
+}
+
+// The system's rename cannot cross file systems: the files are then copied, checked and only then
+// removed, keeping their times, so the overview files made of them stay valid and are not built
+// again. Acted out by a rename that fails as between two file systems, and for real from the
+// temporary folder to the shared memory folder where those lie on different devices.
+TEST_F(SlotFilesTest, MovingToAnotherFileSystemCopiesChecksAndThenRemovesTheFiles) {
+  const fs::path shm = "/dev/shm";
+  struct stat home {}, memory {};
+  const bool realCase = stat(Home.Dir.Path.c_str(), &home) == 0 && stat(shm.c_str(), &memory) == 0 &&
+                        home.st_dev != memory.st_dev && access(shm.c_str(), W_OK) == 0;
+  for (const bool real : {false, true}) {
+    if (real && !realCase) continue;
+    SCOPED_TRACE(real ? "shared memory folder" : "rename failing with EXDEV");
+    const fs::path source = Home.Dir.Path / (real ? "from-real" : "from");
+    const std::vector<std::string> files = {MakeWav("a.wav", source), MakeWav("b.wav", source)};
+    std::vector<std::vector<uint8_t>> bytes;
+    for (const std::string& f : files) bytes.push_back(test::ReadBytes(f));
+    OpenAll(files);
+    ClickRow(0);
+    ClickRow(1, Qt::ControlModifier);
+    const std::string overview = Form->Processing().SignalBrowseList()->GetItems(0)->PeakFileName(files[0]);
+    ASSERT_TRUE(fs::exists(overview));
+    const auto overviewTime = fs::last_write_time(overview);
+    const auto sourceTime = fs::last_write_time(files[0]);
+
+    const fs::path target = real ? shm / ("kalvo_move_" + std::to_string(getpid())) : Home.Dir.Path / "archive";
+    fs::create_directories(target);
+    struct TGone {
+      fs::path Folder;
+      ~TGone() { fs::remove_all(Folder); }
+    } gone{target};
+    test::TFileAnswer answer;
+    answer.FileName = (target / "JustSomeName").string();
+    std::optional<TMoveCalls> calls;
+    if (!real) calls.emplace(TFileMoveCalls{RenameAcrossDevices, {}});
+    Messages.clear();
+    Press("FileMoveAction");
+    EXPECT_TRUE(Messages.empty()) << Messages.front();
+    for (size_t i = 0; i < files.size(); ++i) {
+      const fs::path moved = target / fs::path(files[i]).filename();
+      EXPECT_FALSE(fs::exists(files[i]));
+      EXPECT_EQ(test::ReadBytes(moved), bytes[i]);
+      EXPECT_EQ(AppState->SlotList()->Items(int(i))->FileName(), moved.string());
+    }
+    EXPECT_EQ(Rows(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(fs::last_write_time(target / "a.wav"), sourceTime);
+    EXPECT_EQ(fs::last_write_time(overview), overviewTime) << "the overview was not built again";
+    for (const auto& e : fs::directory_iterator(target))
+      EXPECT_TRUE(e.path().filename() == "a.wav" || e.path().filename() == "b.wav") << e.path();
+    for (int i = 0; i < 2; ++i) AppState->SlotList()->Items(i)->Clear();
+    Form->RefreshSlots();
+  }
+}
+
+// Every way a move can fail leaves the file whole at one place at least, with the slot on it, and
+// names the file in one message after the refresh: a file of the same name already in the target
+// folder (never replaced), a rename the system refuses, a copy that cannot be written (its place
+// taken), an original that cannot be removed after its copy was checked (the slot then names the
+// copy; the file lies at both places).
+TEST_F(SlotFilesTest, AMoveThatFailsNamesTheFileAndLosesNothing) {
+  const fs::path source = Home.Dir.Path / "from";
+  const fs::path target = Home.Dir.Path / "archive";
+  fs::create_directories(target);
+  struct Case {
+    const char* Name;
+    TFileMoveCalls Calls;
+    std::function<void(const fs::path& To)> Prepare;
+    bool AtTarget;
+    const char* Words;
+  };
+  const auto refuse = [](int Err) { return [Err](const std::string&, const std::string&) { return Err; }; };
+  const Case cases[] = {
+      {"name taken", {}, [](const fs::path& To) { std::ofstream(To) << "another file"; }, false, "already there"},
+      {"rename refused", {refuse(EACCES), {}}, {}, false, "Permission denied"},
+      {"copy cannot be written", {RenameAcrossDevices, {}},
+       [](const fs::path& To) { fs::create_directories(To.string() + ".part-" + std::to_string(getpid()) + "/x"); },
+       false, "could not be written"},
+      {"original cannot be removed", {RenameAcrossDevices, [](const std::string&) { return EBUSY; }}, {}, true,
+       "could not be removed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(target);
+    fs::create_directories(target);
+    const std::string file = MakeWav("a.wav", source);
+    const std::vector<uint8_t> bytes = test::ReadBytes(file);
+    const fs::path to = target / "a.wav";
+    if (c.Prepare) c.Prepare(to);
+    const std::vector<uint8_t> before = fs::exists(to) ? test::ReadBytes(to) : std::vector<uint8_t>{};
+    OpenAll({file});
+    ClickRow(0);
+    test::TFileAnswer answer;
+    answer.FileName = (target / "JustSomeName").string();
+    Messages.clear();
+    {
+      TMoveCalls calls(c.Calls);
+      Press("FileMoveAction");
+    }
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_NE(Messages[0].find(file), std::string::npos) << Messages[0];
+    EXPECT_NE(Messages[0].find(c.Words), std::string::npos) << Messages[0];
+    EXPECT_EQ(test::ReadBytes(file), bytes) << "the original is whole";
+    const std::string expected = c.AtTarget ? to.string() : file;
+    EXPECT_EQ(AppState->SlotList()->Items(0)->FileName(), expected);
+    EXPECT_EQ(Rows(), std::vector<int>{0});
+    if (c.AtTarget) EXPECT_EQ(test::ReadBytes(to), bytes);
+    else if (!before.empty()) EXPECT_EQ(test::ReadBytes(to), before) << "the file there stays";
+    else EXPECT_FALSE(fs::exists(to));
+    AppState->SlotList()->Items(0)->Clear();
+    Form->RefreshSlots();
+    fs::remove_all(source);
+  }
+}
+
 TEST_F(SlotFilesTest, ClearWorkDirectoryDeletesOnlyTheOverviewFiles) {
   const fs::path peak = AppState->RepositoryPath();
   const fs::path work = AppState->WorkPath();
@@ -345,6 +485,57 @@ TEST_F(SlotFilesTest, ClearWorkDirectoryDeletesOnlyTheOverviewFiles) {
   EXPECT_FALSE(fs::exists(peak / "x.wav.peakk"));
   EXPECT_TRUE(fs::exists(peak / "keep.dat"));
   EXPECT_TRUE(fs::exists(work / "y.wav.peak"));
+}
+
+TChartSeries* SeriesOf(TAnalysisChart* Chart, int Slot) {
+  return static_cast<TDSPTeeItem*>(Chart->GetItems()->Items(Slot))->Series();
+}
+
+// A file that is there but cannot be read (here empty) is named to the user and its slot left
+// free, whether it is opened without the file dialog (as from the command line) or comes back
+// with the saved slots at the next start after it was cut to nothing. Listed and drawn, it showed
+// an empty reader's default signal, 128 samples at 1 Hz, that stretched the time chart to 128 s
+// and squeezed the readable slot's block (2048 samples at 8 kHz) against its left edge.
+TEST_F(SlotFilesTest, AFileThatCannotBeReadIsNamedAndTakesNoPartInTheCharts) {
+  const std::string good = MakeWav("good.wav");
+  const std::string empty = (Home.Dir.Path / "empty.wav").string();
+  auto expectOnlyGood = [&] {
+    ASSERT_EQ(Messages.size(), 1u) << testing::PrintToString(Messages);
+    EXPECT_NE(Messages[0].find(empty), std::string::npos) << Messages[0];
+    EXPECT_EQ(Rows(), std::vector<int>{0});
+    EXPECT_EQ(AppState->SlotList()->Items(1)->FileName(), "");
+    EXPECT_FALSE(AppState->SlotList()->Items(1)->HasValidData());
+    TAnalysisChart* time = Form->DualChChartsForm().Charts(0);
+    const TChartSeries* unreadable = SeriesOf(time, 1);
+    EXPECT_TRUE(!unreadable || !unreadable->Active() || unreadable->Count() == 0);
+    ASSERT_NE(SeriesOf(time, 0), nullptr);
+    EXPECT_EQ(SeriesOf(time, 0)->Count(), 2048);
+    time->grab();  // lays the axes out for the series drawn
+    // The block's 0.256 s, not the empty reader's 128 s.
+    const double shown = time->Geometry().Map(asBottom).Maximum();
+    EXPECT_GE(shown, 2047 / 8000.0);
+    EXPECT_LT(shown, 0.5);
+  };
+  std::ofstream{empty};
+  ASSERT_TRUE(Form->OpenFileInFreeSlot(good));
+  Messages.clear();
+  EXPECT_FALSE(Form->OpenFileInFreeSlot(empty));
+  {
+    SCOPED_TRACE("opened");
+    expectOnlyGood();
+  }
+
+  fs::copy_file(good, empty, fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(Form->OpenFileInFreeSlot(empty));
+  Form->close();  // saves the slots
+  Form.reset();
+  fs::resize_file(empty, 0);
+  Messages.clear();
+  Form = Start();
+  {
+    SCOPED_TRACE("restored");
+    expectOnlyGood();
+  }
 }
 
 TEST_F(SlotFilesTest, ABadFileIsNamedInAMessageAndLeavesTheSlotFree) {

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "analyzer/chartforms/Slots.h"
@@ -163,14 +165,37 @@ TEST_F(SpectrogramTest, StoppedRunKeepsItsFramesAfterTheOlderSpectra) {
     ASSERT_EQ(Spectrogram(1).GetSpectrumCount(), total);
 
     Load(1, "high.wav", 1024);
+    // The run holds at frame 200 until the stop is asked for, so that it cannot end first.
+    std::mutex m;
+    std::condition_variable cv;
+    bool armed = false, reached = false, stopped = false;
+    Reader(1).OnAfterUpdate = [&](TObject*) {
+      std::unique_lock lock(m);
+      if (!armed || reached || Reader(1).FrameNumber() < 200) return;
+      reached = true;
+      cv.wait(lock, [&] { return stopped; });
+    };
     Holder.Start(1);
     EXPECT_TRUE(Holder.Running());
     EXPECT_FALSE(Panel.isHidden());
     EXPECT_EQ(Panel.Caption(), "Spectrogram 0%");
     Holder.Start(1);  // a second start while running does nothing
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Reader(1).FrameNumber() >= 200; }, 20000));
+    {
+      std::lock_guard lock(m);
+      armed = true;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      std::lock_guard lock(m);
+      return reached;
+    }, 60000));
     Holder.Stop();
+    {
+      std::lock_guard lock(m);
+      stopped = true;
+    }
+    cv.notify_all();
     Holder.ComputeSpectrogramThread().WaitFor();
+    Reader(1).OnAfterUpdate = nullptr;
     EXPECT_TRUE(Panel.isHidden());
 
     const TSpectrogram& g = Spectrogram(1);
@@ -184,9 +209,10 @@ TEST_F(SpectrogramTest, StoppedRunKeepsItsFramesAfterTheOlderSpectra) {
   }
 }
 
-// A spectrogram in decibels refuses spectra: the run ends at once with the error kept by the
-// run (not shown), the spectrogram as it was, and the end reported.
-TEST_F(SpectrogramTest, SpectrogramInDecibelsEndsTheRun) {
+// Decibels are a way of showing a spectrogram: a spectrogram shown in decibels (which refuses new
+// spectra) is computed linear, every frame, and shown in decibels again at the end; the run
+// reports no error.
+TEST_F(SpectrogramTest, SpectrogramInDecibelsIsComputedWholeAndShownInDecibels) {
   Sox(Dir.Path, "-n -r 8000 -c 1 -b 16 tone.wav synth 5 sine 440");
   Load(0, "tone.wav", 256);
   Spectrogram(0).SetLogarithmic(true);
@@ -197,10 +223,9 @@ TEST_F(SpectrogramTest, SpectrogramInDecibelsEndsTheRun) {
     Run(0);
     EXPECT_EQ(Done, 1);
     EXPECT_TRUE(Panel.isHidden());
-    EXPECT_EQ(Spectrogram(0).GetSpectrumCount(), 0);
-    EXPECT_NE(Holder.ComputeSpectrogramThread().ExceptionMessage().find("TSpectrogram.Logarithmic = True"),
-              std::string::npos)
-        << Holder.ComputeSpectrogramThread().ExceptionMessage();
+    EXPECT_EQ(Spectrogram(0).GetSpectrumCount(), Reader(0).MaxFrames());
+    EXPECT_TRUE(Spectrogram(0).Logarithmic());
+    EXPECT_EQ(Holder.RunError(), "");
   }
 }
 
