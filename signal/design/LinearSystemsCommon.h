@@ -4,6 +4,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <vector>
 
 #include "numeric/Kalvo.h"
 
@@ -39,5 +40,12 @@ private:
 
 /// Raises the error text of the last failed solve, inverse or eigenvalue search of M.
 void CheckSolved(const TKal& M);
+
+/// q ± sqrt(q² − Wo²) computed as q·(1 ± sqrt(1 − (Wo/q)²)) for every root, the "+" values in
+/// the first half of the result, the "−" values in the second.
+std::vector<TCplxX> SplitRoots(const std::vector<TCplxX>& Q, long double Wo);
+
+/// Edges of a digital band from its centre and width: f1·f2 = Wn², f2 − f1 = Bw.
+void BandEdges(long double Wn, long double Bw, long double& F1, long double& F2);
 
 }  // namespace kalvo::linsys
