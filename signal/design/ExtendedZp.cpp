@@ -9,7 +9,7 @@
 
 namespace kalvo::iir {
 
-using linsys::BandEdges;
+using linsys::BandTransform;
 using linsys::SplitRoots;
 
 namespace {
@@ -155,25 +155,17 @@ void DigitalLpToHp(TZpX& S, long double Wn, long double Wc) {
 }
 
 void DigitalLpToBp(TZpX& S, long double Wn, long double Bw, long double Wc) {
-  long double f1, f2;
-  BandEdges(Wn, Bw, f1, f2);
-  const long double wc = Pi * Wc, w1 = Pi * f1, w2 = Pi * f2;
-  const long double k = std::tan(wc / 2) / std::tan((w2 - w1) / 2);
-  const long double beta = std::cos((w2 + w1) / 2) / std::cos((w2 - w1) / 2);
-  const long double a1 = 2 * beta * k / (k + 1), a2 = (k - 1) / (k + 1);
+  long double f1, f2, a1, a2;
+  BandTransform(Wn, Bw, Wc, false, a1, a2, f1, f2);
   Substitute(S, {-1, a1, -a2}, {a2, -a1, 1});
   // Gain 1 at the centre of the band as the bilinear transform places it.
-  const long double centre = 4 * std::sqrt(std::tan(w1 / 2) * std::tan(w2 / 2));
+  const long double centre = 4 * std::sqrt(std::tan(Pi * f1 / 2) * std::tan(Pi * f2 / 2));
   S.K = 1 / ResponseAt(S, std::polar(1.0L, 2 * std::atan(centre / 4)));
 }
 
 void DigitalLpToBs(TZpX& S, long double Wn, long double Bw, long double Wc) {
-  long double f1, f2;
-  BandEdges(Wn, Bw, f1, f2);
-  const long double wc = Pi * Wc, w1 = Pi * f1, w2 = Pi * f2;
-  const long double k = std::tan((w2 - w1) / 2) * std::tan(wc / 2);
-  const long double beta = std::cos((w2 + w1) / 2) / std::cos((w2 - w1) / 2);
-  const long double a1 = 2 * beta / (k + 1), a2 = (1 - k) / (1 + k);
+  long double f1, f2, a1, a2;
+  BandTransform(Wn, Bw, Wc, true, a1, a2, f1, f2);
   Substitute(S, {1, -a1, a2}, {a2, -a1, 1});
   S.K = 1 / ResponseAt(S, 1);
 }

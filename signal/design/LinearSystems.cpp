@@ -37,6 +37,23 @@ void BandEdges(long double Wn, long double Bw, long double& F1, long double& F2)
   F2 = F1 + Bw;
 }
 
+void BandTransform(long double Wn, long double Bw, long double Wc, bool Stop, long double& A1, long double& A2,
+                   long double& F1, long double& F2) {
+  constexpr long double pi = std::numbers::pi_v<long double>;
+  BandEdges(Wn, Bw, F1, F2);
+  const long double wc = pi * Wc, w1 = pi * F1, w2 = pi * F2;
+  const long double beta = std::cos((w2 + w1) / 2) / std::cos((w2 - w1) / 2);
+  if (Stop) {
+    const long double k = std::tan((w2 - w1) / 2) * std::tan(wc / 2);
+    A1 = 2 * beta / (k + 1);
+    A2 = (1 - k) / (1 + k);
+  } else {
+    const long double k = std::tan(wc / 2) / std::tan((w2 - w1) / 2);
+    A1 = 2 * beta * k / (k + 1);
+    A2 = (k - 1) / (k + 1);
+  }
+}
+
 }  // namespace linsys
 
 namespace {
@@ -610,12 +627,8 @@ void DigitalLpToHp(TVec& Z, TVec& P, TSample& K, TSample Wn, TSample Wc) {
 }
 
 void DigitalLpToBp(TVec& Z, TVec& P, TSample& K, TSample Wn, TSample Bw, TSample Wc) {
-  long double f1, f2;
-  BandEdges(Wn, Bw, f1, f2);
-  const long double wc = Pi * Wc, w1 = Pi * f1, w2 = Pi * f2;
-  const long double k = std::tan(wc / 2) / std::tan((w2 - w1) / 2);
-  const long double beta = std::cos((w2 + w1) / 2) / std::cos((w2 - w1) / 2);
-  const long double a1 = 2 * beta * k / (k + 1), a2 = (k - 1) / (k + 1);
+  long double f1, f2, a1, a2;
+  BandTransform(Wn, Bw, Wc, false, a1, a2, f1, f2);
   auto [n, d] = CreateTemps<TVec, TVec>();
   SetPolynomial(*n, {-1, a1, -a2});
   SetPolynomial(*d, {a2, -a1, 1});
@@ -627,12 +640,8 @@ void DigitalLpToBp(TVec& Z, TVec& P, TSample& K, TSample Wn, TSample Bw, TSample
 }
 
 void DigitalLpToBs(TVec& Z, TVec& P, TSample& K, TSample Wn, TSample Bw, TSample Wc) {
-  long double f1, f2;
-  BandEdges(Wn, Bw, f1, f2);
-  const long double wc = Pi * Wc, w1 = Pi * f1, w2 = Pi * f2;
-  const long double k = std::tan((w2 - w1) / 2) * std::tan(wc / 2);
-  const long double beta = std::cos((w2 + w1) / 2) / std::cos((w2 - w1) / 2);
-  const long double a1 = 2 * beta / (k + 1), a2 = (1 - k) / (1 + k);
+  long double f1, f2, a1, a2;
+  BandTransform(Wn, Bw, Wc, true, a1, a2, f1, f2);
   auto [n, d] = CreateTemps<TVec, TVec>();
   SetPolynomial(*n, {1, -a1, a2});
   SetPolynomial(*d, {a2, -a1, 1});

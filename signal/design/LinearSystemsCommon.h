@@ -48,4 +48,10 @@ std::vector<TCplxX> SplitRoots(const std::vector<TCplxX>& Q, long double Wo);
 /// Edges of a digital band from its centre and width: f1·f2 = Wn², f2 − f1 = Bw.
 void BandEdges(long double Wn, long double Bw, long double& F1, long double& F2);
 
+/// Coefficients a1, a2 of the second-order all-pass substitution from a digital lowpass with
+/// cutoff Wc to the band of centre Wn and width Bw (Stop: to that bandstop), and the band's
+/// edges F1 and F2.
+void BandTransform(long double Wn, long double Bw, long double Wc, bool Stop, long double& A1, long double& A2,
+                   long double& F1, long double& F2);
+
 }  // namespace kalvo::linsys
