@@ -1,18 +1,17 @@
 // Analog lowpass prototypes and the designs built on them: transformation to the wanted type and
-// edges, bilinear transform, and the three output forms.
+// edges, bilinear transform, and the three output forms. The elliptic zero-pole and
+// transfer-function designs are carried in extended precision (ExtendedZp.h).
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
 #include <vector>
 
-#include "numeric/routines/EllipticFuncs.h"
-#include "numeric/routines/Optimization.h"
 #include "numeric/routines/Polynoms.h"
 #include "signal/IIRFilters.h"
+#include "signal/design/ExtendedZp.h"
 #include "signal/design/LinearSystems.h"
 #include "signal/design/LinearSystemsCommon.h"
-#include "signal/design/EllipticIntegral.h"
 
 namespace kalvo {
 
@@ -23,7 +22,6 @@ using linsys::ValueAt;
 namespace {
 
 constexpr long double Pi = pi;  // the single-precision constant, widened
-constexpr TSample Eps = 1.192093e-7f;
 
 enum TFilterCode : uint8_t { ftcLowpass, ftcHighpass, ftcBandpass, ftcBandstop };
 
@@ -48,25 +46,6 @@ TSample GainFromRoots(const TVec& Z, const TVec& P) {
 }
 
 long double Theta(int32_t I, int32_t N) { return (2.0L * I + 1) * Pi / (2.0L * N) + Pi / 2; }
-
-// ---- Elliptic prototype: the cost functions handed to the minimisers ----
-
-/// |K(m)/K(1-m) - ratio| with m clamped to [0, 1]; Consts = [ratio].
-TSample EllipticModulusCost(TVec& Pars, std::span<const TSample> Consts, std::span<TObject* const>) {
-  const TSample ratio = Consts[0];
-  const TSample m = std::clamp(Pars.Values()[0], 0.0f, 1.0f);
-  if (m <= Eps) return std::fabs(ratio);
-  if (m + Eps >= 1) return 3.402823e38f;
-  TSample e;
-  return std::fabs(EllipComplete(m, Eps, e) / EllipComplete(1 - m, Eps, e) - ratio);
-}
-
-/// |1/ε - sn(u, m)/cn(u, m)|; Consts = [ε, m].
-TSample EllipticPoleCost(TVec& Pars, std::span<const TSample> Consts, std::span<TObject* const>) {
-  TSample sn, cn, dn;
-  EllipJacoby(Pars.Values()[0], Consts[1], Eps, sn, cn, dn);
-  return std::fabs(1 / Consts[0] - sn / cn);
-}
 
 }  // namespace
 
@@ -118,59 +97,8 @@ void ChebyshevIIPrototype(int32_t Order, TVec& Z, TVec& P, TSample Rs, TSample& 
 }
 
 void EllipticPrototype(int32_t Order, TVec& Z, TVec& P, TSample Rp, TSample Rs, TSample& K) {
-  const int32_t n = Order;
-  if (n < 1 || n > MaxIirOrder) RaiseKalvoError("not (1 < Order < MaxIirOrder)");
-  if (n == 1) {
-    Z.Size(0, true);
-    Store({-std::sqrt(1 / (std::pow(10.0L, Rp / 10.0L) - 1))}, P);
-    K = -P.CValues()[0].Re;
-    return;
-  }
-  const TSample eps = std::sqrt(std::pow(10.0f, 0.1f * Rp) - 1);
-  // k1² is often far below the single-precision epsilon (0.1 dB against 60 dB gives 2.3e-8):
-  // the ratio and the integral of its complement are formed from it in double precision.
-  const double k1sq = (std::pow(10.0, 0.1 * Rp) - 1) / (std::pow(10.0, 0.1 * Rs) - 1);
-  if (!(k1sq > 0 && k1sq < 1)) RaiseKalvoError("Ripple out of range!");
-  const double K1 = iir::EllipK(k1sq);
-  const TSample ratio = static_cast<TSample>(n * K1 / iir::EllipKComplement(k1sq));
-  const TSample k1p2 = static_cast<TSample>(1 - k1sq);
-  TSample e;
-
-  TSample m = 0;
-  const TSample consts[] = {ratio};
-  MinBrent(EllipticModulusCost, consts, 0, 1, {}, m, 50, Eps, nullptr);
-  const TSample Km = EllipComplete(m, Eps, e);
-  TSample u0[] = {EllipComplete(1 - m, Eps, e)};
-  const TSample poleConsts[] = {eps, k1p2};
-  TSample fmin;
-  uint8_t stop;
-  Simplex(EllipticPoleCost, u0, poleConsts, {}, fmin, stop, 50, Eps, nullptr);
-  const TSample v0 = static_cast<TSample>(Km * u0[0] / (n * K1));
-  TSample sv, cv, dv;
-  EllipJacoby(v0, 1 - m, Eps, sv, cv, dv);
-
-  std::vector<TCplxX> z, p;
-  for (int32_t q = n % 2 == 1 ? 0 : 1; q <= n - 1; q += 2) {
-    TSample s, c, d;
-    EllipJacoby(q * Km / n, m, Eps, s, c, d);
-    if (std::fabs(s) > Eps) {
-      const TCplxX zq(0, 1 / (std::sqrt(static_cast<long double>(m)) * s));
-      z.push_back(zq);
-      z.push_back(std::conj(zq));
-    }
-    const long double den = 1 - (static_cast<long double>(d) * sv) * (static_cast<long double>(d) * sv);
-    const TCplxX pq(-(static_cast<long double>(c) * d * sv * cv) / den, -(static_cast<long double>(s) * dv) / den);
-    if (n % 2 == 1 && std::fabs(pq.imag()) <= 2.384186e-7L) {
-      p.push_back(pq.real());
-    } else if (static_cast<int32_t>(p.size()) + 2 <= n || n % 2 == 0) {
-      p.push_back(pq);
-      p.push_back(std::conj(pq));
-    }
-  }
-  Store(z, Z);
-  Store(p, P);
-  K = GainFromRoots(Z, P);
-  if (n % 2 == 0) K = static_cast<TSample>(K / std::sqrt(static_cast<long double>(eps) * eps + 1));
+  // Designed in extended precision and rounded once.
+  iir::StoreZp(iir::EllipticPrototypeX(Order, Rp, Rs), Z, P, K);
 }
 
 void BesselPrototype(int32_t Order, TVec& Z, TVec& P, TSample& K) {
@@ -291,6 +219,11 @@ TSample SsDesign(const TSpec& S, std::span<const TSample> CutoffFreq, uint8_t Fi
 
 TSample ZpDesign(const TSpec& S, std::span<const TSample> CutoffFreq, uint8_t FilterType, bool Analog, TVec& Z,
                  TVec& P, TSample& K, TIirFrequencyTransform Transform) {
+  if (S.Method == fimElliptic) {
+    long double wn;
+    iir::StoreZp(iir::EllipticZpX(S.Order, CutoffFreq, S.Rp, S.Rs, FilterType, Analog, Transform, wn), Z, P, K);
+    return static_cast<TSample>(wn);
+  }
   const bool allPole = S.Method == fimButter || S.Method == fimChebyshevI || S.Method == fimBessel;
   TSample wn, bw;
   switch (Transform) {
@@ -339,6 +272,11 @@ TSample ZpDesign(const TSpec& S, std::span<const TSample> CutoffFreq, uint8_t Fi
 
 TSample TfDesign(const TSpec& S, std::span<const TSample> CutoffFreq, uint8_t FilterType, bool Analog, TVec& Num,
                  TVec& Den, TIirFrequencyTransform Transform) {
+  if (S.Method == fimElliptic) {
+    long double wn;
+    iir::StoreTf(iir::EllipticZpX(S.Order, CutoffFreq, S.Rp, S.Rs, FilterType, Analog, Transform, wn), Num, Den);
+    return static_cast<TSample>(wn);
+  }
   auto [z, p] = CreateTemps<TVec, TVec>();
   TSample k;
   const TSample wn = ZpDesign(S, CutoffFreq, FilterType, Analog, *z, *p, k, Transform);

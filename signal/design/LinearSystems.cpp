@@ -21,6 +21,39 @@ void CheckSolved(const TKal& M) {
   if (M.SolveInfo() != 0) RaiseKalvoError(M.SolveErrorText());
 }
 
+std::vector<TCplxX> SplitRoots(const std::vector<TCplxX>& Q, long double Wo) {
+  const size_t n = Q.size();
+  std::vector<TCplxX> out(2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    const TCplxX r = std::sqrt(1.0L - (Wo / Q[i]) * (Wo / Q[i]));
+    out[i] = Q[i] * (1.0L + r);
+    out[n + i] = Q[i] * (1.0L - r);
+  }
+  return out;
+}
+
+void BandEdges(long double Wn, long double Bw, long double& F1, long double& F2) {
+  F1 = (std::sqrt(4 * Wn * Wn + Bw * Bw) - Bw) / 2;
+  F2 = F1 + Bw;
+}
+
+void BandTransform(long double Wn, long double Bw, long double Wc, bool Stop, long double& A1, long double& A2,
+                   long double& F1, long double& F2) {
+  constexpr long double pi = std::numbers::pi_v<long double>;
+  BandEdges(Wn, Bw, F1, F2);
+  const long double wc = pi * Wc, w1 = pi * F1, w2 = pi * F2;
+  const long double beta = std::cos((w2 + w1) / 2) / std::cos((w2 - w1) / 2);
+  if (Stop) {
+    const long double k = std::tan((w2 - w1) / 2) * std::tan(wc / 2);
+    A1 = 2 * beta / (k + 1);
+    A2 = (1 - k) / (1 + k);
+  } else {
+    const long double k = std::tan(wc / 2) / std::tan((w2 - w1) / 2);
+    A1 = 2 * beta * k / (k + 1);
+    A2 = (k - 1) / (k + 1);
+  }
+}
+
 }  // namespace linsys
 
 namespace {
@@ -118,19 +151,6 @@ long double PolePairSection(const TCplxX& P1, const TCplxX& P2, long double A1[2
   return wn;
 }
 
-/// q ± sqrt(q² − Wo²) computed as q·(1 ± sqrt(1 − (Wo/q)²)) for every root, the "+" values in
-/// the first half of the result, the "−" values in the second.
-std::vector<TCplxX> SplitRoots(const std::vector<TCplxX>& Q, long double Wo) {
-  const size_t n = Q.size();
-  std::vector<TCplxX> out(2 * n);
-  for (size_t i = 0; i < n; ++i) {
-    const TCplxX r = std::sqrt(1.0L - (Wo / Q[i]) * (Wo / Q[i]));
-    out[i] = Q[i] * (1.0L + r);
-    out[n + i] = Q[i] * (1.0L - r);
-  }
-  return out;
-}
-
 /// A square A with B and C of its order; anything else would be read outside its values.
 void CheckSizes(const TKal& A, const TVec& B, const TVec& C) {
   if (A.Rows() != B.Length() || B.Length() != C.Length() || A.Cols() != A.Rows())
@@ -211,12 +231,6 @@ TInverseTerms InverseTerms(const TKal& A, const TVec& B, const TVec& C, TSample 
 void StoreVector(const std::vector<long double>& Values, long double F, TVec& Dst) {
   Dst.Size(static_cast<int32_t>(Values.size()), false);
   for (size_t i = 0; i < Values.size(); ++i) Dst.Values()[i] = static_cast<TSample>(F * Values[i]);
-}
-
-/// Edges of a digital band from its centre and width: f1·f2 = Wn², f2 − f1 = Bw.
-void BandEdges(TSample Wn, TSample Bw, long double& F1, long double& F2) {
-  F1 = (std::sqrt(4.0L * Wn * Wn + static_cast<long double>(Bw) * Bw) - Bw) / 2;
-  F2 = F1 + Bw;
 }
 
 void SetPolynomial(TVec& V, std::initializer_list<long double> Coefficients) {
@@ -613,12 +627,8 @@ void DigitalLpToHp(TVec& Z, TVec& P, TSample& K, TSample Wn, TSample Wc) {
 }
 
 void DigitalLpToBp(TVec& Z, TVec& P, TSample& K, TSample Wn, TSample Bw, TSample Wc) {
-  long double f1, f2;
-  BandEdges(Wn, Bw, f1, f2);
-  const long double wc = Pi * Wc, w1 = Pi * f1, w2 = Pi * f2;
-  const long double k = std::tan(wc / 2) / std::tan((w2 - w1) / 2);
-  const long double beta = std::cos((w2 + w1) / 2) / std::cos((w2 - w1) / 2);
-  const long double a1 = 2 * beta * k / (k + 1), a2 = (k - 1) / (k + 1);
+  long double f1, f2, a1, a2;
+  BandTransform(Wn, Bw, Wc, false, a1, a2, f1, f2);
   auto [n, d] = CreateTemps<TVec, TVec>();
   SetPolynomial(*n, {-1, a1, -a2});
   SetPolynomial(*d, {a2, -a1, 1});
@@ -630,12 +640,8 @@ void DigitalLpToBp(TVec& Z, TVec& P, TSample& K, TSample Wn, TSample Bw, TSample
 }
 
 void DigitalLpToBs(TVec& Z, TVec& P, TSample& K, TSample Wn, TSample Bw, TSample Wc) {
-  long double f1, f2;
-  BandEdges(Wn, Bw, f1, f2);
-  const long double wc = Pi * Wc, w1 = Pi * f1, w2 = Pi * f2;
-  const long double k = std::tan((w2 - w1) / 2) * std::tan(wc / 2);
-  const long double beta = std::cos((w2 + w1) / 2) / std::cos((w2 - w1) / 2);
-  const long double a1 = 2 * beta / (k + 1), a2 = (1 - k) / (1 + k);
+  long double f1, f2, a1, a2;
+  BandTransform(Wn, Bw, Wc, true, a1, a2, f1, f2);
   auto [n, d] = CreateTemps<TVec, TVec>();
   SetPolynomial(*n, {1, -a1, a2});
   SetPolynomial(*d, {a2, -a1, 1});

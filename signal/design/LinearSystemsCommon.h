@@ -4,6 +4,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <vector>
 
 #include "numeric/Kalvo.h"
 
@@ -39,5 +40,18 @@ private:
 
 /// Raises the error text of the last failed solve, inverse or eigenvalue search of M.
 void CheckSolved(const TKal& M);
+
+/// q ± sqrt(q² − Wo²) computed as q·(1 ± sqrt(1 − (Wo/q)²)) for every root, the "+" values in
+/// the first half of the result, the "−" values in the second.
+std::vector<TCplxX> SplitRoots(const std::vector<TCplxX>& Q, long double Wo);
+
+/// Edges of a digital band from its centre and width: f1·f2 = Wn², f2 − f1 = Bw.
+void BandEdges(long double Wn, long double Bw, long double& F1, long double& F2);
+
+/// Coefficients a1, a2 of the second-order all-pass substitution from a digital lowpass with
+/// cutoff Wc to the band of centre Wn and width Bw (Stop: to that bandstop), and the band's
+/// edges F1 and F2.
+void BandTransform(long double Wn, long double Bw, long double Wc, bool Stop, long double& A1, long double& A2,
+                   long double& F1, long double& F2);
 
 }  // namespace kalvo::linsys

@@ -139,8 +139,7 @@ void TSignalGenerator::SaveToStream(TStream& Stream) {
 }
 
 void TSignalGenerator::LoadFromStream(TStream& Stream) {
-  FSounds->SetTemplateIndex(-1);
-  TSignal::LoadFromStream(Stream);
+  FSounds->LoadDeselected([&] { TSignal::LoadFromStream(Stream); });
 }
 
 void TSignalGenerator::Reset() {

@@ -105,7 +105,8 @@ class TSignalGenerator : public TSignal {
   std::string GetEditorFormClassName() const override { return "TSignalGenForm"; }
   /// Stores the working lines into the selected template first.
   void SaveToStream(TStream& Stream) override;
-  /// Deselects the template first, so that the stream decides templates, selection and lines.
+  /// Deselects the template first, so that the stream decides templates, selection and lines;
+  /// a stream that is refused leaves them as they were.
   void LoadFromStream(TStream& Stream) override;
   /// The lines are loaded again on the next update.
   void Reset() override;

@@ -326,6 +326,27 @@ void TStreamTemplates::Assign(TPersistent* Source) {
   TPersistent::Assign(Source);
 }
 
+TStreamTemplates::TKept TStreamTemplates::Keep() {
+  TKept kept;
+  kept.Templates = std::make_unique<TStringStreamList>();
+  kept.Templates->AppendFrom(*FTemplates);
+  kept.Settings = std::make_unique<TMemoryStream>();
+  if (FSettingsList) FSettingsList->WriteToStream(*kept.Settings);
+  kept.Index = FTemplateIndex;
+  return kept;
+}
+
+void TStreamTemplates::Restore(TKept& Kept) {
+  FTemplateIndex = -1;
+  FTemplates->Clear();
+  FTemplates->AppendFrom(*Kept.Templates);
+  if (FSettingsList) {
+    Kept.Settings->SetPosition(0);
+    FSettingsList->ReadFromStream(*Kept.Settings);
+  }
+  FTemplateIndex = Kept.Index;
+}
+
 void TStreamTemplates::SaveToStream(TStream& Stream) {
   RefreshTemplate();
   const std::string name = FOwner ? FOwner->ClassName() : std::string();

@@ -129,15 +129,18 @@ class TStreamTemplates : public TPersistent {
   /// Writes the current settings into the current template and reads them back.
   void RefreshTemplate();
   /// Runs Load (the owner's component load) with no template selected, so that the stream
-  /// decides templates, selection and settings; a failed load selects the template again.
+  /// decides templates, selection and settings. A failed load puts templates, selection and
+  /// settings back as they were, byte for byte: the owner's own rollback restores them through
+  /// TemplateIndex, whose setter stores the settings read from the damaged stream into the
+  /// template it leaves.
   template <class TLoad>
   void LoadDeselected(TLoad&& Load) {
-    const int selected = FTemplateIndex;
+    TKept kept = Keep();
     SetTemplateIndex(-1);
     try {
       Load();
     } catch (...) {
-      SetTemplateIndex(selected);
+      Restore(kept);
       throw;
     }
   }
@@ -158,6 +161,16 @@ class TStreamTemplates : public TPersistent {
   void SetTemplateName(const std::string& Value);
 
 private:
+  /// Copies of the templates, the selection and the settings list.
+  struct TKept {
+    std::unique_ptr<TStringStreamList> Templates;
+    std::unique_ptr<TMemoryStream> Settings;
+    int Index = -1;
+  };
+  TKept Keep();
+  /// Makes templates, selection and settings Kept's again, writing nothing into a template.
+  void Restore(TKept& Kept);
+
   bool Valid(int Index) const { return Index >= 0 && Index < FTemplates->Count(); }
 
   TAnalysis* FOwner;

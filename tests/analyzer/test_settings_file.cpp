@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
@@ -23,9 +24,11 @@
 #include "numeric/Kalvo.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/Settings.h"
+#include "signal/analysis/FrequencyAnalyzer.h"
 #include "signal/processing/Generator.h"
 #include "signal/processing/SignalFilter.h"
 #include "tests/analyzer/MainFormFixture.h"
+#include "tests/support/TemplatesState.h"
 #include "visual/chart/Chart.h"
 #include "visual/chart/ChartStream.h"
 #include "visual/edits/KalComCtrls.h"
@@ -81,6 +84,53 @@ int32_t IntAt(const Bytes& File, size_t Offset) {
   int32_t v;
   std::memcpy(&v, File.data() + Offset, 4);
   return v;
+}
+
+TStreamTemplates* TemplatesOf(TKalComponent* C) {
+  if (auto* f = dynamic_cast<TSignalFilter*>(C)) return f->Filters();
+  if (auto* g = dynamic_cast<TSignalGenerator*>(C)) return g->Sounds();
+  if (auto* a = dynamic_cast<TSpectrumAnalyzer*>(C)) return a->Bands();
+  return nullptr;
+}
+
+/// The streams of C as a part's component: the templates of it or of its items as they are
+/// (read first, as saving stores the working settings), then its parameters and its whole
+/// stream.
+std::vector<Bytes> ComponentBytes(TKalComponent* C) {
+  std::vector<Bytes> out;
+  if (TStreamTemplates* t = TemplatesOf(C)) out.push_back(testing::TemplatesAsTheyAre(*t));
+  if (auto* list = dynamic_cast<TKalComponentList*>(C))
+    for (int i = 0; i < list->GetCount(); ++i)
+      if (TStreamTemplates* t = list->Items(i) ? TemplatesOf(list->Items(i)) : nullptr)
+        out.push_back(testing::TemplatesAsTheyAre(*t));
+  TMemoryStream parameters, whole;
+  C->SaveTemplateToStream(parameters);
+  C->SaveToStream(whole);
+  out.push_back(StreamBytes(parameters));
+  out.push_back(StreamBytes(whole));
+  return out;
+}
+
+/// The chart-state record of H and every chart's own stream.
+std::vector<Bytes> ChartsBytes(TChartHandling* H) {
+  TMemoryStream record;
+  H->SaveToStream(record);
+  std::vector<Bytes> out{StreamBytes(record)};
+  for (int c = 0; c < H->ChartCount(); ++c)
+    if (TChart* chart = H->GetChart(c)) {
+      TMemoryStream s;
+      SaveChartToStream(chart, s, false);
+      out.push_back(StreamBytes(s));
+    }
+  return out;
+}
+
+/// "" when every stream of A equals B's, else the first one that differs.
+std::string Diff(const std::vector<Bytes>& A, const std::vector<Bytes>& B) {
+  if (A.size() != B.size()) return std::to_string(A.size()) + " streams against " + std::to_string(B.size());
+  for (size_t i = 0; i < A.size(); ++i)
+    if (std::string d = Diff(A[i], B[i]); !d.empty()) return "stream " + std::to_string(i) + ": " + d;
+  return "";
 }
 
 class SettingsFileTest : public test::TMainFormTest {
@@ -143,8 +193,16 @@ protected:
          [](F& f) { return f.NavigationChart()->LegendVisible(); }},
         {"batch signal generators", [](F& f) { f.FileProcessOptionsForm().SignalGenerators()->SetCount(3); },
          [](F& f) { return f.FileProcessOptionsForm().SignalGenerators()->GetCount() == 3; }},
-        {"batch filter", [](F& f) { f.FileProcessOptionsForm().SignalFilter()->SetUpSample(3); },
-         [](F& f) { return f.FileProcessOptionsForm().SignalFilter()->UpSample() == 3; }},
+        {"batch filter",
+         [](F& f) {
+           f.FileProcessOptionsForm().SignalFilter()->SetUpSample(3);
+           f.FileProcessOptionsForm().SignalFilter()->Filters()->Template()->GetItems(1)->Ripple = 0.25;
+         },
+         [](F& f) {
+           TSignalFilter* filter = f.FileProcessOptionsForm().SignalFilter();
+           return filter->UpSample() == 3 && filter->Filters()->Template()->Count() > 1 &&
+                  filter->Filters()->Template()->GetItems(1)->Ripple == 0.25;
+         }},
         {"signal generator view",
          [](F& f) { f.SignalGeneratorUnitForm().SpectrumAnalyzerList()->GetItems(0)->SetWindow(wtHanning); },
          [](F& f) { return f.SignalGeneratorUnitForm().SpectrumAnalyzerList()->GetItems(0)->Window() == wtHanning; }},
@@ -379,6 +437,73 @@ TEST_F(SettingsFileTest, AFileEndingInAPartLoadsThePartsBeforeItAndDoesNotRebind
   form->close();
 }
 
+// The batch filter's part refused, in a whole file and alone: the filter keeps its parameters,
+// its band templates with what each one stores, the selection and its working bands. The file's
+// templates all differ from the fresh start's, and it selects another one.
+TEST_F(SettingsFileTest, ARefusedBatchFilterPartLeavesTheFilterAndItsTemplatesAsTheyWere) {
+  const size_t part = 10;  // file part 13
+  const std::string file = Path("crafted.sav");
+  auto form = Start();
+  ASSERT_EQ(PartNames(*form)[part], "batch filter");
+  TFilterList* filters = form->FileProcessOptionsForm().SignalFilter()->Filters();
+  for (int t = 0; t < filters->Templates()->Count(); ++t) {
+    filters->SetTemplateIndex(t);
+    for (int b = 0; b < filters->Template()->Count(); ++b) filters->Template()->GetItems(b)->Ripple += 0.5 * (t + 1);
+  }
+  filters->SetTemplateIndex(1);
+  form->FileProcessOptionsForm().SignalFilter()->SetUpSample(2);
+  form->SaveSettingsFile(file);
+  size_t start = 8;
+  const std::vector<Bytes> saved = PartStreams(*form);
+  for (size_t p = 0; p < part; ++p) start += saved[p].size();
+  const Bytes bytes = test::ReadBytes(file);
+  const Bytes filterPart(bytes.begin() + long(start), bytes.begin() + long(start + saved[part].size()));
+
+  form = Restart(std::move(form));
+  TSignalFilter* filter = form->FileProcessOptionsForm().SignalFilter();
+  const TSettingsPart batchFilter = form->SettingsParts()[part];
+  const std::vector<Bytes> before = ComponentBytes(filter);
+  ASSERT_NE(SavedPart(batchFilter), filterPart);
+
+  // Whole files: cut right after the stored selection, and with the byte after it inverted.
+  const std::string index = "TemplateIndex";
+  const size_t at = size_t(std::search(filterPart.begin(), filterPart.end(), index.begin(), index.end()) -
+                           filterPart.begin());
+  ASSERT_LT(at, filterPart.size());
+  const size_t afterIndex = start + at + index.size() + 2;  // the type byte and the one-byte value
+  Bytes inverted = bytes;
+  inverted[afterIndex] ^= 0xff;
+  for (const Bytes& damaged : {Bytes(bytes.begin(), bytes.begin() + long(afterIndex)), inverted}) {
+    const std::string name = Path("damaged.sav");
+    WriteFileReplacing(name, [&](TStream& s) { s.WriteBuffer(damaged.data(), int64_t(damaged.size())); });
+    try {
+      form->LoadSettingsFile(name);
+      ADD_FAILURE() << "a damaged file loaded";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message().rfind("Configuration file " + name + " could not be read (batch filter): ", 0), 0u)
+          << e.Message();
+    }
+    ASSERT_EQ(Diff(ComponentBytes(filter), before), "") << damaged.size();
+  }
+
+  // The part alone with every byte inverted: refused and nothing changed, or read.
+  int refused = 0;
+  for (size_t i = 0; i < filterPart.size(); ++i) {
+    Bytes damaged = filterPart;
+    damaged[i] ^= 0xff;
+    try {
+      LoadPartFrom(batchFilter, damaged);
+    } catch (const Exception&) {
+      ++refused;
+      ASSERT_EQ(Diff(ComponentBytes(filter), before), "") << "byte " << i << " inverted";
+      continue;
+    }
+    LoadPartFrom(batchFilter, before[before.size() - 2]);
+  }
+  EXPECT_GT(refused, 0);
+  form->close();
+}
+
 // ---- The defaults file, the dialogs and the file in use ----
 
 TEST_F(SettingsFileTest, LoadingTheDefaultsKeepsTheFileInUseWhichTheNextCloseWrites) {
@@ -563,11 +688,16 @@ void SettingsFileTest::CheckTruncations(size_t First, size_t Last) {
     fresh.emplace_back(C->ClassType().CreateComponent(nullptr));
     return fresh.back().get();
   };
+  // Per part, the streams of every component it touches: a refused read leaves them all as they
+  // were. To begin with, the part's own stream.
+  std::vector<std::function<std::vector<Bytes>()>> touched;
+  for (const TSettingsPart& p : parts) touched.push_back([&p] { return std::vector<Bytes>{SavedPart(p)}; });
   // A fresh list has no inputs to keep: it reads the template alone.
   auto freshTemplate = [&](size_t Part, TKalComponent* C) {
     auto* f = dynamic_cast<TKalComponent*>(freshOf(C));
     parts[Part] = {parts[Part].Name, [f](TStream& s) { f->SaveTemplateToStream(s); },
                    [f](TStream& s) { f->LoadTemplateFromStream(s); }};
+    touched[Part] = [f] { return ComponentBytes(f); };
   };
   // A fresh chart takes the look of the form's chart without its series: strings the stream
   // leaves out stay as they are when a chart is read (titles), so both states have the form's.
@@ -585,6 +715,7 @@ void SettingsFileTest::CheckTruncations(size_t First, size_t Last) {
       handlings.back()->SetChart(c, chart);
     }
     parts[Part] = ChartStateSettingsPart(parts[Part].Name, handlings.back().get());
+    touched[Part] = [h = handlings.back().get()] { return ChartsBytes(h); };
   };
   TChartHandling navigation(1);
   navigation.SetChart(0, form->NavigationChart());
@@ -597,16 +728,30 @@ void SettingsFileTest::CheckTruncations(size_t First, size_t Last) {
   freshCharts(8, &navigation);
   freshTemplate(9, form->FileProcessOptionsForm().SignalGenerators());
   freshCharts(12, form->OrbitalAnalysisForm().ChartHandling());
+  // The form's own objects: the batch filter with its band templates, and the generator view's
+  // two lists with their templates.
+  touched[10] = [f = form->FileProcessOptionsForm().SignalFilter()] { return ComponentBytes(f); };
+  touched[11] = [&parts, v = &form->SignalGeneratorUnitForm()] {
+    std::vector<Bytes> out{SavedPart(parts[11])};
+    for (TKalComponent* c : {static_cast<TKalComponent*>(v->SignalGenerators()),
+                             static_cast<TKalComponent*>(v->SpectrumAnalyzerList())})
+      for (Bytes& b : ComponentBytes(c)) out.push_back(std::move(b));
+    return out;
+  };
+  ASSERT_EQ(touched.size(), 13u);
 
   // Each part read back from its own stream first, as a failed read puts it back: views that
   // compute on loading (the generator view) then hold what they computed.
   std::vector<Bytes> before;
-  for (const TSettingsPart& p : parts) {
+  std::vector<std::vector<Bytes>> beforeTouched;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const TSettingsPart& p = parts[i];
     try {
       LoadPartFrom(p, SavedPart(p));
     } catch (const Exception& e) {
       FAIL() << p.Name << ": " << e.Message();
     }
+    beforeTouched.push_back(touched[i]());
     before.push_back(SavedPart(p));
   }
   // Where each part starts, and each part read from the whole file.
@@ -650,11 +795,11 @@ void SettingsFileTest::CheckTruncations(size_t First, size_t Last) {
     }
     if (threw) ++refused;
     if (threw && k - at[p] > 512 && at[p + 1] - k > 512 && k % 16 != 0) continue;
-    const Bytes now = SavedPart(parts[p]);
     if (threw) {
-      ASSERT_EQ(Diff(now, before[p]), "") << parts[p].Name << " changed by a cut at " << k;
+      ASSERT_EQ(Diff(touched[p](), beforeTouched[p]), "") << parts[p].Name << " changed by a cut at " << k;
+      ASSERT_EQ(Diff(SavedPart(parts[p]), before[p]), "") << parts[p].Name << " changed by a cut at " << k;
     } else {
-      ASSERT_EQ(Diff(now, whole[p]), "") << parts[p].Name << " half read at " << k;
+      ASSERT_EQ(Diff(SavedPart(parts[p]), whole[p]), "") << parts[p].Name << " half read at " << k;
       LoadPartFrom(parts[p], before[p]);
     }
   }

@@ -303,6 +303,123 @@ TEST(IirFilters, EllipticDesignsWithTinyRippleRatio) {
   }
 }
 
+/// Complex values of interleaved real and imaginary parts, in double precision.
+std::vector<Cx> DoublesOf(const TRefField& F) {
+  std::vector<Cx> r;
+  for (size_t i = 0; i + 1 < F.Values.size(); i += 2) r.push_back({F.Values[i], F.Values[i + 1]});
+  return r;
+}
+
+/// Each value rounded to single precision, as a design that is exact up to its result holds it.
+std::vector<Cx> RoundedToSingle(const std::vector<Cx>& V) {
+  std::vector<Cx> r;
+  for (const Cx& v : V) r.push_back({double(float(v.real())), double(float(v.imag()))});
+  return r;
+}
+
+/// Polynomial (highest power first) at X.
+Cx PolyAt(const std::vector<double>& C, Cx X) {
+  Cx v = 0;
+  for (double c : C) v = v * X + c;
+  return v;
+}
+
+/// What a response shows of a template: the spread of the pass band and the distance from the
+/// pass-band maximum down to the stop-band maximum (dB), and the largest deviation from a
+/// reference response in each band: relative in the pass band, absolute in the stop band.
+struct TTemplateFit {
+  double Ripple = 0, Attenuation = 0, PassDeviation = 0, StopDeviation = 0;
+};
+
+TTemplateFit FitOf(const std::vector<Cx>& H, const std::vector<Cx>& Ref, const std::vector<bool>& Pass,
+                   const std::vector<bool>& Stop) {
+  double passMax = -1e9, passMin = 1e9, stopMax = -1e9;
+  TTemplateFit f;
+  for (size_t i = 0; i < H.size(); ++i) {
+    const double db = 20 * std::log10(std::abs(H[i]));
+    if (Pass[i]) {
+      passMax = std::max(passMax, db);
+      passMin = std::min(passMin, db);
+      f.PassDeviation = std::max(f.PassDeviation, std::abs(H[i] - Ref[i]) / std::abs(Ref[i]));
+    }
+    if (Stop[i]) {
+      stopMax = std::max(stopMax, db);
+      f.StopDeviation = std::max(f.StopDeviation, std::abs(H[i] - Ref[i]));
+    }
+  }
+  f.Ripple = passMax - passMin;
+  f.Attenuation = passMax - stopMax;
+  return f;
+}
+
+// Three templates designed at the order and natural frequencies of ellipord, against scipy's
+// ellip (make_elliptic_templates.py). The rounding model is scipy's design with its zeros,
+// poles and gain (or its coefficients) rounded to single precision: the filter meets its
+// template as closely as that model does, and lies as close to scipy's response as the model,
+// by every route of the zero-pole form and in the transfer-function form.
+TEST(IirFilters, EllipticDesignsMeetTheirTemplates) {
+  static const auto cases = testing::LoadReferenceCases<TRefField>("elliptic_templates.txt");
+  std::vector<Cx> grid;
+  for (int i = 0; i <= 20000; ++i) grid.push_back(std::polar(1.0, Pi * i / 20000));
+  for (const auto& [name, ref] : testing::CasesWithPrefix(cases, "template")) {
+    SCOPED_TRACE(name);
+    const TRefCase& c = *ref;
+    const int type = c.at("type").Int(0);
+    const std::vector<TSample> edges = c.at("edges").Floats(), wn = c.at("wn").Floats();
+    const TSample rp = c.at("rp").Scalar(), rs = c.at("rs").Scalar();
+    std::vector<TSample> estimated(wn.size());
+    const int32_t n = EllipticOrder(edges, static_cast<uint8_t>(type), rp, rs, estimated, false);
+    ASSERT_EQ(n, c.at("n").Int(0));
+    for (size_t i = 0; i < wn.size(); ++i) EXPECT_NEAR(estimated[i], wn[i], 1e-6);
+
+    std::vector<bool> pass, stop;
+    for (int i = 0; i <= 20000; ++i) {
+      const double f = i / 20000.0;
+      pass.push_back(type == 0 ? f <= edges[0] : f >= edges[1] && f <= edges[2]);
+      stop.push_back(type == 0 ? f >= edges[1] : f <= edges[0] || f >= edges[3]);
+    }
+    const std::vector<Cx> z = DoublesOf(c.at("z")), p = DoublesOf(c.at("p"));
+    const double k = c.at("k").Values[0];
+    const std::vector<Cx> want = testing::ZpkAt(z, p, k, grid);
+    const TTemplateFit model =
+        FitOf(testing::ZpkAt(RoundedToSingle(z), RoundedToSingle(p), double(float(k)), grid), want, pass, stop);
+    EXPECT_NEAR(c.at("ripple").Values[0], rp, 1e-6);
+    EXPECT_NEAR(c.at("attenuation").Values[0], rs, 1e-6);
+    // What the model misses the template by, or a millionth of a dB where it meets it.
+    const double rippleSlack = std::max(model.Ripple - rp, 1e-6), attSlack = std::max(rs - model.Attenuation, 1e-6);
+
+    for (TIirFrequencyTransform t : {ftStateSpaceAnalog, ftZeroPoleAnalog, ftZeroPoleDiscrete}) {
+      SCOPED_TRACE(TransformName(t));
+      TVec zs, ps;
+      TSample ks;
+      EllipticZp(n, wn, rp, rs, static_cast<uint8_t>(type), false, zs, ps, ks, t);
+      // The discrete route sets its own gain (1 at z = 1 for a lowpass, at the band centre for a
+      // bandpass): its response is compared for shape, at scipy's gain.
+      const double scale = t == ftZeroPoleDiscrete ? k / ks : 1;
+      const TTemplateFit got = FitOf(testing::ZpkAt(zs, ps, ks * scale, grid), want, pass, stop);
+      EXPECT_LE(got.Ripple, rp + 2 * rippleSlack);
+      EXPECT_GE(got.Attenuation, rs - 2 * attSlack);
+      EXPECT_LE(got.PassDeviation, 2 * model.PassDeviation);
+      EXPECT_LE(got.StopDeviation, 2 * model.StopDeviation);
+    }
+
+    // The transfer function against scipy's coefficients rounded to single precision.
+    TVec num, den;
+    EllipticTf(n, wn, rp, rs, static_cast<uint8_t>(type), false, num, den, ftZeroPoleAnalog);
+    std::vector<double> b = c.at("b").Values, a = c.at("a").Values;
+    for (double& v : b) v = float(v);
+    for (double& v : a) v = float(v);
+    std::vector<Cx> tfModel, tf;
+    for (const Cx& x : grid) {
+      tfModel.push_back(PolyAt(b, x) / PolyAt(a, x));
+      tf.push_back(TfResponse(num, den, x));
+    }
+    const TTemplateFit tfGot = FitOf(tf, want, pass, stop), tfRounded = FitOf(tfModel, want, pass, stop);
+    EXPECT_LE(tfGot.PassDeviation, 2 * tfRounded.PassDeviation);
+    EXPECT_LE(tfGot.StopDeviation, 2 * tfRounded.StopDeviation);
+  }
+}
+
 // 0-1 kHz pass 1 dB, 1.5-24 kHz stop 60 dB at 48 kHz: the estimated elliptic design is within
 // 0.1 dB of scipy's ellip(*ellipord(...)) in the passband.
 TEST(IirFilters, EllipticAcceptanceTemplate) {

@@ -6,8 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "signal/analysis/FrequencyAnalyzer.h"
+#include "signal/processing/Generator.h"
+#include "signal/processing/SignalFilter.h"
 #include "tests/numeric/KalvoTestUtil.h"
 #include "tests/signal/tools/GraphFixtures.h"
+#include "tests/support/TemplatesState.h"
 
 namespace kalvo::test {
 namespace {
@@ -293,6 +297,128 @@ TEST(StreamTemplates, Files) {
   EXPECT_EQ(b.Settings.Values(), (V{300, -4, 5}));
   EXPECT_THROW(b.Bands()->LoadFromFile((dir / "missing.tpl").string()), EFOpenError);
   std::filesystem::remove_all(dir);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Damaged streams of the components that own templates
+
+/// One component class with templates: how its templates are reached and how a source and a
+/// target with templates of their own are made.
+struct TTemplatesOwnerCase {
+  const char* Name;
+  std::function<std::unique_ptr<TKalComponent>()> Create;
+  std::function<TStreamTemplates*(TKalComponent&)> Templates;
+  /// Fills templates: Variant 0 for the source, 1 for the target.
+  std::function<void(TKalComponent&, int Variant)> Fill;
+};
+
+std::vector<TTemplatesOwnerCase> TemplatesOwners() {
+  auto band = [](double Start, double Stop, double Gain, double Ripple) {
+    return new TBandFilterRecord{Start, Stop, Gain, Ripple, 0, true};
+  };
+  auto line = [](uint8_t Function, double P0) {
+    TFuncSignalRecord r;
+    r.Active = 1;
+    r.Function = Function;
+    r.P[0] = P0;
+    return r;
+  };
+  return {
+      {"signal filter", [] { return std::make_unique<TSignalFilter>(nullptr); },
+       [](TKalComponent& C) -> TStreamTemplates* { return static_cast<TSignalFilter&>(C).Filters(); },
+       [=](TKalComponent& C, int Variant) {
+         TFilterList* t = static_cast<TSignalFilter&>(C).Filters();
+         for (int i = 0; i < 3; ++i) {
+           t->NewTemplate((Variant ? "mine " : "stream ") + std::to_string(i));
+           t->Template()->Add(band(0, 100 * (i + 1) + Variant, 1, 0.5 + Variant));
+           t->Template()->Add(band(200 * (i + 1), 24000, 0, 60 + 10 * Variant));
+         }
+       }},
+      {"signal generator", [] { return std::make_unique<TSignalGenerator>(nullptr); },
+       [](TKalComponent& C) -> TStreamTemplates* { return static_cast<TSignalGenerator&>(C).Sounds(); },
+       [=](TKalComponent& C, int Variant) {
+         TSignalSounds* t = static_cast<TSignalGenerator&>(C).Sounds();
+         for (int i = 0; i < 3; ++i) {
+           t->NewTemplate((Variant ? "mine " : "stream ") + std::to_string(i));
+           t->GetTemplate()->AddLine(line(Variant ? gfSquare : gfSine, 10.0 * (i + 1) + Variant));
+         }
+       }},
+      {"spectrum analyzer", [] { return std::make_unique<TSpectrumAnalyzer>(nullptr); },
+       [](TKalComponent& C) -> TStreamTemplates* { return static_cast<TSpectrumAnalyzer&>(C).Bands(); },
+       [](TKalComponent& C, int Variant) {
+         TSpectrumBandsAnalyzer* t = static_cast<TSpectrumAnalyzer&>(C).Bands();
+         for (int i = 0; i < 3; ++i) {
+           t->NewTemplate((Variant ? "mine " : "stream ") + std::to_string(i));
+           const TSample f = 100.0f * (i + 1) + static_cast<TSample>(Variant);
+           t->Template()->Add(TBandRecord{true, {f, f + 1, f + 2, f + 3}});
+         }
+       }},
+  };
+}
+
+// A damaged stream is refused and leaves templates, selection and working settings byte for byte
+// as they were: the target selects its second template (which the stream selects too) and has
+// edited its working settings since, so its stored template differs from them.
+TEST(StreamTemplates, ARefusedLoadLeavesTheOwnersTemplatesAsTheyWere) {
+  for (const TTemplatesOwnerCase& c : TemplatesOwners()) {
+    SCOPED_TRACE(c.Name);
+    const auto source = c.Create();
+    c.Fill(*source, 0);
+    c.Templates(*source)->SetTemplateIndex(1);
+    for (bool asTemplate : {true, false}) {
+      SCOPED_TRACE(asTemplate ? "parameters only" : "whole component");
+      TMemoryStream saved;
+      if (asTemplate) source->SaveTemplateToStream(saved);
+      else source->SaveToStream(saved);
+      const std::vector<uint8_t> full = Bytes(saved);
+
+      const auto target = c.Create();
+      c.Fill(*target, 1);
+      TStreamTemplates& templates = *c.Templates(*target);
+      templates.SetTemplateIndex(1);
+      // Edit the working settings: the stored template is now older than they are.
+      TMemoryStream edited;
+      c.Templates(*source)->SettingsList()->WriteToStream(edited);
+      edited.SetPosition(0);
+      templates.SettingsList()->ReadFromStream(edited);
+      const std::vector<uint8_t> before = testing::TemplatesAsTheyAre(templates);
+
+      // Every truncation, and every byte inverted.
+      std::vector<std::vector<uint8_t>> damaged;
+      for (size_t len = 0; len < full.size(); ++len) damaged.emplace_back(full.begin(), full.begin() + long(len));
+      for (size_t i = 0; i < full.size(); ++i) {
+        damaged.push_back(full);
+        damaged.back()[i] ^= 0xff;
+      }
+      int refused = 0;
+      for (size_t k = 0; k < damaged.size(); ++k) {
+        TMemoryStream s;
+        s.WriteBuffer(damaged[k].data(), static_cast<int64_t>(damaged[k].size()));
+        s.SetPosition(0);
+        try {
+          if (asTemplate) target->LoadTemplateFromStream(s);
+          else target->LoadFromStream(s);
+        } catch (const Exception&) {
+          ++refused;
+          ASSERT_EQ(testing::TemplatesAsTheyAre(templates), before)
+              << (k < full.size() ? "cut at " + std::to_string(k) : "byte inverted at " + std::to_string(k - full.size()));
+          continue;
+        }
+        // A stream that loaded: the target gets its own state back for the next one.
+        const auto fresh = c.Create();
+        c.Fill(*fresh, 1);
+        TMemoryStream own;
+        fresh->SaveToStream(own);
+        own.SetPosition(0);
+        target->LoadFromStream(own);
+        templates.SetTemplateIndex(1);
+        edited.SetPosition(0);
+        templates.SettingsList()->ReadFromStream(edited);
+        ASSERT_EQ(testing::TemplatesAsTheyAre(templates), before);
+      }
+      EXPECT_GE(refused, int(full.size()));
+    }
+  }
 }
 
 }  // namespace
