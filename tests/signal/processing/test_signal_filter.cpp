@@ -463,7 +463,9 @@ TEST(FilterBands, CheckBands) {
     EXPECT_EQ(f.Filters()->Template()->CheckBands(index), c.Result) << c.Result;
     EXPECT_EQ(index, c.Index) << c.Result;
     // The working bands keep their order.
-    if (!c.Bands.empty()) EXPECT_EQ(f.Filters()->Template()->GetItems(0)->Start, c.Bands[0].Start);
+    if (!c.Bands.empty()) {
+      EXPECT_EQ(f.Filters()->Template()->GetItems(0)->Start, c.Bands[0].Start);
+    }
   }
   TSignalFilter f(nullptr);
   int index = -1;

@@ -8,6 +8,8 @@
 #include "signal/analysis/FrequencyPeaks.h"
 #include "tests/visual/VisualFixture.h"
 #include "tests/visual/chart/SineAnalyzerFixture.h"
+#include "signal/analysis/CrossFrequencyAnalyzer.h"
+#include "visual/chart/actions/ChartActions.h"
 #include "visual/chart/series/SignalSeries.h"
 #include "visual/chart/tools/MarkTools.h"
 
@@ -302,6 +304,68 @@ TEST_F(MarkTools, OnlyASpectrumChartTakesTheTool) {
     EXPECT_EQ(e.Message(), "TSpectrumChart type required!");
   }
   EXPECT_EQ(tool.ParentChart(), nullptr);
+}
+
+// A marked peak reads in the units its spectrum is in: "Log amplitude" turns its label to decibels
+// and back to the linear amplitude, on a chart without an axis-scale tool, for the spectrum and
+// the cross-spectrum analyzer.
+template <class A> void MarkLabelsFollowTheAmplitudeScale() {
+  TSineSpectrum sine(100, 100);  // a 100 Hz sine of amplitude 100
+  A analyzer(nullptr);
+  analyzer.SetInput(&sine.In);
+  if constexpr (std::is_same_v<A, TCrossSpectrumAnalyzer>) analyzer.SetOutput(&sine.In);
+  TSpectrumChart chart(nullptr);
+  chart.resize(600, 300);
+  chart.SetLegendVisible(false);
+  TLineSeries line(nullptr);
+  TSignalDiscreteSeries stems(nullptr);
+  line.SetParentChart(&chart);
+  stems.SetParentChart(&chart);
+  TSpectrumTeeItem* item = chart.GetSpectrums()->Add();
+  item->SetSeries(&line);
+  item->SetInput(&analyzer);
+  analyzer.Update();
+  TSpectrumMarkTool tool(nullptr);
+  tool.SetSpectrumChart(&chart);
+  tool.SetSeries(&line);
+  tool.SetMarkSeries(&stems);
+  chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  chart.repaint();
+  const QPoint at(static_cast<int>(std::floor(chart.Geometry().Map(asBottom).ToPixel(100))),
+                  chart.ChartRect().center().y());
+  QTest::mouseMove(&chart, at);
+  QTest::mouseClick(&chart, Qt::LeftButton, {}, at);
+  ASSERT_EQ(analyzer.Marks().Count(), 1);
+  const TSample freq = analyzer.Marks().GetItems(0)->Freq;
+  EXPECT_NEAR(freq, 100, 0.5);
+  TLogarithmicYAxisAction log(nullptr);
+  log.SetChart(&chart);
+  for (bool decibels : {true, false, true, false}) {
+    SCOPED_TRACE(decibels ? "decibels" : "linear");
+    log.trigger();
+    ASSERT_EQ(analyzer.Logarithmic(), decibels);
+    chart.repaint();
+    const double expected = decibels ? SpectrumValueAt(analyzer, freq) : analyzer.AmpltAt(freq);
+    if (!decibels) EXPECT_NEAR(expected, 100, 2);
+    else EXPECT_LT(std::abs(expected), 10);
+    ASSERT_EQ(analyzer.Marks().Count(), 1);
+    EXPECT_NEAR(analyzer.Marks().GetItems(0)->Amplt, expected, 1e-3 * std::max(1.0, std::abs(expected)));
+    ASSERT_EQ(stems.Count(), 1);
+    EXPECT_NEAR(stems.YValues()[0], expected, 1e-3 * std::max(1.0, std::abs(expected)));
+    std::string label;
+    ASSERT_TRUE(stems.OnGetMarkText);
+    stems.OnGetMarkText(0, label);
+    EXPECT_NEAR(std::stod(label), expected, 0.01);
+  }
+}
+
+TEST_F(MarkTools, MarkLabelsFollowTheAmplitudeScaleOfASpectrum) {
+  MarkLabelsFollowTheAmplitudeScale<TSpectrumAnalyzer>();
+}
+
+TEST_F(MarkTools, MarkLabelsFollowTheAmplitudeScaleOfACrossSpectrum) {
+  MarkLabelsFollowTheAmplitudeScale<TCrossSpectrumAnalyzer>();
 }
 
 }  // namespace
