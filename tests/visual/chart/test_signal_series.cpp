@@ -196,7 +196,7 @@ TEST_F(SignalSeries, BandCurvesTakeTheirPensAndAStrayLowListCountsAsZero) {
   f.Series.LowPen()->SetColor(clBlue);
   f.Series.LowValues().Value.resize(3);
   f.Series.LowValues().Count = 3;
-  f.Series.Repaint();
+  f.Series.DataChanged();
   img = Grab(f.Chart);
   EXPECT_EQ(at(img, 1, 0), blue);
   EXPECT_NE(at(img, 1, -6), blue);
