@@ -507,12 +507,18 @@ void TSpectrumAnalyzer::ToSpectrumType() {
 }
 
 void TSpectrumAnalyzer::ToDecibels() {
-  if (!FLogarithmic) return;
+  if (!FLogarithmic) {
+    // Marks turned to decibels before read the linear amplitudes again.
+    if (FMarksInDecibels) Peaks()->MarksToLog();
+    FMarksInDecibels = false;
+    return;
+  }
   if (FSpectrumType == spPower) Amplt()->Sqrt();
   if (FSpectrumType == spComplex) return;
   FLastMax = Amplt()->Length() > 0 ? Amplt()->Max() : 0;
   AmpltToLog(FLogType == ltAbsolute, 10, FLogSpanDb, FLastMax);
   Peaks()->MarksToLog();
+  FMarksInDecibels = true;
 }
 
 TPipeState TSpectrumAnalyzer::InternalUpdate() {

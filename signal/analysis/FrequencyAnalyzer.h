@@ -253,6 +253,7 @@ private:
   TSample FPaddingRatio = 1;
   TSample FResultScale = 1;
   TSample FLastMax = 0;
+  bool FMarksInDecibels = false;  // the marks' amplitudes were turned to decibels
   bool FLookup = true;
   bool FResultFrozen = false;
   bool FCrossSpectral = false;

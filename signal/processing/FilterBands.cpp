@@ -87,6 +87,8 @@ int TBandFilterList::CheckBands(int& BandIndex) const {
   bands.CopyFrom(*FOwner->Template());
   bands.Sort();
   const int n = bands.Count();
+  // No filter is designed from fewer than two bands.
+  if (n < 2) return 1;
   const double nyquist = FOwner->Filter()->DesignNyquist();
   for (int i = n - 1; i > 0; --i)
     if (bands.GetItems(i)->IsStopBand() && bands.GetItems(i - 1)->IsStopBand()) {

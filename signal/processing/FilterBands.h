@@ -61,7 +61,7 @@ class TBandFilterList : public TStreamedList {
   void ReadFromStream(TStream& Stream) override;
 
   /// Verifies a sorted copy of the selected template: 0 in order (or no template selected),
-  /// 2 two adjacent stop bands, 3 a band that does not end above its start, 4 a band that does
+  /// 1 fewer than two bands, 2 two adjacent stop bands, 3 a band that does not end above its start, 4 a band that does
   /// not start above the previous band's end, 5 an edge outside 0..Fs/2, 6 a stop band of at
   /// most 1 dB or a pass band with a ripple above 1 dB. BandIndex: the band concerned.
   int CheckBands(int& BandIndex) const;

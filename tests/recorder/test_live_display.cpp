@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/qt/ModalDialogs.h"
 #include "platform/qt/QtMessagePump.h"
 #include "recorder/main/SignalRecording.h"
 #include "signal/analysis/FrequencyAnalyzer.h"
@@ -273,14 +274,22 @@ TEST_P(LinkedSettingsTest, TheOtherChannelsFollowTheEditedOneOnlyWhenLinked) {
   if (linked) link->trigger();
   PickItem(Form.get(), "SlotSelectionBox", 1);
   TSpectrumAnalyzerList& spectra = *Form->Graph().RawSpcList;
+  // The editor is shown modally; the settings are changed in it, then it is closed.
+  bool shown = false;
+  const TModalFormHandler old = SetModalFormHandler([&](QWidget& W) {
+    auto* f = dynamic_cast<TSpectrumAnaForm*>(&W);
+    ASSERT_NE(f, nullptr);
+    shown = true;
+    EXPECT_EQ(f, Form->SpectrumAnalyzerDialog()->Form());
+    EXPECT_EQ(f->EditedComponent(), spectra.GetItems(1));
+    PickItem(f, "WindowBox", int(wtBlackmanHarris));
+    EXPECT_EQ(spectra.GetItems(1)->Window(), wtBlackmanHarris);
+    EXPECT_EQ(spectra.GetItems(0)->Window() == wtBlackmanHarris, linked);
+    f->close();
+  });
   Form->Action("Spectrum analyzer settings...")->trigger();
-  auto* f = dynamic_cast<TSpectrumAnaForm*>(Form->SpectrumAnalyzerDialog()->Form());
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->EditedComponent(), spectra.GetItems(1));
-  PickItem(f, "WindowBox", int(wtBlackmanHarris));
-  EXPECT_EQ(spectra.GetItems(1)->Window(), wtBlackmanHarris);
-  EXPECT_EQ(spectra.GetItems(0)->Window() == wtBlackmanHarris, linked);
-  f->close();
+  SetModalFormHandler(old);
+  EXPECT_TRUE(shown);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   // Reset averaging: every channel when linked, else the selected one.

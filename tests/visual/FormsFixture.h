@@ -14,6 +14,7 @@
 
 #include "platform/qt/Beep.h"
 #include "platform/qt/MessageService.h"
+#include "platform/qt/ModalDialogs.h"
 #include "platform/qt/Settings.h"
 #include "tests/platform/qt/QtTestApp.h"
 
@@ -24,6 +25,17 @@ inline QApplication& FormsApp() {
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
   return QtApp();
 }
+
+/// Works every window shown modally (an editor form opened by its dialog's Execute) with Answer
+/// while it lives; a window Answer leaves open is closed as by its close box.
+class TModalFormAnswer {
+public:
+  explicit TModalFormAnswer(TModalFormHandler Answer) : FOld(SetModalFormHandler(std::move(Answer))) {}
+  ~TModalFormAnswer() { SetModalFormHandler(FOld); }
+
+private:
+  TModalFormHandler FOld;
+};
 
 /// The named child control of a form; a missing one fails the test.
 template <class W> W* FindControl(QWidget* Form, const char* Name) {

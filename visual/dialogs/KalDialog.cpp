@@ -7,6 +7,7 @@
 #include "numeric/KalMath.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/FormFactory.h"
+#include "platform/qt/ModalDialogs.h"
 #include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/SysUtils.h"
 #include "visual/edits/KalComCtrls.h"
@@ -101,10 +102,18 @@ void TKalDialog::DoExecute(bool Modal, QWidget* Parent) {
   if (OnBeforeUpdate) OnBeforeUpdate(form);
   PrepareForm(Modal);
   if (Parent) return;
-  // Modal blocks the other windows; no loop of its own runs here, so the caller goes on at once.
-  form->setWindowModality(Modal ? Qt::ApplicationModal : Qt::NonModal);
-  form->show();
-  form->raise();
+  if (!Modal) {
+    form->setWindowModality(Qt::NonModal);
+    form->show();
+    form->raise();
+    return;
+  }
+  // Modal: the call returns once the form is closed, with the user's choice as the result.
+  FResult = mrNone;
+  QPointer<QWidget> shown(form);
+  ShowModalForm(*form, [this, shown] {
+    if (auto* editor = dynamic_cast<TKalEditorForm*>(shown.data())) FResult = editor->ModalResult();
+  });
 }
 
 void TComponentEditDialog::PrepareForm(bool) {

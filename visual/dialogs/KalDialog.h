@@ -41,8 +41,8 @@ class TKalDialog : public TKalComponent {
 
   /// Shows the form modeless.
   void Show();
-  /// Shows the form modal: it blocks the other windows while it is open. The call returns at once
-  /// (the form applies its changes itself); the result is the dialog's integer result.
+  /// Shows the form modal (through the modal-window service) and returns once it is closed: mrOk
+  /// or mrCancel as the user chose (mrNone when no form was shown or it has no such choice).
   int Execute();
   /// The open form, nil when none.
   QWidget* Form() const { return FForm; }

@@ -494,7 +494,7 @@ TSignalColorBandToolEditor::TSignalColorBandToolEditor() : TChartEditorPage("Col
   FCursorBox = MakeCombo("CBCursor", {});
   for (int c = bcDefault; c <= bcIBeam; ++c) FCursorBox->addItem(BandCursorName(TBandCursor(c)));
   TStyleButton* gradient = MakeStyleButton("BGradient", "&Gradient...");
-  gradient->Target = [tool]() -> TPersistent* { return tool() ? tool()->Brush()->Gradient() : nullptr; };
+  gradient->Target = [tool]() -> TPersistent* { return tool() ? tool()->Gradient() : nullptr; };
   FColor = new TColorButton("&Color...");
   FColor->setObjectName("ButtonColor1");
   TStyleButton* pattern = MakeStyleButton("BPattern", "&Pattern...");

@@ -461,7 +461,12 @@ void TFIRDesignForm::BindControls() {
       LiveUpdate();
     });
   });
-  BindChange(FPassStopBox, Guard([this] { SetBandTypeLimits(); }));
+  BindChange(FPassStopBox, Guard([this] {
+               SetBandTypeLimits();
+               // A new type gives the band its gain and the attenuation or ripple held within the
+               // type's limits.
+               FEditedBandFields.insert({FGainEdit, FAttRippleEdit});
+             }));
   BindExit(FPassStopBox, Guard([this] { PassStopBoxExit(); }));
   BindEnter(FPassStopBox, Guard([this] { PassStopBoxExit(); }));
   for (TKalFloatEdit* e : {FBandStartEdit, FBandEndEdit, FGainEdit, FAttRippleEdit, FRippleEdit}) {
@@ -471,7 +476,9 @@ void TFIRDesignForm::BindControls() {
   // An entry not yet stored is remembered, so that OK keeps it.
   for (TKalFloatEdit* e : {FBandStartEdit, FBandEndEdit, FGainEdit, FAttRippleEdit, FRippleEdit})
     BindChange(e, [this, e] {
-      if (!FRippleGuard && FBandsBox->EventsEnabled()) FPendingBandEdit = e;
+      if (FRippleGuard || !FBandsBox->EventsEnabled()) return;
+      FPendingBandEdit = e;
+      FEditedBandFields.insert(e);
     });
   for (TKalFloatEdit* e : {FBandStartEdit, FBandEndEdit, FGainEdit})
     BindChange(e, Guard([this, e] {
@@ -921,14 +928,19 @@ void TFIRDesignForm::AttRippleEditChange(bool FromDb) {
 void TFIRDesignForm::BandsBoxKalLineDefinition(QWidget* Sender, int LineIndex, QTreeWidgetItem* Item) {
   if (!FFilter || LineIndex >= BandCount()) return;
   TBandFilterRecord& b = *Band(LineIndex);
-  if (Sender == FBandStartEdit) {
+  // What the user did not change stays as stored; a band being added takes what is shown.
+  const bool fresh = LineIndex == FNewBandIndex;
+  auto edited = [&](const QWidget* Edit) { return fresh || FEditedBandFields.count(Edit) > 0; };
+  if (Sender == FBandStartEdit && edited(FBandStartEdit)) {
     if (!StoreShown(*FBandStartEdit, b.Start)) return;
     if (b.Start > b.Stop) b.Stop = b.Start;
-  } else if (Sender == FBandEndEdit) {
+  } else if (Sender == FBandEndEdit && edited(FBandEndEdit)) {
     if (!StoreShown(*FBandEndEdit, b.Stop)) return;
     if (b.Stop < b.Start) b.Start = b.Stop;
   }
-  if (!StoreShown(*FGainEdit, b.Gain) || !StoreShown(*FAttRippleEdit, b.Ripple)) return;
+  if (edited(FGainEdit) && !StoreShown(*FGainEdit, b.Gain)) return;
+  // The factor edit changes the dB edit with it.
+  if ((edited(FAttRippleEdit) || edited(FRippleEdit)) && !StoreShown(*FAttRippleEdit, b.Ripple)) return;
   b.Enabled = Item->checkState(0) == Qt::Checked;
 }
 
@@ -946,6 +958,7 @@ void TFIRDesignForm::BandsBoxKalUpdateEdits(int LineIndex, QTreeWidgetItem* Item
   FAttRippleEdit->SetPosition(static_cast<TSample>(b.Ripple));
   FRippleEdit->SetPosition(static_cast<TSample>(DbToFactor(b.Ripple, b.Gain != 0)));
   FRippleGuard = false;
+  FEditedBandFields.clear();
   FBandsBox->RestoreEvents(saved);
   FBandsBox->SetLineTexts(Item, b.Enabled,
                           {FormatFloat(FFormatFloatHz, b.Start) + "<->" + FormatFloat(FFormatFloatHz, b.Stop),
@@ -978,6 +991,11 @@ void TFIRDesignForm::AddBandButtonClick() {
   if (!FFilter) return;
   if (FTemplateCombo->count() == 0) throw Exception("Define template name first.");
   FFilter->Filters()->Template()->Add(new TBandFilterRecord);
+  FNewBandIndex = BandCount() - 1;
+  struct TDone {
+    int& Index;
+    ~TDone() { Index = -1; }
+  } done{FNewBandIndex};
   FBandsBox->AddLine();
 }
 

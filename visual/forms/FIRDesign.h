@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "signal/tools/Analysis.h"
@@ -119,6 +120,10 @@ private:
   bool FLoading = false;
   bool FRippleGuard = false;  // the dB and factor edits are being kept in step
   QWidget* FPendingBandEdit = nullptr;  // the band edit typed into since its band was stored
+  // The band edits the user changed since their band was shown: only these are stored into the
+  // band (the others may show a value rounded or held within their limits).
+  std::set<const QWidget*> FEditedBandFields;
+  int FNewBandIndex = -1;  // the band being added, which takes every value shown
 
   QTabWidget* FPages;
   QWidget *FDesignerPage, *FProcessingPage;

@@ -29,6 +29,7 @@
 #include "visual/dialogs/KalDialog.h"
 #include "visual/edits/KalComCtrls.h"
 #include "visual/forms/FormBuilder.h"
+#include "visual/forms/KalvoEdit.h"
 #include "visual/grids/KalGridView.h"
 
 namespace kalvo {
@@ -519,10 +520,11 @@ void TSpectrumFormBase::BuildBiBasic(QWidget* Page) {
 }
 
 void TSpectrumFormBase::EditLines() {
-  TVec& lines = *Bi(*FAnalyzer).BiAnalyzer()->Lines();
+  // The values editor, modal: it writes the edited lines back when it closes.
   TVec edited;
-  edited.Copy(lines);
-  if (EditVectorValues("Define spectral lines", edited)) Bi(*FAnalyzer).BiAnalyzer()->SetLines(&edited);
+  edited.Copy(*Bi(*FAnalyzer).BiAnalyzer()->Lines());
+  ViewVector(edited, "Define spectral lines", true, true, false);
+  if (FAnalyzer) Bi(*FAnalyzer).BiAnalyzer()->SetLines(&edited);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1321,34 +1323,5 @@ TBiSpectrumAnaForm::TBiSpectrumAnaForm()
 }
 
 void TBiSpectrumAnaForm::LoadAnalyzer(TBiSpectrumAnalyzer* Analyzer, bool KeepBackup) { Load(Analyzer, KeepBackup); }
-
-// ---------------------------------------------------------------------------------------------
-
-bool EditVectorValues(const std::string& Caption, TVec& Vec) {
-  std::string text;
-  for (int i = 0; i < Vec.Length(); ++i) text += (i ? " " : "") + SampleToStr(Vec.Values()[i]);
-  if (!InputQuery(Caption, "Values:", text)) return false;
-  std::vector<TSample> values;
-  std::string item;
-  auto take = [&] {
-    if (item.empty()) return;
-    try {
-      values.push_back(StrToSample(item));
-    } catch (const std::exception&) {
-      throw Exception("Not a number: " + item);
-    }
-    item.clear();
-  };
-  for (char c : text) {
-    if (c == ' ' || c == ';' || c == '\t' || c == '\n')
-      take();
-    else
-      item += c;
-  }
-  take();
-  Vec.Size(int(values.size()));
-  std::copy(values.begin(), values.end(), Vec.Values());
-  return true;
-}
 
 }  // namespace kalvo

@@ -188,8 +188,4 @@ public:
   void LoadAnalyzer(TBiSpectrumAnalyzer* Analyzer, bool KeepBackup);
 };
 
-/// Asks for the values of Vec as numbers separated by blanks or semicolons; false when
-/// cancelled. A value that is no number raises "Not a number: <text>" and leaves Vec as it was.
-bool EditVectorValues(const std::string& Caption, TVec& Vec);
-
 }  // namespace kalvo

@@ -452,6 +452,9 @@ TEST(FilterBands, CheckBands) {
       {{Band(0, 0.2, 1, 2), Band(0.3, 1, 0, 40)}, 6, 0},
       {{Band(0, 0.2, 1, 1), Band(1.2, 1.5, 0, 40)}, 5, 1},
       {{Band(0, 0.35, 1, 1), Band(0.3, 1, 0, 0.5)}, 6, 1},  // 4 is only remembered
+      {{}, 1, 0},                                           // nothing to design from
+      {{Band(0, 0.2, 1, 1)}, 1, 0},
+      {{Band(0.3, 1, 0, 40)}, 1, 0},
   };
   for (const auto& c : cases) {
     TSignalFilter f(nullptr);
@@ -460,7 +463,9 @@ TEST(FilterBands, CheckBands) {
     EXPECT_EQ(f.Filters()->Template()->CheckBands(index), c.Result) << c.Result;
     EXPECT_EQ(index, c.Index) << c.Result;
     // The working bands keep their order.
-    EXPECT_EQ(f.Filters()->Template()->GetItems(0)->Start, c.Bands[0].Start);
+    if (!c.Bands.empty()) {
+      EXPECT_EQ(f.Filters()->Template()->GetItems(0)->Start, c.Bands[0].Start);
+    }
   }
   TSignalFilter f(nullptr);
   int index = -1;

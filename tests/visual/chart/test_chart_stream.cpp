@@ -86,7 +86,8 @@ TEST_F(ChartStream, AxisLabelsStemsAndBandKeepTheirLook) {
   band->SetName("Band");
   band->SetParentChart(&src);
   band->Brush()->SetStyle(bsCross);
-  band->Brush()->Gradient()->SetVisible(true);
+  band->Gradient()->SetVisible(true);
+  band->Gradient()->SetStartColor(clRed);
   band->Pen()->SetVisible(false);
   band->TopLinePen()->SetColor(clRed);
   band->SetCursor(bcHandPoint);
@@ -109,10 +110,59 @@ TEST_F(ChartStream, AxisLabelsStemsAndBandKeepTheirLook) {
   auto* b = dynamic_cast<TSignalColorBandTool*>(dst.Tools(0));
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->Brush()->Style(), bsCross);
-  EXPECT_TRUE(b->Brush()->Gradient()->Visible());
+  EXPECT_TRUE(b->Gradient()->Visible());
+  EXPECT_EQ(b->Gradient()->StartColor(), clRed);
+  EXPECT_FALSE(b->Brush()->Gradient()->Visible());
   EXPECT_FALSE(b->Pen()->Visible());
   EXPECT_EQ(b->TopLinePen()->Color(), clRed);
   EXPECT_EQ(b->Cursor(), bcHandPoint);
+}
+
+// A band kept before it had a gradient of its own held the gradient in its brush: such a stream
+// loads with that gradient as the band's own, drawn as before.
+TEST_F(ChartStream, ABandStreamWithTheGradientInItsBrushKeepsItsGradient) {
+  TChart src(nullptr);
+  auto* band = new TSignalColorBandTool(&src);
+  band->SetName("Band");
+  band->SetParentChart(&src);
+  TChartGradient& old = *band->Brush()->Gradient();  // where the gradient was kept
+  old.SetVisible(true);
+  old.SetStartColor(clRed);
+  old.SetEndColor(clBlue);
+  old.SetDirection(gdLeftRight);
+  ASSERT_FALSE(band->Gradient()->Visible());
+  TMemoryStream stream;
+  SaveChartToStream(&src, stream, true);
+
+  TChart dst(nullptr);
+  TChart* target = &dst;
+  stream.SetPosition(0);
+  LoadChartFromStream(target, stream);
+  ASSERT_EQ(dst.ToolCount(), 1);
+  auto* b = dynamic_cast<TSignalColorBandTool*>(dst.Tools(0));
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(b->Gradient()->Visible());
+  EXPECT_EQ(b->Gradient()->StartColor(), clRed);
+  EXPECT_EQ(b->Gradient()->EndColor(), clBlue);
+  EXPECT_EQ(b->Gradient()->Direction(), gdLeftRight);
+  EXPECT_FALSE(b->Brush()->Gradient()->Visible());
+  // Drawn with it: red at the left edge of the band, blue at the right.
+  dst.resize(400, 300);
+  dst.SetLegendVisible(false);
+  dst.BottomAxis().SetMinMax(0, 10);
+  dst.LeftAxis().SetMinMax(0, 10);
+  b->SetLeftValue(2);
+  b->SetRightValue(8);
+  b->SetBottomValue(2);
+  b->SetTopValue(8);
+  b->Pen()->SetVisible(false);
+  const QImage img = Grab(dst);
+  const QRect r = b->BandRect(dst.Geometry());
+  const QRgb left = img.pixel(r.left() + 1, r.center().y()), right = img.pixel(r.right() - 1, r.center().y());
+  EXPECT_GT(qRed(left), 200);
+  EXPECT_LT(qBlue(left), 60);
+  EXPECT_GT(qBlue(right), 200);
+  EXPECT_LT(qRed(right), 60);
 }
 
 TEST_F(ChartStream, DamagedStreamRaisesAndLeavesTheChartUsable) {

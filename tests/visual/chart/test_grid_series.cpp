@@ -478,5 +478,56 @@ TEST_F(GridSeries, AveragedResamplingTakesTheMeanOfEachPixelsCells) {
   EXPECT_LE(brightest, 4);
 }
 
+// Each resampling method reduces the cells of a pixel as it says: the magnitude methods and the
+// pattern look at |x| and at x ≠ 0, not at the signed values. Three column regions: A
+// alternates +1 and −1, B holds −2, C holds 0; their signed and magnitude reductions differ.
+// The whole view reduces through the column levels, a zoomed one (a few cells per pixel)
+// straight from the matrix; the palette follows the reduced values of each view.
+TEST_F(GridSeries, ResamplingMethodsReduceSignedValuesOrMagnitudes) {
+  constexpr int kRows = 10, kCols = 30000, kBStart = 10000, kCStart = 10600;
+  M.Size(kRows, kCols);
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c)
+      M.Values()[int64_t{r} * kCols + c] = c < kBStart ? (c % 2 ? -1.0f : 1.0f) : c < kCStart ? -2.0f : 0.0f;
+  Series.SetXOffset(0);
+  Series.SetXStep(1);
+  Series.SetYOffset(0);
+  Series.SetYStep(1);
+  Series.SetPixelResample(true);
+  Series.DataChanged();
+  struct TCase {
+    TPixelDownSample Method;
+    double A, B, C;  // the reduced value of each region
+    bool Zoomed;     // checked in the zoomed view too (a signed mean of a few alternating cells is not 0)
+  } cases[] = {
+      {pdsPattern, 1, 1, 0, true},         {pdsAverage, 0, -2, 0, false}, {pdsAverageMagnitude, 1, 2, 0, true},
+      {pdsPeak, 1, -2, 0, true},           {pdsPeakMagnitude, 1, 2, 0, true},
+  };
+  struct TView {
+    const char* What;
+    double X0, X1;
+  } views[] = {{"whole matrix", -0.5, kCols - 0.5}, {"zoomed", 9500, 11500}};
+  for (const TView& view : views) {
+    Chart.BottomAxis().SetMinMax(view.X0, view.X1);
+    for (const TCase& c : cases) {
+      if (view.X0 > 0 && !c.Zoomed) continue;
+      SCOPED_TRACE(std::string(view.What) + ", method " + std::to_string(c.Method));
+      Series.SetPixelResampleMethod(c.Method);
+      const QImage img = Grab(Chart);
+      const TChartGeometry& g = Chart.Geometry();
+      ASSERT_LT(g.Map(asBottom).ToPixel(view.X1) - g.Map(asBottom).ToPixel(view.X0), (view.X1 - view.X0) / 4);
+      const double lo = std::min({c.A, c.B, c.C}), hi = std::max({c.A, c.B, c.C});
+      const int y = static_cast<int>(g.Map(asLeft).ToPixel(5));
+      const std::pair<double, double> probes[] = {{(view.X0 > 0 ? 9700 : 5000), c.A}, {10300, c.B}, {(view.X0 > 0 ? 11300 : 20000), c.C}};
+      for (auto [x, v] : probes) {
+        const int grey = static_cast<int>((v - lo) / (hi - lo) * 255);
+        const QRgb px = img.pixel(static_cast<int>(g.Map(asBottom).ToPixel(x)), y);
+        EXPECT_NEAR(qRed(px), grey, 1) << "at column " << x;
+        EXPECT_EQ(qRed(px), qBlue(px)) << "at column " << x;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kalvo::testing

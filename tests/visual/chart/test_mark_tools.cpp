@@ -8,6 +8,8 @@
 #include "signal/analysis/FrequencyPeaks.h"
 #include "tests/visual/VisualFixture.h"
 #include "tests/visual/chart/SineAnalyzerFixture.h"
+#include "signal/analysis/CrossFrequencyAnalyzer.h"
+#include "visual/chart/actions/ChartActions.h"
 #include "visual/chart/series/SignalSeries.h"
 #include "visual/chart/tools/MarkTools.h"
 
@@ -302,6 +304,69 @@ TEST_F(MarkTools, OnlyASpectrumChartTakesTheTool) {
     EXPECT_EQ(e.Message(), "TSpectrumChart type required!");
   }
   EXPECT_EQ(tool.ParentChart(), nullptr);
+}
+
+// A marked peak reads in the units its spectrum is in: "Log amplitude" turns its label to decibels
+// and back to the linear amplitude, on a chart without an axis-scale tool and with the peak
+// tracing off (nothing else looks the marks up again), for the spectrum and the cross-spectrum
+// analyzer.
+template <class A> void MarkLabelsFollowTheAmplitudeScale() {
+  TSineSpectrum sine(100, 100);  // a 100 Hz sine of amplitude 100
+  A analyzer(nullptr);
+  analyzer.Peaks()->SetActive(false);
+  TSpectrumChart chart(nullptr);
+  chart.resize(600, 300);
+  chart.SetLegendVisible(false);
+  TLineSeries line(nullptr);
+  TSignalDiscreteSeries stems(nullptr);
+  line.SetParentChart(&chart);
+  stems.SetParentChart(&chart);
+  TSpectrumTeeItem* item = chart.GetSpectrums()->Add();
+  item->SetSeries(&line);
+  item->SetInput(&analyzer);
+  analyzer.Process(&sine.X, std::is_same_v<A, TCrossSpectrumAnalyzer> ? &sine.X : nullptr, 1024);
+  ASSERT_GT(analyzer.Length(), 0);
+  TSpectrumMarkTool tool(nullptr);
+  tool.SetSpectrumChart(&chart);
+  tool.SetSeries(&line);
+  tool.SetMarkSeries(&stems);
+  chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  chart.repaint();
+  // The peak marked, as a click on it would.
+  TMarkRecord peak;
+  peak.Freq = 100;
+  peak.Amplt = analyzer.AmpltAt(100);
+  analyzer.Marks().Add(peak);
+  chart.repaint();
+  const TSample freq = peak.Freq;
+  TLogarithmicYAxisAction log(nullptr);
+  log.SetChart(&chart);
+  for (bool decibels : {true, false, true, false}) {
+    SCOPED_TRACE(decibels ? "decibels" : "linear");
+    log.trigger();
+    ASSERT_EQ(analyzer.Logarithmic(), decibels);
+    chart.repaint();
+    const double expected = decibels ? SpectrumValueAt(analyzer, freq) : analyzer.AmpltAt(freq);
+    if (!decibels) EXPECT_GT(expected, 10);
+    else EXPECT_LT(std::abs(expected), 10);
+    ASSERT_EQ(analyzer.Marks().Count(), 1);
+    EXPECT_NEAR(analyzer.Marks().GetItems(0)->Amplt, expected, 1e-3 * std::max(1.0, std::abs(expected)));
+    ASSERT_EQ(stems.Count(), 1);
+    EXPECT_NEAR(stems.YValues()[0], expected, 1e-3 * std::max(1.0, std::abs(expected)));
+    std::string label;
+    ASSERT_TRUE(stems.OnGetMarkText);
+    stems.OnGetMarkText(0, label);
+    EXPECT_NEAR(std::stod(label), expected, 0.01);
+  }
+}
+
+TEST_F(MarkTools, MarkLabelsFollowTheAmplitudeScaleOfASpectrum) {
+  MarkLabelsFollowTheAmplitudeScale<TSpectrumAnalyzer>();
+}
+
+TEST_F(MarkTools, MarkLabelsFollowTheAmplitudeScaleOfACrossSpectrum) {
+  MarkLabelsFollowTheAmplitudeScale<TCrossSpectrumAnalyzer>();
 }
 
 }  // namespace

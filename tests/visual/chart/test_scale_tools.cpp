@@ -255,6 +255,29 @@ TEST_F(ScaleTools, CtrlDraggingInsideMovesTheWholeBand) {
   EXPECT_FALSE(f.Chart.Zoomed());
 }
 
+// A Ctrl-press makes the band's cursor the drag cursor, shown while the box is dragged; the
+// release gives back the cursor the band had.
+TEST_F(ScaleTools, CtrlPressSetsTheDragCursorUntilTheRelease) {
+  TBandFixture f;
+  f.Band.SetCursor(bcHandPoint);
+  const QPoint from = f.At(5, 5), to = f.At(6, 5);
+  QTest::mousePress(&f.Chart, Qt::LeftButton, Qt::ControlModifier, from);
+  EXPECT_EQ(f.Band.Cursor(), bcDrag);
+  EXPECT_EQ(f.Chart.cursor().shape(), Qt::ClosedHandCursor);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), f.Chart.mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                   Qt::ControlModifier);
+  QApplication::sendEvent(&f.Chart, &move);
+  EXPECT_EQ(f.Band.Cursor(), bcDrag);
+  EXPECT_EQ(f.Chart.cursor().shape(), Qt::ClosedHandCursor);
+  QTest::mouseRelease(&f.Chart, Qt::LeftButton, Qt::ControlModifier, to);
+  EXPECT_EQ(f.Band.Cursor(), bcHandPoint);
+  // A press without Ctrl leaves the cursor alone.
+  QTest::mousePress(&f.Chart, Qt::LeftButton, {}, f.At(5, 5));
+  EXPECT_EQ(f.Band.Cursor(), bcHandPoint);
+  QTest::mouseRelease(&f.Chart, Qt::LeftButton, {}, f.At(5, 5));
+  EXPECT_EQ(f.Band.Cursor(), bcHandPoint);
+}
+
 TEST_F(ScaleTools, BandFillOutlineEdgesAndCursor) {
   const QRgb yellow = QColor(Qt::yellow).rgb(), white = QColor(Qt::white).rgb(), black = QColor(Qt::black).rgb();
   struct TCase {

@@ -157,6 +157,52 @@ TEST_F(SignalSeries, HighLowPairsOverviewAndLevelBands) {
   EXPECT_EQ(d.Polygons.size(), 1u);
 }
 
+// A band's curves are drawn with the high and the low pen (a pen left at clDefault takes the
+// series colour), the fill in the brush colour; a low list that does not hold one value per high
+// counts as all 0.
+TEST_F(SignalSeries, BandCurvesTakeTheirPensAndAStrayLowListCountsAsZero) {
+  TSignalChartFixture f;
+  f.Chart.SetColor(clWhite);
+  f.Chart.LeftAxis().SetMinMax(-10, 10);
+  f.Chart.BottomAxis().SetMinMax(0, 4);
+  TVec pairs;
+  pairs.SetIt(false, {6, -6, 6, -6, 6, -6, 6, -6, 6, -6});  // five (high, low) pairs at 0 … 4
+  f.Series.DrawHighLow(pairs, 0, 1);
+  f.Series.SetPixelDownSample(false);
+  f.Series.SetSeriesColor(clGreen);
+  constexpr TColor clYellow = 0x00FFFF;
+  f.Series.SetHighBrushColor(clYellow);
+  f.Series.HighPen()->SetColor(clRed);
+  f.Series.HighPen()->SetWidth(3);
+  f.Series.LowPen()->SetColor(clBlue);
+  f.Series.LowPen()->SetWidth(3);
+  auto at = [&](const QImage& Img, double X, double Y) {
+    const TChartGeometry& g = f.Chart.Geometry();
+    return Img.pixel(static_cast<int>(std::floor(g.Map(asBottom).ToPixel(X))),
+                     static_cast<int>(std::floor(g.Map(asLeft).ToPixel(Y))));
+  };
+  const QRgb red = ToQColor(clRed).rgb(), blue = ToQColor(clBlue).rgb(), green = ToQColor(clGreen).rgb(),
+             yellow = ToQColor(clYellow).rgb();
+  QImage img = Grab(f.Chart);
+  EXPECT_EQ(at(img, 2, 6), red);
+  EXPECT_EQ(at(img, 2, -6), blue);
+  EXPECT_EQ(at(img, 2, 0), yellow);
+  // A pen left at the default draws in the series colour.
+  f.Series.LowPen()->SetColor(clDefault);
+  img = Grab(f.Chart);
+  EXPECT_EQ(at(img, 2, -6), green);
+  EXPECT_EQ(at(img, 2, 6), red);
+  // Three lows for five highs: the lows are 0, not the three values kept and the rest 0.
+  f.Series.LowPen()->SetColor(clBlue);
+  f.Series.LowValues().Value.resize(3);
+  f.Series.LowValues().Count = 3;
+  f.Series.DataChanged();
+  img = Grab(f.Chart);
+  EXPECT_EQ(at(img, 1, 0), blue);
+  EXPECT_NE(at(img, 1, -6), blue);
+  EXPECT_EQ(at(img, 1, 3), yellow);
+}
+
 TEST_F(SignalSeries, ComplexSignalsAreReducedByTheChosenPart) {
   TSignalChartFixture f;
   TVec v;

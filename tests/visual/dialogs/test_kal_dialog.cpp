@@ -67,29 +67,33 @@ TEST_F(KalDialogTest, ExecuteOpensTheNamedFormOnceAndForgetsItWhenItGoes) {
   d.SetFormCaption("My editor");
   QWidget* before = nullptr;
   d.OnBeforeUpdate = [&](QWidget* f) { before = f; };
-  d.Execute();
-  ASSERT_EQ(Created, 1);
-  QWidget* form = d.Form();
+  // Execute shows the form modally and returns once it is closed.
+  QWidget* form = nullptr;
+  test::TModalFormAnswer answer([&](QWidget& W) {
+    ASSERT_EQ(Created, 1);
+    form = d.Form();
+    ASSERT_EQ(form, &W);
+    EXPECT_EQ(before, form);
+    EXPECT_EQ(form->windowTitle(), "My editor");
+    EXPECT_EQ(form->windowModality(), Qt::ApplicationModal);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(thing.EditorOpen());
+    EXPECT_EQ(d.Prepared, std::vector<bool>{true});
+    // The numeric edits keep their settings under the dialog's key plus its name.
+    auto* edit = form->findChild<TKalFloatEdit*>("GainEdit");
+    EXPECT_EQ(edit->RegistryPath(), "\\Software\\Veltar Research\\Kalvo\\SpectrumDialog1");
+    EXPECT_FALSE(edit->StoreInRegistry());
+
+    // A second request while the component is being edited only shows the open form.
+    form->hide();
+    d.Show();
+    EXPECT_EQ(Created, 1);
+    EXPECT_EQ(d.Form(), form);
+    EXPECT_TRUE(form->isVisible());
+    form->close();
+  });
+  EXPECT_EQ(d.Execute(), mrNone);  // a form without OK and Cancel
   ASSERT_NE(form, nullptr);
-  EXPECT_EQ(before, form);
-  EXPECT_EQ(form->windowTitle(), "My editor");
-  EXPECT_EQ(form->windowModality(), Qt::ApplicationModal);
-  EXPECT_TRUE(form->isVisible());
-  EXPECT_TRUE(thing.EditorOpen());
-  EXPECT_EQ(d.Prepared, std::vector<bool>{true});
-  // The numeric edits keep their settings under the dialog's key plus its name.
-  auto* edit = form->findChild<TKalFloatEdit*>("GainEdit");
-  EXPECT_EQ(edit->RegistryPath(), "\\Software\\Veltar Research\\Kalvo\\SpectrumDialog1");
-  EXPECT_FALSE(edit->StoreInRegistry());
-
-  // A second request while the component is being edited only shows the open form.
-  form->hide();
-  d.Show();
-  EXPECT_EQ(Created, 1);
-  EXPECT_EQ(d.Form(), form);
-  EXPECT_TRUE(form->isVisible());
-
-  form->close();
   DeleteClosedForms();
   EXPECT_EQ(d.Form(), nullptr);
 }

@@ -327,7 +327,8 @@ TEST_F(ChartToolPages, ColorBandPageWritesTheBand) {
   TStyleEditor* gradient = StyleWindow("BGradient");
   ASSERT_NE(gradient, nullptr);
   test::FindControl<QCheckBox>(gradient, "Visible")->click();
-  EXPECT_TRUE(band.Brush()->Gradient()->Visible());
+  EXPECT_TRUE(band.Gradient()->Visible());
+  EXPECT_FALSE(band.Brush()->Gradient()->Visible());
 }
 
 TEST_F(ChartToolPages, PageForgetsItsObjectWhenItIsFreed) {

@@ -291,6 +291,37 @@ TEST_F(FIRDesignFormTest, BandControlsStoreOnExitOrEnterAndKeepTheirLimits) {
   EXPECT_EQ(Filter.Filters()->Template()->GetItems(1)->Stop, 480);
 }
 
+// The band edits show a stored value held within their limits or rounded: a stop band's 0.5 dB as
+// 2 dB, a start below 0 as 0, a gain to 7 digits. Leaving the fields, moving between the rows,
+// verifying (which rebuilds them) and OK store nothing the user did not change.
+TEST_F(FIRDesignFormTest, BandValuesChangeOnlyWhenTheUserEditsThem) {
+  const TBandFilterRecord stop{-5, 100, 0, 0.5, 0, true}, gain{150, 500, 0.70710678, 0.1, 0, true};
+  SetBands(Filter, {stop, gain});
+  Form->LoadFilter(&Filter, false);
+  Pick("ResponseBox", rstFIR);
+  EXPECT_EQ(Text("AttRippleEdit"), "2");
+  EXPECT_EQ(Text("BandStartEdit"), "0");
+  for (const char* edit : {"BandStartEdit", "BandEndEdit", "AttRippleEdit", "RippleEdit"}) Leave(edit);
+  Enter("AttRippleEdit");
+  TKalGridView* grid = Form->BandsBox();
+  grid->setCurrentItem(grid->topLevelItem(1));
+  Leave("GainEdit");
+  grid->setCurrentItem(grid->topLevelItem(0));
+  QTest::mouseClick(Control<QPushButton>("SpeedButton1"), Qt::LeftButton);
+  auto same = [](const TBandFilterRecord& A, const TBandFilterRecord& B) {
+    return A.Start == B.Start && A.Stop == B.Stop && A.Gain == B.Gain && A.Ripple == B.Ripple && A.Enabled == B.Enabled;
+  };
+  EXPECT_TRUE(same(*Filter.Filters()->Template()->GetItems(0), stop));
+  EXPECT_TRUE(same(*Filter.Filters()->Template()->GetItems(1), gain));
+  // What the user types is stored.
+  Commit("AttRippleEdit", "30");
+  EXPECT_EQ(Filter.Filters()->Template()->GetItems(0)->Ripple, 30);
+  QTest::mouseClick(Form->OKButton(), Qt::LeftButton);
+  EXPECT_EQ(Filter.Filters()->Template()->GetItems(0)->Start, -5);
+  EXPECT_EQ(Filter.Filters()->Template()->GetItems(0)->Ripple, 30);
+  EXPECT_TRUE(same(*Filter.Filters()->Template()->GetItems(1), gain));
+}
+
 TEST_F(FIRDesignFormTest, DoubleClickAsksForTheRangeFormat) {
   Pick("ResponseBox", rstFIR);
   std::vector<std::string> asked;
@@ -340,6 +371,8 @@ TEST_F(FIRDesignFormTest, VerifyReportsEachFaultInTheSystemsWords) {
       {"beyond half the rate", {Pass0to100, {600, 700, 0, 40, 0, true}}, 5, "Edge of band 2 exceeds signal bandwidth!"},
       {"ripple of a pass band", {{0, 100, 1, 3, 0, true}, Stop150to500}, 6,
        "Attenuation or ripple of band 1 does not fit its type!"},
+      {"one band", {Pass0to100}, 1, "Filter needs at least two bands (stop and/or pass)!"},
+      {"no band", {}, 1, "Filter needs at least two bands (stop and/or pass)!"},
   };
   Pick("ResponseBox", rstFIR);
   for (const auto& c : cases) {
@@ -351,8 +384,6 @@ TEST_F(FIRDesignFormTest, VerifyReportsEachFaultInTheSystemsWords) {
     EXPECT_EQ(Form->CheckFilter(), c.Result) << c.Name;
     EXPECT_FALSE(Control<QLabel>("FilterLabel")->isHidden()) << c.Name;
   }
-  // The check's result 1 has no band set in this filter: its text stands as the system words it.
-  EXPECT_EQ(TFIRDesignForm::CheckMessage(1, 0), "Filter needs at least two bands (stop and/or pass)!");
   // "Verify" sorts the bands and shows them in order.
   TBandFilterList& list = *Filter.Filters()->Template();
   list.Clear();
@@ -621,18 +652,60 @@ TEST_F(FIRDesignFormTest, OpenedByItsDialogWhichRelaysLiveChangesWithTheFilterAs
   d.SetShowLive(true);
   std::vector<TObject*> senders;
   d.OnParameterUpdate = [&](TObject* Sender) { senders.push_back(Sender); };
-  d.Execute();
-  auto* form = dynamic_cast<TFIRDesignForm*>(d.Form());
-  ASSERT_NE(form, nullptr);
-  EXPECT_EQ(form->windowTitle(), "Filter design");
-  EXPECT_TRUE(form->MenuItem("Live")->isChecked());
-  EXPECT_EQ(form->findChild<QComboBox*>("ResponseBox")->currentText(), "Iir");
-  senders.clear();
-  test::PickItem(form, "ResponseBox", rstMovingAverage);
-  EXPECT_EQ(senders, std::vector<TObject*>{&f});
-  form->close();
+  // Execute shows the form modally and returns when it closes, with the user's choice.
+  TFIRDesignForm* shown = nullptr;
+  test::TModalFormAnswer answer([&](QWidget& W) {
+    auto* form = dynamic_cast<TFIRDesignForm*>(&W);
+    ASSERT_NE(form, nullptr);
+    shown = form;
+    EXPECT_EQ(d.Form(), form);
+    EXPECT_EQ(form->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(form->windowTitle(), "Filter design");
+    EXPECT_TRUE(form->MenuItem("Live")->isChecked());
+    EXPECT_EQ(form->findChild<QComboBox*>("ResponseBox")->currentText(), "Iir");
+    senders.clear();
+    test::PickItem(form, "ResponseBox", rstMovingAverage);
+    EXPECT_EQ(senders, std::vector<TObject*>{&f});
+    QTest::mouseClick(form->OKButton(), Qt::LeftButton);
+  });
+  EXPECT_EQ(d.Execute(), mrOk);
+  ASSERT_NE(shown, nullptr);
   EXPECT_FALSE(f.EditorOpen());
   EXPECT_EQ(senders, (std::vector<TObject*>{&f, &f}));
+  EXPECT_EQ(f.Response(), rstMovingAverage);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(d.Form(), nullptr);
+  // Cancel: the filter as it was, and the result says so.
+  test::TModalFormAnswer cancel([](QWidget& W) {
+    test::PickItem(&W, "ResponseBox", rstMedian);
+    QTest::mouseClick(dynamic_cast<TFIRDesignForm&>(W).CancelButton(), Qt::LeftButton);
+  });
+  EXPECT_EQ(d.Execute(), mrCancel);
+  EXPECT_EQ(f.Response(), rstMovingAverage);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Without a handler (as in the program) the form runs a modal loop of its own until it is closed;
+// a change of its window style, which hides and shows it, does not end the loop.
+TEST_F(FIRDesignFormTest, ExecuteWaitsForTheUserAsTheProgramRunsIt) {
+  RegisterEditorForms();
+  TSignalFilter f(nullptr);
+  TSignalFilterDialog d(nullptr);
+  d.SetSource(&f);
+  bool restyled = false;
+  QTimer::singleShot(0, [&] {
+    auto* form = dynamic_cast<TFIRDesignForm*>(d.Form());
+    ASSERT_NE(form, nullptr);
+    form->MenuItem("Stay on top")->trigger();
+    restyled = form->StayOnTopStyle();
+    QTimer::singleShot(0, [&] {
+      ASSERT_NE(d.Form(), nullptr);
+      QTest::mouseClick(dynamic_cast<TFIRDesignForm*>(d.Form())->CancelButton(), Qt::LeftButton);
+    });
+  });
+  EXPECT_EQ(d.Execute(), mrCancel);
+  EXPECT_TRUE(restyled);
+  EXPECT_FALSE(f.EditorOpen());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(d.Form(), nullptr);
 }

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
 
@@ -26,6 +27,8 @@
 #include "tests/visual/FormsFixture.h"
 #include "visual/edits/KalComCtrls.h"
 #include "visual/forms/FrequencyForms.h"
+#include "visual/forms/KalvoEdit.h"
+#include "visual/grids/KalGrid.h"
 #include "visual/grids/KalGridView.h"
 
 namespace kalvo {
@@ -772,34 +775,50 @@ TEST_F(BiFormTest, LiveUpdatesTheAnalyzerBeforeTheDialog) {
   EXPECT_EQ(Log, (std::vector<std::string>{"analyzer", "dialog"}));
 }
 
-TEST_F(BiFormTest, FrequencyLinesEditedAsValues) {
-  std::string asked;
-  const TInputHandler old = SetInputHandler([&](const std::string& C, const std::string&, std::string& V) {
-    asked = C + ": " + V;
-    V = "100; 250.5 300";
-    return true;
-  });
+// "Frequency lines..." opens the values editor on the lines, modal and editable; what it holds when
+// it closes becomes the analyzer's lines, with no live update.
+TEST_F(BiFormTest, FrequencyLinesOpenTheValuesEditor) {
+  TVec lines;
+  lines.Size(2);
+  lines.Values()[0] = 100;
+  lines.Values()[1] = 200;
+  Analyzer.BiAnalyzer()->SetLines(&lines);
   Form->SetLive(true);
   Log.clear();
-  QTest::mouseClick(Control<QPushButton>("SpeedButton1"), Qt::LeftButton);
-  SetInputHandler(old);
-  EXPECT_EQ(asked, "Define spectral lines: ");
-  const TVec& lines = *Analyzer.BiAnalyzer()->Lines();
-  ASSERT_EQ(lines.Length(), 3);
-  EXPECT_EQ(std::vector<float>(lines.Values(), lines.Values() + 3), (std::vector<float>{100, 250.5f, 300}));
-  EXPECT_TRUE(Log.empty());
-  // A value that is no number changes nothing and says which.
-  TVec v;
-  v.Copy(lines);
-  SetInputHandler([](const std::string&, const std::string&, std::string& V) {
-    V = "100 abc";
-    return true;
+  std::string title;
+  bool modal = false, editable = false, onTop = true;
+  std::vector<float> shown;
+  QTimer::singleShot(0, [&] {
+    TKalvoEditForm* f = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* e = dynamic_cast<TKalvoEditForm*>(w); e && e->isVisible()) f = e;
+    ASSERT_NE(f, nullptr);
+    title = f->windowTitle().toStdString();
+    modal = f->windowModality() == Qt::ApplicationModal;
+    editable = f->Grid()->Editable();
+    onTop = f->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    shown = {f->Kal()->Values(), f->Kal()->Values() + f->Kal()->Length()};
+    // The second value typed over.
+    TKalvoGrid& g = *f->Grid();
+    g.SetCurrentCell(1, 2);
+    QTest::keyClick(&g, Qt::Key_F2);
+    QLineEdit* e = nullptr;
+    for (auto* w : g.viewport()->findChildren<QLineEdit*>())
+      if (w->isVisible()) e = w;
+    ASSERT_NE(e, nullptr);
+    e->selectAll();
+    QTest::keyClicks(e, "250.5");
+    f->Action("AClose")->trigger();
   });
   QTest::mouseClick(Control<QPushButton>("SpeedButton1"), Qt::LeftButton);
-  SetInputHandler(old);
-  EXPECT_EQ(Analyzer.BiAnalyzer()->Lines()->Length(), 3);
-  ASSERT_FALSE(Messages.Requests.empty());
-  EXPECT_EQ(Messages.Requests.back().Text, "Not a number: abc");
+  EXPECT_EQ(title, "Define spectral lines");
+  EXPECT_TRUE(modal);
+  EXPECT_TRUE(editable);
+  EXPECT_FALSE(onTop);
+  EXPECT_EQ(shown, (std::vector<float>{100, 200}));
+  const TVec& now = *Analyzer.BiAnalyzer()->Lines();
+  EXPECT_EQ(std::vector<float>(now.Values(), now.Values() + now.Length()), (std::vector<float>{100, 250.5f}));
+  EXPECT_TRUE(Log.empty());
 }
 
 TEST_F(BiFormTest, LoadingWritesNothingAndCancelRestores) {

@@ -258,14 +258,19 @@ TEST_F(TimeAnaFormTest, OpenedByItsDialogByClassName) {
   TComponentEditDialog d(nullptr);
   d.SetSource(&osc);
   d.SetShowLive(true);
-  d.Execute();
-  auto* f = dynamic_cast<TTimeAnaForm*>(d.Form());
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->windowTitle(), "Time domain signal analysis");
-  EXPECT_TRUE(f->MenuItem("Live")->isChecked());
-  EXPECT_EQ(f->findChild<TKalFloatEdit*>("ScaleEdit")->Value(), "3");
-  EXPECT_TRUE(osc.EditorOpen());
-  f->close();
+  bool shown = false;
+  test::TModalFormAnswer answer([&](QWidget& W) {
+    auto* f = dynamic_cast<TTimeAnaForm*>(&W);
+    ASSERT_NE(f, nullptr);
+    shown = true;
+    EXPECT_EQ(f->windowTitle(), "Time domain signal analysis");
+    EXPECT_TRUE(f->MenuItem("Live")->isChecked());
+    EXPECT_EQ(f->findChild<TKalFloatEdit*>("ScaleEdit")->Value(), "3");
+    EXPECT_TRUE(osc.EditorOpen());
+    f->close();  // the close box acts as OK
+  });
+  EXPECT_EQ(d.Execute(), mrOk);
+  EXPECT_TRUE(shown);
   EXPECT_FALSE(osc.EditorOpen());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(d.Form(), nullptr);

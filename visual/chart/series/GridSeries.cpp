@@ -332,11 +332,40 @@ void RunSum(const float* Src, int N, double& Sum, int& Count) {
 
 }  // namespace
 
-const TKalGridSeries::TColumnLevel* TKalGridSeries::ColumnLevel(int Factor, bool Average) const {
-  if (!FLevels.empty() && FLevelsAverage != Average) FLevels.clear();
-  FLevelsAverage = Average;
+TKalGridSeries::TReduction TKalGridSeries::ReductionOf(bool Resample, float Lo, float Hi) const {
+  TReduction r;
+  r.Lo = Lo;
+  r.Hi = Hi;
+  if (!Resample) return r;
+  switch (FPixelResampleMethod) {
+    case pdsPattern: r.Map = TReduction::cmNonZero; break;
+    case pdsAverage: r.Average = true; break;
+    case pdsAverageMagnitude: r.Map = TReduction::cmMagnitude; r.Average = true; break;
+    case pdsPeak: break;
+    case pdsPeakMagnitude: r.Map = TReduction::cmMagnitude; break;
+  }
+  return r;
+}
+
+void TKalGridSeries::MapCells(const float* Src, int N, const TReduction& R, float* Dst) {
+  const float lo = R.Lo, hi = R.Hi;
+  for (int i = 0; i < N; ++i) {
+    float x = Src[i];
+    x = x < lo ? lo : x;
+    Dst[i] = x > hi ? hi : x;
+  }
+  if (R.Map == TReduction::cmMagnitude)
+    for (int i = 0; i < N; ++i) Dst[i] = std::fabs(Dst[i]);
+  else if (R.Map == TReduction::cmNonZero)
+    for (int i = 0; i < N; ++i) Dst[i] = Dst[i] == Dst[i] ? (Dst[i] != 0 ? 1.0f : 0.0f) : NAN;
+}
+
+const TKalGridSeries::TColumnLevel* TKalGridSeries::ColumnLevel(int Factor, const TReduction& R) const {
+  if (!FLevels.empty() && !(FLevelsReduction == R)) FLevels.clear();
+  FLevelsReduction = R;
   const int rows = FMatrix->Rows(), cols = FMatrix->Cols();
-  // Built once per data change, each level from the one before.
+  // Built once per data change, each level from the one before; the first from the cells as
+  // the reduction sees them (the levels hold reduced values already).
   while (FLevels.empty() || (FLevels.back().Factor < Factor && FLevels.back().Cols > 1)) {
     const bool firstLevel = FLevels.empty();
     const float* src = firstLevel ? FMatrix->Values() : FLevels.back().Values.data();
@@ -346,12 +375,17 @@ const TKalGridSeries::TColumnLevel* TKalGridSeries::ColumnLevel(int Factor, bool
     level.Factor = firstLevel ? kFirstLevelFactor : FLevels.back().Factor * 2;
     level.Cols = (srcCols + run - 1) / run;
     level.Values.resize(static_cast<size_t>(int64_t{rows} * level.Cols));
+    if (firstLevel) FMapped.resize(static_cast<size_t>(srcCols));
     for (int r = 0; r < rows; ++r) {
       const float* in = src + int64_t{r} * srcCols;
+      if (firstLevel) {
+        MapCells(in, srcCols, R, FMapped.data());
+        in = FMapped.data();
+      }
       float* out = level.Values.data() + int64_t{r} * level.Cols;
       for (int c = 0; c < level.Cols; ++c) {
         const int a = c * run, n = std::min(run, srcCols - a);
-        if (Average) {
+        if (R.Average) {
           double sum = 0;
           int count = 0;
           RunSum(in + a, n, sum, count);
@@ -369,21 +403,24 @@ const TKalGridSeries::TColumnLevel* TKalGridSeries::ColumnLevel(int Factor, bool
   return best;
 }
 
-void TKalGridSeries::ReduceWindow(const TRect& Window, int W, int H, bool Average) const {
+void TKalGridSeries::ReduceWindow(const TRect& Window, int W, int H, const TReduction& R) const {
   const int n = Window.Bottom - Window.Top + 1;
   const float* src = FMatrix->Values();
   int64_t stride = FMatrix->Cols();
   int c0 = Window.Left, c1 = Window.Right;
+  const bool Average = R.Average;
   // Zoomed out: the level whose columns are still narrower than a pixel.
   const int perPixel = (c1 - c0 + 1) / W;
-  if (perPixel >= kFirstLevelFactor) {
-    const TColumnLevel* level = ColumnLevel(perPixel, Average);
+  const bool fromLevel = perPixel >= kFirstLevelFactor;
+  if (fromLevel) {
+    const TColumnLevel* level = ColumnLevel(perPixel, R);
     src = level->Values.data();
     stride = level->Cols;
     c0 = Window.Left / level->Factor;
     c1 = std::min(Window.Right / level->Factor, level->Cols - 1);
   }
   const int m = c1 - c0 + 1;
+  if (!fromLevel) FMapped.resize(static_cast<size_t>(m));
   const int rr = std::min(n, H), cc = std::min(m, W);
   // Column runs: destination column d takes source columns [start[d], start[d+1]).
   std::vector<int> start(static_cast<size_t>(cc) + 1);
@@ -393,6 +430,10 @@ void TKalGridSeries::ReduceWindow(const TRect& Window, int W, int H, bool Averag
   for (int i = 0; i < n; ++i) {
     const int dr = static_cast<int>(int64_t{i} * rr / n);
     const float* in = src + int64_t{Window.Top + i} * stride + c0;
+    if (!fromLevel) {
+      MapCells(in, m, R, FMapped.data());
+      in = FMapped.data();
+    }
     float* out = FReduced.data() + int64_t{dr} * cc;
     for (int d = 0; d < cc; ++d) {
       const int a = start[static_cast<size_t>(d)], len = start[static_cast<size_t>(d) + 1] - a;
@@ -457,9 +498,9 @@ void TKalGridSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry
   const bool flipX = xb < xa, flipY = ya > yb;
   const QRectF target = QRectF(QPointF(xa, ya), QPointF(xb, yb)).normalized();
 
-  // More cells than pixels along an axis are reduced to one per pixel (peak or mean; without
-  // resampling the largest value, so that a one-cell-wide line stays visible at any zoom).
-  // Otherwise the image holds the whole matrix when it is not too large, so that panning and
+  // More cells than pixels along an axis are reduced to one per pixel (by the resampling
+  // method; without resampling to the largest value, so that a one-cell-wide line stays
+  // visible at any zoom). Otherwise the image holds the whole matrix when it is not too large, so that panning and
   // zooming only draw another part of it; reduced images depend on the view.
   const int pw = std::max(1, static_cast<int>(std::lround(target.width())));
   const int ph = std::max(1, static_cast<int>(std::lround(target.height())));
@@ -486,22 +527,24 @@ void TKalGridSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry
     int64_t stride = cols;
     int w = imgWin.Right - imgWin.Left + 1, hgt = imgWin.Bottom - imgWin.Top + 1;
     int64_t first = int64_t{imgWin.Top} * cols + imgWin.Left;
+    // Reduced cells were clipped into the balanced range before they were combined.
+    float renderLo = lo, renderHi = hi;
     if (reduce) {
       // Resampled: one cell per pixel (enlarged ones repeat); else reduced axes only.
       const int dw = FPixelResample ? pw : std::min(pw, winCols);
       const int dh = FPixelResample ? ph : std::min(ph, winRows);
-      const bool average = FPixelResample && (FPixelResampleMethod == pdsAverage || FPixelResampleMethod == pdsAverageMagnitude);
-      ReduceWindow(win, dw, dh, average);
+      ReduceWindow(win, dw, dh, ReductionOf(FPixelResample, lo, hi));
       data = FReduced.data();
       stride = dw;
       first = 0;
       w = dw;
       hgt = dh;
+      renderLo = -std::numeric_limits<float>::infinity();
+      renderHi = std::numeric_limits<float>::infinity();
       double rlo, rhi;
-      if (FPixelResample && anyRange && FiniteMinMax(data, int64_t{w} * hgt, rlo, rhi)) {
-        // The palette follows the reduced values, clipped as the data are.
-        FPalette->UpdateRange(std::clamp(static_cast<float>(rhi), lo, hi), std::clamp(static_cast<float>(rlo), lo, hi));
-      }
+      // The palette follows the resampled values.
+      if (FPixelResample && anyRange && FiniteMinMax(data, int64_t{w} * hgt, rlo, rhi))
+        FPalette->UpdateRange(static_cast<float>(rhi), static_cast<float>(rlo));
     }
     // Fresh pages cost more than the colouring: the image is kept while its size stays.
     if (FBitmap.size() != QSize(w, hgt)) FBitmap = QImage(w, hgt, QImage::Format_RGB32);
@@ -509,8 +552,8 @@ void TKalGridSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry
       const int row = flipY ? hgt - 1 - k : k;
       const float* src = data + first + int64_t{row} * stride;
       QRgb* dst = reinterpret_cast<QRgb*>(FBitmap.scanLine(k));
-      if (!flipX) RenderRow(src, w, 1, dst, lo, hi);
-      else RenderRow(src + (w - 1), w, -1, dst, lo, hi);
+      if (!flipX) RenderRow(src, w, 1, dst, renderLo, renderHi);
+      else RenderRow(src + (w - 1), w, -1, dst, renderLo, renderHi);
     }
   }
   if (FBitmap.isNull()) return;

@@ -4,6 +4,7 @@
 // row 0 lies at the low end of the vertical axis.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,19 +93,32 @@ private:
   bool BalancedRange(float& Max, float& Min) const;
   void RenderRow(const float* Src, int Count, int Step, QRgb* Dst, float Lo, float Hi) const;
   QRgb LevelColor(double T) const;
-  // A column level of the matrix: each run of Factor columns reduced to its largest value (or
-  // its mean), row by row.
+  // How the cells that meet in one pixel become one value: each cell is clipped into the
+  // balanced range [Lo, Hi], then taken as it is, as its magnitude, or as 1 when non-zero (0
+  // else); of those the largest or the mean is kept.
+  struct TReduction {
+    enum TCellMap : uint8_t { cmValue, cmMagnitude, cmNonZero };
+    TCellMap Map = cmValue;
+    bool Average = false;
+    float Lo = 0, Hi = 0;
+    bool operator==(const TReduction&) const = default;
+  };
+  // The reduction of a resampling method (the largest value without resampling).
+  TReduction ReductionOf(bool Resample, float Lo, float Hi) const;
+  // Src[0 .. N-1] as reduction R sees them, into Dst (NaN stays NaN).
+  static void MapCells(const float* Src, int N, const TReduction& R, float* Dst);
+  // A column level of the matrix: each run of Factor columns reduced, row by row.
   struct TColumnLevel {
     int Factor = 1;
     int Cols = 0;
     std::vector<float> Values;
   };
   // The coarsest level whose factor does not exceed Factor; levels are built once per data
-  // change (8, 16, 32, … columns per level column) for the method asked last.
-  const TColumnLevel* ColumnLevel(int Factor, bool Average) const;
-  // The cells of Window reduced to W × H (largest or mean values; enlarged axes repeat their
-  // cells) into FReduced, row 0 first.
-  void ReduceWindow(const TRect& Window, int W, int H, bool Average) const;
+  // change (8, 16, 32, … columns per level column) for the reduction asked last.
+  const TColumnLevel* ColumnLevel(int Factor, const TReduction& R) const;
+  // The cells of Window reduced by R to W × H (enlarged axes repeat their cells) into
+  // FReduced, row 0 first.
+  void ReduceWindow(const TRect& Window, int W, int H, const TReduction& R) const;
   // The table entry legend item Index shows; −1 for none.
   int LegendEntry(int Index) const;
 
@@ -129,7 +143,8 @@ private:
   mutable bool FRebuild = true;
   mutable int FBuilds = 0;
   mutable std::vector<TColumnLevel> FLevels;
-  mutable bool FLevelsAverage = false;
+  mutable TReduction FLevelsReduction;
+  mutable std::vector<float> FMapped;  // one row's cells as the reduction sees them
   mutable std::vector<float> FReduced;
   mutable std::vector<float> FEnlarged;
 };

@@ -12,7 +12,14 @@ namespace kalvo {
 
 // ---------------------------------------------------------------- TSignalHighLowSeries
 
-TSignalHighLowSeries::TSignalHighLowSeries(TComponent* AOwner) : TChartSeries(AOwner) { AddValueList("Low"); }
+TSignalHighLowSeries::TSignalHighLowSeries(TComponent* AOwner)
+    : TChartSeries(AOwner), FHighPen(std::make_unique<TChartPen>()), FLowPen(std::make_unique<TChartPen>()) {
+  AddValueList("Low");
+  for (TChartPen* pen : {FHighPen.get(), FLowPen.get()}) {
+    pen->SetColor(clDefault);
+    pen->OnChange = [this](TObject*) { Repaint(); };
+  }
+}
 
 void TSignalHighLowSeries::DeclareProperties(TPropertyBuilder<TSignalHighLowSeries>& P) {
   P.Enum("ComplexSignalPart", &TSignalHighLowSeries::ComplexSignalPart, &TSignalHighLowSeries::SetComplexSignalPart);
@@ -23,6 +30,16 @@ void TSignalHighLowSeries::DeclareProperties(TPropertyBuilder<TSignalHighLowSeri
   P.Enum("SeriesMode", &TSignalHighLowSeries::SeriesMode, &TSignalHighLowSeries::SetSeriesMode, ssmAuto);
   P.Bool("ZMiddleDepth", &TSignalHighLowSeries::ZMiddleDepth, &TSignalHighLowSeries::SetZMiddleDepth);
   P.Int("HighBrushColor", &TSignalHighLowSeries::HighBrushColor, &TSignalHighLowSeries::SetHighBrushColor, clDefault);
+  P.Object("HighPen", &TSignalHighLowSeries::HighPen);
+  P.Object("LowPen", &TSignalHighLowSeries::LowPen);
+}
+
+QPen TSignalHighLowSeries::CurvePen(const TChartPen& Pen, double Scale) const {
+  if (Pen.Color() != clDefault) return Pen.ToQPen(Scale);
+  TChartPen drawn;
+  drawn.Assign(const_cast<TChartPen*>(&Pen));
+  drawn.SetColor(SeriesColor());
+  return drawn.ToQPen(Scale);
 }
 
 void TSignalHighLowSeries::SetSeriesMode(TSignalSeriesMode Value) {
@@ -206,19 +223,16 @@ void TSignalHighLowSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Ge
     return;
   }
 
-  // The lows: the "Low" list for two curves (missing lows count as 0), the same values for one.
+  // The lows: the "Low" list for two curves (all 0 when it does not hold one value per high),
+  // the same values for one.
   std::vector<double> zeros;
   TChartDataView low = view;
   if (FDataType == ssdHighLow) {
     const TChartValueList& list = LowValues();
-    const int64_t have = std::clamp<int64_t>(std::min<int64_t>(list.Count, static_cast<int64_t>(list.Value.size())), 0,
-                                             view.Count);
-    if (have < view.Count) {
-      zeros.assign(static_cast<size_t>(view.Count), 0.0);
-      std::copy_n(list.Value.begin(), have, zeros.begin());
-    }
+    const int64_t have = std::max<int64_t>(std::min<int64_t>(list.Count, static_cast<int64_t>(list.Value.size())), 0);
+    if (have != view.Count) zeros.assign(static_cast<size_t>(view.Count), 0.0);
     low.YF = nullptr;
-    low.YD = have < view.Count ? zeros.data() : list.Value.data();
+    low.YD = have != view.Count ? zeros.data() : list.Value.data();
   }
   const bool reduce = sorted && FPixelDownSample && (FDataType == ssdLine || 2 * n >= w);
 
@@ -271,8 +285,8 @@ void TSignalHighLowSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Ge
     Canvas.drawPolygon(area.data(), static_cast<int>(area.size()));
     Canvas.setBrush(Qt::NoBrush);
   }
-  Canvas.setPen(QPen(ToQColor(SeriesColor()), Geometry.PenWidth()));
-  for (const auto* curve : {&highs, &lows}) {
+  for (const auto& [curve, pen] : {std::pair{&highs, FHighPen.get()}, std::pair{&lows, FLowPen.get()}}) {
+    Canvas.setPen(CurvePen(*pen, Geometry.Scale));
     TClippedLine line(Canvas, clip);
     for (const QPointF& p : *curve) line.Add(p);
   }

@@ -52,9 +52,12 @@ class TSignalHighLowSeries : public TChartSeries {
   /// Kept for saved charts (a 3-D depth); the layer draws flat charts.
   bool ZMiddleDepth() const { return FZMiddleDepth; }
   void SetZMiddleDepth(bool Value) { FZMiddleDepth = Value; }
-  /// Colour of the band's fill; the lines take SeriesColor.
+  /// Colour of the band's fill (clDefault: SeriesColor).
   TColor HighBrushColor() const { return FBrushColor; }
   void SetHighBrushColor(TColor Value);
+  /// The pens of a band's upper and lower curve; a pen coloured clDefault draws in SeriesColor.
+  TChartPen* HighPen() const { return FHighPen.get(); }
+  TChartPen* LowPen() const { return FLowPen.get(); }
 
   /// Copies SeriesMode from another signal high-low series.
   void Assign(TPersistent* Source) override;
@@ -69,6 +72,8 @@ class TSignalHighLowSeries : public TChartSeries {
 private:
   /// Reduces a complex Vec by ComplexSignalPart into Dst; a real one is copied.
   void RealData(const TVec& Vec, TVec& Dst) const;
+  /// The Qt pen of a band curve.
+  QPen CurvePen(const TChartPen& Pen, double Scale) const;
 
   TComplexSignalPart FComplexSignalPart = cspReal;
   TSignalSeriesDataType FDataType = ssdLine;
@@ -77,6 +82,7 @@ private:
   TSignalSeriesMode FMode = ssmAuto;
   bool FZMiddleDepth = false;
   TColor FBrushColor = clDefault;
+  std::unique_ptr<TChartPen> FHighPen, FLowPen;
   mutable bool FDrewBand = false;
   mutable std::optional<TValueRange> FHighRange;
 };

@@ -156,9 +156,13 @@ Qt::CursorShape CursorShape(TBandCursor Cursor) {
 }  // namespace
 
 TSignalColorBandTool::TSignalColorBandTool(TComponent* AOwner)
-    : TChartTool(AOwner), FBrush(std::make_unique<TChartBrush>()), FPen(std::make_unique<TChartPen>()) {
+    : TChartTool(AOwner),
+      FBrush(std::make_unique<TChartBrush>()),
+      FGradient(std::make_unique<TChartGradient>()),
+      FPen(std::make_unique<TChartPen>()) {
   FBrush->SetColor(FColor);
   FBrush->OnChange = [this](TObject*) { Repaint(); };
+  FGradient->OnChange = [this](TObject*) { Repaint(); };
   FPen->OnChange = [this](TObject*) { Repaint(); };
   for (auto& pen : FLinePens) {
     pen = std::make_unique<TChartPen>();
@@ -187,6 +191,16 @@ void TSignalColorBandTool::DeclareProperties(TPropertyBuilder<TSignalColorBandTo
   P.Object("TopLinePen", &TSignalColorBandTool::TopLinePen);
   P.Object("BottomLinePen", &TSignalColorBandTool::BottomLinePen);
   P.Enum("Cursor", &TSignalColorBandTool::Cursor, &TSignalColorBandTool::SetCursor, bcDefault);
+  P.Object("Gradient", &TSignalColorBandTool::Gradient);
+}
+
+void TSignalColorBandTool::Loaded() {
+  TChartTool::Loaded();
+  TChartGradient& kept = *FBrush->Gradient();
+  if (kept.Visible() && !FGradient->Visible()) {
+    FGradient->Assign(&kept);
+    kept.SetVisible(false);
+  }
 }
 
 void TSignalColorBandTool::Repaint() {
@@ -251,7 +265,11 @@ void TSignalColorBandTool::Draw(QPainter& Canvas, const TChartGeometry& Geometry
   const QRect r = BandRect(Geometry);
   if (r.isEmpty()) return;
   Canvas.save();
-  FBrush->Fill(Canvas, QRectF(r.left(), r.top(), r.width(), r.height()));
+  const QRectF area(r.left(), r.top(), r.width(), r.height());
+  if (FGradient->Visible())
+    Canvas.fillRect(area, FGradient->ToQBrush(area, FTransparency));
+  else
+    FBrush->Fill(Canvas, area);
   const QPointF tl(r.left() + 0.5, r.top() + 0.5), br(r.right() + 0.5, r.bottom() + 0.5);
   if (FPen->Visible()) {
     Canvas.setPen(FPen->ToQPen(Geometry.Scale));
@@ -325,6 +343,13 @@ bool TSignalColorBandTool::ChartMouse(const TChartMouse& Mouse) {
       if (FDragEdge >= 0) return true;
       const bool inside = Inside(Mouse.X, Mouse.Y);
       FDragBox = ctrl && inside;
+      if (ctrl) {
+        // The band's cursor becomes the drag cursor until the release.
+        if (!FDragCursor) FCursorBeforeDrag = FCursor;
+        FDragCursor = true;
+        FCursor = bcDrag;
+        if (inside) chart->SetToolCursor(CursorShape(FCursor));
+      }
       if (FDragBox) {
         std::copy(std::begin(FValue), std::end(FValue), FPressValue);
         FPressX = x;
@@ -347,6 +372,7 @@ bool TSignalColorBandTool::ChartMouse(const TChartMouse& Mouse) {
         return true;
       }
       if (FDragBox) {
+        chart->SetToolCursor(CursorShape(FCursor));
         const double dx = x - FPressX, dy = y - FPressY;
         SetValue(lbLeft, FPressValue[lbLeft] + dx);
         SetValue(lbRight, FPressValue[lbRight] + dx);
@@ -370,6 +396,10 @@ bool TSignalColorBandTool::ChartMouse(const TChartMouse& Mouse) {
       const bool box = FDragBox;
       FDragEdge = -1;
       FDragBox = false;
+      if (FDragCursor) {
+        FCursor = FCursorBeforeDrag;
+        FDragCursor = false;
+      }
       if (edge >= 0 && OnEndDragLine) OnEndDragLine(this, static_cast<TLineBorder>(edge));
       return edge >= 0 || box;
     }

@@ -98,8 +98,10 @@ class TSignalColorBandTool : public TChartTool {
   void SetDrawBehind(bool Value);
   bool DrawBehindAxes() const { return FDrawBehindAxes; }
   void SetDrawBehindAxes(bool Value);
-  /// Pattern and gradient of the fill (its colour and transparency are Color and Transparency).
+  /// Pattern of the fill (its colour and transparency are Color and Transparency).
   TChartBrush* Brush() const { return FBrush.get(); }
+  /// A visible gradient fills the band in place of the brush.
+  TChartGradient* Gradient() const { return FGradient.get(); }
   /// Outline of the band.
   TChartPen* Pen() const { return FPen.get(); }
   /// The line of an edge, drawn while the edge can be dragged.
@@ -127,6 +129,11 @@ class TSignalColorBandTool : public TChartTool {
   void ChartAfterDraw(QPainter& Canvas, const TChartGeometry& Geometry) override;
   bool ChartMouse(const TChartMouse& Mouse) override;
 
+protected:
+  /// A band streamed as it was kept before it had a gradient of its own (the gradient in its
+  /// brush) gets that gradient as its own.
+  void Loaded() override;
+
 private:
   void SetValue(TLineBorder Edge, double Value);
   void Draw(QPainter& Canvas, const TChartGeometry& Geometry) const;
@@ -135,9 +142,12 @@ private:
   void Repaint();
 
   std::unique_ptr<TChartBrush> FBrush;
+  std::unique_ptr<TChartGradient> FGradient;
   std::unique_ptr<TChartPen> FPen;
   std::unique_ptr<TChartPen> FLinePens[4];
   TBandCursor FCursor = bcDefault;
+  TBandCursor FCursorBeforeDrag = bcDefault;  // the cursor a Ctrl-press replaced by the drag cursor
+  bool FDragCursor = false;
   double FValue[4] = {0, 0, 0, 0};
   bool FResize[4] = {false, false, false, false};
   TColor FColor = clWhite;
