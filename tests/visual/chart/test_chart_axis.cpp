@@ -112,8 +112,9 @@ TEST_F(ChartAxisTicks, MinorTicksFallBetweenTheLabelledOnes) {
       EXPECT_LT(m, c.Max);
       for (double t : major) EXPECT_GT(std::abs(m - t), 1e-9 * std::abs(t) + 1e-12) << "minor on a labelled tick";
     }
-    if (c.MinorPerInterval >= 0)
+    if (c.MinorPerInterval >= 0) {
       EXPECT_EQ(minor.size(), static_cast<size_t>(c.MinorPerInterval) * (major.size() - 1));
+    }
     if (c.Log) {
       // Logarithmic minor ticks are whole multiples of their decade.
       for (double m : minor) {

@@ -129,7 +129,9 @@ TEST_F(ScaleTools, AnalyzerTurningToDecibelsResetsTheHoldAndRefreshesTheMarks) {
     // The held range starts again on the new scale: neither the linear peak nor the mark on the
     // old scale stays in it.
     EXPECT_DOUBLE_EQ(chart.LeftAxis().Maximum(), analyzer.Amplt()->Max());
-    if (log) EXPECT_LT(chart.LeftAxis().Maximum(), linearPeak / 2);
+    if (log) {
+      EXPECT_LT(chart.LeftAxis().Maximum(), linearPeak / 2);
+    }
   }
 }
 
