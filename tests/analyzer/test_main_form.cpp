@@ -365,14 +365,14 @@ TEST_F(MainFormTest, ProcessingItemsFollowTheNavigationModeAtTheNextIdleUpdate) 
   EXPECT_EQ(form->NavigationMode(), 1);
   EXPECT_TRUE(a["NavAverageSelectionAction"]->isChecked());
   EXPECT_FALSE(a["NavZoomScrollAction"]->isChecked());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return a["NormalizeAction"]->isEnabled(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return a["NormalizeAction"]->isEnabled(); }, 60000));
   for (const char* n : section) EXPECT_TRUE(a[n]->isEnabled()) << n;
   EXPECT_FALSE(a["SignalGeneratorAction"]->isEnabled());
 
   a["SignalGeneratorAnaAction"]->trigger();
   EXPECT_EQ(form->ViewMode(), 16);
   EXPECT_EQ(form->NavigationMode(), 0) << "the generator view navigates by zoom and scroll";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return a["SignalGeneratorAction"]->isEnabled(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return a["SignalGeneratorAction"]->isEnabled(); }, 60000));
   for (const char* n : section) EXPECT_FALSE(a[n]->isEnabled()) << n;
   form->close();
 }

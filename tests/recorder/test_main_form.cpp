@@ -305,7 +305,10 @@ TEST_F(RecorderFormTest, ScreensMainWindowWhileRecording) {
   for (int b = 0; b < 3; ++b) Run(32768);
   Fake.Advance(20000);  // the next buffer half full: the display shows its newest samples
   Form->RawSignalTimerTimer();
-  QTest::qWait(200);
+  // The window shown and laid out, and the charts' queued redraws and messages all delivered.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get(), 60000));
+  do QCoreApplication::processEvents();
+  while (ProcessMessages() > 0);
   const QImage shot = Form->grab().toImage();
   if (const char* dir = getenv("KALVO_SCREEN_DIR")) {
     fs::create_directories(dir);

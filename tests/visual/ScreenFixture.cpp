@@ -47,7 +47,12 @@ QImage GrabOnScreen(QWidget& Window, const std::string& Name) {
   EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
   Window.raise();
   Window.activateWindow();
-  QTest::qWait(150);  // let the window manager-less server settle the first paint
+  // The focused look needs the activation; the minute only guards against a hang.
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&Window, 60000));
+  // Posted layouts done, then the whole window painted and flushed to the server now: the grab
+  // below goes through the same connection, so the server answers it after drawing.
+  QCoreApplication::sendPostedEvents();
+  Window.repaint();
   QImage img = Window.screen()->grabWindow(Window.winId()).toImage();
   const char* dir = std::getenv("KALVO_SCREEN_DIR");
   const QString folder = dir ? QString(dir) : QDir::tempPath();

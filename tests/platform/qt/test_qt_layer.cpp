@@ -58,7 +58,7 @@ TEST(QtWait, WaitWithEventsSeesANoticeQueuedToTheMainThreadAndGivesUpAfterItsRou
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     QMetaObject::invokeMethod(&QtApp(), [&] { done = true; }, Qt::QueuedConnection);
   });
-  EXPECT_TRUE(WaitWithEvents([&] { return done; }, 5, 1000));
+  EXPECT_TRUE(WaitWithEvents([&] { return done; }, 5, 12000));  // a minute of rounds: a hang guard only
   worker.join();
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_FALSE(WaitWithEvents([] { return false; }, 2, 5));

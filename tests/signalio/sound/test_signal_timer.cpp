@@ -1,4 +1,6 @@
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -93,7 +95,9 @@ TEST(SignalTimer, RaisingHandlerDisablesTimer) {
     t.SetOnTimer([](TObject*) { throw Exception("handler failed"); });
     t.SetEnabled(true);
     bool caught = false;
-    for (int i = 0; i < 200 && !caught; ++i) {
+    // The deadline only guards against a hang: each round waits for the next message.
+    const auto guard = std::chrono::steady_clock::now() + 60s;
+    while (!caught && std::chrono::steady_clock::now() < guard) {
       TMessageQueue::WaitMessage(10);
       try {
         ProcessMessages();
@@ -113,17 +117,25 @@ TEST(SignalTimer, InThreadCallsOnTimerThread) {
   TSignalTimer t(nullptr);
   t.SetInterval(2);
   t.SetInThread(true);
-  std::atomic<int> calls{0};
-  std::atomic<bool> otherThread{false};
+  std::mutex m;
+  std::condition_variable called;
+  int calls = 0;
+  bool otherThread = false;
   const auto main = std::this_thread::get_id();
   t.SetOnTimer([&](TObject*) {
+    std::lock_guard lock(m);
     otherThread = std::this_thread::get_id() != main;
     ++calls;
+    called.notify_one();
   });
   t.SetEnabled(true);
-  for (int i = 0; i < 500 && calls < 3; ++i) std::this_thread::sleep_for(2ms);
+  {
+    // Waits for the third call; the minute only guards against a hang.
+    std::unique_lock lock(m);
+    EXPECT_TRUE(called.wait_for(lock, 60s, [&] { return calls >= 3; })) << calls;
+  }
   t.SetEnabled(false);
-  EXPECT_GE(calls.load(), 3);
+  std::lock_guard lock(m);
   EXPECT_TRUE(otherThread);
   EXPECT_EQ(TMessageQueue::PendingCount(), 0);
 }

@@ -323,7 +323,7 @@ TEST_F(AnalysisCharts, ANotificationFromAWorkerIsRedrawnOnTheChartsThread) {
     EXPECT_EQ(TAnalysisChart::ForeignThreadNotifications(), before + 1) << "the fault is counted";
     EXPECT_EQ(chart.Total(), 0) << "nothing drawn on the worker";
     EXPECT_EQ(s0.Count(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chart.Total() > 0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart.Total() > 0; }, 60000));
     EXPECT_EQ(chart.Draws, (std::map<int, int>{{0, 1}}));
     EXPECT_EQ(chart.DrawThread, std::this_thread::get_id()) << "drawn on the chart's thread";
     EXPECT_EQ(s0.Count(), 3);

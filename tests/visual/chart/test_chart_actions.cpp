@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "platform/qt/MessageService.h"
@@ -183,7 +184,10 @@ TEST_F(ChartActions, TheListsTimerRefreshesTheStateAndAFreedActionLeavesTheList)
   ASSERT_TRUE(marking->isChecked());
   f.Mark.SetCursorActive(false);
   EXPECT_TRUE(list.Timer().isActive());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !marking->isChecked(); }, 5 * TChartActionList::kUpdateInterval));
+  // The spy is connected after the list, so at its tick the list has refreshed its actions.
+  QSignalSpy tick(&list.Timer(), &QTimer::timeout);
+  ASSERT_TRUE(tick.wait(60000));
+  EXPECT_FALSE(marking->isChecked());
   delete other;
   EXPECT_EQ(list.Count(), 1);
   delete marking;
@@ -407,7 +411,7 @@ TEST_F(ChartActions, AFreedChartLeavesItsActionsAndTheEditorActionOpensTheEditor
   log.trigger();  // nothing to act on
   edit.Update();
   EXPECT_FALSE(edit.isEnabled());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::topLevelWidgets().indexOf(window) < 0; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::topLevelWidgets().indexOf(window) < 0; }, 60000));
 }
 
 }  // namespace

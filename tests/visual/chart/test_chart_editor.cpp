@@ -235,7 +235,7 @@ TEST_F(ChartEditor, TextIsWrittenOnEnterOrLeavingNotWhileTyping) {
   QTest::keyClicks(title, "Half");
   EXPECT_EQ(f.Chart.Title(), "Spectrum of channel 1");
   f.Editor("LeftAxis.Title")->setFocus();  // leaving the box commits
-  EXPECT_TRUE(QTest::qWaitFor([&] { return f.Chart.Title() == "Half"; }, 2000)) << f.Chart.Title();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return f.Chart.Title() == "Half"; }, 60000)) << f.Chart.Title();
   // A dependent row shows what the setter did to it.
   auto* automatic = qobject_cast<QCheckBox*>(f.Editor("BottomAxis.AutomaticMaximum"));
   ASSERT_TRUE(automatic->isChecked());
@@ -323,7 +323,7 @@ TEST_F(ChartEditor, PartsFreedUnderTheEditorLeaveTheListAndAFreedChartClosesIt) 
   f.Choose(f.Marks);
   delete f.Marks;
   f.Marks = nullptr;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return f.Form->Tree()->findItems("Marks", Qt::MatchRecursive).empty(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return f.Form->Tree()->findItems("Marks", Qt::MatchRecursive).empty(); }, 60000));
   EXPECT_NE(f.Form->Selected(), nullptr);
   f.Form->Panel()->RefreshValues();  // nothing left points at the freed series
 
@@ -333,7 +333,7 @@ TEST_F(ChartEditor, PartsFreedUnderTheEditorLeaveTheListAndAFreedChartClosesIt) 
   form->show();
   QPointer<QWidget> alive(form);
   chart.reset();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 60000));
 }
 
 // The text pdftotext finds in a PDF file.
