@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "analyzer/app/AppState.h"
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/state/AppState.h"
+#include "analyzer/slots/Slots.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/main/OscilanForm.h"
 #include "bench/HourWav.h"

@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "analyzer/app/AppState.h"
+#include "analyzer/state/AppState.h"
 #include "analyzer/main/OscilanForm.h"
 #include "analyzer/main/Playback.h"
 #include "bench/HourWav.h"

@@ -22,7 +22,7 @@
 
 #include "HourWav.h"
 #include "RowCheck.h"
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "analyzer/holders/Processing.h"
 
 namespace kalvo {

@@ -13,11 +13,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "analyzer/app/AppState.h"
+#include "analyzer/state/AppState.h"
 #include "analyzer/app/DemoFile.h"
-#include "analyzer/chartforms/CommonRoutines.h"
-#include "analyzer/chartforms/DefaultsFile.h"
-#include "analyzer/chartforms/FileReplace.h"
+#include "analyzer/common/CommonRoutines.h"
+#include "analyzer/common/DefaultsFile.h"
+#include "analyzer/common/FileReplace.h"
 #include "analyzer/main/OscilanForm.h"
 #include "platform/qt/CrashHandler.h"
 #include "platform/qt/MessageService.h"

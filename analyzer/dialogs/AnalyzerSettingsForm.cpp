@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "analyzer/dialogs/OpenSignalForm.h"
 #include "platform/qt/HandleException.h"
 #include "platform/qt/ModalDialogs.h"

@@ -17,7 +17,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "analyzer/chartforms/CommonRoutines.h"
+#include "analyzer/common/CommonRoutines.h"
 #include "numeric/Kalvo.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/HandleException.h"

@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "analyzer/app/AppState.h"
+#include "analyzer/holders/BatchOptions.h"
+#include "analyzer/state/AppState.h"
 
 class QCheckBox;
 class QComboBox;
@@ -82,14 +83,8 @@ enum TFileProcessWizardKind : int {
   wkCrossCorrelation, wkIntDiff, wkNormalize
 };
 
-/// One file of the batch and the slot it came from (0 for files chosen in the wizard).
-struct TBatchFile {
-  std::string FileName;
-  int SlotIndex = 0;
-};
-
 /// The batch processing options wizard.
-class TFileProcessOptionsForm : public QDialog {
+class TFileProcessOptionsForm : public QDialog, public TBatchOptions {
 public:
   /// State: the application state whose batch settings, slots and work folder the wizard uses.
   explicit TFileProcessOptionsForm(TFileAnalyzerAppState* State);
@@ -97,7 +92,7 @@ public:
 
   /// Prepare(Kind), then the form modally; true when the last page was confirmed (the settings
   /// are then stored).
-  bool Execute(int Kind);
+  bool Execute(int Kind) override;
   /// Builds the run for Kind and the settings' ProcessMode and shows its first page; nothing
   /// modal. Kinds outside 0..16 raise "Unknown processing kind: N".
   void Prepare(int Kind);
@@ -106,7 +101,7 @@ public:
   /// " << ": one page back.
   void PrevClick();
   bool Accepted() const { return FAccepted; }
-  TFileAnalyzerAppState* State() const { return FState; }
+  TFileAnalyzerAppState* State() const override { return FState; }
 
   /// The main form has put a designed filter into SignalFilter: the filter page is skipped.
   void SetUseDesignedFilter(bool Value) { FUseDesignedFilter = Value; }
@@ -117,15 +112,15 @@ public:
   bool UseViewGenerators() const { return FUseViewGenerators; }
 
   /// The batch's files in list order.
-  std::vector<TBatchFile> Files() const;
+  std::vector<TBatchFile> Files() const override;
   /// Threads the batch runs on (1..32).
-  int ThreadCount() const;
-  TSignalFilter* SignalFilter() const { return FSignalFilter.get(); }
+  int ThreadCount() const override;
+  TSignalFilter* SignalFilter() const override { return FSignalFilter.get(); }
   /// The cross-correlation's filter: SignalFilter's settings with the kernel as external FIR taps
   /// (loaded on leaving the cross-correlation page). Kept apart, so that the user's filter design
   /// stays what the digital filter runs with.
-  TSignalFilter* KernelFilter() const { return FKernelFilter.get(); }
-  TSignalGeneratorList* SignalGenerators() const { return FSignalGenerators.get(); }
+  TSignalFilter* KernelFilter() const override { return FKernelFilter.get(); }
+  TSignalGeneratorList* SignalGenerators() const override { return FSignalGenerators.get(); }
   TTabList& TabList() { return FTabs; }
   QStackedWidget* PageControl() const { return FPages; }
   /// The page of that object name ("SourceTab", ...).

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "numeric/scalar/KalMathText.h"
 #include "platform/qt/EventSemantics.h"
 #include "platform/qt/FileDialogs.h"

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "analyzer/app/AppState.h"
+#include "analyzer/state/AppState.h"
 #include "numeric/Kalvo.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/MessageService.h"

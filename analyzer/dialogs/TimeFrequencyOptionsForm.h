@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "signal/utils/Windows.h"
 
 class QButtonGroup;

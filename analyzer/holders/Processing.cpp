@@ -7,10 +7,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "analyzer/app/AppState.h"
+#include "analyzer/state/AppState.h"
 #include "analyzer/batch/FileProcessorKinds.h"
-#include "analyzer/chartforms/Slots.h"
-#include "analyzer/dialogs/FileProcessOptions.h"
+#include "analyzer/holders/BatchOptions.h"
+#include "analyzer/slots/Slots.h"
+#include "analyzer/state/SettingsFile.h"
 #include "numeric/Kalvo.h"
 #include "platform/qt/MessageService.h"
 #include "signal/processing/Generator.h"
@@ -148,17 +149,6 @@ void TProcessing::SetRepositoryPath(const std::string& Path) {
     b->SetOverviewRepositoryPath(Path);
   }
   FRepositoryPath = Path;
-}
-
-void LoadTemplateKeepingInputs(TAnalysisList& List, TStream& Stream) {
-  // Whatever count the stream held, the list keeps one item per input.
-  try {
-    List.LoadTemplateFromStream(Stream);
-  } catch (...) {
-    List.ConnectInputs();
-    throw;
-  }
-  List.ConnectInputs();
 }
 
 void TProcessing::SaveAnalyzerListsToStream(TStream& Stream) {

@@ -33,7 +33,7 @@
 namespace kalvo {
 
 class TFileAnalyzerAppState;
-class TFileProcessOptionsForm;
+class TBatchOptions;
 class TFileProcessingSettings;
 class TKalPositionPanel;
 class TSignalTimer;
@@ -57,10 +57,6 @@ private:
 /// The defaults of a new slot's analyzer in the holders: a Hanning window, zero padding 2, empty
 /// amplitude and phase.
 void InitSlotAnalyzer(TSpectrumAnalyzer& A);
-
-/// Reads List's parameters (LoadTemplateFromStream); whether that succeeds or raises, the list
-/// then has one item per input again, each on its input.
-void LoadTemplateKeepingInputs(TAnalysisList& List, TStream& Stream);
 
 /// Message of a second batch started while one runs.
 inline constexpr const char* kBatchAlreadyRunning = "Background file processing is already running!";
@@ -136,9 +132,9 @@ public:
 
   // ---- Batch file processing ----
 
-  /// The options wizard of the batches (not owned); its state holds the batch settings.
-  void SetFileProcessOptions(TFileProcessOptionsForm* Options) { FOptions = Options; }
-  TFileProcessOptionsForm* FileProcessOptions() const { return FOptions; }
+  /// The options of the batches (the wizard, not owned); its state holds the batch settings.
+  void SetFileProcessOptions(TBatchOptions* Options) { FOptions = Options; }
+  TBatchOptions* FileProcessOptions() const { return FOptions; }
   /// Runs the wizard for Kind (a file processor class; the concatenation and the statistics
   /// start without it) and starts the batch: a pool of the wizard's thread count and the timer.
   /// Raises kBatchAlreadyRunning while a batch runs; a cancelled wizard starts nothing.
@@ -228,7 +224,7 @@ private:
   TFileProcessorEvent FOnFileProcessed;
   TWorkerSet FWork;
   // Batch file processing
-  TFileProcessOptionsForm* FOptions = nullptr;
+  TBatchOptions* FOptions = nullptr;
   std::unique_ptr<TSignalTimer> FFileProcessingTimer;
   std::vector<std::unique_ptr<TFileProcessor>> FProcessors;
   int FThreadCount = 0;

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "numeric/Kalvo.h"
 #include "visual/edits/KalComCtrls.h"
 

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyzer/app/AppState.h"
+#include "analyzer/state/AppState.h"
 #include "analyzer/dialogs/ToolWindows.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/main/OscilanForm.h"

@@ -5,9 +5,9 @@
 #include <QAction>
 #include <filesystem>
 
-#include "analyzer/app/AppState.h"
+#include "analyzer/state/AppState.h"
 #include "analyzer/batch/FileProcessorKinds.h"
-#include "analyzer/chartforms/AboutForm.h"
+#include "analyzer/common/AboutForm.h"
 #include "analyzer/dialogs/FileProcessOptions.h"
 #include "analyzer/dialogs/ProcessingSettingsForm.h"
 #include "analyzer/dialogs/TimeFrequencyOptionsForm.h"

@@ -4,8 +4,8 @@
 #include <QTreeWidget>
 #include <filesystem>
 
-#include "analyzer/app/AppState.h"
-#include "analyzer/app/FileMove.h"
+#include "analyzer/state/AppState.h"
+#include "analyzer/common/FileMove.h"
 #include "analyzer/dialogs/AnalyzerSettingsForm.h"
 #include "analyzer/dialogs/OpenSignalForm.h"
 #include "analyzer/holders/Processing.h"

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyzer/app/AppState.h"
+#include "analyzer/state/AppState.h"
 #include "analyzer/chartforms/ChartCommands.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/main/OscilanForm.h"

@@ -8,12 +8,12 @@
 #include <QTreeWidget>
 #include <filesystem>
 
-#include "analyzer/app/AppState.h"
-#include "analyzer/app/BuildVersion.h"
-#include "analyzer/app/SettingsFile.h"
-#include "analyzer/chartforms/AboutForm.h"
-#include "analyzer/chartforms/CommonRoutines.h"
-#include "analyzer/chartforms/Splash.h"
+#include "analyzer/state/AppState.h"
+#include "analyzer/common/BuildVersion.h"
+#include "analyzer/state/SettingsFile.h"
+#include "analyzer/common/AboutForm.h"
+#include "analyzer/common/CommonRoutines.h"
+#include "analyzer/common/Splash.h"
 #include "analyzer/dialogs/AnalyzerSettingsForm.h"
 #include "analyzer/dialogs/FileProcessOptions.h"
 #include "analyzer/dialogs/OpenSignalForm.h"

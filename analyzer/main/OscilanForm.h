@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "analyzer/app/SettingsFile.h"
+#include "analyzer/state/SettingsFile.h"
 #include "analyzer/chartforms/ChartForm.h"
 #include "analyzer/chartforms/DualChChartsForm.h"
 #include "analyzer/main/MainActions.h"

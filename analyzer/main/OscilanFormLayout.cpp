@@ -15,8 +15,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "analyzer/app/AppState.h"
-#include "analyzer/chartforms/AboutForm.h"
+#include "analyzer/state/AppState.h"
+#include "analyzer/common/AboutForm.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/main/OscilanForm.h"
 #include "analyzer/main/ViewModes.h"

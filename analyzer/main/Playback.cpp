@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyzer/app/AppState.h"
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/state/AppState.h"
+#include "analyzer/slots/Slots.h"
 #include "analyzer/dialogs/ToolWindows.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/main/OscilanForm.h"

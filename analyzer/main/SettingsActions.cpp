@@ -3,8 +3,8 @@
 #include <QTreeWidget>
 #include <filesystem>
 
-#include "analyzer/app/AppState.h"
-#include "analyzer/app/SettingsFile.h"
+#include "analyzer/state/AppState.h"
+#include "analyzer/state/SettingsFile.h"
 #include "analyzer/chartforms/ChartHandling.h"
 #include "analyzer/dialogs/FileProcessOptions.h"
 #include "analyzer/holders/Processing.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "analyzer/app/AppState.h"
+#include "analyzer/state/AppState.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/main/OscilanForm.h"
 #include "analyzer/views/CrossChannelChartsForm.h"

@@ -4,7 +4,7 @@
 #include <QMenu>
 #include <QStackedWidget>
 
-#include "analyzer/app/AppState.h"
+#include "analyzer/state/AppState.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/main/OscilanForm.h"
 #include "analyzer/main/ViewModes.h"

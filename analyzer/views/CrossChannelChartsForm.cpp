@@ -12,7 +12,7 @@
 
 #include "analyzer/chartforms/ChartCommands.h"
 #include "analyzer/chartforms/ChartHelpers.h"
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "analyzer/chartforms/SlotsToChartForm.h"
 #include "platform/qt/EventSemantics.h"
 #include "platform/qt/HandleException.h"

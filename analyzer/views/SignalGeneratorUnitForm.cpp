@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "analyzer/app/AppState.h"
+#include "analyzer/state/AppState.h"
 #include "analyzer/chartforms/ChartCommands.h"
 #include "analyzer/chartforms/ChartHelpers.h"
 #include "numeric/scalar/KalMathText.h"

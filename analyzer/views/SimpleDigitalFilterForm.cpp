@@ -18,7 +18,7 @@
 
 #include "analyzer/chartforms/ChartCommands.h"
 #include "analyzer/chartforms/ChartHelpers.h"
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "platform/qt/EventSemantics.h"
 #include "platform/qt/HandleException.h"
 #include "platform/qt/MessageService.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "analyzer/chartforms/ChartHelpers.h"
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "platform/qt/EventSemantics.h"
 #include "platform/qt/HandleException.h"
 #include "signal/analysis/TimeFrequency.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "numeric/component/KalBaseComp.h"
 
 namespace kalvo {

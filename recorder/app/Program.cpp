@@ -10,8 +10,8 @@
 #include <numbers>
 #include <string>
 
-#include "analyzer/chartforms/CommonRoutines.h"
-#include "analyzer/chartforms/DefaultsFile.h"
+#include "analyzer/common/CommonRoutines.h"
+#include "analyzer/common/DefaultsFile.h"
 #include "platform/audio/FakeAudio.h"
 #include "platform/qt/CrashHandler.h"
 #include "platform/qt/FileDialogs.h"

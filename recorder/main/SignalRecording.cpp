@@ -15,11 +15,11 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "analyzer/app/BuildVersion.h"
-#include "analyzer/chartforms/AboutForm.h"
-#include "analyzer/chartforms/CommonRoutines.h"
-#include "analyzer/chartforms/FileReplace.h"
-#include "analyzer/chartforms/Splash.h"
+#include "analyzer/common/BuildVersion.h"
+#include "analyzer/common/AboutForm.h"
+#include "analyzer/common/CommonRoutines.h"
+#include "analyzer/common/FileReplace.h"
+#include "analyzer/common/Splash.h"
 #include "numeric/Kalvo.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/HandleException.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "analyzer/app/AppState.h"
+#include "analyzer/state/AppState.h"
 #include "platform/qt/Settings.h"
 #include "tests/platform/qt/QtTestApp.h"
 

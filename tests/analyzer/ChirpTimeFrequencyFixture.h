@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/views/TimeFrequencyChartsForm.h"
 #include "signal/analysis/FrequencyAnalyzer.h"

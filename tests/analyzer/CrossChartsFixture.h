@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/views/CrossChannelChartsForm.h"
 #include "tests/analyzer/AnalyzerFixture.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analyzer/chartforms/DualChChartsForm.h"
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "signal/analysis/FrequencyAnalyzer.h"
 #include "signal/tools/Signal.h"
 #include "tests/platform/qt/QtTestApp.h"

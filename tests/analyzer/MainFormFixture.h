@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analyzer/app/AppState.h"
+#include "analyzer/state/AppState.h"
 #include "analyzer/main/OscilanForm.h"
 #include "platform/qt/MessageService.h"
 #include "tests/analyzer/AnalyzerFixture.h"

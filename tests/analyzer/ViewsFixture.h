@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "tests/analyzer/AnalyzerFixture.h"
 #include "tests/analyzer/DualChartsFixture.h"
 #include "tests/visual/FormsFixture.h"

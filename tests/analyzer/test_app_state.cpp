@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "analyzer/app/AppState.h"
-#include "analyzer/app/SettingsFile.h"
-#include "analyzer/chartforms/CommonRoutines.h"
+#include "analyzer/state/AppState.h"
+#include "analyzer/state/SettingsFile.h"
+#include "analyzer/common/CommonRoutines.h"
 #include "tests/analyzer/AnalyzerFixture.h"
 
 namespace kalvo {

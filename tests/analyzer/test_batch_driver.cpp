@@ -18,7 +18,7 @@
 #include <fstream>
 #include <sys/resource.h>
 
-#include "analyzer/app/AppState.h"
+#include "analyzer/state/AppState.h"
 #include "analyzer/batch/FileProcessorKinds.h"
 #include "analyzer/dialogs/FileProcessOptions.h"
 #include "analyzer/holders/Processing.h"

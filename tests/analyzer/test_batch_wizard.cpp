@@ -18,7 +18,7 @@
 #include <fstream>
 #include <functional>
 
-#include "analyzer/app/AppState.h"
+#include "analyzer/state/AppState.h"
 #include "analyzer/dialogs/FileProcessOptions.h"
 #include "platform/rtl/FloatFormat.h"
 #include "signal/processing/Generator.h"

@@ -18,7 +18,7 @@
 
 #include "analyzer/batch/FileProcessor.h"
 #include "analyzer/batch/FileProcessorKinds.h"
-#include "analyzer/chartforms/AboutForm.h"
+#include "analyzer/common/AboutForm.h"
 #include "analyzer/dialogs/FileProcessOptions.h"
 #include "analyzer/dialogs/ProcessingSettingsForm.h"
 #include "analyzer/dialogs/TimeFrequencyOptionsForm.h"

@@ -19,10 +19,10 @@
 #include <functional>
 #include <fstream>
 
-#include "analyzer/app/AppState.h"
-#include "analyzer/app/BuildVersion.h"
-#include "analyzer/chartforms/AboutForm.h"
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/state/AppState.h"
+#include "analyzer/common/BuildVersion.h"
+#include "analyzer/common/AboutForm.h"
+#include "analyzer/slots/Slots.h"
 #include "analyzer/dialogs/AnalyzerSettingsForm.h"
 #include "analyzer/dialogs/OpenSignalForm.h"
 #include "analyzer/dialogs/ProcessingSettingsForm.h"

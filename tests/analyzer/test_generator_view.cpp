@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "analyzer/app/AppState.h"
+#include "analyzer/state/AppState.h"
 #include "analyzer/views/SignalGeneratorUnitForm.h"
 #include "platform/audio/FakeAudio.h"
 #include "platform/rtl/Classes.h"

@@ -22,10 +22,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "analyzer/app/AppState.h"
+#include "analyzer/state/AppState.h"
 #include "analyzer/app/DemoFile.h"
-#include "analyzer/app/SettingsFile.h"
-#include "analyzer/chartforms/CommonRoutines.h"
+#include "analyzer/state/SettingsFile.h"
+#include "analyzer/common/CommonRoutines.h"
 #include "analyzer/dialogs/OpenSignalForm.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/main/OscilanForm.h"

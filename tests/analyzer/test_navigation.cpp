@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "analyzer/app/AppState.h"
+#include "analyzer/state/AppState.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/main/OscilanForm.h"
 #include "platform/qt/MessageService.h"

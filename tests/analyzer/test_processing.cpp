@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "analyzer/holders/Processing.h"
 #include "platform/qt/MessageService.h"
 #include "tests/analyzer/AnalyzerFixture.h"

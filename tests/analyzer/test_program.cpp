@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "analyzer/app/AppState.h"
+#include "analyzer/state/AppState.h"
 #include "platform/qt/CrashHandler.h"
 #include "platform/qt/Settings.h"
 #include "tests/analyzer/AnalyzerFixture.h"

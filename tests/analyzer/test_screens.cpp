@@ -24,9 +24,9 @@
 #include <set>
 #include <fstream>
 
-#include "analyzer/app/AppState.h"
-#include "analyzer/app/BuildVersion.h"
-#include "analyzer/chartforms/AboutForm.h"
+#include "analyzer/state/AppState.h"
+#include "analyzer/common/BuildVersion.h"
+#include "analyzer/common/AboutForm.h"
 #include "analyzer/chartforms/SlotsToChartForm.h"
 #include "analyzer/dialogs/AnalyzerSettingsForm.h"
 #include "analyzer/dialogs/FileProcessOptions.h"

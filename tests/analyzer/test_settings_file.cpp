@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "analyzer/app/AppState.h"
-#include "analyzer/app/SettingsFile.h"
+#include "analyzer/state/AppState.h"
+#include "analyzer/state/SettingsFile.h"
 #include "analyzer/chartforms/ChartHandling.h"
-#include "analyzer/chartforms/CommonRoutines.h"
+#include "analyzer/common/CommonRoutines.h"
 #include "analyzer/dialogs/FileProcessOptions.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/main/OscilanForm.h"

@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "analyzer/app/FileMove.h"
+#include "analyzer/common/FileMove.h"
 #include "analyzer/dialogs/OpenSignalForm.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/views/OrbitalAnalysisForm.h"

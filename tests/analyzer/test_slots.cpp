@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "signalio/SignalRead.h"
 #include "tests/analyzer/AnalyzerFixture.h"
 

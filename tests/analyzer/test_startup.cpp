@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <set>
 
-#include "analyzer/app/SettingsFile.h"
-#include "analyzer/chartforms/CommonRoutines.h"
-#include "analyzer/chartforms/FileReplace.h"
+#include "analyzer/state/SettingsFile.h"
+#include "analyzer/common/CommonRoutines.h"
+#include "analyzer/common/FileReplace.h"
 #include "analyzer/main/OscilanForm.h"
 #include "platform/qt/Settings.h"
 #include "tests/analyzer/MainFormFixture.h"

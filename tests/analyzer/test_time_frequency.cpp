@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "analyzer/holders/Processing.h"
 #include "numeric/Kalvo.h"
 #include "tests/analyzer/AnalyzerFixture.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/views/TimeFrequencyChartsForm.h"
 #include "numeric/Kalvo.h"

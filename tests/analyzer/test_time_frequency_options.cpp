@@ -11,7 +11,7 @@
 #include <QTest>
 #include <functional>
 
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "analyzer/dialogs/TimeFrequencyOptionsForm.h"
 #include "signal/analysis/FrequencyAnalyzer.h"
 #include "tests/analyzer/DialogAnswers.h"

@@ -13,9 +13,9 @@
 #include <cstdlib>
 
 #include "analyzer/chartforms/ChartHandling.h"
-#include "analyzer/chartforms/CommonRoutines.h"
-#include "analyzer/chartforms/FileReplace.h"
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/common/CommonRoutines.h"
+#include "analyzer/common/FileReplace.h"
+#include "analyzer/slots/Slots.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/MessageService.h"
 #include "platform/qt/ModalDialogs.h"

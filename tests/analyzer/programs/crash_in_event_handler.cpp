@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <iostream>
 
-#include "analyzer/app/AppState.h"
-#include "analyzer/app/SettingsFile.h"
+#include "analyzer/state/AppState.h"
+#include "analyzer/state/SettingsFile.h"
 #include "platform/qt/CrashHandler.h"
 #include "platform/qt/MessageService.h"
 

@@ -1,4 +1,4 @@
-#include "analyzer/chartforms/AboutForm.h"
+#include "analyzer/common/AboutForm.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "analyzer/chartforms/Splash.h"
+#include "analyzer/common/Splash.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <utility>
 
-#include "analyzer/app/BuildVersion.h"
+#include "analyzer/common/BuildVersion.h"
 
 namespace kalvo {
 

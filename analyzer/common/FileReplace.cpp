@@ -1,4 +1,4 @@
-#include "analyzer/chartforms/FileReplace.h"
+#include "analyzer/common/FileReplace.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "analyzer/chartforms/DefaultsFile.h"
+#include "analyzer/common/DefaultsFile.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 
 #include <cmath>
 #include <cstring>

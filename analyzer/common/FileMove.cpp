@@ -1,4 +1,4 @@
-#include "analyzer/app/FileMove.h"
+#include "analyzer/common/FileMove.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "analyzer/chartforms/CommonRoutines.h"
+#include "analyzer/common/CommonRoutines.h"
 
 #include <dirent.h>
 #include <fnmatch.h>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "analyzer/chartforms/FileReplace.h"
+#include "analyzer/common/FileReplace.h"
 
 namespace kalvo {
 
@@ -27,8 +27,13 @@ struct TSettingsPart {
 };
 using TSettingsParts = std::vector<TSettingsPart>;
 
+class TAnalysisList;
 class TChartHandling;
 class TKalComponent;
+
+/// Reads List's parameters (LoadTemplateFromStream); whether that succeeds or raises, the list
+/// then has one item per input again, each on its input.
+void LoadTemplateKeepingInputs(TAnalysisList& List, TStream& Stream);
 
 /// A component kept as parameters only (a template); a list then has one item per input again.
 TSettingsPart TemplateSettingsPart(const std::string& Name, TKalComponent* Component);

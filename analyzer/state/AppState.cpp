@@ -1,9 +1,9 @@
-#include "analyzer/app/AppState.h"
+#include "analyzer/state/AppState.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "analyzer/chartforms/CommonRoutines.h"
+#include "analyzer/common/CommonRoutines.h"
 #include "signalio/writer/SignalWrite.h"
 
 namespace kalvo {

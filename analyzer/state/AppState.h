@@ -8,7 +8,7 @@
 #include <string>
 
 #include "analyzer/batch/ProcessMode.h"
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "numeric/component/KalBaseComp.h"
 #include "signal/analysis/AnalysisTypes.h"
 #include "signalio/FileFormats.h"

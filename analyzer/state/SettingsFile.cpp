@@ -1,11 +1,22 @@
-#include "analyzer/app/SettingsFile.h"
+#include "analyzer/state/SettingsFile.h"
 
 #include <exception>
 
 #include "analyzer/chartforms/ChartHandling.h"
-#include "analyzer/holders/Processing.h"
+#include "signal/tools/AnalysisList.h"
 
 namespace kalvo {
+
+void LoadTemplateKeepingInputs(TAnalysisList& List, TStream& Stream) {
+  // Whatever count the stream held, the list keeps one item per input.
+  try {
+    List.LoadTemplateFromStream(Stream);
+  } catch (...) {
+    List.ConnectInputs();
+    throw;
+  }
+  List.ConnectInputs();
+}
 
 TSettingsPart TemplateSettingsPart(const std::string& Name, TKalComponent* Component) {
   return {Name, [Component](TStream& s) { Component->SaveTemplateToStream(s); },
