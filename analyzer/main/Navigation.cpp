@@ -103,8 +103,8 @@ void TOscilanForm::SetupNavigationChart() {
   band->SetColor(clSilver);
   band->SetTransparency(60);
   band->SetDrawBehind(false);  // over the strips, which fill the chart: tinted, not hidden
-  band->Brush()->Gradient()->SetVisible(true);
-  band->Brush()->Gradient()->SetDirection(gdBottomTop);
+  band->Gradient()->SetVisible(true);
+  band->Gradient()->SetDirection(gdBottomTop);
   band->SetResize(lbLeft, true);
   band->SetResize(lbRight, true);
   band->LeftLinePen()->SetColor(TColor(0x0080FF));  // orange
