@@ -71,7 +71,8 @@ public:
                        TSample PlaybackFs);
   /// Starts the output and the timer that fills the monitors, FramesPerSecond times a second.
   void StartOutput(double FramesPerSecond);
-  /// Stops the timer and the output; the analyzers read the generators again.
+  /// Stops the timer and the output; the analyzers read the generators again from their next
+  /// pull.
   void StopOutput();
   /// The timer and a running output stop (nothing is rebound).
   void StopSound();
