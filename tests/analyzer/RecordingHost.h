@@ -3,6 +3,8 @@
 // "message|warning <text>".
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -23,6 +25,16 @@ public:
   void WaitCursor(bool On) override { Events.push_back(On ? "cursor on" : "cursor off"); }
   void Message(const std::string& Text, bool Warning) override {
     Events.push_back((Warning ? "warning " : "message ") + Text);
+  }
+  /// A whole run captioned Caption: started shown with the wait cursor, progress under the same
+  /// caption only, ended with the cursor off.
+  void ExpectRun(const std::string& Caption) const {
+    ASSERT_GE(Events.size(), 4u);
+    EXPECT_EQ(Events[0], "start " + Caption + " 0% shown");
+    EXPECT_EQ(Events[1], "cursor on");
+    EXPECT_EQ(Events[Events.size() - 2], "end");
+    EXPECT_EQ(Events.back(), "cursor off");
+    for (const std::string& e : Starting("progress")) EXPECT_EQ(e.rfind("progress " + Caption + " ", 0), 0u) << e;
   }
   /// The events that start with Prefix.
   std::vector<std::string> Starting(const std::string& Prefix) const {

@@ -195,12 +195,7 @@ TEST_F(ProcessingTest, AHostGetsTheProgressTheCursorAndTheMessages) {
   TMessages messages;
   Holder.ComputeAveragedSpectrum(0);
   Finish(Holder.ComputeAverageThread());
-  ASSERT_GE(host.Events.size(), 4u);
-  EXPECT_EQ(host.Events[0], "start Averaging file 0% shown");
-  EXPECT_EQ(host.Events[1], "cursor on");
-  EXPECT_EQ(host.Events[host.Events.size() - 2], "end");
-  EXPECT_EQ(host.Events.back(), "cursor off");
-  for (const std::string& e : host.Starting("progress")) EXPECT_EQ(e.rfind("progress Averaging file ", 0), 0u) << e;
+  host.ExpectRun("Averaging file");
   EXPECT_TRUE(Panel.isHidden()) << "the panel is the host's business";
   EXPECT_EQ(Holder.AveragedSpectrumList()->GetItems(0)->Stats()->Averaged(),
             static_cast<uint32_t>((4 * 48000 - kFrame) / (kFrame / 2) + 1));

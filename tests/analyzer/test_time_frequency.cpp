@@ -238,12 +238,7 @@ TEST_F(SpectrogramTest, AHostGetsTheProgressAndTheCursor) {
   test::TRecordingHost host;
   Holder.SetHost(&host);
   Run(0);
-  ASSERT_GE(host.Events.size(), 4u);
-  EXPECT_EQ(host.Events[0], "start Spectrogram 0% shown");
-  EXPECT_EQ(host.Events[1], "cursor on");
-  EXPECT_EQ(host.Events[host.Events.size() - 2], "end");
-  EXPECT_EQ(host.Events.back(), "cursor off");
-  for (const std::string& e : host.Starting("progress")) EXPECT_EQ(e.rfind("progress Spectrogram ", 0), 0u) << e;
+  host.ExpectRun("Spectrogram");
   EXPECT_TRUE(Panel.isHidden());
   EXPECT_GT(Spectrogram(0).GetSpectrumCount(), 0);
   Holder.SetHost(nullptr);
