@@ -27,6 +27,7 @@ namespace {
 
 // Points of the reference circle: two full turns.
 constexpr int kCirclePoints = 4096;
+
 TSignalTeeItem* ItemOf(TSignalChart* Chart, int Slot) {
   TSignalTeeCollection* items = Chart->GetSignals();
   return Slot >= 0 && Slot < items->Count() ? items->GetItem(Slot) : nullptr;
