@@ -1,8 +1,5 @@
 #include "analyzer/holders/Processing.h"
 
-#include <QApplication>
-#include <QCursor>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -13,7 +10,6 @@
 #include "analyzer/slots/Slots.h"
 #include "analyzer/state/SettingsFile.h"
 #include "numeric/Kalvo.h"
-#include "platform/qt/MessageService.h"
 #include "signal/processing/Generator.h"
 #include "signal/processing/SignalFilter.h"
 #include "signalio/FileFormats.h"
@@ -218,27 +214,18 @@ void TProcessing::RestartAverage(TSpectrumAnalyzer& A) {
 }
 
 void TProcessing::ShowRunStart() {
-  if (FProgressPanel) {
-    FProgressPanel->SetSliderMin(0);
-    FProgressPanel->SetSliderMax(100);
-    FProgressPanel->SetSliderPosition(0);
-    FProgressPanel->SetSliderSpan(0);
-    FProgressPanel->SetCaption("Averaging file 0%");
-    FProgressPanel->setVisible(true);
-  }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  Host().ProgressStart("Averaging file 0%", true);
+  Host().WaitCursor(true);
 }
 
 void TProcessing::ShowRunProgress(const TSignalRead& R) {
-  if (!FProgressPanel) return;
   const double span = R.MaxFrames() > 0 ? 100.0 * static_cast<double>(R.FrameNumber()) / static_cast<double>(R.MaxFrames()) : 0;
-  FProgressPanel->SetSliderSpan(span);
-  FProgressPanel->SetCaption("Averaging file " + std::to_string(static_cast<int>(std::lround(span))) + "%");
+  Host().Progress("Averaging file " + std::to_string(static_cast<int>(std::lround(span))) + "%", span, false);
 }
 
 void TProcessing::ShowRunEnd() {
-  if (FProgressPanel) FProgressPanel->setVisible(false);
-  QApplication::restoreOverrideCursor();
+  Host().ProgressEnd();
+  Host().WaitCursor(false);
 }
 
 void TProcessing::AverageProgress(TKalProgressEvent Event) {
@@ -287,7 +274,7 @@ void TProcessing::CrossProgress(TKalProgressEvent Event) {
       if (!StartRun(*FCrossSpectrumThread, r)) return;
       if (!r.Complex() && r.ChannelCount() < 2) {
         FCrossSpectrumThread->CancelClick();
-        ShowMessage(kCrossNeedsTwoChannels);
+        Host().Message(kCrossNeedsTwoChannels, false);
         return;
       }
       FCrossRefused = false;
@@ -386,14 +373,8 @@ void TProcessing::StartFileProcessing(const TClassInfo& Kind, TProcessMode Mode)
   // A bandwidth of 0 would ask for an infinite decimation.
   if (&Kind == &TFileEnvelopeDetector::StaticClass() && !(s.EnvelopeBandwidth() > 0))
     throw EKalvoException("Envelope detector bandwidth must be greater than 0!");
-  if (FProgressPanel) {
-    FProgressPanel->SetSliderMin(0);
-    FProgressPanel->SetSliderMax(100);
-    FProgressPanel->SetSliderPosition(0);
-    FProgressPanel->SetSliderSpan(0);
-    FProgressPanel->SetCaption("Progress 0%");
-  }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  Host().ProgressStart("Progress 0%", false);
+  Host().WaitCursor(true);
   SetThreadCount(FOptions->ThreadCount());
   FFilesStarted = 0;
   FRunErrors.Clear();
@@ -412,7 +393,7 @@ void TProcessing::StartFileProcessing(const TClassInfo& Kind, TProcessMode Mode)
 void TProcessing::StartFile(TFileProcessor& P, const std::string& Source, int Tag, bool OwnPanel) {
   std::string dest;
   try {
-    P.SetProgressPanel(OwnPanel ? FProgressPanel : nullptr);
+    P.SetProgressPanel(OwnPanel ? ProgressPanel() : nullptr);
     ConfigureProcessor(P, Tag);
     if (JoinsTheList(P)) {
       dest = MakeCombinedDestinationName();
@@ -460,11 +441,8 @@ void TProcessing::FileProcessingTimerTimer() {
 }
 
 void TProcessing::ShowBatchProgress(int Count) {
-  if (!FProgressPanel) return;
   const double span = 100.0 * FFilesStarted / Count;
-  FProgressPanel->SetSliderSpan(span);
-  FProgressPanel->SetCaption("Progress " + std::to_string(static_cast<int>(std::lround(span))) + "%");
-  FProgressPanel->setVisible(true);
+  Host().Progress("Progress " + std::to_string(static_cast<int>(std::lround(span))) + "%", span, true);
 }
 
 void TProcessing::StopFileProcessing() {
@@ -473,12 +451,10 @@ void TProcessing::StopFileProcessing() {
   // start another file meanwhile.
   FBatchRunning = false;
   FFileProcessingTimer->SetEnabled(false);
-  if (FProgressPanel) FProgressPanel->setVisible(false);
+  Host().ProgressEnd();
   for (auto& p : FProcessors) p.reset();
-  QApplication::restoreOverrideCursor();
-  const std::string report = FRunErrors.Report();
-  if (FRunErrors.Empty()) ShowMessage(report);
-  else MessageDlg(report, mtWarning, mbOK);
+  Host().WaitCursor(false);
+  Host().Message(FRunErrors.Report(), !FRunErrors.Empty());
 }
 
 void TProcessing::CancelFileProcessing() {

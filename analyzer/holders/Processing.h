@@ -10,7 +10,7 @@
 // thread) and a timer that starts one source file per idle processor.
 // TSpectrogramProcessing holds the same chain per slot ending in a spectrogram and computes the
 // spectrogram of a slot's selection on its own worker. Both stop their work on request (Esc on
-// the main form).
+// the main form). Both show progress, the wait cursor and messages through their THolderHost.
 #pragma once
 
 #include <functional>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "analyzer/batch/FileProcessor.h"
+#include "analyzer/holders/HolderHost.h"
 
 #include "signal/analysis/CrossFrequencyAnalyzer.h"
 #include "signal/analysis/FrequencyAnalyzer.h"
@@ -77,9 +78,15 @@ public:
   /// 2048 values and their analyzers use a Hanning window with zero padding 2.
   void SetSlotList(TSlotList* Slots);
   TSlotList* SlotList() const { return FSlotList; }
-  /// The panel the spectrum runs show their progress on (the main form's); nullptr: none.
-  void SetProgressPanel(TKalPositionPanel* Panel) { FProgressPanel = Panel; }
-  TKalPositionPanel* ProgressPanel() const { return FProgressPanel; }
+  /// The panel the spectrum runs show their progress on without a host, and the batch's one-file
+  /// processor always (the main form's); nullptr: none.
+  void SetProgressPanel(TKalPositionPanel* Panel) { FPanelHost.SetPanel(Panel); }
+  TKalPositionPanel* ProgressPanel() const { return FPanelHost.Panel(); }
+  /// Where progress, the wait cursor and messages go (the main form); nullptr: the progress
+  /// panel, the application's cursor and the message service.
+  void SetHost(THolderHost* Host) { FHost = Host; }
+  /// The host in use.
+  THolderHost& Host() { return FHost ? *FHost : FPanelHost; }
   /// Every overview builder closes its files and builds in Path from now on.
   void SetRepositoryPath(const std::string& Path);
   const std::string& RepositoryPath() const { return FRepositoryPath; }
@@ -200,7 +207,8 @@ private:
   void ShowBatchProgress(int Count);
 
   TSlotList* FSlotList = nullptr;
-  TKalPositionPanel* FProgressPanel = nullptr;
+  TPanelHolderHost FPanelHost;
+  THolderHost* FHost = nullptr;
   std::string FRepositoryPath;
   int FCurrentSlot = 0;
   int FAverageSlot = 0;  // slot of the running averaged spectrum
@@ -248,9 +256,14 @@ public:
   /// component defaults.
   void SetSlotList(TSlotList* Slots);
   TSlotList* SlotList() const { return FSlotList; }
-  /// The panel the runs show their progress on (the main form's); nullptr: none.
-  void SetProgressPanel(TKalPositionPanel* Panel) { FProgressPanel = Panel; }
-  TKalPositionPanel* ProgressPanel() const { return FProgressPanel; }
+  /// The panel the runs show their progress on without a host (the main form's); nullptr: none.
+  void SetProgressPanel(TKalPositionPanel* Panel) { FPanelHost.SetPanel(Panel); }
+  TKalPositionPanel* ProgressPanel() const { return FPanelHost.Panel(); }
+  /// Where progress and the wait cursor go (the main form); nullptr: the progress panel and the
+  /// application's cursor.
+  void SetHost(THolderHost* Host) { FHost = Host; }
+  /// The host in use.
+  THolderHost& Host() { return FHost ? *FHost : FPanelHost; }
   /// Called on the main thread when a run has ended (completed, stopped or failed); Sender is
   /// ComputeSpectrogramThread.
   void SetOnSpectrogramDone(std::function<void(TObject* Sender)> Value) { FOnSpectrogramDone = std::move(Value); }
@@ -292,7 +305,8 @@ private:
   /// The spectrogram showed decibels when the run started: it is computed linear and shown in
   /// decibels again at the end.
   bool FShowLogarithmic = false;
-  TKalPositionPanel* FProgressPanel = nullptr;
+  TPanelHolderHost FPanelHost;
+  THolderHost* FHost = nullptr;
   TSlotList* FSlotList = nullptr;
   std::function<void(TObject* Sender)> FOnSpectrogramDone;
   std::unique_ptr<TSignalReadList> FSignalReadList;

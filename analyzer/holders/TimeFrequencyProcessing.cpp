@@ -1,8 +1,5 @@
 #include "analyzer/holders/Processing.h"
 
-#include <QApplication>
-#include <QCursor>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -290,12 +287,11 @@ void TSpectrogramProcessing::ComputeSpectrogramThreadProgressUpdate(TKalProgress
       }
       break;
     case peCycle:
-      if (FProgressPanel) {
+      {
         const TSignalRead& r = *FSignalReadList->GetItems(FSlotIndex);
         const int64_t total = r.MaxFrames();
         const double percent = total > 0 ? static_cast<double>(r.FrameNumber()) / static_cast<double>(total) * 100 : 0;
-        FProgressPanel->SetSliderSpan(percent);
-        FProgressPanel->SetCaption("Spectrogram " + std::to_string(std::lround(percent)) + "%");
+        Host().Progress("Spectrogram " + std::to_string(std::lround(percent)) + "%", percent, false);
       }
       break;
     case peCleanUp:
@@ -306,15 +302,8 @@ void TSpectrogramProcessing::ComputeSpectrogramThreadProgressUpdate(TKalProgress
 }
 
 void TSpectrogramProcessing::RunStart() {
-  if (FProgressPanel) {
-    FProgressPanel->SetSliderMin(0);
-    FProgressPanel->SetSliderMax(100);
-    FProgressPanel->SetSliderPosition(0);
-    FProgressPanel->SetSliderSpan(0);
-    FProgressPanel->SetCaption("Spectrogram 0%");
-    FProgressPanel->setVisible(true);
-  }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  Host().ProgressStart("Spectrogram 0%", true);
+  Host().WaitCursor(true);
   FComputeSpectrogramThread->SetUpdateInterval(50);
   const int i = FSlotIndex;
   TSlotItem& slot = *FSlotList->Items(i);
@@ -366,8 +355,8 @@ void TSpectrogramProcessing::RunEnd() {
     if (r.FramesPerSecond() > 0) g.SetSpectralSamplingFrequency(r.FramesPerSecond());
   }
   FBatch.reset();
-  if (FProgressPanel) FProgressPanel->setVisible(false);
-  QApplication::restoreOverrideCursor();
+  Host().ProgressEnd();
+  Host().WaitCursor(false);
 }
 
 void TSpectrogramProcessing::ComputeSpectrogramThreadCompute() {

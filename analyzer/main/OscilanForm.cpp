@@ -55,12 +55,15 @@ TOscilanForm::TOscilanForm() {
   // 7-8: the holders and their completion callbacks.
   FProcessing = std::make_unique<TProcessing>(AppState->SlotList()->Count());
   FProcessing->SetSlotList(AppState->SlotList());
+  FHolderPanel.SetPanel(FProgressPanel);
   FProcessing->SetProgressPanel(FProgressPanel);
+  FProcessing->SetHost(this);
   FProcessing->SetRepositoryPath(AppState->RepositoryPath());
   FProcessing->SetOnFileProcessed([this](TObject* s, TKalProgressEvent p) { FileProcessingFinished(s, p); });
   FSpectrogramProcessing = std::make_unique<TSpectrogramProcessing>();
   FSpectrogramProcessing->SetSlotList(AppState->SlotList());
   FSpectrogramProcessing->SetProgressPanel(FProgressPanel);
+  FSpectrogramProcessing->SetHost(this);
   FSpectrogramProcessing->SetOnSpectrogramDone([this](TObject* s) { SpectrogramFinished(s); });
   // 9-13: the chart forms.
   FDualChChartsForm = std::make_unique<TDualChChartsForm>();

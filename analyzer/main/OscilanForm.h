@@ -18,6 +18,7 @@
 #include "analyzer/state/SettingsFile.h"
 #include "analyzer/chartforms/ChartForm.h"
 #include "analyzer/chartforms/DualChChartsForm.h"
+#include "analyzer/holders/HolderHost.h"
 #include "analyzer/main/MainActions.h"
 #include "signalio/progress/ProgressDialog.h"
 
@@ -85,7 +86,7 @@ inline constexpr const char* SettingsFileFilter = "Configuration files (*.sav)|*
 /// its installation; empty when neither holds it.
 std::string UsersManualFile(const std::string& ProgramFolder);
 
-class TOscilanForm : public QMainWindow, public TViewHost {
+class TOscilanForm : public QMainWindow, public TViewHost, public THolderHost {
 public:
   /// Builds the window and runs the start-up steps (holders, chart forms, settings, placement).
   TOscilanForm();
@@ -384,6 +385,16 @@ public:
   TFileNavigationForm& FileNavigationForm() const { return *FFileNavigationForm; }
   TPlaybackOptionsForm& PlaybackOptionsForm() const { return *FPlaybackOptionsForm; }
 
+  // ---- The holders' host: their progress on the status bar's progress panel, the wait cursor,
+  // messages through the message service ----
+  void ProgressStart(const std::string& Caption, bool Show) override { FHolderPanel.ProgressStart(Caption, Show); }
+  void Progress(const std::string& Caption, double Percent, bool Show) override {
+    FHolderPanel.Progress(Caption, Percent, Show);
+  }
+  void ProgressEnd() override { FHolderPanel.ProgressEnd(); }
+  void WaitCursor(bool On) override { FHolderPanel.WaitCursor(On); }
+  void Message(const std::string& Text, bool Warning) override { FHolderPanel.Message(Text, Warning); }
+
 protected:
   /// The form always may close; closing settles pending work and writes settings and registry.
   void closeEvent(QCloseEvent* Event) override;
@@ -461,6 +472,7 @@ private:
   QStackedWidget* FViewArea = nullptr;
   QLabel* FStatusPanels[3] = {};
   TKalPositionPanel* FProgressPanel = nullptr;
+  TPanelHolderHost FHolderPanel;  // the holders' host on FProgressPanel
   QTimer* FSplashTimer = nullptr;
   QTimer* FActionTimer = nullptr;
 

@@ -15,11 +15,6 @@
 #include "analyzer/chartforms/SlotsToChartForm.h"
 #include "platform/qt/EventSemantics.h"
 #include "platform/qt/HandleException.h"
-#include "signal/processing/Demux.h"
-#include "signal/processing/RateConverter.h"
-#include "signal/utils/FilterStates.h"
-#include "signal/utils/FirDesign.h"
-#include "signalio/SignalRead.h"
 #include "visual/chart/AnalysisChart.h"
 #include "visual/chart/VectorDrawing.h"
 #include "visual/chart/editor/ChartEditor.h"
@@ -30,27 +25,12 @@ namespace kalvo {
 
 namespace {
 
-constexpr int kInterpolationFactor = 4;
 // Points of the reference circle: two full turns.
 constexpr int kCirclePoints = 4096;
-// Samples dropped at each end of an orbit made from a real signal (the filter's edges).
-constexpr int kEdgeSamples = 3;
 
 TSignalTeeItem* ItemOf(TSignalChart* Chart, int Slot) {
   TSignalTeeCollection* items = Chart->GetSignals();
   return Slot >= 0 && Slot < items->Count() ? items->GetItem(Slot) : nullptr;
-}
-
-// Magnitude and angle (degrees, phase + 90) of every sample of the complex Z.
-void PolarPoints(TVec& Z, TVec& Magnitude, TVec& Angle) {
-  if (Z.Length() == 0) {
-    Magnitude.Size(0, false);
-    Angle.Size(0, false);
-    return;
-  }
-  Z.CartToPolar(Magnitude, Angle);
-  Angle.Mul(static_cast<TSample>(180 / std::numbers::pi));
-  Angle.Add(static_cast<TSample>(90), 0, Angle.Length());
 }
 
 }  // namespace
@@ -77,29 +57,13 @@ TOrbitalAnalysisForm::TOrbitalAnalysisForm()
     : TChartForm("TOrbitalAnalysisForm"),
       FChartHandling(std::make_unique<TChartHandling>(1)),
       FSlotsToChart(std::make_unique<TSlotsToChartForm>()),
-      FSignalList(std::make_unique<TSignalList>(nullptr)),
-      FSignalRead(std::make_unique<TSignalRead>(nullptr)),
-      FSignalDemuxList(std::make_unique<TSignalDemuxList>(nullptr)),
-      FRateConverter(std::make_unique<TSignalRateConverter>(nullptr)) {
+      FProcessing(std::make_unique<TOrbitalProcessing>()) {
   BuildPanel();
   FChartHandling->SetChart(0, FChart);
-  // The Hilbert transformer: odd length, pass band up to 0.98 of the Nyquist frequency.
-  const double edges[] = {0.98, 1.0};
-  KaiserFirDesign(FHilbertTaps, edges, true, 2, 1, fltHilbertIII, 0.001);
-  FSignalRead->SetScaleFactor(1);
-  FSignalRead->SetSelectionStop(-1);
-  FSignalDemuxList->SetInput(FSignalRead.get());
-  FRateConverter->SetRipple(0.001f);
-  FRateConverter->SetTransBW(0.1f);
-  FRateConverter->SetScaleFactor(1);
-  FRateConverter->SetFactor(kInterpolationFactor);
 }
 
 TOrbitalAnalysisForm::~TOrbitalAnalysisForm() {
   FChartEditor.reset();
-  // The demultiplexers and the converter unlink from the reader and the signals before those go.
-  FRateConverter.reset();
-  FSignalDemuxList.reset();
   delete FPanel.data();
 }
 
@@ -244,10 +208,7 @@ void TOrbitalAnalysisForm::SetupView(TViewHost& Host, TSlotList* Slots) {
   TSignalTeeCollection* items = FChart->GetSignals();
   while (items->Count() > n) items->Delete(items->Count() - 1);
   while (items->Count() < n) items->Add();
-  if (FSignalList->GetCount() != n) {
-    FSignalList->SetCount(n);
-    for (int i = 0; i < n; ++i) FSignalList->GetItems(i)->SetLength(0);
-  }
+  FProcessing->SetSlotCount(n);
   for (TAxisSide side : {asLeft, asBottom, asRight, asTop}) {
     FChart->Axis(side).SetAutomaticMinimum(false);
     FChart->Axis(side).SetMinimum(0);
@@ -301,102 +262,16 @@ void TOrbitalAnalysisForm::ClearSlotSeries(int Slot) {
 
 // ---- Orbit signals ----
 
-TSignal* TOrbitalAnalysisForm::Demux(int Index, int Channel) {
-  TSignalDemuxList& list = *FSignalDemuxList;
-  if (list.GetCount() <= Index) list.SetCount(Index + 1);
-  TSignalDemux* d = list.GetItems(Index);
-  d->SetInput(FSignalRead.get());
-  d->SetChannel(Channel);
-  d->Update();
-  return d;
-}
-
 void TOrbitalAnalysisForm::ComputeSlotSignal(int Slot) {
-  if (!SlotList() || Slot < 0 || Slot >= SlotList()->Count() || Slot >= FSignalList->GetCount()) return;
+  if (!SlotList() || Slot < 0 || Slot >= SlotList()->Count() || Slot >= FProcessing->SlotCount()) return;
   TSlotItem& slot = *SlotList()->Items(Slot);
-  TSignal& orbit = *FSignalList->GetItems(Slot);
   if (!slot.HasValidData()) {
-    orbit.SetLength(0);
+    FProcessing->ClearOrbit(Slot);
     return;
   }
   if (TSignalTeeItem* item = ItemOf(FChart, Slot); item && item->Series()) item->Series()->SetSeriesColor(slot.Color());
-  const bool interpolate = Action("InterpolationAction")->isChecked();
-  FRateConverter->SetInput(&orbit);
-  const int h = FHilbertTaps.Length() / 2;
-  const int d = static_cast<int>(std::lround(FRateConverter->GetDelay()));
-  const int p = interpolate ? h + d / 4 : h;
-
-  slot.ApplyToReader(*FSignalRead);
-  TSignalRead& reader = *FSignalRead;
-  if (!reader.IsOpen()) {
-    orbit.SetLength(0);
-    DrawOrbit(Slot);
-    return;
-  }
-  const int channels = std::max(slot.ChannelCount(), 1);
-  const int channel = std::clamp(slot.Channel(), 0, channels - 1);
-  if (slot.Complex() || Action("DataFormatAction")->isChecked()) {
-    reader.SetLength(slot.SamplesToAnalyze() * channels);
-    reader.Update();
-    TSignal* first = Demux(0, channel);
-    if (slot.Complex()) {
-      CopySignalData(orbit, *first);
-    } else {
-      TSignal* second = Demux(1, (channel + 1) % channels);
-      orbit.Data()->RealToCplx(*first->Data(), *second->Data());
-      orbit.SetSamplingFrequency(reader.SamplingFrequency());
-    }
-  } else {
-    // Up to p samples before the block and p after it feed the transformer's (and the
-    // converter's) edges, which are cut off again below.
-    const int64_t p0 = reader.RecordPosition();
-    const int64_t start = std::max<int64_t>(p0 - p, 0);
-    const int64_t r = p0 - start;
-    reader.SetLength(static_cast<int>((std::max<int64_t>(r + p, 0) + slot.SamplesToAnalyze()) * channels));
-    reader.SetRecordPosition(start);
-    reader.Update();
-    TSignal* x = Demux(0, channel);
-    const int n = x->Length();
-    auto [xs, y] = CreateTemps<TVec, TVec>();
-    xs->Copy(*x->Data());
-    TFirState state;
-    FirInit(FHilbertTaps, state);
-    try {
-      FirFilter(*xs, *y, state);
-    } catch (...) {
-      FirFree(state);
-      throw;
-    }
-    FirFree(state);
-    // x'[i] = x[i + k], y'[i] = y[i + k + h]: the transformer's delay and the pre-roll removed.
-    const int k = std::min(h, n);
-    const int len = std::max(n - k - h, 0);
-    xs->Shift(-k);
-    xs->Resize(len);
-    y->Shift(-(k + h));
-    y->Resize(len);
-    orbit.SetSamplingFrequency(reader.SamplingFrequency());
-    orbit.Data()->RealToCplx(*xs, *y);
-    if (interpolate) {
-      FRateConverter->SetFactor(kInterpolationFactor);
-      FRateConverter->Reset();
-      FRateConverter->Update();
-      // out[j] is the block at (j - d)/4 input samples from its start, which lies p - h = d div 4
-      // samples before the slot's position: the delay and that pre-roll are cut off, so that the
-      // orbit starts at the same instant as without interpolation. The end needs no cut: the
-      // samples after the slot's block support it.
-      TVec& out = *FRateConverter->Data();
-      const int m = out.Length();
-      const int s = std::min(d + kInterpolationFactor * (p - h), m);
-      const int keep = m - s;
-      auto [z] = CreateTemps<TVec>();
-      z->Copy(out);
-      z->Shift(-s);
-      z->Resize(keep);
-      orbit.Data()->Copy(*z);
-      orbit.SetSamplingFrequency(FRateConverter->SamplingFrequency());
-    }
-  }
+  FProcessing->ComputeOrbit(Slot, slot, Action("DataFormatAction")->isChecked(),
+                            Action("InterpolationAction")->isChecked());
   DrawOrbit(Slot);
 }
 
@@ -407,7 +282,7 @@ void TOrbitalAnalysisForm::RecomputeAll() {
 // ---- Drawing ----
 
 void TOrbitalAnalysisForm::DrawOrbit(int Slot) {
-  if (!SlotInRange(Slot) || Slot >= FSignalList->GetCount()) return;
+  if (!SlotInRange(Slot) || Slot >= FProcessing->SlotCount()) return;
   const TSlotItem& slot = *SlotList()->Items(Slot);
   if (!slot.HasValidData()) return;
   if (!FChartHandling->GetSlotShown(0, Slot)) {
@@ -432,29 +307,11 @@ void TOrbitalAnalysisForm::DrawOrbit(int Slot) {
   item->SetCaption(slot.Name());
   series->SetTitle(item->Caption());
 
-  const TSignal& orbit = *FSignalList->GetItems(Slot);
-  auto [z, magnitude, angle] = CreateTemps<TVec, TVec, TVec>();
-  if (orbit.Complex()) {
-    z->Copy(*orbit.Data());
-    PolarPoints(*z, *magnitude, *angle);
-  } else {
-    // A real signal becomes analytic through the transformer, its mean removed first.
-    auto [im] = CreateTemps<TVec>();
-    im->Copy(*orbit.Data());
-    if (im->Length() > 0) im->Add(-im->Mean(), 0, im->Length());
-    FirFilterCentered(*im, FHilbertTaps);
-    z->RealToCplx(*orbit.Data(), *im);
-    PolarPoints(*z, *magnitude, *angle);
-    const int n = magnitude->Length();
-    if (n < 2 * kEdgeSamples + 1) {
-      series->Clear();
-      series->SetActive(false);
-      return;
-    }
-    magnitude->Shift(-kEdgeSamples);
-    magnitude->Resize(n - 2 * kEdgeSamples);
-    angle->Shift(-kEdgeSamples);
-    angle->Resize(n - 2 * kEdgeSamples);
+  auto [magnitude, angle] = CreateTemps<TVec, TVec>();
+  if (!FProcessing->OrbitPoints(Slot, *magnitude, *angle)) {
+    series->Clear();
+    series->SetActive(false);
+    return;
   }
   const TSample largest = magnitude->Length() > 0 ? magnitude->Max() : 0;
   const TSample held = std::max(static_cast<TSample>(1.1) * largest, FCircleRadiusEdit->Position());

@@ -3,7 +3,8 @@
 // file's own samples when the file is complex; two neighbouring channels (X + jY) with the
 // two-channel data format; otherwise one real channel and its Hilbert transform, so that a pure
 // tone draws a circle. A reference circle whose radius follows the largest magnitude seen (a peak
-// hold) gives the scale. The panel is docked into the host; the form is never a window.
+// hold) gives the scale. The orbit signals come from the form's TOrbitalProcessing holder. The
+// panel is docked into the host; the form is never a window.
 #pragma once
 
 #include <QPointer>
@@ -13,7 +14,7 @@
 
 #include "analyzer/chartforms/ChartForm.h"
 #include "analyzer/chartforms/ChartHandling.h"
-#include "numeric/Kalvo.h"
+#include "analyzer/holders/OrbitalProcessing.h"
 
 class QAction;
 class QToolBar;
@@ -24,12 +25,7 @@ class TChart;
 class TChartEditor;
 class TKalFloatEdit;
 class TPolarSeries;
-class TSignal;
 class TSignalChart;
-class TSignalDemuxList;
-class TSignalList;
-class TSignalRateConverter;
-class TSignalRead;
 class TSlotsToChartForm;
 
 /// Ring increment of a polar plot whose outer ring is V: 2·g when V <= 10·g, else 5·g, with
@@ -39,8 +35,7 @@ double OrbitRingIncrement(double V);
 
 class TOrbitalAnalysisForm : public TChartForm {
 public:
-  /// Builds the panel and its chart, binds the chart as chart 0 of the chart state, designs the
-  /// Hilbert transformer and sets the rate converter's factor to 4.
+  /// Builds the panel and its chart and binds the chart as chart 0 of the chart state.
   TOrbitalAnalysisForm();
   ~TOrbitalAnalysisForm() override;
 
@@ -90,11 +85,13 @@ public:
   TPolarSeries* CircleSeries() const;
   TKalFloatEdit* CircleRadiusEdit() const { return FCircleRadiusEdit; }
   TChartHandling* ChartHandling() const { return FChartHandling.get(); }
-  TSignalList* SignalList() const { return FSignalList.get(); }
+  /// The holder that makes the orbit signals.
+  TOrbitalProcessing* Processing() const { return FProcessing.get(); }
+  TSignalList* SignalList() const { return FProcessing->SignalList(); }
   /// The polar series of a slot (nil before it was first drawn).
   TPolarSeries* SlotSeries(int Slot) const;
-  const TVec& HilbertTaps() const { return FHilbertTaps; }
-  TSignalRateConverter* RateConverter() const { return FRateConverter.get(); }
+  const TVec& HilbertTaps() const { return FProcessing->HilbertTaps(); }
+  TSignalRateConverter* RateConverter() const { return FProcessing->RateConverter(); }
   /// An action of the form by name; nil when none.
   QAction* Action(const std::string& Name) const;
   QToolBar* ToolBar() const { return FToolBar; }
@@ -105,13 +102,10 @@ private:
   QAction* NewAction(const std::string& Name, const std::string& Caption, const std::string& Hint, bool Checkable);
   int SlotCount() const;
   bool SlotInRange(int Slot) const;
-  /// Item Index of the demultiplexer list reads channel Channel of the reader; updated.
-  TSignal* Demux(int Index, int Channel);
   void ResetPeakScale();
   void DrawCircleToggled();
   void RecomputeAll();
 
-  TVec FHilbertTaps;
   std::unique_ptr<TChartHandling> FChartHandling;
   TControlsUpdateEvent FOnChange;
 
@@ -123,11 +117,7 @@ private:
   std::map<std::string, QAction*> FActions;
   std::unique_ptr<TChartEditor> FChartEditor;
   std::unique_ptr<TSlotsToChartForm> FSlotsToChart;
-
-  std::unique_ptr<TSignalList> FSignalList;
-  std::unique_ptr<TSignalRead> FSignalRead;
-  std::unique_ptr<TSignalDemuxList> FSignalDemuxList;
-  std::unique_ptr<TSignalRateConverter> FRateConverter;
+  std::unique_ptr<TOrbitalProcessing> FProcessing;
 };
 
 }  // namespace kalvo

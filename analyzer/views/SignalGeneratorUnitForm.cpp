@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "analyzer/state/AppState.h"
 #include "analyzer/chartforms/ChartCommands.h"
@@ -23,11 +24,7 @@
 #include "platform/qt/HandleException.h"
 #include "platform/qt/MessageService.h"
 #include "signal/analysis/FrequencyAnalyzer.h"
-#include "signal/processing/Buffers.h"
-#include "signal/processing/Demux.h"
 #include "signal/processing/Generator.h"
-#include "signal/processing/RateConverter.h"
-#include "signalio/sound/AudioSignal.h"
 #include "visual/chart/editor/ChartEditor.h"
 #include "visual/chart/series/FastLineSeries.h"
 #include "visual/dialogs/SignalDialogs.h"
@@ -91,14 +88,7 @@ bool TextToNumber(const QString& Text, TSample& Value) {
 
 TSignalGeneratorUnitForm::TSignalGeneratorUnitForm()
     : TChartForm("TSignalGeneratorUnitForm"),
-      FSignalGenerators(std::make_unique<TSignalGeneratorList>(nullptr)),
-      FSpectrumAnalyzerList(std::make_unique<TSpectrumAnalyzerList>(nullptr)),
-      FMonitorList(std::make_unique<TSignalList>(nullptr)),
-      FSignalRateConverterList(std::make_unique<TSignalRateConverterList>(nullptr)),
-      FSignalBufferList(std::make_unique<TSignalBufferList>(nullptr)),
-      FSignalMux(std::make_unique<TSignalMux>(nullptr)),
-      FSignalOut(std::make_unique<TSignalOut>(nullptr)),
-      FSignalTimer(std::make_unique<TSignalTimer>(nullptr)),
+      FProcessing(std::make_unique<TSignalGeneratorProcessing>()),
       FSignalGeneratorDialog(std::make_unique<TSignalGeneratorDialog>(nullptr)),
       FSpectrumAnalyzerDialog(std::make_unique<TSpectrumAnalyzerDialog>(nullptr)) {
   WireComponents();
@@ -109,72 +99,33 @@ TSignalGeneratorUnitForm::TSignalGeneratorUnitForm()
   ShowSignalMarkMode(FSignalChart, FValueMarkingModeSSBox);
   SetBoxText(FSamplingFrequencyBox, "44100");
   SetBoxText(FSampleCountBox, "4096");
-  FSignalGenerators->PropagateSettings(0);
-  for (int i = 0; i < FSpectrumAnalyzerList->GetCount(); ++i) {
-    FSpectrumAnalyzerList->GetItems(i)->SetDCDump(false);
-    FSpectrumAnalyzerList->GetItems(i)->SetWindow(wtRectangular);
-  }
 }
 
 TSignalGeneratorUnitForm::~TSignalGeneratorUnitForm() {
-  FSignalTimer->SetEnabled(false);
-  if (FSignalOut->Active()) FSignalOut->Stop();
+  FProcessing->StopSound();
   FChartEditor.reset();
-  // The charts' items unlink from the lists before those go; consumers go before their sources.
+  // The charts' items unlink from the holder's lists before those go.
   delete FPanel.data();
   FSignalGeneratorDialog.reset();
   FSpectrumAnalyzerDialog.reset();
-  FSignalOut.reset();
-  FSignalMux.reset();
-  FSignalBufferList.reset();
-  FSignalRateConverterList.reset();
-  FSpectrumAnalyzerList.reset();
-  FMonitorList.reset();
+  FProcessing.reset();
 }
 
 void TSignalGeneratorUnitForm::WireComponents() {
-  FSignalGenerators->SetName("SignalGenerators");
-  FSignalGenerators->SetCount(2);
-  FSignalGenerators->SetPropagateTemplate(true);
-  FSignalGenerators->OnParameterUpdate = [this](TObject*) { RunGuarded([&] { RebuildChannels(); }); };
-  FSpectrumAnalyzerList->SetName("SpectrumAnalyzerList");
-  FSpectrumAnalyzerList->SetInputs(FSignalGenerators.get());
-  FSpectrumAnalyzerList->SetCount(2);
-  FSpectrumAnalyzerList->SetPropagateTemplate(false);
-  FSpectrumAnalyzerList->ConnectInputs();
+  SignalGenerators()->OnParameterUpdate = [this](TObject*) { RunGuarded([&] { RebuildChannels(); }); };
   FSignalGeneratorDialog->SetShowLive(true);
   FSignalGeneratorDialog->SetStayOnTop(true);
-  FSignalGeneratorDialog->SetSourceList(FSignalGenerators.get());
+  FSignalGeneratorDialog->SetSourceList(SignalGenerators());
   FSignalGeneratorDialog->SetSourceListIndex(0);
   FSignalGeneratorDialog->OnParameterUpdate = [this](TObject*) {
     RunGuarded([&] { SignalGeneratorDialogParameterUpdate(); });
   };
   FSpectrumAnalyzerDialog->SetShowLive(true);
-  FSpectrumAnalyzerDialog->SetSourceList(FSpectrumAnalyzerList.get());
+  FSpectrumAnalyzerDialog->SetSourceList(SpectrumAnalyzerList());
   FSpectrumAnalyzerDialog->SetSourceListIndex(0);
   FSpectrumAnalyzerDialog->OnParameterUpdate = [this](TObject*) {
     RunGuarded([&] { SpectrumAnalyzerDialogParameterUpdate(); });
   };
-  // The sound chain: converters -> buffers -> multiplexer -> output.
-  FSignalRateConverterList->SetName("SignalRateConverterList");
-  FSignalRateConverterList->SetInputs(FSignalGenerators.get());
-  FSignalRateConverterList->SetCount(0);
-  FSignalRateConverterList->OnBeforeUpdate = [this](TObject* Sender) { SignalRateConverterListBeforeUpdate(Sender); };
-  FSignalBufferList->SetName("SignalBufferList");
-  FSignalBufferList->SetInputs(FSignalRateConverterList.get());
-  FSignalBufferList->SetCount(0);
-  FSignalMux->SetName("SignalMux");
-  FSignalMux->SetInputList(FSignalBufferList.get());
-  FSignalOut->SetName("SignalOut");
-  FSignalOut->SetSamplingFrequency(22050);
-  FSignalOut->SetNumBuffers(2);
-  FSignalOut->SetScaleFactor(1);
-  FSignalOut->SetInput(FSignalMux.get());
-  FMonitorList->SetName("MonitorList");
-  FMonitorList->SetCount(0);
-  FSignalTimer->SetInterval(10);
-  FSignalTimer->SetFrequency(100);
-  FSignalTimer->SetOnTimer([this](TObject*) { RunGuarded([&] { SignalTimerTimer(); }); });
 }
 
 QWidget* TSignalGeneratorUnitForm::Panel() const { return FPanel; }
@@ -280,11 +231,7 @@ QWidget* TSignalGeneratorUnitForm::BuildSpectrumPart() {
   QObject::connect(reset, &QAction::triggered, FPanel, [chart] { RunGuarded([&] { ResetPeakScaleCommand(chart); }); });
   QObject::connect(log, &QAction::toggled, FPanel, [this](bool On) {
     RunGuarded([&] {
-      for (int i = 0; i < FSpectrumAnalyzerList->GetCount(); ++i) {
-        TSpectrumAnalyzer* a = FSpectrumAnalyzerList->GetItems(i);
-        a->SetLogarithmic(On);
-        a->Recalculate();
-      }
+      FProcessing->SetLogarithmic(On);
       TellAxisScaleTools(FSpectrumChart, true);
       FSpectrumChart->Invalidate();
       FLogRangeSSBox->setEnabled(On);
@@ -438,14 +385,11 @@ void TSignalGeneratorUnitForm::SetupView(TViewHost& Host, TSlotList* SlotList) {
 
 void TSignalGeneratorUnitForm::SetupView(TViewMode, TViewHost& Host) { SetupView(Host, SlotList()); }
 
-void TSignalGeneratorUnitForm::RegenerateAll() {
-  for (int i = 0; i < FSignalGenerators->GetCount(); ++i) FSignalGenerators->GetItems(i)->ResyncAll();
-  FSpectrumAnalyzerList->Pull();
-}
+void TSignalGeneratorUnitForm::RegenerateAll() { FProcessing->RegenerateAll(); }
 
 void TSignalGeneratorUnitForm::RebuildChannels() {
   const int n = ChannelCount();
-  const int c = FSignalGenerators->GetCount();
+  const int c = FProcessing->ChannelCount();
   TSpectrumTeeCollection* spectra = FSpectrumChart->GetSpectrums();
   TSignalTeeCollection* signalItems = FSignalChart->GetSignals();
   const QSignalBlocker block(FChannelSelectionBox);
@@ -459,36 +403,30 @@ void TSignalGeneratorUnitForm::RebuildChannels() {
     }
     if (i < FChannelSelectionBox->topLevelItemCount()) delete FChannelSelectionBox->takeTopLevelItem(i);
   }
-  FSignalGenerators->SetCount(n);
-  FSpectrumAnalyzerList->SetCount(n);
-  FSpectrumAnalyzerList->ConnectChain();
+  int length = 0;
+  TSample fs = 0;
+  std::optional<int> haveLength;
+  std::optional<TSample> haveFs;
+  if (TextToInt(FSampleCountBox->currentText(), length)) haveLength = length;
+  if (TextToNumber(FSamplingFrequencyBox->currentText(), fs)) haveFs = fs;
+  FProcessing->SetChannelCount(n, haveLength, haveFs);
   spectra->SetCount(n);
   signalItems->SetCount(n);
-  int length = 0;
-  const bool haveLength = TextToInt(FSampleCountBox->currentText(), length);
-  TSample fs = 0;
-  const bool haveFs = TextToNumber(FSamplingFrequencyBox->currentText(), fs);
   for (int i = 0; i < n; ++i) {
-    TSignalGenerator* g = FSignalGenerators->GetItems(i);
-    TSpectrumAnalyzer* a = FSpectrumAnalyzerList->GetItems(i);
-    if (haveLength) g->SetLength(length);
-    if (haveFs) g->SetSamplingFrequency(fs);
+    TSignalGenerator* g = SignalGenerators()->GetItems(i);
     QTreeWidgetItem* row = FChannelSelectionBox->topLevelItem(i);
     if (!row) {
       row = new QTreeWidgetItem(FChannelSelectionBox);
       row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
       row->setCheckState(0, Qt::Checked);
-      // A new channel starts from silence until the next regeneration.
-      g->Data()->SetZero();
-      a->Amplt()->SetZero();
-      a->Phase()->SetZero();
+      FProcessing->ClearChannel(i);
     }
     const QString caption = QString::number(i);
     row->setText(0, caption);
     row->setText(1, QString::fromStdString(g->Sounds()->TemplateName()));
     TSpectrumTeeItem* spectrum = spectra->GetItem(i);
     if (!spectrum->Series()) {
-      spectrum->SetInputs(FSpectrumAnalyzerList.get());
+      spectrum->SetInputs(SpectrumAnalyzerList());
       spectrum->SetInputsItemIndex(i);
       auto* s = new TKalFastLineSeries(FSpectrumChart);
       s->SetName("SpectrumChannel" + caption.toStdString());
@@ -501,7 +439,7 @@ void TSignalGeneratorUnitForm::RebuildChannels() {
     }
     TSignalTeeItem* signal = signalItems->GetItem(i);
     if (!signal->Series()) {
-      signal->SetInputs(FSignalGenerators.get());
+      signal->SetInputs(SignalGenerators());
       signal->SetInputsItemIndex(i);
       auto* s = new TKalFastLineSeries(FSignalChart);
       s->SetName("SignalChannel" + caption.toStdString());
@@ -522,29 +460,20 @@ void TSignalGeneratorUnitForm::SignalSpectrumPanelResize() {
 
 void TSignalGeneratorUnitForm::SampleCountBoxChange() {
   int length = 0;
-  if (TextToInt(FSampleCountBox->currentText(), length))
-    for (int i = 0; i < FSignalGenerators->GetCount(); ++i) FSignalGenerators->GetItems(i)->SetLength(length);
+  if (TextToInt(FSampleCountBox->currentText(), length)) FProcessing->SetLength(length);
   RegenerateAll();
 }
 
 void TSignalGeneratorUnitForm::SamplingFrequencyBoxChange() {
   TSample fs = 0;
-  if (TextToNumber(FSamplingFrequencyBox->currentText(), fs) && fs > 0) {
-    for (int i = 0; i < FSignalGenerators->GetCount(); ++i) {
-      TSignalGenerator* g = FSignalGenerators->GetItems(i);
-      g->SetSamplingFrequency(fs);
-      if (i < FSignalRateConverterList->GetCount())
-        FSignalRateConverterList->GetItems(i)->SetFactor(
-            static_cast<float>(AppState->PlaybackFrequency() / g->SamplingFrequency()));
-    }
-  }
+  if (TextToNumber(FSamplingFrequencyBox->currentText(), fs) && fs > 0)
+    FProcessing->SetSamplingFrequency(fs, AppState->PlaybackFrequency());
   RegenerateAll();
 }
 
 void TSignalGeneratorUnitForm::ChannelCountEditChange() {
   RebuildChannels();
-  FSpectrumAnalyzerList->NotifyConsumers();
-  FSignalGenerators->NotifyConsumers();
+  FProcessing->NotifyConsumers();
 }
 
 void TSignalGeneratorUnitForm::ChannelSelectionBoxChange(QTreeWidgetItem* Item) {
@@ -583,148 +512,76 @@ void TSignalGeneratorUnitForm::CollectSelectedRows() {
 
 void TSignalGeneratorUnitForm::SignalGeneratorDialogParameterUpdate() {
   CollectSelectedRows();
-  const int source = FSignalGeneratorDialog->SourceListIndex();
-  if (source < 0 || source >= FSignalGenerators->GetCount()) return;
-  FSignalGenerators->Propagate(source, FSelectedRows);
-  for (int row : FSelectedRows) {
-    if (row >= FSignalGenerators->GetCount()) continue;
-    FSignalGenerators->GetItems(row)->ResyncAll();
-    FSpectrumAnalyzerList->GetItems(row)->Pull();
-  }
+  FProcessing->PropagateGenerator(FSignalGeneratorDialog->SourceListIndex(), FSelectedRows);
 }
 
 void TSignalGeneratorUnitForm::SpectrumAnalyzerDialogParameterUpdate() {
   CollectSelectedRows();
-  const int source = FSpectrumAnalyzerDialog->SourceListIndex();
-  if (source < 0 || source >= FSpectrumAnalyzerList->GetCount()) return;
-  FSpectrumAnalyzerList->Propagate(source, FSelectedRows);
-  for (int row : FSelectedRows)
-    if (row < FSpectrumAnalyzerList->GetCount()) FSpectrumAnalyzerList->GetItems(row)->Update();
+  FProcessing->PropagateAnalyzer(FSpectrumAnalyzerDialog->SourceListIndex(), FSelectedRows);
 }
 
 void TSignalGeneratorUnitForm::EditSpectrumAnalyzer() { FSpectrumAnalyzerDialog->Show(); }
 
 // ---- Playback ----
 
-bool TSignalGeneratorUnitForm::SoundActive() const { return FSignalOut->Active(); }
+bool TSignalGeneratorUnitForm::SoundActive() const { return FProcessing->SoundActive(); }
 
 void TSignalGeneratorUnitForm::StartPlayback() {
-  FPlayedChannels.clear();
-  for (int i = 0; i < FChannelSelectionBox->topLevelItemCount() && FPlayedChannels.size() < 2; ++i)
-    if (FChannelSelectionBox->topLevelItem(i)->checkState(0) == Qt::Checked) FPlayedChannels.push_back(i);
-  if (FPlayedChannels.empty()) {
+  std::vector<int> played;
+  for (int i = 0; i < FChannelSelectionBox->topLevelItemCount() && played.size() < 2; ++i)
+    if (FChannelSelectionBox->topLevelItem(i)->checkState(0) == Qt::Checked) played.push_back(i);
+  TSample boxFs = 0;
+  int monitorLength = 0;
+  if (!played.empty()) {
+    if (!TextToNumber(FSamplingFrequencyBox->currentText(), boxFs) || boxFs <= 0)
+      boxFs = SignalGenerators()->GetItems(played[0])->SamplingFrequency();
+    if (!TextToInt(FSampleCountBox->currentText(), monitorLength))
+      monitorLength = SignalGenerators()->GetItems(played[0])->Length();
+  }
+  if (!FProcessing->PreparePlayback(played, boxFs, monitorLength,
+                                    static_cast<TSample>(AppState->PlaybackFrequency()))) {
     ShowMessage("Channels to be played back have to be marked (visible)!");
     return;
   }
-  const int n = static_cast<int>(FPlayedChannels.size());
-  FSignalRateConverterList->SetCount(n);
-  FMonitorList->SetCount(n);
-  const TSample playbackFs = static_cast<TSample>(AppState->PlaybackFrequency());
-  FSignalOut->SetSamplingFrequency(playbackFs);
-  FSignalOut->SetChannelCount(n);
-  FSignalRateConverterList->SetInputs(nullptr);
-  FSignalRateConverterList->SetContinuous(false);
-  FSpectrumAnalyzerList->SetInputs(nullptr);
-  FSignalMux->ConnectInputList();
-  TSample boxFs = 0;
-  if (!TextToNumber(FSamplingFrequencyBox->currentText(), boxFs) || boxFs <= 0)
-    boxFs = FSignalGenerators->GetItems(FPlayedChannels[0])->SamplingFrequency();
-  int monitorLength = 0;
-  if (!TextToInt(FSampleCountBox->currentText(), monitorLength))
-    monitorLength = FSignalGenerators->GetItems(FPlayedChannels[0])->Length();
+  // While the sound plays the signal chart shows the monitors.
   TSignalTeeCollection* signalItems = FSignalChart->GetSignals();
-  for (int k = 0; k < n; ++k) {
-    const int a = FPlayedChannels[static_cast<size_t>(k)];
-    FSignalBufferList->GetItems(k)->SetLength(FSignalOut->DefaultBufferSize());
-    TSignalRateConverter* converter = FSignalRateConverterList->GetItems(k);
-    converter->SetInput(FSignalGenerators->GetItems(a));
-    converter->SetFactor(static_cast<float>(playbackFs / boxFs));
-    converter->SetRipple(1e-6f);
-    FMonitorList->GetItems(k)->SetLength(monitorLength);
-    if (a < signalItems->Count()) {
-      signalItems->GetItem(a)->SetInputs(FMonitorList.get());
-      signalItems->GetItem(a)->SetInputsItemIndex(k);
-    }
-    FSpectrumAnalyzerList->GetItems(a)->SetInput(FMonitorList->GetItems(k));
+  for (size_t k = 0; k < played.size(); ++k) {
+    if (played[k] >= signalItems->Count()) continue;
+    signalItems->GetItem(played[k])->SetInputs(MonitorList());
+    signalItems->GetItem(played[k])->SetInputsItemIndex(static_cast<int>(k));
   }
   FSampleCountBox->setEnabled(false);
-  FSignalOut->Start();
-  FSignalTimer->SetFrequency(AppState->FramesPerSecond());
-  FSignalTimer->SetEnabled(true);
+  FProcessing->StartOutput(AppState->FramesPerSecond());
 }
 
-void TSignalGeneratorUnitForm::SignalRateConverterListBeforeUpdate(TObject* Sender) {
-  if (FSignalRateConverterList->GetCount() == 0 || Sender != FSignalRateConverterList->GetItems(0)) return;
-  for (int a : FPlayedChannels)
-    if (a < FSignalGenerators->GetCount()) FSignalGenerators->GetItems(a)->Update();
-}
-
-void TSignalGeneratorUnitForm::SignalTimerTimer() {
-  if (!FSignalTimer->Enabled()) return;
-  const int channels = FSignalOut->ChannelCount();
-  if (channels == 1 && FMonitorList->GetCount() >= 1 && !FPlayedChannels.empty()) {
-    FSignalOut->Monitor(FMonitorList->GetItems(0), nullptr);
-    FSpectrumAnalyzerList->GetItems(FPlayedChannels[0])->Pull();
-  } else if (channels == 2 && FMonitorList->GetCount() >= 2 && FPlayedChannels.size() >= 2) {
-    FSignalOut->Monitor(FMonitorList->GetItems(0), FMonitorList->GetItems(1));
-    FSpectrumAnalyzerList->GetItems(FPlayedChannels[0])->Pull();
-    FSpectrumAnalyzerList->GetItems(FPlayedChannels[1])->Pull();
-  }
-}
+void TSignalGeneratorUnitForm::SignalTimerTimer() { FProcessing->SignalTimerTimer(); }
 
 void TSignalGeneratorUnitForm::StopPlayback() {
-  FSignalTimer->SetEnabled(false);
-  FSignalOut->Stop();
+  FProcessing->StopOutput();
   TSignalTeeCollection* signalItems = FSignalChart->GetSignals();
   for (int i = 0; i < signalItems->Count(); ++i) {
-    signalItems->GetItem(i)->SetInputs(FSignalGenerators.get());
+    signalItems->GetItem(i)->SetInputs(SignalGenerators());
     signalItems->GetItem(i)->SetInputsItemIndex(i);
   }
-  FSpectrumAnalyzerList->SetInputs(FSignalGenerators.get());
   FChannelSelectionBox->setEnabled(true);
   FSampleCountBox->setEnabled(true);
-  FSpectrumAnalyzerList->Pull();
+  SpectrumAnalyzerList()->Pull();
 }
 
 // ---- View state ----
 
-void TSignalGeneratorUnitForm::SaveToStream(TStream& Stream) {
-  const int32_t count = FSignalGenerators->GetCount();
-  const double fs = count > 0 ? static_cast<double>(FSignalGenerators->GetItems(0)->SamplingFrequency()) : 0.0;
-  const int32_t length = count > 0 ? FSignalGenerators->GetItems(0)->Length() : 0;
-  Stream.WriteBuffer(&count, sizeof count);
-  Stream.WriteBuffer(&fs, sizeof fs);
-  Stream.WriteBuffer(&length, sizeof length);
-  FSignalGenerators->SaveTemplateToStream(Stream);
-  FSpectrumAnalyzerList->SaveTemplateToStream(Stream);
-}
+void TSignalGeneratorUnitForm::SaveToStream(TStream& Stream) { FProcessing->SaveToStream(Stream); }
 
 void TSignalGeneratorUnitForm::LoadFromStream(TStream& Stream) {
-  int32_t count = 0;
-  double fs = 0;
-  int32_t length = 0;
-  Stream.ReadBuffer(&count, sizeof count);
-  Stream.ReadBuffer(&fs, sizeof fs);
-  Stream.ReadBuffer(&length, sizeof length);
-  // Each list reads whole or not at all; the generators go back when the analyzers cannot be read.
-  TMemoryStream generators;
-  FSignalGenerators->SaveTemplateToStream(generators);
-  FSignalGenerators->LoadTemplateFromStream(Stream);
-  try {
-    FSpectrumAnalyzerList->LoadTemplateFromStream(Stream);
-  } catch (...) {
-    generators.SetPosition(0);
-    FSignalGenerators->LoadTemplateFromStream(generators);
-    throw;
-  }
-  SetBoxText(FSamplingFrequencyBox, SampleToStr(static_cast<TSample>(fs)));
-  SetBoxText(FSampleCountBox, std::to_string(length));
+  const TGeneratorStateHeader h = FProcessing->LoadFromStream(Stream);
+  SetBoxText(FSamplingFrequencyBox, SampleToStr(static_cast<TSample>(h.SamplingFrequency)));
+  SetBoxText(FSampleCountBox, std::to_string(h.Length));
   {
     const QSignalBlocker block(FChannelCountEdit);
-    FChannelCountEdit->SetIntPosition(count);
+    FChannelCountEdit->SetIntPosition(h.Count);
   }
   RebuildChannels();
-  FSpectrumAnalyzerList->Pull();
+  SpectrumAnalyzerList()->Pull();
 }
 
 }  // namespace kalvo

@@ -1,12 +1,9 @@
 // The signal generator view (view 16): up to 16 channels, each a formula generator with its own
 // spectrum analyzer, shown as time signals on one chart and as spectra on another. Up to two
 // checked channels play through the sound card, converted to the application's playback rate;
-// while they sound, both charts show what is being played. The panel is docked into the host;
-// the form is never a window.
-//
-// View state stream (little-endian): int32 channel count, double sampling frequency of generator
-// 0, int32 length of generator 0, then the generator list and the spectrum analyzer list, each
-// written as a template (parameters only).
+// while they sound, both charts show what is being played. The generators, analyzers and the
+// playback chain live in the form's TSignalGeneratorProcessing holder (which also reads and
+// writes the view state stream). The panel is docked into the host; the form is never a window.
 #pragma once
 
 #include <QPointer>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "analyzer/chartforms/ChartForm.h"
+#include "analyzer/holders/SignalGeneratorProcessing.h"
 
 class QAction;
 class QComboBox;
@@ -28,20 +26,10 @@ namespace kalvo {
 
 class TChart;
 class TChartEditor;
-class TObject;
-class TSignalBufferList;
 class TSignalChart;
 class TSignalGeneratorDialog;
-class TSignalGeneratorList;
-class TSignalList;
-class TSignalMux;
-class TSignalOut;
-class TSignalRateConverterList;
-class TSignalTimer;
 class TSpectrumAnalyzerDialog;
-class TSpectrumAnalyzerList;
 class TSpectrumChart;
-class TStream;
 class TKalFloatEdit;
 
 class TSignalGeneratorUnitForm : public TChartForm {
@@ -67,7 +55,7 @@ public:
   /// Opens the view's own spectrum analyzer dialog on the current channel.
   void EditSpectrumAnalyzer();
 
-  /// The view state (see the top of this file).
+  /// The view state (the holder's state stream).
   void SaveToStream(TStream& Stream);
   /// Reads the view state back and shows it; a damaged stream raises and leaves the view as it
   /// was.
@@ -86,16 +74,18 @@ public:
 
   int ChannelCount() const;
   const std::vector<int>& SelectedRows() const { return FSelectedRows; }
-  const std::vector<int>& PlayedChannels() const { return FPlayedChannels; }
+  const std::vector<int>& PlayedChannels() const { return FProcessing->PlayedChannels(); }
 
-  TSignalGeneratorList* SignalGenerators() const { return FSignalGenerators.get(); }
-  TSpectrumAnalyzerList* SpectrumAnalyzerList() const { return FSpectrumAnalyzerList.get(); }
-  TSignalRateConverterList* SignalRateConverterList() const { return FSignalRateConverterList.get(); }
-  TSignalBufferList* SignalBufferList() const { return FSignalBufferList.get(); }
-  TSignalList* MonitorList() const { return FMonitorList.get(); }
-  TSignalMux* SignalMux() const { return FSignalMux.get(); }
-  TSignalOut* SignalOut() const { return FSignalOut.get(); }
-  TSignalTimer* SignalTimer() const { return FSignalTimer.get(); }
+  /// The holder of the generators, analyzers and the playback chain.
+  TSignalGeneratorProcessing* Processing() const { return FProcessing.get(); }
+  TSignalGeneratorList* SignalGenerators() const { return FProcessing->SignalGenerators(); }
+  TSpectrumAnalyzerList* SpectrumAnalyzerList() const { return FProcessing->SpectrumAnalyzerList(); }
+  TSignalRateConverterList* SignalRateConverterList() const { return FProcessing->SignalRateConverterList(); }
+  TSignalBufferList* SignalBufferList() const { return FProcessing->SignalBufferList(); }
+  TSignalList* MonitorList() const { return FProcessing->MonitorList(); }
+  TSignalMux* SignalMux() const { return FProcessing->SignalMux(); }
+  TSignalOut* SignalOut() const { return FProcessing->SignalOut(); }
+  TSignalTimer* SignalTimer() const { return FProcessing->SignalTimer(); }
   TSignalGeneratorDialog* SignalGeneratorDialog() const { return FSignalGeneratorDialog.get(); }
   TSpectrumAnalyzerDialog* SpectrumAnalyzerDialog() const { return FSpectrumAnalyzerDialog.get(); }
 
@@ -126,12 +116,10 @@ private:
   void ChannelSelectionBoxSelectItem();
   void SignalGeneratorDialogParameterUpdate();
   void SpectrumAnalyzerDialogParameterUpdate();
-  void SignalRateConverterListBeforeUpdate(TObject* Sender);
   /// Sets a box's text without running its change handler.
   void SetBoxText(QComboBox* Box, const std::string& Text);
 
   std::vector<int> FSelectedRows;
-  std::vector<int> FPlayedChannels;
   bool FSettingText = false;
 
   QPointer<QWidget> FPanel;
@@ -148,14 +136,7 @@ private:
   std::map<std::string, QAction*> FActions;
   std::unique_ptr<TChartEditor> FChartEditor;
 
-  std::unique_ptr<TSignalGeneratorList> FSignalGenerators;
-  std::unique_ptr<TSpectrumAnalyzerList> FSpectrumAnalyzerList;
-  std::unique_ptr<TSignalList> FMonitorList;
-  std::unique_ptr<TSignalRateConverterList> FSignalRateConverterList;
-  std::unique_ptr<TSignalBufferList> FSignalBufferList;
-  std::unique_ptr<TSignalMux> FSignalMux;
-  std::unique_ptr<TSignalOut> FSignalOut;
-  std::unique_ptr<TSignalTimer> FSignalTimer;
+  std::unique_ptr<TSignalGeneratorProcessing> FProcessing;
   std::unique_ptr<TSignalGeneratorDialog> FSignalGeneratorDialog;
   std::unique_ptr<TSpectrumAnalyzerDialog> FSpectrumAnalyzerDialog;
 };

@@ -583,10 +583,10 @@ void TSpectrogramChartsForm::ShowSpectrumAtTime(TSpectrogram* Spectrogram) {
   }
   TColorLineTool* line = FindColorLineTool(FPeriodogramChart2, asBottom);
   if (!line) return;
-  const double index = std::round(line->Value() / Spectrogram->SpectralDt());
+  const int index = TSpectrogramSlices::SpectrumIndexAtTime(*Spectrogram, line->Value());
   if (items->Count() == 0) items->Add()->SetSeries(FirstSeries<TKalHorizLineSeries>(FSpectrumChart));
-  if (!(index >= 0 && index < Spectrogram->GetSpectrumCount())) return;
-  TStaticSpectrumAnalyzer* spectrum = Spectrogram->GetSpectrums(static_cast<int>(index));
+  if (index < 0) return;
+  TStaticSpectrumAnalyzer* spectrum = Spectrogram->GetSpectrums(index);
   items->GetItem(0)->SetInput(spectrum);
   spectrum->NotifyConsumers();
   FollowGridAxes(*FPeriodogramChart2, *FSignalChart, *FSpectrumChart);
@@ -608,23 +608,11 @@ void TSpectrogramChartsForm::ShowAmplitudeAtFrequency(TSpectrogram* Spectrogram)
     }
     return;
   }
-  const TSample hz = Spectrogram->GetSpectrums(0)->HzRes();
-  const double index = hz > 0 ? std::round(line->Value() / hz) : -1;
-  if (!(index >= 0 && index < Spectrogram->GetSpectrums(0)->Length())) return;
-  // The bin of every stored spectrum, read without making analyzers of them: the range starts
-  // and ends half a bin (half a spectrum) inside, so that truncation lands on the bin itself.
-  const int count = Spectrogram->GetSpectrumCount();
-  const TSample dt = Spectrogram->SpectralDt();
-  TKalvoTemp<TKal> row;
-  Spectrogram->CopyAmpltRange(*row, 0, static_cast<TSample>((count + 0.5) * dt), static_cast<TSample>((index + 0.5) * hz),
-                              static_cast<TSample>((index + 2) * hz));
-  FSignal->SetLength(count);
-  std::copy(row->Values(), row->Values() + std::min(count, row->Length()), FSignal->Data()->Values());
-  FSignal->SetSamplingFrequency(Spectrogram->SpectralSamplingFrequency());
+  if (!FSlices->CutAmplitudeAtFrequency(*Spectrogram, line->Value())) return;
   if (items->Count() == 0) items->Add()->SetSeries(SeriesNamed(FSignalChart, "CursorTrace"));
-  items->GetItem(0)->SetInput(FSignal.get());
+  items->GetItem(0)->SetInput(FSlices->Signal());
   FSignalChart->SetTitle("Frequency = " + SampleToStr(static_cast<TSample>(line->Value())) + "[Hz]");
-  FSignal->NotifyConsumers();
+  FSlices->Signal()->NotifyConsumers();
   if ((series = items->GetItem(0)->Series())) series->SetActive(true);
   FollowGridAxes(*FPeriodogramChart2, *FSignalChart, *FSpectrumChart);
 }
@@ -718,26 +706,12 @@ void TSpectrogramChartsForm::ShowSurface(TSpectrogram* Spectrogram, TChart* Char
     plot.SetColCount(0);
     plot.UpdateZRange();
   };
-  if (!Spectrogram || !band || Spectrogram->GetSpectrumCount() == 0) return empty();
-  TKalvoTemp<TKal> window;
-  Spectrogram->CopyAmpltRange(*window, static_cast<TSample>(band->LeftValue()), static_cast<TSample>(band->RightValue()),
-                              static_cast<TSample>(band->BottomValue()), static_cast<TSample>(band->TopValue()));
-  // A grid of about Resolution² points, its sides in the ratio of the axes' scale factors (51 × 125
-  // for 80 with 2.5 and 1), no finer than the window.
-  const double r = plot.Resolution(), xs = plot.XAxis()->ScaleFactor(), ys = plot.YAxis()->ScaleFactor();
-  int rows = static_cast<int>(std::lround(std::sqrt(r * r / (xs / ys))));
-  int cols = rows > 0 ? static_cast<int>(std::lround(r * r / rows)) : 0;
-  rows = std::min(rows, window->Rows());
-  cols = std::min(cols, window->Cols());
-  if (rows <= 0 || cols <= 0) return empty();
-  TKalvoTemp<TKal> reduced;
-  reduced->Size(rows, cols, false);
-  window->PixelDownSample(*reduced, TRect{0, 0, window->Cols() - 1, window->Rows() - 1},
-                          FSurfaceResampleBox->currentText() == "Peak" ? pdsPeak : pdsAverage);
-  // Plot rows run along time, plot columns along frequency; row and column 0 are not drawn.
-  plot.Matrix().Size(cols + 1, rows + 1, false);
-  plot.Matrix().SetZero();
-  plot.Matrix().CopyBlock(*reduced, 0, 0, 1, 1, rows, cols, true);
+  if (!Spectrogram || !band) return empty();
+  const TSpectrogramWindow window{band->LeftValue(), band->RightValue(), band->BottomValue(), band->TopValue()};
+  if (!TSpectrogramSlices::CutSurface(*Spectrogram, window, plot.Resolution(), plot.XAxis()->ScaleFactor(),
+                                      plot.YAxis()->ScaleFactor(), FSurfaceResampleBox->currentText() == "Peak",
+                                      plot.Matrix()))
+    return empty();
   plot.XAxis()->SetRangeMin(band->LeftValue());
   plot.XAxis()->SetRangeMax(band->RightValue());
   plot.YAxis()->SetRangeMin(band->BottomValue());

@@ -437,7 +437,7 @@ void TSpectrogramChartsForm::BuildExtCharts() {
   FSignalChart->SetLegendVisible(false);
   FTraceListBox = new QListWidget;
   FTraceListBox->setObjectName("TraceListBox");
-  FSignal = std::make_unique<TSignal>(nullptr);
+  FSlices = std::make_unique<TSpectrogramSlices>();
   FPeriodogramExtTab->layout()->addWidget(FPeriodogramPanel2);
 
   FSurfacePanel = MakePanel("SurfacePanel");

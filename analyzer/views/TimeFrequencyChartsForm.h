@@ -20,6 +20,7 @@
 #include "analyzer/chartforms/ChartCommands.h"
 #include "analyzer/chartforms/ChartForm.h"
 #include "analyzer/chartforms/ChartHandling.h"
+#include "analyzer/holders/SpectrogramSlices.h"
 #include "visual/chart/tools/ScaleTools.h"
 
 class QAction;
@@ -236,7 +237,7 @@ public:
   QScrollBar* Periodogram3ScrollBar() const { return FPeriodogram3ScrollBar; }
   QListWidget* TraceListBox() const { return FTraceListBox; }
   TTraceList* TraceList() const { return FTraceList.get(); }
-  TSignal* Signal() const { return FSignal.get(); }
+  TSignal* Signal() const { return FSlices->Signal(); }
   /// The action kept under Name (the Part's action names); nullptr when none.
   QAction* Action(const std::string& Name) const;
   /// Owner of the series and tools the form makes (series and tools outlive the charts' lists).
@@ -305,7 +306,7 @@ private:
   TSpectrumChart* FSpectrumChart = nullptr;
   TSignalChart* FSignalChart = nullptr;
   QListWidget* FTraceListBox = nullptr;
-  std::unique_ptr<TSignal> FSignal;
+  std::unique_ptr<TSpectrogramSlices> FSlices;
   TColorLineTool* FFrequencyLine2 = nullptr;   // PeriodogramChart2, left axis
   TColorLineTool* FTimeLine2 = nullptr;        // PeriodogramChart2, bottom axis
   TColorLineTool* FSpectrumFrequencyLine = nullptr;

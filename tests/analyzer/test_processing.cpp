@@ -21,6 +21,7 @@
 #include "analyzer/holders/Processing.h"
 #include "platform/qt/MessageService.h"
 #include "tests/analyzer/AnalyzerFixture.h"
+#include "tests/analyzer/RecordingHost.h"
 #include "tests/visual/FormsFixture.h"
 #include "visual/edits/KalComCtrls.h"
 #include "visual/forms/EditorForms.h"
@@ -182,6 +183,30 @@ TEST_F(ProcessingTest, CrossSpectrumOfAMonoFileIsRefused) {
   EXPECT_EQ(Holder.CrossSpectrumList()->GetItems(0)->Stats()->Averaged(), 0u);
   EXPECT_EQ(Notifications, 0);
   EXPECT_TRUE(Panel.isHidden());
+}
+
+// With a host, the runs' progress, the wait cursor and the refusal go to it, not to the panel
+// and the message service.
+TEST_F(ProcessingTest, AHostGetsTheProgressTheCursorAndTheMessages) {
+  RunSox(Dir.Path, "-n -r 48000 -c 1 -b 16 mono.wav synth 4 sine 1000 vol 0.5");
+  Load(0, "mono.wav");
+  test::TRecordingHost host;
+  Holder.SetHost(&host);
+  TMessages messages;
+  Holder.ComputeAveragedSpectrum(0);
+  Finish(Holder.ComputeAverageThread());
+  host.ExpectRun("Averaging file");
+  EXPECT_TRUE(Panel.isHidden()) << "the panel is the host's business";
+  EXPECT_EQ(Holder.AveragedSpectrumList()->GetItems(0)->Stats()->Averaged(),
+            static_cast<uint32_t>((4 * 48000 - kFrame) / (kFrame / 2) + 1));
+
+  host.Events.clear();
+  Holder.ComputeCrossSpectrum(0);
+  Finish(Holder.CrossSpectrumThread());
+  EXPECT_EQ(host.Starting("message"), std::vector<std::string>{std::string("message ") + kCrossNeedsTwoChannels});
+  EXPECT_EQ(host.Starting("cursor"), (std::vector<std::string>{"cursor on", "cursor off"}));
+  EXPECT_TRUE(messages.Texts.empty());
+  Holder.SetHost(nullptr);
 }
 
 TEST_F(ProcessingTest, CancelEndsTheRunAndKeepsWhatWasAveraged) {

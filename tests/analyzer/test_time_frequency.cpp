@@ -18,6 +18,7 @@
 #include "analyzer/holders/Processing.h"
 #include "numeric/Kalvo.h"
 #include "tests/analyzer/AnalyzerFixture.h"
+#include "tests/analyzer/RecordingHost.h"
 #include "visual/edits/KalComCtrls.h"
 
 namespace kalvo {
@@ -230,6 +231,19 @@ TEST_F(SpectrogramTest, SpectrogramInDecibelsIsComputedWholeAndShownInDecibels) 
 }
 
 // A slot without a file ends the run at once; the panel and the callback still see its end.
+// With a host, the run's progress and the wait cursor go to it, not to the panel.
+TEST_F(SpectrogramTest, AHostGetsTheProgressAndTheCursor) {
+  test::RunSox(Dir.Path, "-n -r 8192 -c 1 -b 16 tone.wav synth 2 sine 1000 vol 0.5");
+  Load(0, "tone.wav", 1024);
+  test::TRecordingHost host;
+  Holder.SetHost(&host);
+  Run(0);
+  host.ExpectRun("Spectrogram");
+  EXPECT_TRUE(Panel.isHidden());
+  EXPECT_GT(Spectrogram(0).GetSpectrumCount(), 0);
+  Holder.SetHost(nullptr);
+}
+
 TEST_F(SpectrogramTest, SlotWithoutFileEndsAtOnce) {
   Slots.Items(0)->SetFileName((Dir.Path / "missing.wav").string());
   Run(0);
