@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "signal/processing/Demux.h"
 #include "signal/processing/RateConverter.h"
 #include "signal/utils/FilterStates.h"

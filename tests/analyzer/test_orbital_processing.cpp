@@ -10,7 +10,7 @@
 #include <numbers>
 #include <string>
 
-#include "analyzer/chartforms/Slots.h"
+#include "analyzer/slots/Slots.h"
 #include "analyzer/holders/OrbitalProcessing.h"
 #include "signal/processing/RateConverter.h"
 #include "signal/tools/Signal.h"
