@@ -1,8 +1,8 @@
 // The spectrogram (set beside scipy.signal.spectrogram of bench/peers/time_frequency.py by the
 // runner): 10 minutes of 48 kHz mono in 1024-point Hann spectra at hop 512, every spectrum kept
 // and copied into one bins × spectra matrix that each call makes, on all the processors
-// (argument 0) and on one (argument 1): the copy into the matrix is spread over the threads,
-// SciPy runs on one. The counters give the resident memory held per stored spectrum and the
+// (argument 0) and on one (argument 1): the spectra of the frames and the copy into the matrix
+// are spread over the threads, SciPy runs on one. The counters give the resident memory held per stored spectrum and the
 // resident growth of the first call (the runner's memory row).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -54,31 +54,20 @@ void BM_Spectrogram(benchmark::State& state) {
   // Each call makes its own result matrix, as a user's call does (the peer's too).
   auto run = [&](TKal& m) {
     const size_t before = Resident();
-    TSignal in(nullptr);
-    in.SetSamplingFrequency(static_cast<TSample>(kFs));
     TSpectrumAnalyzer a(nullptr);
     a.SetWindow(wtHanning);
     // Amplitudes only, as the peer computes: no phase, no block kept for exact lookups.
     a.SetPhaseMode(pmIgnore);
     a.Peaks()->Interpolation()->SetMethod(imNone);
-    a.SetInput(&in);
     TSpectrogram g(nullptr);
     g.SetMaxSpectrumCount(kFrames);
-    g.SetInput(&a);
-    for (int32_t start = 0; start + kBlock <= kSamples; start += kHop) {
-      // Each block a view of the recording, as the peer's frames are views of its array.
-      in.Data()->SetSubRange(x, start, kBlock);
-      a.Update();
-      g.Update();
-    }
-    in.Data()->SetFullRange();
+    // Every block a view of the recording, as the peer's frames are views of its array.
+    g.AddFrames(a, x, static_cast<TSample>(kFs), kBlock, kHop);
     const size_t stored = Resident();
     g.CopyAmplt(m);
     benchmark::DoNotOptimize(m.Values());
     perColumn = static_cast<double>(stored - before) / g.GetSpectrumCount();
     if (g.GetSpectrumCount() != kFrames) state.SkipWithError("spectra were lost");
-    g.SetInput(nullptr);
-    a.SetInput(nullptr);
   };
   std::optional<TKal> first(std::in_place);
   bench::FirstCall(state, [&] { run(*first); });
