@@ -406,7 +406,51 @@ struct TFrameWorker {
   }
   TSignal Input{nullptr};
   TSpectrumAnalyzer Analyzer{nullptr};
+  /// Spectra of a run of frames, one after the other.
+  std::vector<TSample> Buffer;
 };
+
+using TFrameWorkers = std::vector<std::unique_ptr<TFrameWorker>>;
+
+/// Calls Fill(W, K0, K1) for runs K0..K1-1 of at most Run of the frames From..Count-1, on as many
+/// threads as Threads allows (0: the controller's thread count) and there are runs, thread t with
+/// Workers[t] (made from Model as needed; Workers holds one already). The threads take the runs
+/// as they come free, so one slowed by other work on the machine holds up no one. Rethrows the
+/// first error of a thread after all have stopped.
+template <class TFill>
+void FillInRuns(TFrameWorkers& Workers, TSpectrumAnalyzer& Model, TSample Fs, int From, int Count, int Run,
+                int32_t Threads, TFill Fill) {
+  const int32_t available = Threads > 0 ? Threads : (KalvoController ? KalvoController->GetThreadCount() : 1);
+  const int teams = static_cast<int>(std::clamp<int64_t>((Count - From + Run - 1) / Run, 1, std::max(available, 1)));
+  while (static_cast<int>(Workers.size()) < teams) Workers.push_back(std::make_unique<TFrameWorker>(Model, Fs));
+  std::atomic<int> next{From};
+  std::atomic<bool> failed{false};
+  std::exception_ptr failure;
+  auto fail = [&] {
+    failed = true;
+#pragma omp critical(kalvo_frame_runs)
+    if (!failure) failure = std::current_exception();
+  };
+#pragma omp parallel num_threads(teams) if (teams > 1)
+  {
+    const int t = omp_get_thread_num();
+    // Every thread but the caller takes its temporaries from a pool of its own while one is free.
+    bool marked = false;
+    try {
+      marked = t != 0 && KalvoController && KalvoController->MarkThread();
+      for (int k0; !failed.load(std::memory_order_relaxed) && (k0 = next.fetch_add(Run)) < Count;)
+        Fill(*Workers[static_cast<size_t>(t)], k0, std::min(Count, k0 + Run));
+    } catch (...) {
+      fail();
+    }
+    try {
+      if (marked) KalvoController->UnMarkThread();
+    } catch (...) {
+      fail();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
 
 }  // namespace
 
@@ -489,22 +533,10 @@ void TSpectrogram::AddFrames(TSpectrumAnalyzer& Model, TVec& Samples, TSample Sa
     throw;
   }
 
-  // The frames are independent: threads take runs of them as they come free, so a thread slowed
-  // by other work on the machine holds up no one.
-  const int32_t available = Threads > 0 ? Threads : (KalvoController ? KalvoController->GetThreadCount() : 1);
-  constexpr int run = 16;
-  const int teams = static_cast<int>(std::clamp<int64_t>((count - 1 + run - 1) / run, 1, std::max(available, 1)));
-  std::exception_ptr failure;
   try {
-    for (int t = 1; t < teams; ++t) workers.push_back(std::make_unique<TFrameWorker>(Model, SamplingFrequency));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  std::atomic<int> next{1};
-  std::atomic<bool> failed{failure != nullptr};
-  auto fill = [&](TFrameWorker& W) {
-    for (int k0; !failed.load(std::memory_order_relaxed) && (k0 = next.fetch_add(run)) < count;)
-      for (int k = k0; k < std::min(count, k0 + run); ++k) {
+    // The frames are independent: the threads fill the columns they reserved.
+    FillInRuns(workers, Model, SamplingFrequency, 1, count, 16, Threads, [&](TFrameWorker& W, int K0, int K1) {
+      for (int k = K0; k < K1; ++k) {
         TColumn* c = columns[static_cast<size_t>(k)];
         if (!c) continue;
         const TSpectrumAnalyzer& a = W.Compute(Samples, start(k), FrameLength);
@@ -512,31 +544,7 @@ void TSpectrogram::AddFrames(TSpectrumAnalyzer& Model, TVec& Samples, TSample Sa
         std::copy_n(a.Amplt()->Values(), bins, c->Amplt.Data());
         if (c->PhaseMode != pmIgnore) std::copy_n(a.Phase()->Values(), c->Phase.Size(), c->Phase.Data());
       }
-  };
-  auto fail = [&] {
-    failed = true;
-#pragma omp critical(kalvo_add_frames)
-    if (!failure) failure = std::current_exception();
-  };
-#pragma omp parallel num_threads(teams) if (teams > 1 && !failure)
-  {
-    const int t = omp_get_thread_num();
-    // Every thread but the caller takes its temporaries from a pool of its own while one is free.
-    bool marked = false;
-    try {
-      marked = t != 0 && KalvoController && KalvoController->MarkThread();
-      fill(*workers[static_cast<size_t>(t)]);
-    } catch (...) {
-      fail();
-    }
-    try {
-      if (marked) KalvoController->UnMarkThread();
-    } catch (...) {
-      fail();
-    }
-  }
-  try {
-    if (failure) std::rethrow_exception(failure);
+    });
     for (auto [k, c] : full) {
       TSpectrumAnalyzer& a = lead.Compute(Samples, start(k), FrameLength);
       TStaticSpectrumAnalyzer& s = Materialize(*c);
@@ -548,6 +556,47 @@ void TSpectrogram::AddFrames(TSpectrumAnalyzer& Model, TVec& Samples, TSample Sa
     throw;
   }
   UpdateCoveredTime();
+}
+
+void TSpectrogram::FramesAmplt(TSpectrumAnalyzer& Model, TVec& Samples, TSample SamplingFrequency,
+                               int32_t FrameLength, int32_t Hop, TKal& Matrix, int32_t Threads) {
+  if (FrameLength < 1 || Hop < 1) throw EKalvoException("AddFrames: FrameLength and Hop must be positive");
+  const int64_t length = Samples.Length();
+  if (length < FrameLength || Model.Stats()->Averaging() != avNone) {
+    // Nothing to spread (each averaged spectrum depends on the frames before it).
+    TSpectrogram g(nullptr);
+    g.SetMaxSpectrumCount(static_cast<int>(std::max<int64_t>(1, length / Hop + 1)));
+    g.AddFrames(Model, Samples, SamplingFrequency, FrameLength, Hop, Threads);
+    g.CopyAmplt(Matrix);
+    return;
+  }
+  const int count = static_cast<int>((length - FrameLength) / Hop + 1);
+  TFrameWorkers workers;
+  workers.push_back(std::make_unique<TFrameWorker>(Model, SamplingFrequency));
+  const int32_t bins = workers.front()->Compute(Samples, 0, FrameLength).Amplt()->Length();
+  Matrix.Size(bins, count, false);
+  TSample* m = Matrix.Values();
+  // Each thread computes a run of frames into a buffer of its own and writes the run's columns
+  // into the matrix in blocks, so that every row takes whole cache lines; the threads first touch
+  // the parts of the matrix they write.
+  constexpr int run = 64, block = 16;
+  FillInRuns(workers, Model, SamplingFrequency, 0, count, run, Threads, [&](TFrameWorker& W, int K0, int K1) {
+    std::vector<TSample>& buffer = W.Buffer;
+    buffer.resize(static_cast<size_t>(run) * bins);
+    for (int k = K0; k < K1; ++k) {
+      const TSpectrumAnalyzer& a = W.Compute(Samples, int64_t{k} * Hop, FrameLength);
+      if (a.Amplt()->Length() != bins) throw EKalvoException("CopyAmplt: Spectrums[i].Length <> Len!");
+      std::copy_n(a.Amplt()->Values(), bins, buffer.data() + static_cast<size_t>(k - K0) * bins);
+    }
+    for (int j0 = K0; j0 < K1; j0 += block) {
+      const int jn = std::min(block, K1 - j0);
+      const TSample* src = buffer.data() + static_cast<size_t>(j0 - K0) * bins;
+      for (int i = 0; i < bins; ++i) {
+        TSample* row = m + static_cast<int64_t>(i) * count + j0;
+        for (int j = 0; j < jn; ++j) row[j] = src[static_cast<size_t>(j) * bins + i];
+      }
+    }
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -97,6 +97,11 @@ class TSpectrogram : public TStaticSpectrumAnalyzer {
   /// length or hop below 1.
   void AddFrames(TSpectrumAnalyzer& Model, TVec& Samples, TSample SamplingFrequency, int32_t FrameLength,
                  int32_t Hop, int32_t Threads = 0);
+  /// Matrix := the amplitudes of the spectra of the frames of Samples, as AddFrames into an empty
+  /// spectrogram with room for every frame and then CopyAmplt give them (bins × frames), without
+  /// storing the spectra: each thread writes its frames' amplitudes into their columns.
+  static void FramesAmplt(TSpectrumAnalyzer& Model, TVec& Samples, TSample SamplingFrequency, int32_t FrameLength,
+                          int32_t Hop, TKal& Matrix, int32_t Threads = 0);
   /// The inherited reset, then every stored spectrum deleted.
   void Reset() override;
 

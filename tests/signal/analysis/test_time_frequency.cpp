@@ -277,7 +277,8 @@ TEST(Spectrogram, FramesOnManyThreadsEqualTheFrameByFrameGraph) {
   // Several hundred frames of a chirp with noise: the batch on one and on several threads must
   // store, bit for bit, what updating the analyzer and the spectrogram frame by frame stores,
   // with and without phase, frames beyond the limit skipped, the oldest columns reused (one of
-  // them held as an analyzer) and a spectrogram that already holds spectra.
+  // them held as an analyzer) and a spectrogram that already holds spectra; and the matrix made
+  // straight from the frames must equal the stored spectra's.
   constexpr TSample fs = 8000;
   constexpr int32_t length = 256;
   TVec x;
@@ -349,6 +350,15 @@ TEST(Spectrogram, FramesOnManyThreadsEqualTheFrameByFrameGraph) {
       }
       EXPECT_EQ(batch.Descriptor()->SamplingFrequency, serial.Descriptor()->SamplingFrequency);
       EXPECT_EQ(batch.CoveredTime(), serial.CoveredTime());
+      // Every frame kept: the matrix straight from the frames is the same.
+      if (c.Before == 0 && serial.GetSpectrumCount() < c.Limit) {
+        TKal direct;
+        TSpectrogram::FramesAmplt(model, x, fs, length, c.Hop, direct, threads);
+        ASSERT_EQ(direct.Rows(), expected.Rows());
+        ASSERT_EQ(direct.Cols(), expected.Cols());
+        EXPECT_EQ(std::memcmp(direct.Values(), expected.Values(), sizeof(TSample) * m.Rows() * m.Cols()), 0)
+            << threads;
+      }
     }
   }
 }
@@ -363,6 +373,10 @@ TEST(Spectrogram, FramesRefuseWhatAnUpdateRefuses) {
   EXPECT_EQ(MessageOf([&] { g.AddFrames(model, x, 1000, 64, 0); }), "AddFrames: FrameLength and Hop must be positive");
   g.AddFrames(model, x, 1000, 8192, 64);  // no whole frame: nothing
   EXPECT_EQ(g.GetSpectrumCount(), 0);
+  TKal m;
+  m.Size(3, 3, false);
+  TSpectrogram::FramesAmplt(model, x, 1000, 8192, 64, m);
+  EXPECT_EQ(m.Rows() * m.Cols(), 0);
   g.AddFrames(model, x, 1000, 1024, 1024);
   EXPECT_EQ(g.GetSpectrumCount(), 4);
   g.SetLogarithmic(true);
