@@ -273,6 +273,11 @@ TEST(Spectrogram, StoredSpectraMatchTheInputAsItWas) {
   EXPECT_EQ(oldest->SamplingFrequency(), a.SamplingFrequency());
 }
 
+/// The N values at A and at B are the same bit for bit.
+bool SameBits(const TSample* A, const TSample* B, int64_t N) {
+  return N == 0 || std::memcmp(A, B, sizeof(TSample) * static_cast<size_t>(N)) == 0;
+}
+
 TEST(Spectrogram, FramesOnManyThreadsEqualTheFrameByFrameGraph) {
   // Several hundred frames of a chirp with noise: the batch on one and on several threads must
   // store, bit for bit, what updating the analyzer and the spectrogram frame by frame stores,
@@ -338,12 +343,12 @@ TEST(Spectrogram, FramesOnManyThreadsEqualTheFrameByFrameGraph) {
       batch.CopyAmplt(m);
       ASSERT_EQ(m.Rows(), expected.Rows());
       ASSERT_EQ(m.Cols(), expected.Cols());
-      EXPECT_EQ(std::memcmp(m.Values(), expected.Values(), sizeof(TSample) * m.Rows() * m.Cols()), 0) << threads;
+      EXPECT_TRUE(SameBits(m.Values(), expected.Values(), int64_t{m.Rows()} * m.Cols())) << threads;
       for (int i : {0, batch.GetSpectrumCount() / 2, batch.GetSpectrumCount() - 1}) {
         const TStaticSpectrumAnalyzer &s = *batch.GetSpectrums(i), &e = *serial.GetSpectrums(i);
         EXPECT_EQ(s.PhaseMode(), e.PhaseMode()) << i;
         ASSERT_EQ(s.Phase()->Length(), e.Phase()->Length()) << i;
-        EXPECT_EQ(std::memcmp(s.Phase()->Values(), e.Phase()->Values(), sizeof(TSample) * s.Phase()->Length()), 0);
+        EXPECT_TRUE(SameBits(s.Phase()->Values(), e.Phase()->Values(), s.Phase()->Length())) << i;
         EXPECT_EQ(s.HzRes(), e.HzRes()) << i;
         EXPECT_EQ(s.Descriptor()->SpectrumType, spRMS) << i;
         EXPECT_EQ(s.Descriptor()->Window, wtHanning) << i;
@@ -356,8 +361,7 @@ TEST(Spectrogram, FramesOnManyThreadsEqualTheFrameByFrameGraph) {
         TSpectrogram::FramesAmplt(model, x, fs, length, c.Hop, direct, threads);
         ASSERT_EQ(direct.Rows(), expected.Rows());
         ASSERT_EQ(direct.Cols(), expected.Cols());
-        EXPECT_EQ(std::memcmp(direct.Values(), expected.Values(), sizeof(TSample) * m.Rows() * m.Cols()), 0)
-            << threads;
+        EXPECT_TRUE(SameBits(direct.Values(), expected.Values(), int64_t{m.Rows()} * m.Cols())) << threads;
       }
     }
   }
