@@ -129,7 +129,7 @@ TSample* TSpectrogram::TSampleArena::Take(int32_t N) {
     if (bytes >= hugePage) {
       bytes = (bytes + hugePage - 1) & ~(hugePage - 1);
       block = static_cast<TSample*>(std::aligned_alloc(hugePage, bytes));
-      if (block && HugePageAdviceAllowed()) madvise(block, bytes, MADV_HUGEPAGE);
+      if (block && HugePageAdviceFits(static_cast<int64_t>(bytes))) madvise(block, bytes, MADV_HUGEPAGE);
     } else {
       block = static_cast<TSample*>(std::malloc(bytes));
     }
