@@ -129,7 +129,10 @@ void BM_BatchResample(benchmark::State& state) {
 // An hour of 44.1 kHz stereo 16-bit WAV (a tone of 1000 Hz on the left, 1500 Hz on the right, at
 // half scale, made by sox once beside the ten-minute files) converted by 0.5 to 22.05 kHz by one
 // batch rate converter with its default ripple and transition band, beside "sox in out rate -h
-// 22050" (bench/peers/batch_resample.py). The result is the left channel of the output.
+// 22050" (bench/peers/batch_resample.py). The result is the left channel of kHourSlice frames
+// from the middle of the output.
+constexpr int32_t kHourSlice = 1 << 18;
+
 fs::path HourInput() {
   return MadeBySox(InputFolder().parent_path() / "kalvo_batch_hour_44k_stereo",
                    {"-n -r 44100 -b 16 -c 2 '<out>/in.wav' synth 3600 sine 1000 sine 1500 vol 0.5"}) /
@@ -154,25 +157,20 @@ void BM_BatchHalfRateHour(benchmark::State& state) {
   bench::FirstCall(state, run);
   std::vector<float> left;
   {
-    // In blocks: the whole interleaved output would take gigabytes.
+    // A slice from the middle, as the peer compares it: a whole hour in float64 on both sides
+    // would take gigabytes.
     TSignalRead r(nullptr);
     r.SetFileName((out / "out0.wav").string());
     r.OpenFile();
     const int64_t frames = r.RecordLength();
     const int channels = r.ChannelCount();
-    constexpr int32_t kBlock = 1 << 20;  // frames
-    left.reserve(static_cast<size_t>(frames));
+    const auto n = static_cast<int32_t>(std::min<int64_t>(kHourSlice, frames));
     // Length counts the samples of every channel; the position counts frames.
-    for (int64_t at = 0; at < frames;) {
-      const auto n = static_cast<int32_t>(std::min<int64_t>(kBlock, frames - at));
-      r.SetLength(n * channels);
-      r.ReadBlock(at);
-      const TVec& d = *r.Data();
-      const int64_t got = d.Length() / channels;
-      if (got <= 0) throw std::runtime_error("the output could not be read back");
-      for (int64_t i = 0; i < got; ++i) left.push_back(d.Values()[i * channels]);
-      at += got;
-    }
+    r.SetLength(n * channels);
+    r.ReadBlock((frames - n) / 2);
+    const TVec& d = *r.Data();
+    if (d.Length() != n * channels) throw std::runtime_error("the output could not be read back");
+    for (int32_t i = 0; i < n; ++i) left.push_back(d.Values()[static_cast<int64_t>(i) * channels]);
   }
   bench::KeepResult(left.data(), static_cast<int64_t>(left.size()));
   for (auto _ : state) run();

@@ -1,9 +1,10 @@
 // The spectrogram (set beside scipy.signal.spectrogram of bench/peers/time_frequency.py by the
-// runner): 10 minutes of 48 kHz mono in 1024-point Hann spectra at hop 512, every spectrum kept
-// and copied into one bins × spectra matrix that each call makes, on all the processors
-// (argument 0) and on one (argument 1): the copy into the matrix is spread over the threads,
-// SciPy runs on one. The counters give the resident memory held per stored spectrum and the
-// resident growth of the first call (the runner's memory row).
+// runner): 10 minutes of 48 kHz mono in 1024-point Hann spectra at hop 512 as one bins × spectra
+// matrix that each call makes, on all the processors (argument 0) and on one (argument 1); SciPy
+// runs on one. BM_SpectrogramMatrix makes the matrix straight from the frames, as the peer does;
+// BM_Spectrogram keeps every spectrum in a spectrogram and copies them into the matrix. The
+// counters give the resident memory held per stored spectrum and the resident growth of the
+// first call (the runner's memory row).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -47,6 +48,19 @@ size_t Resident() {
   return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
+/// The runner's first call, its result kept, then the timed calls, each with a result of its own.
+template <class F>
+void Measure(benchmark::State& state, F& Run) {
+  std::optional<TKal> first(std::in_place);
+  bench::FirstCall(state, [&] { Run(*first); });
+  bench::KeepResult(first->Values(), int64_t{first->Rows()} * first->Cols());
+  first.reset();
+  for (auto _ : state) {
+    TKal m;
+    Run(m);
+  }
+}
+
 void BM_Spectrogram(benchmark::State& state) {
   TVec& x = Recording();
   if (state.range(0) > 0) KalvoController->SetThreadCount(static_cast<int32_t>(state.range(0)));
@@ -54,43 +68,43 @@ void BM_Spectrogram(benchmark::State& state) {
   // Each call makes its own result matrix, as a user's call does (the peer's too).
   auto run = [&](TKal& m) {
     const size_t before = Resident();
-    TSignal in(nullptr);
-    in.SetSamplingFrequency(static_cast<TSample>(kFs));
     TSpectrumAnalyzer a(nullptr);
     a.SetWindow(wtHanning);
     // Amplitudes only, as the peer computes: no phase, no block kept for exact lookups.
     a.SetPhaseMode(pmIgnore);
     a.Peaks()->Interpolation()->SetMethod(imNone);
-    a.SetInput(&in);
     TSpectrogram g(nullptr);
     g.SetMaxSpectrumCount(kFrames);
-    g.SetInput(&a);
-    for (int32_t start = 0; start + kBlock <= kSamples; start += kHop) {
-      // Each block a view of the recording, as the peer's frames are views of its array.
-      in.Data()->SetSubRange(x, start, kBlock);
-      a.Update();
-      g.Update();
-    }
-    in.Data()->SetFullRange();
+    // Every block a view of the recording, as the peer's frames are views of its array.
+    g.AddFrames(a, x, static_cast<TSample>(kFs), kBlock, kHop);
     const size_t stored = Resident();
     g.CopyAmplt(m);
     benchmark::DoNotOptimize(m.Values());
     perColumn = static_cast<double>(stored - before) / g.GetSpectrumCount();
     if (g.GetSpectrumCount() != kFrames) state.SkipWithError("spectra were lost");
-    g.SetInput(nullptr);
-    a.SetInput(nullptr);
   };
-  std::optional<TKal> first(std::in_place);
-  bench::FirstCall(state, [&] { run(*first); });
-  bench::KeepResult(first->Values(), int64_t{first->Rows()} * first->Cols());
-  first.reset();
-  for (auto _ : state) {
-    TKal m;
-    run(m);
-  }
+  Measure(state, run);
   state.counters["bytes_per_column"] = perColumn;
   state.SetItemsProcessed(state.iterations() * int64_t{kSamples});
 }
 BENCHMARK(BM_Spectrogram)->Arg(0)->Arg(1)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same matrix straight from the frames, the spectra not stored: the work the peer does.
+void BM_SpectrogramMatrix(benchmark::State& state) {
+  TVec& x = Recording();
+  if (state.range(0) > 0) KalvoController->SetThreadCount(static_cast<int32_t>(state.range(0)));
+  auto run = [&](TKal& m) {
+    TSpectrumAnalyzer a(nullptr);
+    a.SetWindow(wtHanning);
+    a.SetPhaseMode(pmIgnore);
+    a.Peaks()->Interpolation()->SetMethod(imNone);
+    TSpectrogram::FramesAmplt(a, x, static_cast<TSample>(kFs), kBlock, kHop, m);
+    benchmark::DoNotOptimize(m.Values());
+    if (m.Cols() != kFrames) state.SkipWithError("spectra were lost");
+  };
+  Measure(state, run);
+  state.SetItemsProcessed(state.iterations() * int64_t{kSamples});
+}
+BENCHMARK(BM_SpectrogramMatrix)->Arg(0)->Arg(1)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -105,9 +105,15 @@ ROWS = [
         Py("fft_analyzer.py", "welch/1024"), "scipy.signal.welch", 1e-3, quick=True),
     Row("Averaged spectrum, 65536", TEN_MIN, Gb("bench_fft_analyzer", "BM_AveragedSpectrum/65536"),
         Py("fft_analyzer.py", "welch/65536"), "scipy.signal.welch", 1e-3),
-    Row("Spectrogram, all threads", TEN_MIN, Gb("bench_time_frequency", "BM_Spectrogram/threads:0/real_time"),
+    # The matrix straight from the frames (what the peer makes), and through the spectrogram's
+    # stored spectra.
+    Row("Spectrogram, all threads", TEN_MIN, Gb("bench_time_frequency", "BM_SpectrogramMatrix/threads:0/real_time"),
         Py("time_frequency.py", "spectrogram"), "scipy.signal.spectrogram", 1e-4, quick=True, memory=True),
-    Row("Spectrogram, one thread", TEN_MIN, Gb("bench_time_frequency", "BM_Spectrogram/threads:1/real_time"),
+    Row("Spectrogram, one thread", TEN_MIN, Gb("bench_time_frequency", "BM_SpectrogramMatrix/threads:1/real_time"),
+        Py("time_frequency.py", "spectrogram"), "scipy.signal.spectrogram", 1e-4),
+    Row("Spectrogram stored, all threads", TEN_MIN, Gb("bench_time_frequency", "BM_Spectrogram/threads:0/real_time"),
+        Py("time_frequency.py", "spectrogram"), "scipy.signal.spectrogram", 1e-4, memory=True),
+    Row("Spectrogram stored, one thread", TEN_MIN, Gb("bench_time_frequency", "BM_Spectrogram/threads:1/real_time"),
         Py("time_frequency.py", "spectrogram"), "scipy.signal.spectrogram", 1e-4),
     Row("Spectrogram command, all threads", "1 hour at 48 kHz",
         Gb("bench_time_frequency_command", "BM_SpectrogramCommand/threads:0/iterations:3/real_time"),

@@ -7,7 +7,8 @@ bandwidth), N = 1, 2, 4, 8: the same parallelism as the project's pool of file p
 result is the first output file's samples as 16-bit values, as the project's reader gives them.
 
 sox_half_hour  an hour of 44.1 kHz stereo 16-bit WAV converted to 22.05 kHz by
-              "sox in.wav out.wav rate -h 22050" (high quality); the result is the left channel.
+              "sox in.wav out.wav rate -h 22050" (high quality); the result is the left channel
+              of 2^18 frames from the middle of the output (the project's benchmark takes the same).
 
 Run by the benchmark runner: /usr/bin/python3 bench/peers/batch_resample.py CASE
 """
@@ -23,6 +24,7 @@ import harness
 
 FILES = 32
 SECONDS = 600
+HOUR_SLICE = 1 << 18
 
 
 def input_folder():
@@ -47,15 +49,18 @@ def inputs():
 
 
 def wav16(path):
-    """The samples of a 16-bit PCM WAV file written by sox (its "data" chunk)."""
-    raw = open(path, "rb").read()
-    pos = 12
-    while pos + 8 <= len(raw):
-        size = int.from_bytes(raw[pos + 4:pos + 8], "little")
-        if raw[pos:pos + 4] == b"data":
-            return np.frombuffer(raw[pos + 8:pos + 8 + size], dtype="<i2").astype(np.float64)
-        pos += 8 + size + (size & 1)
-    raise RuntimeError("no data chunk in " + path)
+    """The samples of a 16-bit PCM WAV file written by sox (its "data" chunk), mapped, not read."""
+    with open(path, "rb") as f:
+        pos = 12
+        while True:
+            f.seek(pos)
+            head = f.read(8)
+            if len(head) < 8:
+                raise RuntimeError("no data chunk in " + path)
+            size = int.from_bytes(head[4:8], "little")
+            if head[:4] == b"data":
+                return np.memmap(path, dtype="<i2", mode="r", offset=pos + 8, shape=(size // 2,))
+            pos += 8 + size + (size & 1)
 
 
 def sox_parallel(n):
@@ -71,7 +76,7 @@ def sox_parallel(n):
         def call():
             subprocess.run(["xargs", "-0", "-P", str(n), "-n", "1", "sh", "-c", script], input=listing,
                            cwd=folder, check=True)
-        return call, lambda _: wav16(os.path.join(out, names[0]))
+        return call, lambda _: wav16(os.path.join(out, names[0])).astype(np.float64)
     return setup
 
 
@@ -101,7 +106,12 @@ def sox_half_hour():
 
     def call():
         subprocess.run(["sox", source, target, "rate", "-h", "22050"], check=True)
-    return call, lambda _: wav16(target)[::2]
+    def middle(_):
+        left = wav16(target)[::2]
+        n = min(HOUR_SLICE, left.size)
+        start = (left.size - n) // 2
+        return left[start:start + n].astype(np.float64)
+    return call, middle
 
 
 CASES = {f"sox_{n}": sox_parallel(n) for n in (1, 2, 4, 8)}

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -148,9 +149,59 @@ bool HugePageAdviceAllowed() {
   return allowed;
 }
 
+int64_t FreeBlocksOfOrder(const std::string& BuddyInfo, int Order) {
+  int64_t blocks = 0;
+  size_t at = 0;
+  while (at < BuddyInfo.size()) {
+    size_t end = BuddyInfo.find('\n', at);
+    if (end == std::string::npos) end = BuddyInfo.size();
+    const std::string line = BuddyInfo.substr(at, end - at);
+    at = end + 1;
+    // The counts follow the zone's name: "Node 0, zone   Normal   1331  69833 ...".
+    const size_t zone = line.find("zone");
+    if (zone == std::string::npos) continue;
+    const char* p = line.c_str() + zone + 4;
+    while (*p == ' ') ++p;
+    while (*p && *p != ' ') ++p;  // the zone's name
+    for (int order = 0;; ++order) {
+      char* next = nullptr;
+      const long long count = std::strtoll(p, &next, 10);
+      if (next == p) break;
+      p = next;
+      if (order >= Order && order - Order < 62) blocks += count << (order - Order);
+    }
+  }
+  return blocks;
+}
+
+bool HugePageAdviceFits(int64_t Bytes) {
+  if (HugePageAdviceAllowed()) return true;
+  static const int order = [] {
+    long huge = 0;
+    if (FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", "r")) {
+      if (std::fscanf(f, "%ld", &huge) != 1) huge = 0;
+      std::fclose(f);
+    }
+    const long page = sysconf(_SC_PAGESIZE);
+    int k = 0;
+    while (page > 0 && huge > page && (page << (k + 1)) <= huge) ++k;
+    return huge > page && page > 0 && (page << k) == huge ? k : -1;
+  }();
+  if (order < 0) return false;
+  std::string text;
+  if (FILE* f = std::fopen("/proc/buddyinfo", "r")) {
+    char buffer[1024];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+  }
+  const int64_t huge = static_cast<int64_t>(sysconf(_SC_PAGESIZE)) << order;
+  const int64_t needed = (Bytes + huge - 1) / huge;
+  return FreeBlocksOfOrder(text, order) >= 2 * needed;
+}
+
 void AdviseLargeBlock(void* Block, int64_t Size) {
   constexpr int64_t kLargeBlock = int64_t{4} << 20;
-  if (!Block || Size < kLargeBlock || !HugePageAdviceAllowed()) return;
+  if (!Block || Size < kLargeBlock || !HugePageAdviceFits(Size)) return;
   const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   const uintptr_t start = (reinterpret_cast<uintptr_t>(Block) + page - 1) & ~(page - 1);
   const uintptr_t end = (reinterpret_cast<uintptr_t>(Block) + static_cast<uintptr_t>(Size)) & ~(page - 1);

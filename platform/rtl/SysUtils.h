@@ -98,8 +98,18 @@ bool HugePageAdviceWithoutStall(const std::string& DefragSetting);
 /// HugePageAdviceWithoutStall for this machine's setting, read once (false when unreadable).
 bool HugePageAdviceAllowed();
 
+/// Free blocks of 2^Order pages the kernel holds, all zones together, from the text of
+/// /proc/buddyinfo (per zone: "Node 0, zone Normal" and the free blocks of order 0, 1, ...); a
+/// larger free block counts as the blocks of Order it holds.
+int64_t FreeBlocksOfOrder(const std::string& BuddyInfo, int Order);
+
+/// Whether Bytes of huge pages can be asked for now without stalling: where the defrag setting
+/// allows it (HugePageAdviceAllowed), or where the kernel holds free huge pages for twice the
+/// block, so that its faults take free ones and none waits for compaction.
+bool HugePageAdviceFits(int64_t Bytes);
+
 /// Asks the kernel to back a block of 4 MiB or more with huge pages, where that cannot stall (see
-/// HugePageAdviceAllowed): its first writes then take a few hundred page faults fewer per megabyte.
+/// HugePageAdviceFits): its first writes then take a few hundred page faults fewer per megabyte.
 void AdviseLargeBlock(void* Block, int64_t Size);
 
 }  // namespace kalvo

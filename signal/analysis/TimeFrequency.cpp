@@ -1,11 +1,14 @@
 #include "signal/analysis/TimeFrequency.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <new>
 #include <utility>
 
+#include <omp.h>
 #include <sys/mman.h>
 
 #include "platform/prims/Stats.h"
@@ -126,7 +129,7 @@ TSample* TSpectrogram::TSampleArena::Take(int32_t N) {
     if (bytes >= hugePage) {
       bytes = (bytes + hugePage - 1) & ~(hugePage - 1);
       block = static_cast<TSample*>(std::aligned_alloc(hugePage, bytes));
-      if (block && HugePageAdviceAllowed()) madvise(block, bytes, MADV_HUGEPAGE);
+      if (block && HugePageAdviceFits(static_cast<int64_t>(bytes))) madvise(block, bytes, MADV_HUGEPAGE);
     } else {
       block = static_cast<TSample*>(std::malloc(bytes));
     }
@@ -167,13 +170,16 @@ TSpectrogram::TSampleRun& TSpectrogram::TSampleRun::operator=(TSampleRun&& Other
 }
 
 void TSpectrogram::TSampleRun::Assign(TSampleArena& Arena, const TSample* Src, int32_t N) {
-  if (FArena != &Arena || FSize != N) {
-    Release();
-    FArena = &Arena;
-    FData = Arena.Take(N);
-    FSize = N;
-  }
+  Reserve(Arena, N);
   if (N > 0) std::copy(Src, Src + N, FData);
+}
+
+void TSpectrogram::TSampleRun::Reserve(TSampleArena& Arena, int32_t N) {
+  if (FArena == &Arena && FSize == N) return;
+  Release();
+  FArena = &Arena;
+  FData = Arena.Take(N);
+  FSize = N;
 }
 
 void TSpectrogram::TSampleRun::Release() {
@@ -263,6 +269,16 @@ TStaticSpectrumAnalyzer& TSpectrogram::Materialize(TColumn& C) const {
   return *C.Full;
 }
 
+const std::shared_ptr<const TSpectrumDescriptor>& TSpectrogram::SharedDescriptor(TSpectrumDescriptor& D) {
+  // Successive spectra of one analyzer share one copy of its settings.
+  if (!FLastDescriptor || !SameDescriptor(*FLastDescriptor, D)) {
+    auto d = std::make_shared<TSpectrumDescriptor>();
+    d->Assign(&D);
+    FLastDescriptor = std::move(d);
+  }
+  return FLastDescriptor;
+}
+
 bool TSpectrogram::StoreLean(TColumn& C, TSpectrum& In, bool Fresh) {
   const TPhaseMode mode = Fresh ? In.PhaseMode() : C.PhaseMode;
   if (C.Full || In.Amplt()->Complex() || (mode != pmIgnore && In.Phase()->Complex())) return false;
@@ -277,13 +293,7 @@ bool TSpectrogram::StoreLean(TColumn& C, TSpectrum& In, bool Fresh) {
     C.Phase.Assign(FArena, p.Values(), p.Length());
   }
   if (auto* an = dynamic_cast<TStaticSpectrumAnalyzer*>(&In)) {
-    // Successive spectra of one analyzer share one copy of its settings.
-    if (!FLastDescriptor || !SameDescriptor(*FLastDescriptor, *an->Descriptor())) {
-      auto d = std::make_shared<TSpectrumDescriptor>();
-      d->Assign(an->Descriptor());
-      FLastDescriptor = std::move(d);
-    }
-    C.Descriptor = FLastDescriptor;
+    C.Descriptor = SharedDescriptor(*an->Descriptor());
     C.LogFlag = -1;
   }
   return true;
@@ -343,17 +353,24 @@ TPipeState TSpectrogram::InternalUpdate() {
   return pipeOK;
 }
 
+TSpectrogram::TColumn& TSpectrogram::NextColumn(bool& Fresh) {
+  // The oldest spectrum is reused once the limit is reached.
+  Fresh = GetSpectrumCount() < FMaxSpectrumCount;
+  if (Fresh) {
+    FSpectra.emplace_back();
+  } else {
+    while (GetSpectrumCount() > FMaxSpectrumCount) FSpectra.pop_back();
+    RotateSpectra(-1);
+  }
+  return FSpectra.back();
+}
+
 void TSpectrogram::AddSpectrum(TSpectrum& Spectrum) {
   if (FLogarithmic) throw EKalvoException("TSpectrogram.Logarithmic = True");
   TSpectrum* in = &Spectrum;
-  // The oldest spectrum is reused once the limit is reached. Stored spectra keep a phase only
-  // when the input has one.
-  const bool fresh = GetSpectrumCount() < FMaxSpectrumCount;
-  if (fresh)
-    FSpectra.emplace_front();
-  else
-    while (GetSpectrumCount() > FMaxSpectrumCount) FSpectra.pop_back();
-  TColumn& c = FSpectra.front();
+  // Stored spectra keep a phase only when the input has one.
+  bool fresh = false;
+  TColumn& c = NextColumn(fresh);
   auto* a = dynamic_cast<TStaticSpectrumAnalyzer*>(in);
   if (!StoreLean(c, *in, fresh)) {
     if (fresh) {
@@ -365,8 +382,221 @@ void TSpectrogram::AddSpectrum(TSpectrum& Spectrum) {
     if (a) s.Descriptor()->Assign(a->Descriptor());
   }
   if (a) Descriptor()->Assign(a->Descriptor());
-  RotateSpectra(-1);
   UpdateCoveredTime();
+}
+
+namespace {
+
+/// An analyzer with a model's settings and the signal it reads its frames from.
+struct TFrameWorker {
+  TFrameWorker(TSpectrumAnalyzer& Model, TSample SamplingFrequency) {
+    Analyzer.Assign(&Model);
+    Analyzer.SetSuspendNotifyUpdate(true);
+    Input.SetSamplingFrequency(SamplingFrequency);
+    Analyzer.SetInput(&Input);
+  }
+  ~TFrameWorker() { Analyzer.SetInput(nullptr); }
+  /// The spectrum of the Length values of Samples from Start.
+  TSpectrumAnalyzer& Compute(TVec& Samples, int64_t Start, int32_t Length) {
+    TVec& d = *Input.Data();
+    d.SetSubRange(Samples, static_cast<int32_t>(Start), Length);
+    Analyzer.Update();
+    d.SetFullRange();
+    return Analyzer;
+  }
+  TSignal Input{nullptr};
+  TSpectrumAnalyzer Analyzer{nullptr};
+  /// Spectra of a run of frames, one after the other.
+  std::vector<TSample> Buffer;
+};
+
+using TFrameWorkers = std::vector<std::unique_ptr<TFrameWorker>>;
+
+/// Calls Fill(W, K0, K1) for runs K0..K1-1 of at most Run of the frames From..Count-1, on as many
+/// threads as Threads allows (0: the controller's thread count) and there are runs, thread t with
+/// Workers[t] (made from Model as needed; Workers holds one already). The threads take the runs
+/// as they come free, so one slowed by other work on the machine holds up no one. Rethrows the
+/// first error of a thread after all have stopped.
+template <class TFill>
+void FillInRuns(TFrameWorkers& Workers, TSpectrumAnalyzer& Model, TSample Fs, int From, int Count, int Run,
+                int32_t Threads, TFill Fill) {
+  const int32_t available = Threads > 0 ? Threads : (KalvoController ? KalvoController->GetThreadCount() : 1);
+  const int teams = static_cast<int>(std::clamp<int64_t>((Count - From + Run - 1) / Run, 1, std::max(available, 1)));
+  while (static_cast<int>(Workers.size()) < teams) Workers.push_back(std::make_unique<TFrameWorker>(Model, Fs));
+  std::atomic<int> next{From};
+  std::atomic<bool> failed{false};
+  std::exception_ptr failure;
+  auto fail = [&] {
+    failed = true;
+#pragma omp critical(kalvo_frame_runs)
+    if (!failure) failure = std::current_exception();
+  };
+#pragma omp parallel num_threads(teams) if (teams > 1)
+  {
+    const int t = omp_get_thread_num();
+    // Every thread but the caller takes its temporaries from a pool of its own while one is free.
+    bool marked = false;
+    try {
+      marked = t != 0 && KalvoController && KalvoController->MarkThread();
+      for (int k0; !failed.load(std::memory_order_relaxed) && (k0 = next.fetch_add(Run)) < Count;)
+        Fill(*Workers[static_cast<size_t>(t)], k0, std::min(Count, k0 + Run));
+    } catch (...) {
+      fail();
+    }
+    try {
+      if (marked) KalvoController->UnMarkThread();
+    } catch (...) {
+      fail();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+void TSpectrogram::AddFrames(TSpectrumAnalyzer& Model, TVec& Samples, TSample SamplingFrequency, int32_t FrameLength,
+                             int32_t Hop, int32_t Threads) {
+  if (FLogarithmic) throw EKalvoException("TSpectrogram.Logarithmic = True");
+  if (FrameLength < 1 || Hop < 1) throw EKalvoException("AddFrames: FrameLength and Hop must be positive");
+  const int64_t length = Samples.Length();
+  if (length < FrameLength) return;
+  const int64_t frames = (length - FrameLength) / Hop + 1;
+  std::vector<std::unique_ptr<TFrameWorker>> workers;
+  workers.push_back(std::make_unique<TFrameWorker>(Model, SamplingFrequency));
+  TFrameWorker& lead = *workers.front();
+  // Columns this call has taken; they are the newest ones.
+  int taken = 0;
+  auto drop = [&] {
+    for (; taken > 0 && !FSpectra.empty(); --taken) FSpectra.pop_back();
+    UpdateCoveredTime();
+  };
+  if (Model.Stats()->Averaging() != avNone) {
+    // Each spectrum depends on the frames before it: one after the other.
+    try {
+      for (int64_t k = 0; k < frames; ++k) {
+        TSpectrumAnalyzer& a = lead.Compute(Samples, k * Hop, FrameLength);
+        taken = std::min(taken + 1, FMaxSpectrumCount);
+        AddSpectrum(a);
+      }
+    } catch (...) {
+      drop();
+      throw;
+    }
+    return;
+  }
+  // Only the newest MaxSpectrumCount frames stay.
+  const int64_t first = std::max<int64_t>(0, frames - FMaxSpectrumCount);
+  const int count = static_cast<int>(frames - first);
+  auto start = [&](int K) { return (first + K) * Hop; };
+
+  // The first frame goes in as an update would store it; it fixes the bin count and the fields
+  // every later column shares.
+  AddSpectrum(lead.Compute(Samples, start(0), FrameLength));
+  taken = 1;
+  if (count == 1) return;
+  const TSpectrumAnalyzer& shape = lead.Analyzer;
+  const int32_t bins = shape.Amplt()->Length();
+  const TPhaseMode mode = shape.PhaseMode();
+  const std::shared_ptr<const TSpectrumDescriptor> descriptor = SharedDescriptor(*lead.Analyzer.Descriptor());
+
+  // The columns of the other frames in the order updates would take them, their storage
+  // reserved: the threads only fill them. A column that holds an analyzer (one a caller asked
+  // for) takes its spectrum as an update gives it, on this thread, after the others.
+  std::vector<TColumn*> columns(static_cast<size_t>(count), nullptr);
+  std::vector<std::pair<int, TColumn*>> full;
+  try {
+    for (int k = 1; k < count; ++k) {
+      bool fresh = false;
+      TColumn& c = NextColumn(fresh);
+      ++taken;
+      const TPhaseMode columnMode = fresh ? mode : c.PhaseMode;
+      if (c.Full || shape.Amplt()->Complex() || (columnMode != pmIgnore && shape.Phase()->Complex())) {
+        if (fresh) {
+          c.Full = std::make_unique<TStaticSpectrumAnalyzer>(nullptr);
+          c.Full->SetPhaseMode(mode);
+        }
+        full.emplace_back(k, &c);
+        continue;
+      }
+      c.PhaseMode = columnMode;
+      c.Amplt.Reserve(FArena, bins);
+      if (columnMode != pmIgnore) c.Phase.Reserve(FArena, shape.Phase()->Length());
+      c.ZeroPadding = shape.ZeroPadding();
+      c.StartFrequency = shape.StartFrequency();
+      c.SamplingFrequency = shape.SamplingFrequency();
+      c.Descriptor = descriptor;
+      c.LogFlag = -1;
+      columns[static_cast<size_t>(k)] = &c;
+    }
+  } catch (...) {
+    drop();
+    throw;
+  }
+
+  try {
+    // The frames are independent: the threads fill the columns they reserved.
+    FillInRuns(workers, Model, SamplingFrequency, 1, count, 16, Threads, [&](TFrameWorker& W, int K0, int K1) {
+      for (int k = K0; k < K1; ++k) {
+        TColumn* c = columns[static_cast<size_t>(k)];
+        if (!c) continue;
+        const TSpectrumAnalyzer& a = W.Compute(Samples, start(k), FrameLength);
+        if (a.Amplt()->Length() != bins) throw EKalvoException("CopyAmplt: Spectrums[i].Length <> Len!");
+        std::copy_n(a.Amplt()->Values(), bins, c->Amplt.Data());
+        if (c->PhaseMode != pmIgnore) std::copy_n(a.Phase()->Values(), c->Phase.Size(), c->Phase.Data());
+      }
+    });
+    for (auto [k, c] : full) {
+      TSpectrumAnalyzer& a = lead.Compute(Samples, start(k), FrameLength);
+      TStaticSpectrumAnalyzer& s = Materialize(*c);
+      s.CopyFrom(a);
+      s.Descriptor()->Assign(a.Descriptor());
+    }
+  } catch (...) {
+    drop();
+    throw;
+  }
+  UpdateCoveredTime();
+}
+
+void TSpectrogram::FramesAmplt(TSpectrumAnalyzer& Model, TVec& Samples, TSample SamplingFrequency,
+                               int32_t FrameLength, int32_t Hop, TKal& Matrix, int32_t Threads) {
+  if (FrameLength < 1 || Hop < 1) throw EKalvoException("AddFrames: FrameLength and Hop must be positive");
+  const int64_t length = Samples.Length();
+  if (length < FrameLength || Model.Stats()->Averaging() != avNone) {
+    // Nothing to spread (each averaged spectrum depends on the frames before it).
+    TSpectrogram g(nullptr);
+    g.SetMaxSpectrumCount(static_cast<int>(std::max<int64_t>(1, length / Hop + 1)));
+    g.AddFrames(Model, Samples, SamplingFrequency, FrameLength, Hop, Threads);
+    g.CopyAmplt(Matrix);
+    return;
+  }
+  const int count = static_cast<int>((length - FrameLength) / Hop + 1);
+  TFrameWorkers workers;
+  workers.push_back(std::make_unique<TFrameWorker>(Model, SamplingFrequency));
+  const int32_t bins = workers.front()->Compute(Samples, 0, FrameLength).Amplt()->Length();
+  Matrix.Size(bins, count, false);
+  TSample* m = Matrix.Values();
+  // Each thread computes a run of frames into a buffer of its own and writes the run's columns
+  // into the matrix in blocks, so that every row takes whole cache lines; the threads first touch
+  // the parts of the matrix they write.
+  constexpr int run = 64, block = 16;
+  FillInRuns(workers, Model, SamplingFrequency, 0, count, run, Threads, [&](TFrameWorker& W, int K0, int K1) {
+    std::vector<TSample>& buffer = W.Buffer;
+    buffer.resize(static_cast<size_t>(run) * bins);
+    for (int k = K0; k < K1; ++k) {
+      const TSpectrumAnalyzer& a = W.Compute(Samples, int64_t{k} * Hop, FrameLength);
+      if (a.Amplt()->Length() != bins) throw EKalvoException("CopyAmplt: Spectrums[i].Length <> Len!");
+      std::copy_n(a.Amplt()->Values(), bins, buffer.data() + static_cast<size_t>(k - K0) * bins);
+    }
+    for (int j0 = K0; j0 < K1; j0 += block) {
+      const int jn = std::min(block, K1 - j0);
+      const TSample* src = buffer.data() + static_cast<size_t>(j0 - K0) * bins;
+      for (int i = 0; i < bins; ++i) {
+        TSample* row = m + static_cast<int64_t>(i) * count + j0;
+        for (int j = 0; j < jn; ++j) row[j] = src[static_cast<size_t>(j) * bins + i];
+      }
+    }
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

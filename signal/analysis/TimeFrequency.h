@@ -85,6 +85,23 @@ class TSpectrogram : public TStaticSpectrumAnalyzer {
   /// Stores a copy of Spectrum as the newest, as an update with it as the input does (spectra
   /// computed apart from the graph, in time order); raises as the update does.
   void AddSpectrum(TSpectrum& Spectrum);
+  /// Appends the spectra of the frames of Samples (FrameLength values each, one every Hop values
+  /// from the first, as many as fit) that an analyzer with Model's settings computes of a signal
+  /// sampled at SamplingFrequency: the spectrogram ends as updating such an analyzer with each
+  /// frame in turn, and the spectrogram after it, leaves it. Frames older than the MaxSpectrumCount
+  /// newest are skipped. Threads share the frames, each with a copy of Model (0: the controller's
+  /// thread count): without averaging the frames do not depend on each other and the results
+  /// equal those of one thread bit for bit; with averaging every frame runs in order on one copy,
+  /// which starts its own average. Model is left unchanged and its event handlers are not called.
+  /// On an error none of the call's spectra are kept. Raises as the update does, and for a frame
+  /// length or hop below 1.
+  void AddFrames(TSpectrumAnalyzer& Model, TVec& Samples, TSample SamplingFrequency, int32_t FrameLength,
+                 int32_t Hop, int32_t Threads = 0);
+  /// Matrix := the amplitudes of the spectra of the frames of Samples, as AddFrames into an empty
+  /// spectrogram with room for every frame and then CopyAmplt give them (bins × frames), without
+  /// storing the spectra: each thread writes its frames' amplitudes into their columns.
+  static void FramesAmplt(TSpectrumAnalyzer& Model, TVec& Samples, TSample SamplingFrequency, int32_t FrameLength,
+                          int32_t Hop, TKal& Matrix, int32_t Threads = 0);
   /// The inherited reset, then every stored spectrum deleted.
   void Reset() override;
 
@@ -172,6 +189,8 @@ private:
     ~TSampleRun() { Release(); }
     /// The N values at Src, in a run of the arena (the own run when it has that size).
     void Assign(TSampleArena& Arena, const TSample* Src, int32_t N);
+    /// A run of N values of the arena (the own run when it has that size), values unset.
+    void Reserve(TSampleArena& Arena, int32_t N);
     void Release();
     TSample* Data() const { return FData; }
     int32_t Size() const { return FSize; }
@@ -215,6 +234,11 @@ private:
   /// Stores the input into column C without building an analyzer; false when C holds an
   /// analyzer or the input has complex values, which take the analyzer's own copy.
   bool StoreLean(TColumn& C, TSpectrum& In, bool Fresh);
+  /// The stored copy of an analyzer's settings that equals D, made anew when the last one differs.
+  const std::shared_ptr<const TSpectrumDescriptor>& SharedDescriptor(TSpectrumDescriptor& D);
+  /// The column the next spectrum goes into, moved to the newest place as AddSpectrum moves it: a
+  /// new one while the list is below its limit, else the oldest. Fresh: the column is new.
+  TColumn& NextColumn(bool& Fresh);
 
   /// The values of the stored spectra; declared before them, so it outlives them.
   TSampleArena FArena;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -270,6 +271,121 @@ TEST(Spectrogram, StoredSpectraMatchTheInputAsItWas) {
   g.Update();
   EXPECT_EQ(g.GetSpectrums(2), oldest);
   EXPECT_EQ(oldest->SamplingFrequency(), a.SamplingFrequency());
+}
+
+/// The N values at A and at B are the same bit for bit.
+bool SameBits(const TSample* A, const TSample* B, int64_t N) {
+  return N == 0 || std::memcmp(A, B, sizeof(TSample) * static_cast<size_t>(N)) == 0;
+}
+
+TEST(Spectrogram, FramesOnManyThreadsEqualTheFrameByFrameGraph) {
+  // Several hundred frames of a chirp with noise: the batch on one and on several threads must
+  // store, bit for bit, what updating the analyzer and the spectrogram frame by frame stores,
+  // with and without phase, frames beyond the limit skipped, the oldest columns reused (one of
+  // them held as an analyzer) and a spectrogram that already holds spectra; and the matrix made
+  // straight from the frames must equal the stored spectra's.
+  constexpr TSample fs = 8000;
+  constexpr int32_t length = 256;
+  TVec x;
+  x.Size(120000, false);
+  for (int i = 0; i < x.Length(); ++i)
+    x.Values()[i] = static_cast<TSample>(std::cos(1e-7 * i * i) + 0.001 * ((i * 7919) % 101));
+  struct TCase {
+    TPhaseMode Phase;
+    int32_t Hop;
+    int Limit;  // MaxSpectrumCount
+    int Before;  // spectra stored before the batch
+  };
+  for (const TCase& c : {TCase{pmIgnore, 128, 2000, 0}, TCase{pm360, 200, 2000, 0}, TCase{pmIgnore, 100, 500, 0},
+                         TCase{pm360, 150, 400, 30}, TCase{pmIgnore, 256, 50, 120}}) {
+    SCOPED_TRACE(::testing::Message() << "phase " << c.Phase << " hop " << c.Hop << " limit " << c.Limit);
+    TSpectrumAnalyzer model(nullptr);
+    model.SetWindow(wtHanning);
+    model.SetPhaseMode(c.Phase);
+    model.SetSpectrumType(spRMS);
+    auto prepared = [&](TSpectrogram& G) {
+      G.SetMaxSpectrumCount(c.Limit);
+      TSpectrum s(nullptr);
+      for (int k = 0; k < c.Before; ++k) {
+        Flat(s, static_cast<TSample>(k));
+        G.AddSpectrum(s);
+      }
+      if (c.Before > 0) G.GetSpectrums(0);  // the oldest held as an analyzer
+    };
+    // Frame by frame through the graph.
+    TSpectrogram serial(nullptr);
+    prepared(serial);
+    {
+      TSignal in(nullptr);
+      in.SetSamplingFrequency(fs);
+      TSpectrumAnalyzer a(nullptr);
+      a.Assign(&model);
+      a.SetInput(&in);
+      serial.SetInput(&a);
+      for (int32_t at = 0; at + length <= x.Length(); at += c.Hop) {
+        in.Data()->SetSubRange(x, at, length);
+        a.Update();
+        serial.Update();
+      }
+      in.Data()->SetFullRange();
+      serial.SetInput(nullptr);
+      a.SetInput(nullptr);
+    }
+    ASSERT_GT(serial.GetSpectrumCount(), 40);
+    TKal expected;
+    serial.CopyAmplt(expected);
+    for (int threads : {1, 4}) {
+      TSpectrogram batch(nullptr);
+      prepared(batch);
+      batch.AddFrames(model, x, fs, length, c.Hop, threads);
+      ASSERT_EQ(batch.GetSpectrumCount(), serial.GetSpectrumCount()) << threads;
+      TKal m;
+      batch.CopyAmplt(m);
+      ASSERT_EQ(m.Rows(), expected.Rows());
+      ASSERT_EQ(m.Cols(), expected.Cols());
+      EXPECT_TRUE(SameBits(m.Values(), expected.Values(), int64_t{m.Rows()} * m.Cols())) << threads;
+      for (int i : {0, batch.GetSpectrumCount() / 2, batch.GetSpectrumCount() - 1}) {
+        const TStaticSpectrumAnalyzer &s = *batch.GetSpectrums(i), &e = *serial.GetSpectrums(i);
+        EXPECT_EQ(s.PhaseMode(), e.PhaseMode()) << i;
+        ASSERT_EQ(s.Phase()->Length(), e.Phase()->Length()) << i;
+        EXPECT_TRUE(SameBits(s.Phase()->Values(), e.Phase()->Values(), s.Phase()->Length())) << i;
+        EXPECT_EQ(s.HzRes(), e.HzRes()) << i;
+        EXPECT_EQ(s.Descriptor()->SpectrumType, spRMS) << i;
+        EXPECT_EQ(s.Descriptor()->Window, wtHanning) << i;
+      }
+      EXPECT_EQ(batch.Descriptor()->SamplingFrequency, serial.Descriptor()->SamplingFrequency);
+      EXPECT_EQ(batch.CoveredTime(), serial.CoveredTime());
+      // Every frame kept: the matrix straight from the frames is the same.
+      if (c.Before == 0 && serial.GetSpectrumCount() < c.Limit) {
+        TKal direct;
+        TSpectrogram::FramesAmplt(model, x, fs, length, c.Hop, direct, threads);
+        ASSERT_EQ(direct.Rows(), expected.Rows());
+        ASSERT_EQ(direct.Cols(), expected.Cols());
+        EXPECT_TRUE(SameBits(direct.Values(), expected.Values(), int64_t{m.Rows()} * m.Cols())) << threads;
+      }
+    }
+  }
+}
+
+TEST(Spectrogram, FramesRefuseWhatAnUpdateRefuses) {
+  TSpectrumAnalyzer model(nullptr);
+  TVec x;
+  x.Size(4096, false);
+  x.FillValue(1);
+  TSpectrogram g(nullptr);
+  EXPECT_EQ(MessageOf([&] { g.AddFrames(model, x, 1000, 0, 64); }), "AddFrames: FrameLength and Hop must be positive");
+  EXPECT_EQ(MessageOf([&] { g.AddFrames(model, x, 1000, 64, 0); }), "AddFrames: FrameLength and Hop must be positive");
+  g.AddFrames(model, x, 1000, 8192, 64);  // no whole frame: nothing
+  EXPECT_EQ(g.GetSpectrumCount(), 0);
+  TKal m;
+  m.Size(3, 3, false);
+  TSpectrogram::FramesAmplt(model, x, 1000, 8192, 64, m);
+  EXPECT_EQ(m.Rows() * m.Cols(), 0);
+  g.AddFrames(model, x, 1000, 1024, 1024);
+  EXPECT_EQ(g.GetSpectrumCount(), 4);
+  g.SetLogarithmic(true);
+  EXPECT_EQ(MessageOf([&] { g.AddFrames(model, x, 1000, 1024, 512); }), "TSpectrogram.Logarithmic = True");
+  EXPECT_EQ(g.GetSpectrumCount(), 4);
 }
 
 TEST(Spectrogram, DecibelModeRestoresEachSpectrumAfterRotation) {
