@@ -306,7 +306,7 @@ TEST_F(ProcessingTest, ADamagedAnalyzerListStreamKeepsTheListsReadBeforeIt) {
 }
 
 TEST_F(ProcessingTest, TheEditorDialogsEditTheSlotsEntryOfTheHoldersLists) {
-  RegisterEditorForms();
+  const TVisualRegistrations registrations;
   struct TCase {
     TCustomSignalDialog* Dialog;
     TAnalysisList* List;

@@ -16,8 +16,10 @@
 #include "analyzer/views/SignalGeneratorUnitForm.h"
 #include "analyzer/views/SimpleDigitalFilterForm.h"
 #include "platform/audio/FakeAudio.h"
+#include "platform/qt/ModalDialogs.h"
 #include "tests/analyzer/MainFormFixture.h"
 #include "visual/chart/AnalysisChart.h"
+#include "visual/forms/EditorForms.h"
 
 namespace kalvo {
 namespace {
@@ -26,6 +28,8 @@ namespace fs = std::filesystem;
 
 class ViewBindingTest : public test::TMainFormTest {
 protected:
+  // The editor forms the program registers at start-up, so that "Spectrum analyzer..." opens one.
+  const TVisualRegistrations Registrations;
   void SetUp() override {
     TMainFormTest::SetUp();
     Form = Start();
@@ -157,6 +161,9 @@ TEST_F(ViewBindingTest, SpectrumAnalyzerEditsTheViewsAnalyzersWithTheViewsPages)
       {11, Form->SpectrogramProcessing().SpectrumAnalyzerList(), true, false, false, false},  // as last time
   };
   TSpectrumAnalyzerDialog* d = p.SpectrumAnalyzerDialog();
+  // Each edit shows the editor modally; it is closed at once.
+  int shown = 0;
+  const TModalFormHandler old = SetModalFormHandler([&](QWidget&) { ++shown; });
   for (const Row& r : rows) {
     Show(r.Mode);
     Form->Actions()["EditSpectrumAction"]->trigger();
@@ -178,18 +185,24 @@ TEST_F(ViewBindingTest, SpectrumAnalyzerEditsTheViewsAnalyzersWithTheViewsPages)
   AppState->SlotList()->SetSelectedIndex(-1);
   Form->Actions()["EditSpectrumAction"]->trigger();
   EXPECT_EQ(d->GetSourceList(), Form->SpectrogramProcessing().SpectrumAnalyzerList()) << "left as it was";
+  SetModalFormHandler(old);
+  EXPECT_EQ(shown, 7);
 }
 
 TEST_F(ViewBindingTest, EditedParametersReachEveryLinkedSlot) {
   Show(1);
-  Form->Actions()["EditSpectrumAction"]->trigger();  // the editor works on the view's list now
   TSpectrumAnalyzerList* list = Form->Processing().SpectrumAnalyzerList();
   TSpectrumAnalyzer* edited = list->GetItems(0);
   const int before = list->GetItems(1)->Length();
-  edited->SetWindow(wtBlackman);
-  edited->SetZeroPadding(8);
-  ASSERT_TRUE(edited->OnParameterUpdate);
-  edited->OnParameterUpdate(edited);  // as the editor reports a change
+  // While the editor is open (modal) on the view's list.
+  const TModalFormHandler old = SetModalFormHandler([&](QWidget&) {
+    edited->SetWindow(wtBlackman);
+    edited->SetZeroPadding(8);
+    ASSERT_TRUE(edited->OnParameterUpdate);
+    edited->OnParameterUpdate(edited);  // as the editor reports a change
+  });
+  Form->Actions()["EditSpectrumAction"]->trigger();
+  SetModalFormHandler(old);
   EXPECT_EQ(list->GetItems(1)->Window(), wtBlackman);
   EXPECT_EQ(list->GetItems(1)->ZeroPadding(), 8);
   EXPECT_EQ(list->GetItems(2)->ZeroPadding(), 2) << "a slot that is not linked keeps its own";
