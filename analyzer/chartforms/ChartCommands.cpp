@@ -219,13 +219,20 @@ void DesignChartTools(TAnalysisChart* Chart, bool Spectrum, int UpperMargin, int
   }
 }
 
-QComboBox* NewToolBarBox(const char* Name, const QStringList& Items, const char* Hint) {
+QComboBox* NewToolBarBox(const std::string& Name, const QStringList& Items, const char* Hint,
+                         const TToolBarBoxLook& Look) {
   auto* b = new QComboBox;
-  b->setObjectName(Name);
+  b->setObjectName(QString::fromStdString(Name));
   b->addItems(Items);
   b->setToolTip(Hint);
-  b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  b->setFocusPolicy(Qt::ClickFocus);
+  b->setEditable(Look.Editable);
+  b->setMaxVisibleItems(Look.MaxVisibleItems);
+  if (Look.MinChars > 0) {
+    b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    b->setMinimumContentsLength(Look.MinChars);
+  } else
+    b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  b->setFocusPolicy(Look.Editable ? Qt::StrongFocus : Qt::ClickFocus);
   return b;
 }
 

@@ -142,13 +142,6 @@ template <class T> T* FirstSeries(TChart* Chart) {
   return nullptr;
 }
 
-/// The first tool of Chart of class T; nil when none.
-template <class T> T* FirstToolOf(TChart* Chart) {
-  for (int i = 0; i < Chart->ToolCount(); ++i)
-    if (auto* t = dynamic_cast<T*>(Chart->Tools(i))) return t;
-  return nullptr;
-}
-
 /// The amplitude chart's time axis and the spectrum's frequency axis show what the grid shows:
 /// its zoomed ranges, else the whole grid (as the grid's automatic axes do), else their data.
 void FollowGridAxes(TChart& Grid, TChart& Signal, TChart& Spectrum) {
@@ -180,8 +173,8 @@ bool BeingFilled(const TSpectrogram* Spectrogram) { return Spectrogram && Spectr
 void TSpectrogramChartsForm::BuildAnalysisView() {
   TComponent* owner = FComponents.get();
   // The grid: a frequency line and a time line.
-  FFrequencyLine2 = NewLine(owner, FPeriodogramChart2, asLeft, "FrequencyLine2");
-  FTimeLine2 = NewLine(owner, FPeriodogramChart2, asBottom, "TimeLine2");
+  NewLine(owner, FPeriodogramChart2, asLeft, "FrequencyLine2");
+  NewLine(owner, FPeriodogramChart2, asBottom, "TimeLine2");
   FPeriodogramChart2->installEventFilter(new TGridChartWatch(FPeriodogramChart2, this));
   FPeriodogramChart2->OnZoom = [this](TObject*) { RunGuarded([&] { PeriodogramChart2Zoom(); }); };
   FPeriodogramChart2->OnScroll = [this](TObject*) { RunGuarded([&] { PeriodogramChart2Scroll(); }); };
@@ -198,7 +191,7 @@ void TSpectrogramChartsForm::BuildAnalysisView() {
   FSpectrumChart->BottomAxis().SetAutomatic(false);
   FSpectrumChart->LeftAxis().SetLabelStyle(talNone);
   FSpectrumChart->setMinimumWidth(160);
-  FSpectrumFrequencyLine = NewLine(owner, FSpectrumChart, asLeft, "SpectrumFrequencyLine");
+  NewLine(owner, FSpectrumChart, asLeft, "SpectrumFrequencyLine");
   FSpectrumScaleTool = new TAxisScaleTool(owner);
   FSpectrumScaleTool->SetName("SpectrumScaleTool");
   FSpectrumScaleTool->SetAxis(&FSpectrumChart->BottomAxis());
@@ -218,12 +211,11 @@ void TSpectrogramChartsForm::BuildAnalysisView() {
   FSignalChart->GetSignals()->Add()->SetSeries(trace);
   FSignalChart->LeftAxis().SetAutomatic(false);
   DesignChartTools(FSignalChart, false, 10, 10, false);
-  FSignalScaleTool = FirstToolOf<TAxisScaleTool>(FSignalChart);
   FSignalMarkTool = FindSignalMarkTool(FSignalChart);
   FSignalMarkTool->SetSeries(trace);
   FSignalMarkTool->SetMarkMode(tmFreeStyle);
   FSignalMarkTool->SetCursorActive(true);
-  FSignalTimeLine = NewLine(owner, FSignalChart, asBottom, "SignalTimeLine");
+  NewLine(owner, FSignalChart, asBottom, "SignalTimeLine");
 
   // The grid's tool bar.
   FPeriodogram2ToolBar = NewBar("Periodogram2ToolBar");

@@ -306,12 +306,7 @@ private:
   TSignalChart* FSignalChart = nullptr;
   QListWidget* FTraceListBox = nullptr;
   std::unique_ptr<TSignal> FSignal;
-  TColorLineTool* FFrequencyLine2 = nullptr;   // PeriodogramChart2, left axis
-  TColorLineTool* FTimeLine2 = nullptr;        // PeriodogramChart2, bottom axis
-  TColorLineTool* FSpectrumFrequencyLine = nullptr;
-  TColorLineTool* FSignalTimeLine = nullptr;
   TAxisScaleTool* FSpectrumScaleTool = nullptr;
-  TAxisScaleTool* FSignalScaleTool = nullptr;
   TSignalMarkTool* FSignalMarkTool = nullptr;
   QToolBar* FPeriodogram2ToolBar = nullptr;
   QToolBar* FSpectrumToolBar = nullptr;
