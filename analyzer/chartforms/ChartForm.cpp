@@ -3,25 +3,34 @@
 #include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace kalvo {
 
+namespace {
+
+/// The view modes' names, shared by both programs' chart forms.
+constexpr std::pair<TViewMode, const char*> kViewModeNames[] = {
+    {vmTimeSignal, "Time signals"},
+    {vmFrequencySpectrum, "Frequency spectra"},
+    {vmSignalAndSpectrum, "Time signal and frequency spectrum"},
+    {vmAveragedSpectrum, "Averaged spectra"},
+    {vmWaterfall, "Spectrum waterfall"},
+    {vmSpectrogram, "Spectrogram"},
+    {vmSpectrogramAnalysis, "Spectrogram analysis"},
+    {vmSpectrogramSurface, "Spectrogram surface"},
+    {vmOrbital, "Orbital X-Y chart"},
+    {vmCrossSpectrum, "Cross spectra"},
+    {vmSimpleFilter, "Simple digital filter"},
+    {vmSignalGenerator, "Signal generator"},
+};
+
+}  // namespace
+
 std::string ViewModeName(TViewMode Mode) {
-  switch (Mode) {
-    case vmTimeSignal: return "Time signals";
-    case vmFrequencySpectrum: return "Frequency spectra";
-    case vmSignalAndSpectrum: return "Time signal and frequency spectrum";
-    case vmAveragedSpectrum: return "Averaged spectra";
-    case vmWaterfall: return "Spectrum waterfall";
-    case vmSpectrogram: return "Spectrogram";
-    case vmSpectrogramAnalysis: return "Spectrogram analysis";
-    case vmSpectrogramSurface: return "Spectrogram surface";
-    case vmOrbital: return "Orbital X-Y chart";
-    case vmCrossSpectrum: return "Cross spectra";
-    case vmSimpleFilter: return "Simple digital filter";
-    case vmSignalGenerator: return "Signal generator";
-    default: return "";
-  }
+  for (const auto& [mode, name] : kViewModeNames)
+    if (mode == Mode) return name;
+  return "";
 }
 
 TChartForm::TChartForm(const std::string& Name) {

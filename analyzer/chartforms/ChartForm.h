@@ -77,6 +77,8 @@ public:
   /// Reads the charts into the form's controls, then tells the host (the controls-updated or
   /// change callback).
   virtual void UpdateControls() {}
+  /// The host's selected slot has changed: the form shows what belongs to it.
+  virtual void SelectedSlotChanged() {}
 
 protected:
   void SetViewMode(TViewMode Mode) { FViewMode = Mode; }
@@ -101,6 +103,7 @@ public:
   void UpdateControls() override {
     if (FOnControlsUpdate) FOnControlsUpdate();
   }
+  void SelectedSlotChanged() override { UpdateControls(); }
 
 private:
   TControlsUpdateEvent FOnControlsUpdate;

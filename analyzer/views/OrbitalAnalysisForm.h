@@ -70,6 +70,7 @@ public:
   bool SlotShown(int Slot, int ChartIndex) const override;
   /// The host's hook: NotifyChange.
   void UpdateControls() override { NotifyChange(); }
+  void SelectedSlotChanged() override { NotifyChange(); }
   /// Calls OnChange.
   void NotifyChange();
   /// Draws every shown slot and clears the others; then NotifyChange.
