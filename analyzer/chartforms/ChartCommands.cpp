@@ -236,20 +236,4 @@ QComboBox* NewToolBarBox(const std::string& Name, const QStringList& Items, cons
   return b;
 }
 
-QAction* NewFormAction(TFormActions& Actions, QObject* Parent, const std::string& Name, const std::string& Caption,
-                       const std::string& Hint, bool Checkable) {
-  auto* a = new QAction(QString::fromStdString(Caption), Parent);
-  a->setObjectName(QString::fromStdString(Name));
-  a->setToolTip(QString::fromStdString(Hint.empty() ? Caption : Caption + ": " + Hint));
-  a->setStatusTip(QString::fromStdString(Hint));
-  a->setCheckable(Checkable);
-  Actions[Name] = a;
-  return a;
-}
-
-QAction* FindFormAction(const TFormActions& Actions, const std::string& Name) {
-  auto it = Actions.find(Name);
-  return it == Actions.end() ? nullptr : it->second;
-}
-
 }  // namespace kalvo

@@ -53,13 +53,5 @@ struct TToolBarBoxLook {
 QComboBox* NewToolBarBox(const std::string& Name, const QStringList& Items, const char* Hint,
                          const TToolBarBoxLook& Look = {});
 
-/// The named actions of a chart form.
-using TFormActions = std::map<std::string, QAction*>;
-/// A new action of a chart form, owned by Parent and kept in Actions under Name: its tool tip is
-/// the caption followed by the hint, its status tip the hint.
-QAction* NewFormAction(TFormActions& Actions, QObject* Parent, const std::string& Name, const std::string& Caption,
-                       const std::string& Hint, bool Checkable);
-/// The action kept under Name; nullptr when there is none.
-QAction* FindFormAction(const TFormActions& Actions, const std::string& Name);
 
 }  // namespace kalvo

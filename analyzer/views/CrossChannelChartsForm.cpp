@@ -94,10 +94,6 @@ std::string TCrossSpectrumChartsForm::Caption() const { return ViewModeName(View
 int TCrossSpectrumChartsForm::SlotCount() const { return SlotList() ? SlotList()->Count() : 0; }
 int TCrossSpectrumChartsForm::SelectedSlot() const { return SlotList() ? SlotList()->SelectedIndex() : -1; }
 
-QAction* TCrossSpectrumChartsForm::Action(const std::string& Name) const {
-  return FindFormAction(FActions, Name);
-}
-
 QComboBox* TCrossSpectrumChartsForm::ChartBox(int Index, const std::string& Kind) const {
   const TChartControls& c = FCharts.at(static_cast<size_t>(Index));
   if (Kind == "Cross") return c.CrossBox;
@@ -116,11 +112,6 @@ TCrossSpectrumAnalyzer* TCrossSpectrumChartsForm::ChartResult(int Slot, int Char
 }
 
 // ---- Building ----
-
-QAction* TCrossSpectrumChartsForm::NewAction(const std::string& Name, const std::string& Caption,
-                                             const std::string& Hint, bool Checkable) {
-  return NewFormAction(FActions, FPages, Name, Caption, Hint, Checkable);
-}
 
 QWidget* TCrossSpectrumChartsForm::BuildChartPanel(int Index) {
   const bool upper = Index == 0;
@@ -284,6 +275,7 @@ QWidget* TCrossSpectrumChartsForm::BuildChartPanel(int Index) {
 
 void TCrossSpectrumChartsForm::Build() {
   FPages = new QTabWidget;
+  SetActionOwner(FPages);
   FPages->setObjectName("CrossSpectrumPages");
   FChartEditor = std::make_unique<TChartEditor>(nullptr);
   FChartEditor->SetTitle("Editing chart...");

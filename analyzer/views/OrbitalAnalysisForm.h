@@ -96,14 +96,11 @@ public:
   TPolarSeries* SlotSeries(int Slot) const;
   const TVec& HilbertTaps() const { return FHilbertTaps; }
   TSignalRateConverter* RateConverter() const { return FRateConverter.get(); }
-  /// An action of the form by name; nil when none.
-  QAction* Action(const std::string& Name) const;
   QToolBar* ToolBar() const { return FToolBar; }
   TSlotsToChartForm* SlotsToChartForm() const { return FSlotsToChart.get(); }
 
 private:
   void BuildPanel();
-  QAction* NewAction(const std::string& Name, const std::string& Caption, const std::string& Hint, bool Checkable);
   int SlotCount() const;
   bool SlotInRange(int Slot) const;
   /// Item Index of the demultiplexer list reads channel Channel of the reader; updated.
@@ -121,7 +118,9 @@ private:
   TSignalChart* FChart = nullptr;
   mutable TPolarSeries* FCircleSeries = nullptr;
   TKalFloatEdit* FCircleRadiusEdit = nullptr;
-  std::map<std::string, QAction*> FActions;
+  QAction* FDataFormatAction = nullptr;
+  QAction* FInterpolationAction = nullptr;
+  QAction* FDrawCircleAction = nullptr;
   std::unique_ptr<TChartEditor> FChartEditor;
   std::unique_ptr<TSlotsToChartForm> FSlotsToChart;
 

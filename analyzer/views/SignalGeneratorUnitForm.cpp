@@ -172,18 +172,10 @@ void TSignalGeneratorUnitForm::WireComponents() {
 
 QWidget* TSignalGeneratorUnitForm::Panel() const { return FPanel; }
 
-QAction* TSignalGeneratorUnitForm::NewAction(const std::string& Name, const std::string& Caption,
-                                             const std::string& Hint, bool Checkable) {
-  return NewFormAction(FActions, FPanel, Name, Caption, Hint, Checkable);
-}
-
-QAction* TSignalGeneratorUnitForm::Action(const std::string& Name) const {
-  return FindFormAction(FActions, Name);
-}
-
 void TSignalGeneratorUnitForm::BuildPanel() {
   auto* frame = new QFrame;
   FPanel = frame;
+  SetActionOwner(FPanel);
   frame->setObjectName("SignalSpectrumPanel");
   frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
   frame->setLineWidth(3);
