@@ -219,30 +219,21 @@ void DesignChartTools(TAnalysisChart* Chart, bool Spectrum, int UpperMargin, int
   }
 }
 
-QComboBox* NewToolBarBox(const char* Name, const QStringList& Items, const char* Hint) {
+QComboBox* NewToolBarBox(const std::string& Name, const QStringList& Items, const char* Hint,
+                         const TToolBarBoxLook& Look) {
   auto* b = new QComboBox;
-  b->setObjectName(Name);
+  b->setObjectName(QString::fromStdString(Name));
   b->addItems(Items);
   b->setToolTip(Hint);
-  b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  b->setFocusPolicy(Qt::ClickFocus);
+  b->setEditable(Look.Editable);
+  b->setMaxVisibleItems(Look.MaxVisibleItems);
+  if (Look.MinChars > 0) {
+    b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    b->setMinimumContentsLength(Look.MinChars);
+  } else
+    b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  b->setFocusPolicy(Look.Editable ? Qt::StrongFocus : Qt::ClickFocus);
   return b;
-}
-
-QAction* NewFormAction(TFormActions& Actions, QObject* Parent, const std::string& Name, const std::string& Caption,
-                       const std::string& Hint, bool Checkable) {
-  auto* a = new QAction(QString::fromStdString(Caption), Parent);
-  a->setObjectName(QString::fromStdString(Name));
-  a->setToolTip(QString::fromStdString(Hint.empty() ? Caption : Caption + ": " + Hint));
-  a->setStatusTip(QString::fromStdString(Hint));
-  a->setCheckable(Checkable);
-  Actions[Name] = a;
-  return a;
-}
-
-QAction* FindFormAction(const TFormActions& Actions, const std::string& Name) {
-  auto it = Actions.find(Name);
-  return it == Actions.end() ? nullptr : it->second;
 }
 
 }  // namespace kalvo

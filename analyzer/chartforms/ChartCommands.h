@@ -41,17 +41,17 @@ void ResetPeakScaleCommand(TChart* Chart);
 /// spectrum or signal mark tool with the cursor off, double click clearing and "0.00#" formats.
 void DesignChartTools(TAnalysisChart* Chart, bool Spectrum, int UpperMargin, int LowerMargin, bool MarksTitled);
 
-/// A tool-bar combo box named Name with Items and the hint Hint, as wide as its entries, taking
-/// the focus by clicks only.
-QComboBox* NewToolBarBox(const char* Name, const QStringList& Items, const char* Hint);
+/// How a tool-bar combo box sizes itself and takes input.
+struct TToolBarBoxLook {
+  int MinChars = 0;          ///< > 0: as wide as this many characters, not as its entries
+  bool Editable = false;     ///< the user may type a value; the box then takes the focus by tab too
+  int MaxVisibleItems = 10;  ///< entries its open list shows
+};
 
-/// The named actions of a chart form.
-using TFormActions = std::map<std::string, QAction*>;
-/// A new action of a chart form, owned by Parent and kept in Actions under Name: its tool tip is
-/// the caption followed by the hint, its status tip the hint.
-QAction* NewFormAction(TFormActions& Actions, QObject* Parent, const std::string& Name, const std::string& Caption,
-                       const std::string& Hint, bool Checkable);
-/// The action kept under Name; nullptr when there is none.
-QAction* FindFormAction(const TFormActions& Actions, const std::string& Name);
+/// A tool-bar combo box named Name with Items and the hint Hint, as wide as its entries, taking
+/// the focus by clicks only (unless Look says otherwise).
+QComboBox* NewToolBarBox(const std::string& Name, const QStringList& Items, const char* Hint,
+                         const TToolBarBoxLook& Look = {});
+
 
 }  // namespace kalvo

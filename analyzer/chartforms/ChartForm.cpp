@@ -1,27 +1,43 @@
 #include "analyzer/chartforms/ChartForm.h"
 
+#include <QAction>
 #include <QFrame>
+#include <QIcon>
+#include <QToolBar>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <utility>
+
+#include "analyzer/chartforms/ChartCommands.h"
+#include "platform/qt/HandleException.h"
+#include "visual/chart/editor/ChartEditor.h"
 
 namespace kalvo {
 
+namespace {
+
+/// The view modes' names, shared by both programs' chart forms.
+constexpr std::pair<TViewMode, const char*> kViewModeNames[] = {
+    {vmTimeSignal, "Time signals"},
+    {vmFrequencySpectrum, "Frequency spectra"},
+    {vmSignalAndSpectrum, "Time signal and frequency spectrum"},
+    {vmAveragedSpectrum, "Averaged spectra"},
+    {vmWaterfall, "Spectrum waterfall"},
+    {vmSpectrogram, "Spectrogram"},
+    {vmSpectrogramAnalysis, "Spectrogram analysis"},
+    {vmSpectrogramSurface, "Spectrogram surface"},
+    {vmOrbital, "Orbital X-Y chart"},
+    {vmCrossSpectrum, "Cross spectra"},
+    {vmSimpleFilter, "Simple digital filter"},
+    {vmSignalGenerator, "Signal generator"},
+};
+
+}  // namespace
+
 std::string ViewModeName(TViewMode Mode) {
-  switch (Mode) {
-    case vmTimeSignal: return "Time signals";
-    case vmFrequencySpectrum: return "Frequency spectra";
-    case vmSignalAndSpectrum: return "Time signal and frequency spectrum";
-    case vmAveragedSpectrum: return "Averaged spectra";
-    case vmWaterfall: return "Spectrum waterfall";
-    case vmSpectrogram: return "Spectrogram";
-    case vmSpectrogramAnalysis: return "Spectrogram analysis";
-    case vmSpectrogramSurface: return "Spectrogram surface";
-    case vmOrbital: return "Orbital X-Y chart";
-    case vmCrossSpectrum: return "Cross spectra";
-    case vmSimpleFilter: return "Simple digital filter";
-    case vmSignalGenerator: return "Signal generator";
-    default: return "";
-  }
+  for (const auto& [mode, name] : kViewModeNames)
+    if (mode == Mode) return name;
+  return "";
 }
 
 TChartForm::TChartForm(const std::string& Name) {
@@ -56,5 +72,56 @@ void TChartForm::SetupView(TViewMode Mode, TViewHost& Host) {
 std::string TChartForm::PanelCaption(TViewMode Mode) const { return ViewModeName(Mode); }
 
 std::string TChartForm::Caption() const { return FCaption->text().toStdString(); }
+
+QAction* TChartForm::Action(const std::string& Name) const {
+  auto it = FActions.find(Name);
+  return it == FActions.end() ? nullptr : it->second;
+}
+
+QAction* TChartForm::NewAction(const std::string& Name, const std::string& Caption, const std::string& Hint,
+                               bool Checkable) {
+  auto* a = new QAction(QString::fromStdString(Caption), FActionOwner);
+  a->setObjectName(QString::fromStdString(Name));
+  a->setToolTip(QString::fromStdString(Hint.empty() ? Caption : Caption + ": " + Hint));
+  a->setStatusTip(QString::fromStdString(Hint));
+  a->setCheckable(Checkable);
+  return KeepAction(a);
+}
+
+QAction* TChartForm::KeepAction(QAction* Action) {
+  FActions[Action->objectName().toStdString()] = Action;
+  return Action;
+}
+
+QAction* TChartForm::AddToolAction(QToolBar* Bar, const TToolActionSpec& Spec, const QIcon& Icon,
+                                   std::function<void()> Handler) {
+  return AddToolAction(Bar, Spec, Icon, [h = std::move(Handler)](bool) { h(); });
+}
+
+QAction* TChartForm::AddToolAction(QToolBar* Bar, const TToolActionSpec& Spec, const QIcon& Icon,
+                                   std::function<void(bool)> Handler) {
+  QAction* a = NewAction(Spec.Name, Spec.Caption, Spec.Hint, Spec.Checkable);
+  a->setIcon(Icon);
+  QObject::connect(a, &QAction::triggered, FActionOwner,
+                   [h = std::move(Handler)](bool On) { RunGuarded([&] { h(On); }); });
+  if (Bar) Bar->addAction(a);
+  return a;
+}
+
+QAction* TChartForm::AddChartCommands(QToolBar* Bar, TChart* Chart, const TChartCommandNames& Names,
+                                      TChartEditor* Editor, QWidget* PrintParent) {
+  AddToolAction(Bar, {Names.Copy, "Copy", "Copy chart to clipboard"}, GlyphIcon(gCopy),
+                [Chart] { CopyChartCommand(Chart); });
+  AddToolAction(Bar, {Names.Save, "Save", "Save chart as image"}, GlyphIcon(gSave),
+                [Chart] { SaveChartCommand(Chart); });
+  AddToolAction(Bar, {Names.Print, "Print", "Print chart"}, GlyphIcon(gPrint),
+                [Chart, PrintParent] { PrintChartCommand(Chart, PrintParent); });
+  AddToolAction(Bar, {Names.Edit, "Edit", "Edit chart"}, GlyphIcon(gEdit), [Chart, Editor] {
+    Editor->SetChart(Chart);
+    Editor->Execute();
+  });
+  return AddToolAction(Bar, {Names.Reset, "Reset peak scale", Names.ResetHint}, GlyphIcon(gReset),
+                       [Chart] { ResetPeakScaleCommand(Chart); });
+}
 
 }  // namespace kalvo

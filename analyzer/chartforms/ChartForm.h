@@ -5,15 +5,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
+class QAction;
+class QIcon;
 class QLabel;
+class QObject;
+class QToolBar;
 class QWidget;
 
 namespace kalvo {
 
 class TAnalysis;
+class TChart;
+class TChartEditor;
 class TSlotList;
 
 /// A view mode of the analyzer; the chart forms receive these numbers.
@@ -77,12 +84,50 @@ public:
   /// Reads the charts into the form's controls, then tells the host (the controls-updated or
   /// change callback).
   virtual void UpdateControls() {}
+  /// The host's selected slot has changed: the form shows what belongs to it.
+  virtual void SelectedSlotChanged() {}
+  /// The form's action named Name; nullptr when it has none.
+  QAction* Action(const std::string& Name) const;
 
 protected:
   void SetViewMode(TViewMode Mode) { FViewMode = Mode; }
 
+  /// A tool-bar action: its object name, caption, hint and whether it checks.
+  struct TToolActionSpec {
+    std::string Name;
+    std::string Caption;
+    std::string Hint;
+    bool Checkable = false;
+  };
+  /// The object that owns the form's actions; the form sets it before it makes any.
+  void SetActionOwner(QObject* Owner) { FActionOwner = Owner; }
+  /// A new action of the form kept under its name: its tool tip is the caption followed by the
+  /// hint, its status tip the hint.
+  QAction* NewAction(const std::string& Name, const std::string& Caption, const std::string& Hint, bool Checkable);
+  /// Keeps an action made elsewhere under its object name; returns it.
+  QAction* KeepAction(QAction* Action);
+  /// A new action of Spec with Icon, added to Bar unless Bar is null, whose Handler runs guarded:
+  /// an error it raises reaches the user through the message service. A checkable action's
+  /// handler may take the new check state.
+  QAction* AddToolAction(QToolBar* Bar, const TToolActionSpec& Spec, const QIcon& Icon,
+                         std::function<void()> Handler);
+  QAction* AddToolAction(QToolBar* Bar, const TToolActionSpec& Spec, const QIcon& Icon,
+                         std::function<void(bool)> Handler);
+  /// Object names of a chart's Copy, Save, Print, Edit and peak scale reset actions, and the
+  /// reset's hint.
+  struct TChartCommandNames {
+    std::string Copy, Save, Print, Edit, Reset;
+    std::string ResetHint = "Reset left axis, if auto peak scaled.";
+  };
+  /// The five commands on Chart as guarded actions on Bar: Edit opens Editor on the chart, Print
+  /// previews over PrintParent. Returns the reset action.
+  QAction* AddChartCommands(QToolBar* Bar, TChart* Chart, const TChartCommandNames& Names, TChartEditor* Editor,
+                            QWidget* PrintParent);
+
 private:
   QWidget* FPanel;
+  QObject* FActionOwner = nullptr;
+  std::map<std::string, QAction*> FActions;
   QLabel* FCaption;
   TSlotList* FSlotList = nullptr;
   TViewMode FViewMode = vmTimeSignal;
@@ -101,6 +146,7 @@ public:
   void UpdateControls() override {
     if (FOnControlsUpdate) FOnControlsUpdate();
   }
+  void SelectedSlotChanged() override { UpdateControls(); }
 
 private:
   TControlsUpdateEvent FOnControlsUpdate;

@@ -24,6 +24,34 @@ namespace {
 
 bool IsSpectrumChartIndex(int Index) { return Index >= 2 && Index <= 4; }
 
+/// A view the form shows: the page of its charts (page P holds the upper chart 2P and the lower
+/// chart 2P + 1), whether the host's series actions and the form's controls act on them, and
+/// whether the spectrum charts offer peak filtering.
+struct TDualView {
+  TViewMode Mode;
+  int Page;
+  bool ActsOnCharts;
+  bool FilterPeaks;
+};
+
+constexpr TDualView kDualViews[] = {
+    {vmTimeSignal, 0, true, false},       {vmFrequencySpectrum, 1, true, true},
+    {vmSignalAndSpectrum, 2, true, false}, {vmAveragedSpectrum, 1, true, false},
+    {vmCrossSpectrum, 1, false, false},
+};
+
+const TDualView* DualView(TViewMode Mode) {
+  for (const TDualView& v : kDualViews)
+    if (v.Mode == Mode) return &v;
+  return nullptr;
+}
+
+/// The upper chart of the view's page whose charts the controls act on; -1 for none.
+int UpperChartOf(TViewMode Mode) {
+  const TDualView* v = DualView(Mode);
+  return v && v->ActsOnCharts ? 2 * v->Page : -1;
+}
+
 void ColourSeries(TChartSeries* Series, TColor Color) {
   // A fast line series draws in its pen's colour, which it keeps as the series colour too.
   if (auto* f = dynamic_cast<TKalFastLineSeries*>(Series)) f->LinePen()->SetColor(Color);
@@ -74,9 +102,6 @@ bool TDualChChartsForm::ComplexBoxShown(int Index) const {
   return a && a->isVisible();
 }
 
-QAction* TDualChChartsForm::Action(const std::string& Name) const {
-  return FindFormAction(FActions, Name);
-}
 
 QComboBox* TDualChChartsForm::ChartBox(int Index, const std::string& Kind) const {
   const TChartControls& c = FCharts.at(static_cast<size_t>(Index));
@@ -149,30 +174,17 @@ void TDualChChartsForm::SetupView(TViewMode Mode, TViewHost& Host) {
     auto* sc = static_cast<TSignalChart*>(Charts(Chart));
     FCharts[static_cast<size_t>(Chart)].ComplexBox->setCurrentIndex(sc->ComplexSignalPart());
   };
-  switch (Mode) {
-    case vmTimeSignal:
-      ShowInHost(FPagePanels[0], Host);
-      complexTo(0);
-      complexTo(1);
-      refresh(0, 1);
-      break;
-    case vmFrequencySpectrum:
-    case vmAveragedSpectrum:
-    case vmCrossSpectrum:
-      ShowInHost(FPagePanels[1], Host);
-      refresh(2, 3);
-      if (Mode == vmFrequencySpectrum)
-        for (int chart : {2, 3}) {
-          FCharts[static_cast<size_t>(chart)].FilterPeak->setVisible(true);
-          FCharts[static_cast<size_t>(chart)].FilterPeaks->setVisible(true);
-        }
-      break;
-    case vmSignalAndSpectrum:
-      ShowInHost(FPagePanels[2], Host);
-      complexTo(5);
-      refresh(4, 5);
-      break;
-    default: break;
+  if (const TDualView* v = DualView(Mode)) {
+    const int upper = 2 * v->Page;
+    ShowInHost(FPagePanels[static_cast<size_t>(v->Page)], Host);
+    for (int chart : {upper, upper + 1})
+      if (!IsSpectrumChartIndex(chart)) complexTo(chart);
+    refresh(upper, upper + 1);
+    if (v->FilterPeaks)
+      for (int chart : {upper, upper + 1}) {
+        FCharts[static_cast<size_t>(chart)].FilterPeak->setVisible(true);
+        FCharts[static_cast<size_t>(chart)].FilterPeaks->setVisible(true);
+      }
   }
   BindActionSet(FUpperSet, GetUpperChart(nullptr));
   BindActionSet(FLowerSet, GetLowerChart(nullptr));
@@ -184,23 +196,13 @@ void TDualChChartsForm::SetupView(TViewMode Mode, TViewHost& Host) {
 void TDualChChartsForm::BindActionSet(TActionSet& Set, TChart* Chart) { Set.Chart = Chart; }
 
 TChart* TDualChChartsForm::GetUpperChart(TChart* Default) const {
-  switch (ViewMode()) {
-    case vmTimeSignal: return Charts(0);
-    case vmFrequencySpectrum:
-    case vmAveragedSpectrum: return Charts(2);
-    case vmSignalAndSpectrum: return Charts(4);
-    default: return Default;
-  }
+  const int upper = UpperChartOf(ViewMode());
+  return upper >= 0 ? Charts(upper) : Default;
 }
 
 TChart* TDualChChartsForm::GetLowerChart(TChart* Default) const {
-  switch (ViewMode()) {
-    case vmTimeSignal: return Charts(1);
-    case vmFrequencySpectrum:
-    case vmAveragedSpectrum: return Charts(3);
-    case vmSignalAndSpectrum: return Charts(5);
-    default: return Default;
-  }
+  const int upper = UpperChartOf(ViewMode());
+  return upper >= 0 ? Charts(upper + 1) : Default;
 }
 
 // ---- Slots in charts ----
@@ -312,27 +314,16 @@ void TDualChChartsForm::UpdateControls() {
     TChartControls& c = FCharts[static_cast<size_t>(Index)];
     c.ComplexEntry->setVisible(static_cast<TSignalChart*>(c.Chart)->HasComplexInput());
   };
-  switch (ViewMode()) {
-    case vmTimeSignal:
-      for (int i : {0, 1}) {
-        ShowSignalMarkMode(Charts(i), FCharts[static_cast<size_t>(i)].MarkBox);
-        AttachSignalMarkTool(Charts(i), sel);
-        complexShown(i);
+  if (const int upper = UpperChartOf(ViewMode()); upper >= 0)
+    for (int i : {upper, upper + 1}) {
+      if (IsSpectrumChartIndex(i)) {
+        spectrumBoxes(i);
+        continue;
       }
-      break;
-    case vmSignalAndSpectrum:
-      spectrumBoxes(4);
-      ShowSignalMarkMode(Charts(5), FCharts[5].MarkBox);
-      AttachSignalMarkTool(Charts(5), sel);
-      complexShown(5);
-      break;
-    case vmFrequencySpectrum:
-    case vmAveragedSpectrum:
-      spectrumBoxes(2);
-      spectrumBoxes(3);
-      break;
-    default: break;
-  }
+      ShowSignalMarkMode(Charts(i), FCharts[static_cast<size_t>(i)].MarkBox);
+      AttachSignalMarkTool(Charts(i), sel);
+      complexShown(i);
+    }
   UpdateActions();
   if (OnControlsUpdate()) OnControlsUpdate()();
 }
@@ -433,14 +424,8 @@ void TDualChChartsForm::SpectrumTypeChosen(TChartControls& C) {
 // ---- Series selection ----
 
 void TDualChChartsForm::SeriesSelection(bool Upper) {
-  int upper = -1;
-  switch (ViewMode()) {
-    case vmTimeSignal: upper = 0; break;
-    case vmFrequencySpectrum:
-    case vmAveragedSpectrum: upper = 2; break;
-    case vmSignalAndSpectrum: upper = 4; break;
-    default: return;
-  }
+  const int upper = UpperChartOf(ViewMode());
+  if (upper < 0) return;
   const int index = Upper ? upper : upper + 1;
   const int paired = Upper ? upper + 1 : upper;
   SelectSeries(index, Charts(index), Charts(paired));

@@ -85,8 +85,6 @@ public:
   TChartHandling* ChartHandling() const { return FChartHandling.get(); }
   /// Chart Index (0..5) in chart-state order.
   TAnalysisChart* Charts(int Index) const { return FCharts.at(static_cast<size_t>(Index)).Chart; }
-  /// An action of the form by its name; nil when none.
-  QAction* Action(const std::string& Name) const;
   /// The tool-bar box of chart Index: "Mark" (value or peak marking mode), "LogRange",
   /// "MarksDisplay", "SpectrumType" or "ComplexPart"; nil when the chart has none.
   QComboBox* ChartBox(int Index, const std::string& Kind) const;
@@ -138,8 +136,6 @@ private:
   QWidget* BuildChartPanel(int Index, bool Upper, const char* PanelName, const char* Letters);
   QWidget* BuildPagePanel(const char* Name, QWidget* Top, QWidget* Bottom);
   void BuildChart(int Index, const char* Name, bool Spectrum);
-  QAction* NewAction(const std::string& Name, const std::string& Caption, const std::string& Hint,
-                     bool Checkable);
   void BuildActionSet(TActionSet& Set, bool Upper);
   void AddSignalTools(int Index, bool Upper, const char* Letters);
   void AddSpectrumTools(int Index, bool Upper, const char* Letters);
@@ -169,7 +165,8 @@ private:
   std::unique_ptr<TChartHandling> FChartHandling;
   std::array<TChartControls, DualChChartCount> FCharts;
   TActionSet FUpperSet, FLowerSet;
-  std::map<std::string, QAction*> FActions;
+  QAction* FSeriesSelectionU = nullptr;
+  QAction* FSeriesSelectionB = nullptr;
   QTabWidget* FPages = nullptr;
   std::array<QPointer<QWidget>, 3> FPagePanels;
   QPointer<QWidget> FDocked;

@@ -41,11 +41,6 @@ QStringList SpectrumTypes(bool SignalSpectrumPage) {
 
 }  // namespace
 
-QAction* TDualChChartsForm::NewAction(const std::string& Name, const std::string& Caption, const std::string& Hint,
-                                      bool Checkable) {
-  return NewFormAction(FActions, FPages, Name, Caption, Hint, Checkable);
-}
-
 void TDualChChartsForm::BuildChart(int Index, const char* Name, bool Spectrum) {
   TAnalysisChart* chart;
   if (Spectrum) chart = new TSpectrumChart(nullptr);
@@ -94,7 +89,7 @@ void TDualChChartsForm::AddSignalTools(int Index, bool Upper, const char* Letter
   TChartControls& c = FCharts[static_cast<size_t>(Index)];
   TActionSet& set = Upper ? FUpperSet : FLowerSet;
   QToolBar* bar = c.Bar;
-  bar->addAction(FActions[Upper ? "SeriesSelectionActionU" : "SeriesSelectionActionB"]);
+  bar->addAction(Upper ? FSeriesSelectionU : FSeriesSelectionB);
   bar->addSeparator();
   for (QAction* a : {set.Copy, set.Save, set.Print, set.Edit, set.PeakScaleReset}) bar->addAction(a);
   bar->addSeparator();
@@ -117,7 +112,7 @@ void TDualChChartsForm::AddSpectrumTools(int Index, bool Upper, const char* Lett
   QToolBar* bar = c.Bar;
   const bool ss = Index == 4;
   const std::string suffix = Letters;
-  bar->addAction(FActions[Upper ? "SeriesSelectionActionU" : "SeriesSelectionActionB"]);
+  bar->addAction(Upper ? FSeriesSelectionU : FSeriesSelectionB);
   bar->addSeparator();
   for (QAction* a : {set.Copy, set.Save, set.Print, set.Edit, set.PeakScaleReset}) bar->addAction(a);
   bar->addSeparator();
@@ -215,6 +210,7 @@ QWidget* TDualChChartsForm::BuildPagePanel(const char* Name, QWidget* Top, QWidg
 
 void TDualChChartsForm::BuildPages() {
   FPages = new QTabWidget;
+  SetActionOwner(FPages);
   FPages->setObjectName("DualChChartsPages");
   FChartEditor = std::make_unique<TChartEditor>(nullptr);
   FChartEditor->SetTitle("Editing chart...");
@@ -226,12 +222,11 @@ void TDualChChartsForm::BuildPages() {
   BuildChart(5, "SignalChart", false);
   BuildActionSet(FUpperSet, true);
   BuildActionSet(FLowerSet, false);
-  QAction* u = NewAction("SeriesSelectionActionU", "Series selection", "Select series to draw on the chart", false);
-  u->setIcon(GlyphIcon(gList));
-  QAction* b = NewAction("SeriesSelectionActionB", "Series selection", "Select series to draw on the chart", false);
-  b->setIcon(GlyphIcon(gList));
-  QObject::connect(u, &QAction::triggered, FPages, [this] { SeriesSelection(true); });
-  QObject::connect(b, &QAction::triggered, FPages, [this] { SeriesSelection(false); });
+  const char* seriesHint = "Select series to draw on the chart";
+  FSeriesSelectionU = AddToolAction(nullptr, {"SeriesSelectionActionU", "Series selection", seriesHint},
+                                    GlyphIcon(gList), [this] { SeriesSelection(true); });
+  FSeriesSelectionB = AddToolAction(nullptr, {"SeriesSelectionActionB", "Series selection", seriesHint},
+                                    GlyphIcon(gList), [this] { SeriesSelection(false); });
 
   FPagePanels[0] = BuildPagePanel("SignalPanel", BuildChartPanel(0, true, "LeftSignalPanel", "U"),
                                   BuildChartPanel(1, false, "RightSignalPanel", "B"));

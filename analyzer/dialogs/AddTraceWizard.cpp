@@ -25,12 +25,8 @@ namespace kalvo {
 namespace {
 
 /// A page of the wizard with its caption and a vertical layout to fill.
-QVBoxLayout* NewPage(QStackedWidget* Pages, const char* Name, const char* Caption) {
-  auto* p = new QWidget;
-  p->setObjectName(Name);
-  p->setProperty("Caption", Caption);
-  Pages->addWidget(p);
-  return new QVBoxLayout(p);
+QVBoxLayout* NewSheet(QStackedWidget* Pages, const char* Name, const char* Caption) {
+  return new QVBoxLayout(NewPage(Pages, Name, Caption));
 }
 
 /// A wrapped explanatory text.
@@ -80,7 +76,7 @@ void TAddTraceForm::BuildPages() {
   main->addWidget(FPages, 1);
 
   {
-    QVBoxLayout* l = NewPage(FPages, "Step1Sheet", "Step 1");
+    QVBoxLayout* l = NewSheet(FPages, "Step1Sheet", "Step 1");
     l->addWidget(Text("The trace can be added for a  specified fixed frequency or an initial frequency and specs on "
                       "how to track that peak in the frequency spectrum."));
     FPeakTrackingGroup = new TRadioGroup("PeakTrackingGroup", "Peak tracking",
@@ -89,7 +85,7 @@ void TAddTraceForm::BuildPages() {
     l->addStretch(1);
   }
   {
-    QVBoxLayout* l = NewPage(FPages, "Step2Sheet", "Step 2");
+    QVBoxLayout* l = NewSheet(FPages, "Step2Sheet", "Step 2");
     const auto hz = [](const char* Name) {
       return MakeFloatEdit({.Name = Name, .MaxValue = "1E30", .Value = "0", .Scientific = true});
     };
@@ -112,7 +108,7 @@ void TAddTraceForm::BuildPages() {
     l->addStretch(1);
   }
   {
-    QVBoxLayout* l = NewPage(FPages, "Step3Sheet", "Step 3");
+    QVBoxLayout* l = NewSheet(FPages, "Step3Sheet", "Step 3");
     l->addWidget(Text("Initial peaks have to be selected as a starting point for the trace. The following methods are "
                       "available to determine the initial peaks:"));
     FPeaksToTraceGroup = new TRadioGroup(
@@ -124,7 +120,7 @@ void TAddTraceForm::BuildPages() {
     l->addStretch(1);
   }
   {
-    QVBoxLayout* l = NewPage(FPages, "Step4aSheet", "Step 4 - Largest peaks");
+    QVBoxLayout* l = NewSheet(FPages, "Step4aSheet", "Step 4 - Largest peaks");
     FLargestPeakEdit = MakeFloatEdit({.Name = "LargestPeakEdit", .MaxValue = "600", .Value = "1",
                                       .IntegerIncrement = true, .ReFormat = "0", .ImFormat = "+0i"});
     FLargestPeakEdit->setToolTip("Number of largest peaks to be selected");
@@ -133,7 +129,7 @@ void TAddTraceForm::BuildPages() {
     l->addStretch(1);
   }
   {
-    QVBoxLayout* l = NewPage(FPages, "Step4bSheet", "Step 4 - Harmonics");
+    QVBoxLayout* l = NewSheet(FPages, "Step4bSheet", "Step 4 - Harmonics");
     FHarmonicsCountEdit = MakeFloatEdit({.Name = "HarmonicsCountEdit", .MaxValue = "200", .Value = "1",
                                          .IntegerIncrement = true, .ReFormat = "0", .ImFormat = "+0i"});
     FHarmonicsCountEdit->setToolTip("Number of harmonics to be selected");

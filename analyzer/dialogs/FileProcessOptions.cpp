@@ -405,7 +405,7 @@ void TFileProcessOptionsForm::ApplyKind(int Kind) {
 void TFileProcessOptionsForm::ShowCurrent() {
   QWidget* page = FTabs.Current();
   FPages->setCurrentWidget(page);
-  FPageTitle->setText(page->property("Title").toString());
+  FPageTitle->setText(page->property("Caption").toString());
   FPrevButton->setEnabled(!FTabs.IsFirst());
   FNextButton->setEnabled(true);
   FNextButton->setText(FTabs.IsLast() ? "Finish" : " >> ");

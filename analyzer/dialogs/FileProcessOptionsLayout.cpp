@@ -58,15 +58,6 @@ void TRadioGroup::SetItemIndex(int Value) {
 
 namespace {
 
-/// A page of the wizard: its object name, its title for the header, and a layout to fill.
-QWidget* NewPage(QStackedWidget* Pages, const char* Name, const char* Title) {
-  auto* p = new QWidget;
-  p->setObjectName(Name);
-  p->setProperty("Title", Title);
-  Pages->addWidget(p);
-  return p;
-}
-
 QPushButton* Button(const char* Name, const char* Caption) {
   auto* b = new QPushButton(Caption);
   b->setObjectName(Name);

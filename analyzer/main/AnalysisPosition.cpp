@@ -20,6 +20,7 @@
 #include "analyzer/dialogs/ToolWindows.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/main/OscilanForm.h"
+#include "analyzer/main/ViewModes.h"
 #include "analyzer/main/Playback.h"
 #include "platform/qt/HandleException.h"
 #include "platform/rtl/FloatFormat.h"
@@ -113,7 +114,6 @@ void TOscilanForm::SetupAnalysisPosition() {
   FFileNavigationForm->SetOnValueChanged([this](QWidget* Control) {
     if (!FNavigationChangesOff) RunGuarded([&] { NavigationValueChanged(Control); });
   });
-  FActions->OnExecute("FileNavigationAction", [this] { FileNavigationActionExecute(); });
   AttachBandHandlers();
 }
 
@@ -227,12 +227,13 @@ int32_t TOscilanForm::SamplesForDuration(const TSignal& Signal, double Seconds) 
 void TOscilanForm::SetNavigationMode(int Mode) {
   if (Mode != FNavigationMode) {
     FNavigationMode = Mode;
-    QAction* compute = (*FActions)["NavAverageSpectrumAction"];
+    QAction* compute = (*FActions)[TActionId::NavAverageSpectrumAction];
+    const TViewModeSpec& view = View();
     TSignalColorBandTool* band = GetColorBandTool();
     const int selected = GetSelectedSlotIndex();
     TSignalRead* reader = selected >= 0 ? FProcessing->Reader(selected) : nullptr;
     if (Mode == 0) {
-      if (FViewMode == vmSignalGenerator) {
+      if (view.Compute == vcpAlways) {
         compute->setEnabled(true);
       } else {
         compute->setEnabled(false);
@@ -247,8 +248,8 @@ void TOscilanForm::SetNavigationMode(int Mode) {
       }
     } else {
       if (band) band->SetActive(true);
-      if (FViewMode <= vmSignalAndSpectrum || FViewMode == vmOrbital) compute->setEnabled(false);
-      else if (FViewMode != vmSignalGenerator) compute->setEnabled(true);
+      // Section selection enables "Compute..." where it runs something.
+      if (view.Compute != vcpAlways) compute->setEnabled(view.ComputeRun != crNone);
       if (reader && band) BandFromSelection(*reader, *band);
     }
   }

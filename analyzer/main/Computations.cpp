@@ -13,6 +13,7 @@
 #include "analyzer/dialogs/TimeFrequencyOptionsForm.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/main/OscilanForm.h"
+#include "analyzer/main/ViewModes.h"
 #include "analyzer/views/SignalGeneratorUnitForm.h"
 #include "analyzer/views/SimpleDigitalFilterForm.h"
 #include "analyzer/views/TimeFrequencyChartsForm.h"
@@ -30,48 +31,46 @@ namespace {
 
 /// A processing action and the batch it starts.
 struct TProcessingAction {
-  const char* Action;
+  TActionId Action;
   const TClassInfo& (*Kind)();
   TProcessMode Mode;
 };
 
 const TProcessingAction kProcessingActions[] = {
     // Processing: the selected section of the linked slots, the result into a slot.
-    {"DigitalFilterAction", &TFileDigitalFilter::StaticClass, fpIDE},
-    {"SignalGeneratorAction", &TFileSignalGenerator::StaticClass, fpIDE},
-    {"CrossCorrAction", &TFileCrossCorrelation::StaticClass, fpIDE},
-    {"BandFlipAction", &TFileBandFlipper::StaticClass, fpIDE},
-    {"NormalizeAction", &TFileNormalize::StaticClass, fpIDE},
-    {"FunctionAction", &TFileFunction::StaticClass, fpIDE},
-    {"IntDiffAction", &TFileIntDiff::StaticClass, fpIDE},
-    {"CopyAction", &TFileSignalCut::StaticClass, fpIDE},
-    {"RateConvertAction", &TFileRateConverter::StaticClass, fpIDE},
-    {"DemodulatorAction", &TFileDemodulator::StaticClass, fpIDE},
-    {"ModulatorAction", &TFileModulator::StaticClass, fpIDE},
-    {"NarrowBandpassAction", &TFileNarrowBandpass::StaticClass, fpIDE},
+    {TActionId::DigitalFilterAction, &TFileDigitalFilter::StaticClass, fpIDE},
+    {TActionId::SignalGeneratorAction, &TFileSignalGenerator::StaticClass, fpIDE},
+    {TActionId::CrossCorrAction, &TFileCrossCorrelation::StaticClass, fpIDE},
+    {TActionId::BandFlipAction, &TFileBandFlipper::StaticClass, fpIDE},
+    {TActionId::NormalizeAction, &TFileNormalize::StaticClass, fpIDE},
+    {TActionId::FunctionAction, &TFileFunction::StaticClass, fpIDE},
+    {TActionId::IntDiffAction, &TFileIntDiff::StaticClass, fpIDE},
+    {TActionId::CopyAction, &TFileSignalCut::StaticClass, fpIDE},
+    {TActionId::RateConvertAction, &TFileRateConverter::StaticClass, fpIDE},
+    {TActionId::DemodulatorAction, &TFileDemodulator::StaticClass, fpIDE},
+    {TActionId::ModulatorAction, &TFileModulator::StaticClass, fpIDE},
+    {TActionId::NarrowBandpassAction, &TFileNarrowBandpass::StaticClass, fpIDE},
     // File / Batch processing: files chosen in the wizard.
-    {"FileDemultiplexAction", &TFileDemultiplex::StaticClass, fpBatch},
-    {"FileMultiplexAction", &TFileMultiplex::StaticClass, fpBatch},
-    {"FileDigitalFilterAction", &TFileDigitalFilter::StaticClass, fpBatch},
-    {"FileCrossCorrAction", &TFileCrossCorrelation::StaticClass, fpBatch},
-    {"FileSignalGeneratorAction", &TFileSignalGenerator::StaticClass, fpBatch},
-    {"FileNormalizeAction", &TFileNormalize::StaticClass, fpBatch},
-    {"FileFunctionAction", &TFileFunction::StaticClass, fpBatch},
-    {"FileIntDiffAction", &TFileIntDiff::StaticClass, fpBatch},
-    {"FileRateConvertAction", &TFileRateConverter::StaticClass, fpBatch},
-    {"FileDemodulatorAction", &TFileDemodulator::StaticClass, fpBatch},
-    {"FileModulatorAction", &TFileModulator::StaticClass, fpBatch},
-    {"FileNarrowBandpassAction", &TFileNarrowBandpass::StaticClass, fpBatch},
-    {"FileConvertFileAction", &TFileConvert::StaticClass, fpBatch},
-    {"FileCopyAction", &TFileSignalCut::StaticClass, fpBatch},
-    {"FileConcatenateAction", &TFileConcatenate::StaticClass, fpBatch},
-    {"FileBandFlipAction", &TFileBandFlipper::StaticClass, fpBatch},
+    {TActionId::FileDemultiplexAction, &TFileDemultiplex::StaticClass, fpBatch},
+    {TActionId::FileMultiplexAction, &TFileMultiplex::StaticClass, fpBatch},
+    {TActionId::FileDigitalFilterAction, &TFileDigitalFilter::StaticClass, fpBatch},
+    {TActionId::FileCrossCorrAction, &TFileCrossCorrelation::StaticClass, fpBatch},
+    {TActionId::FileSignalGeneratorAction, &TFileSignalGenerator::StaticClass, fpBatch},
+    {TActionId::FileNormalizeAction, &TFileNormalize::StaticClass, fpBatch},
+    {TActionId::FileFunctionAction, &TFileFunction::StaticClass, fpBatch},
+    {TActionId::FileIntDiffAction, &TFileIntDiff::StaticClass, fpBatch},
+    {TActionId::FileRateConvertAction, &TFileRateConverter::StaticClass, fpBatch},
+    {TActionId::FileDemodulatorAction, &TFileDemodulator::StaticClass, fpBatch},
+    {TActionId::FileModulatorAction, &TFileModulator::StaticClass, fpBatch},
+    {TActionId::FileNarrowBandpassAction, &TFileNarrowBandpass::StaticClass, fpBatch},
+    {TActionId::FileConvertFileAction, &TFileConvert::StaticClass, fpBatch},
+    {TActionId::FileCopyAction, &TFileSignalCut::StaticClass, fpBatch},
+    {TActionId::FileConcatenateAction, &TFileConcatenate::StaticClass, fpBatch},
+    {TActionId::FileBandFlipAction, &TFileBandFlipper::StaticClass, fpBatch},
     // Both scale actions work on files.
-    {"ScaleAction", &TFileScale::StaticClass, fpBatch},
-    {"FileScaleAction", &TFileScale::StaticClass, fpBatch},
+    {TActionId::ScaleAction, &TFileScale::StaticClass, fpBatch},
+    {TActionId::FileScaleAction, &TFileScale::StaticClass, fpBatch},
 };
-
-bool IsSpectrogramView(TViewMode Mode) { return Mode >= vmWaterfall && Mode <= vmSpectrogramSurface; }
 
 /// The file's name without folder and extension.
 std::string Stem(const std::string& FileName) { return std::filesystem::path(FileName).stem().string(); }
@@ -90,15 +89,10 @@ std::string UsersManualFile(const std::string& ProgramFolder) {
 }
 
 void TOscilanForm::BindComputationActions() {
-  TMainActions& a = *FActions;
-  a.OnExecute("NavAverageSpectrumAction", [this] { NavAverageSpectrumActionExecute(); });
   for (const TProcessingAction& p : kProcessingActions) {
-    const std::string name = p.Action;
-    a.OnExecute(name, [this, name] { ProcessingActionExecute(name); });
+    const TActionId id = p.Action;
+    FActions->OnExecute(id, [this, id] { ProcessingActionExecute(id); });
   }
-  a.OnExecute("SettingsAction", [this] { SettingsActionExecute(); });
-  a.OnExecute("UsersManualAction", [this] { UsersManualActionExecute(); });
-  a.OnExecute("AboutAction", [this] { AboutActionExecute(); });
 }
 
 float TOscilanForm::SelectionDuration() const {
@@ -117,31 +111,28 @@ void TOscilanForm::NavAverageSpectrumActionExecute() {
   const int selected = GetSelectedSlotIndex();
   TSlotItem* slot = GetSelectedSlot();
   TSpectrogramOptionsForm& options = *FSpectrogramOptionsForm;
-  switch (FViewMode) {
-    case vmAveragedSpectrum:
+  switch (View().ComputeRun) {
+    case crAveragedSpectrum:
       if (slot && options.Execute(slot, FProcessing->AveragedSpectrumList()->GetItems(selected), SelectionDuration()))
         FProcessing->ComputeAveragedSpectrum(selected);
       break;
-    case vmWaterfall:
-    case vmSpectrogram:
-    case vmSpectrogramAnalysis:
-    case vmSpectrogramSurface:
+    case crSpectrogram:
       FSpectrogramProcessing->SetSlotList(AppState->SlotList());
       if (slot && options.Execute(slot, FSpectrogramProcessing->SpectrumAnalyzerList()->GetItems(selected),
                                   SelectionDuration()))
         FSpectrogramProcessing->Start(selected);
       break;
-    case vmCrossSpectrum:
+    case crCrossSpectrum:
       if (slot && options.Execute(slot, FProcessing->CrossSpectrumList()->GetItems(selected), SelectionDuration()))
         FProcessing->ComputeCrossSpectrum(selected);
       break;
-    case vmSimpleFilter: (*FActions)["DigitalFilterAction"]->trigger(); break;
-    case vmSignalGenerator: (*FActions)["SignalGeneratorAction"]->trigger(); break;
-    default: break;  // "Compute..." is disabled in the other views
+    case crDigitalFilter: (*FActions)[TActionId::DigitalFilterAction]->trigger(); break;
+    case crSignalGenerator: (*FActions)[TActionId::SignalGeneratorAction]->trigger(); break;
+    case crNone: break;  // "Compute..." is disabled in the other views
   }
 }
 
-void TOscilanForm::ProcessingActionExecute(const std::string& Action) {
+void TOscilanForm::ProcessingActionExecute(TActionId Action) {
   const TProcessingAction* spec = nullptr;
   for (const TProcessingAction& p : kProcessingActions)
     if (Action == p.Action) spec = &p;
@@ -150,7 +141,7 @@ void TOscilanForm::ProcessingActionExecute(const std::string& Action) {
   TSignalFilter& filter = *wizard.SignalFilter();
   // The digital filter in the filter designer's view filters through the designed taps; anywhere
   // else through the wizard's own filter, which the designer's taps only stood in for.
-  const bool designed = Action == "DigitalFilterAction" && FViewMode == vmSimpleFilter;
+  const bool designed = Action == TActionId::DigitalFilterAction && View().Form == vcSimpleFilter;
   if (designed) {
     if (!FBatchFilterAside) {
       FBatchFilterAside = std::make_unique<TSignalFilter>(nullptr);
@@ -160,20 +151,20 @@ void TOscilanForm::ProcessingActionExecute(const std::string& Action) {
     filter.SetExternalTaps(true);
     filter.SetResponse(rstFIR);
     wizard.SetUseDesignedFilter(true);
-  } else if (Action == "DigitalFilterAction" || Action == "FileDigitalFilterAction") {
+  } else if (Action == TActionId::DigitalFilterAction || Action == TActionId::FileDigitalFilterAction) {
     if (FBatchFilterAside) {
       filter.AssignTemplate(FBatchFilterAside.get());
       FBatchFilterAside.reset();
     }
     wizard.SetUseDesignedFilter(false);
   }
-  if (Action == "SignalGeneratorAction") {
+  if (Action == TActionId::SignalGeneratorAction) {
     TSignalGeneratorList* view = FSignalGeneratorUnitForm->SignalGenerators();
     wizard.SignalGenerators()->AssignTemplate(view);
     wizard.SetUseViewGenerators(true);
     if (view->GetCount() > 0)
       AppState->FileProcessing()->SetGeneratorSamplingFrequency(float(view->GetItems(0)->SamplingFrequency()));
-  } else if (Action == "FileSignalGeneratorAction") {
+  } else if (Action == TActionId::FileSignalGeneratorAction) {
     wizard.SetUseViewGenerators(false);
   }
   FProcessing->StartFileProcessing(spec->Kind(), spec->Mode);

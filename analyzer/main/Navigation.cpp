@@ -123,21 +123,10 @@ void TOscilanForm::SetupNavigationChart() {
 
   BindNavigationChartEvents();
   TMainActions& a = *FActions;
-  a["NavigationPeakScale"]->setToolTip("Scales all series to common range on the overview chart");
-  a.OnExecute("NavigationPeakScale", [this] { NavigationPeakScaleExecute(); });
-  a.OnExecute("ShowSelectedNavChart", [this] { SetNavigationDisplay(0); });
-  a.OnExecute("ShowLinkedNavChart", [this] { SetNavigationDisplay(1); });
-  a.OnExecute("ShowAllNavChart", [this] { SetNavigationDisplay(2); });
+  a[TActionId::NavigationPeakScale]->setToolTip("Scales all series to common range on the overview chart");
   // The chart's own commands, as on the charts of the views.
   FNavigationChartEditor = std::make_unique<TChartEditor>(nullptr);
   FNavigationChartEditor->SetTitle("Editing chart...");
-  a.OnExecute("NavChartCopyAction", [this] { CopyChartCommand(FNavigationChart); });
-  a.OnExecute("NavChartSaveAction", [this] { SaveChartCommand(FNavigationChart); });
-  a.OnExecute("NavChartPrintAction", [this] { PrintChartCommand(FNavigationChart, this); });
-  a.OnExecute("NavChartEditAction", [this] {
-    FNavigationChartEditor->SetChart(FNavigationChart);
-    FNavigationChartEditor->Execute();
-  });
 
   QPalette pal = FProgressPanel->palette();
   pal.setColor(QPalette::Button, QColor(0xC0, 0xC0, 0xC0));  // silver under the navy slider
@@ -269,7 +258,7 @@ void TOscilanForm::DrawOverview(const std::vector<int>& Slots) {
   }
 
   const double t0 = browsers->GetItems(Slots[0])->GetTimePosition();
-  const bool peakScale = (*FActions)["NavigationPeakScale"]->isChecked();
+  const bool peakScale = (*FActions)[TActionId::NavigationPeakScale]->isChecked();
   double offset = 0;
   TKalvoTemp<TVec> data;
   // From the last to the first, so that the first slot's strip is on top.

@@ -22,6 +22,7 @@
 #include "analyzer/dialogs/ToolWindows.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/main/Playback.h"
+#include "analyzer/main/ViewModes.h"
 #include "analyzer/views/CrossChannelChartsForm.h"
 #include "analyzer/views/OrbitalAnalysisForm.h"
 #include "analyzer/views/SignalGeneratorUnitForm.h"
@@ -203,7 +204,7 @@ void TOscilanForm::FormKeyPress(char Key) {
   FSpectrogramProcessing->Stop();
 }
 
-void TOscilanForm::UpdateActions() { FActions->Update({FNavigationMode, FViewMode}); }
+void TOscilanForm::UpdateActions() { FActions->Update({FNavigationMode, View().Form == vcSignalGenerator}); }
 
 void TOscilanForm::SetStatusText(int Index, const std::string& Text) {
   QLabel* panel = FStatusPanels[Index];

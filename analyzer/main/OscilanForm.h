@@ -32,6 +32,7 @@ class QTreeWidgetItem;
 
 namespace kalvo {
 
+struct TViewModeSpec;
 class TAboutForm;
 class TAnalyzerSettingsForm;
 class TChart;
@@ -339,7 +340,7 @@ public:
   void NavAverageSpectrumActionExecute();
   /// A processing action of the Processing menu or of File / Batch processing: the batch of its
   /// kind and mode, after the preparations of the filter and generator actions.
-  void ProcessingActionExecute(const std::string& Action);
+  void ProcessingActionExecute(TActionId Action);
   /// "Settings..." of the Options menu: the processing settings dialog.
   void SettingsActionExecute();
   /// "Users manual...": the user guide in the desktop's viewer; nothing when it is missing.
@@ -417,6 +418,10 @@ private:
   void BindNavigationChartEvents();
   void ShowSettingsFileName();
   TChartForm* ChartFormOf(TViewMode Mode) const;
+  /// The row of the view shown.
+  const TViewModeSpec& View() const;
+  /// The spectrogram form shows the spectrograms of the spectrogram view shown.
+  void ShowSpectrogramsOfView();
   /// Row of the slot list view that shows Slot; nullptr when none.
   QTreeWidgetItem* RowOfSlot(int Slot) const;
   /// The first selected row in row order; nullptr when none.

@@ -17,6 +17,7 @@
 
 #include "analyzer/state/AppState.h"
 #include "analyzer/common/AboutForm.h"
+#include "analyzer/chartforms/ChartCommands.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/main/OscilanForm.h"
 #include "analyzer/main/ViewModes.h"
@@ -26,6 +27,7 @@
 #include "analyzer/views/SimpleDigitalFilterForm.h"
 #include "analyzer/views/TimeFrequencyChartsForm.h"
 #include "visual/chart/Chart.h"
+#include "visual/chart/editor/ChartEditor.h"
 #include "visual/edits/KalComCtrls.h"
 
 namespace kalvo {
@@ -140,38 +142,68 @@ void TOscilanForm::BuildLayout() {
 }
 
 void TOscilanForm::BindActions() {
+  using enum TActionId;
   TMainActions& a = *FActions;
+  // Every handler of the main form's actions; the processing actions are bound with their batch
+  // kinds (BindComputationActions). A handler's error is shown to the user.
+  using THandler = void (TOscilanForm::*)();
+  static constexpr std::pair<TActionId, THandler> handlers[] = {
+      {OpenFileAction, &TOscilanForm::OpenFileActionExecute},
+      {FileCloseAction, &TOscilanForm::FileCloseActionExecute},
+      {ReconfigureFileAction, &TOscilanForm::ReconfigureFileActionExecute},
+      {FileSettingsAction, &TOscilanForm::FileSettingsActionExecute},
+      {FileDeleteAction, &TOscilanForm::FileDeleteActionExecute},
+      {FileMoveAction, &TOscilanForm::FileMoveActionExecute},
+      {DeleteOverviewFilesAction, &TOscilanForm::DeleteOverviewFilesActionExecute},
+      {SaveSettingsAction, &TOscilanForm::SaveSettingsActionExecute},
+      {SaveSettingsAsAction, &TOscilanForm::SaveSettingsAsActionExecute},
+      {LoadSettingsAction, &TOscilanForm::LoadSettingsActionExecute},
+      {LoadDefaultsAction, &TOscilanForm::LoadDefaultsActionExecute},
+      {FileNavigationAction, &TOscilanForm::FileNavigationActionExecute},
+      {EditSpectrumAction, &TOscilanForm::EditSpectrumActionExecute},
+      {SlotSelectionAction, &TOscilanForm::SlotSelectionActionExecute},
+      {StartAction, &TOscilanForm::StartActionExecute},
+      {PauseAction, &TOscilanForm::PauseActionExecute},
+      {StopAction, &TOscilanForm::StopActionExecute},
+      {BackToStartAction, &TOscilanForm::BackToStartActionExecute},
+      {LoopAction, &TOscilanForm::LoopActionExecute},
+      {PlaySelectionAction, &TOscilanForm::PlaySelectionActionExecute},
+      {PLaybackSettingsAction, &TOscilanForm::PLaybackSettingsActionExecute},
+      {NavigationPeakScale, &TOscilanForm::NavigationPeakScaleExecute},
+      {NavAverageSpectrumAction, &TOscilanForm::NavAverageSpectrumActionExecute},
+      {SettingsAction, &TOscilanForm::SettingsActionExecute},
+      {UsersManualAction, &TOscilanForm::UsersManualActionExecute},
+      {AboutAction, &TOscilanForm::AboutActionExecute},
+  };
+  for (const auto& [id, handler] : handlers) a.OnExecute(id, [this, h = handler] { (this->*h)(); });
   for (const TViewModeSpec& v : ViewModeSpecs()) {
     const TViewMode mode = v.Mode;
     a.OnExecute(v.Action, [this, mode] { SetViewMode(mode); });
   }
-  a.OnExecute("FileExit", [this] { close(); });
-  a.OnExecute("OpenFileAction", [this] { OpenFileActionExecute(); });
-  a.OnExecute("FileCloseAction", [this] { FileCloseActionExecute(); });
-  a.OnExecute("ReconfigureFileAction", [this] { ReconfigureFileActionExecute(); });
-  a.OnExecute("FileSettingsAction", [this] { FileSettingsActionExecute(); });
-  a.OnExecute("FileDeleteAction", [this] { FileDeleteActionExecute(); });
-  a.OnExecute("FileMoveAction", [this] { FileMoveActionExecute(); });
-  a.OnExecute("DeleteOverviewFilesAction", [this] { DeleteOverviewFilesActionExecute(); });
-  a.OnExecute("TopChartSeriesAction", [this] {
+  a.OnExecute(FileExit, [this] { close(); });
+  a.OnExecute(TopChartSeriesAction, [this] {
     for (int c : LinkedSlots()) ShowSlotInUpperChart(c);
   });
-  a.OnExecute("BottomChartSeriesAction", [this] {
+  a.OnExecute(BottomChartSeriesAction, [this] {
     for (int c : LinkedSlots()) ShowSlotInLowerChart(c);
   });
-  a.OnExecute("EditSpectrumAction", [this] { EditSpectrumActionExecute(); });
-  a.OnExecute("NavZoomScrollAction", [this] { SetNavigationMode(0); });
-  a.OnExecute("NavAverageSelectionAction", [this] { SetNavigationMode(1); });
-  a.OnExecute("SaveSettingsAction", [this] { SaveSettingsActionExecute(); });
-  a.OnExecute("SaveSettingsAsAction", [this] { SaveSettingsAsActionExecute(); });
-  a.OnExecute("LoadSettingsAction", [this] { LoadSettingsActionExecute(); });
-  a.OnExecute("LoadDefaultsAction", [this] { LoadDefaultsActionExecute(); });
-  connect(FSlotListView, &QTreeWidget::itemClicked, this, [this] { FActions->operator[]("SlotSelectionAction")->trigger(); });
-  connect(FSlotListView, &QTreeWidget::itemDoubleClicked, this, [this] {
-    (*FActions)["TopChartSeriesAction"]->trigger();
-    (*FActions)["BottomChartSeriesAction"]->trigger();
+  a.OnExecute(NavZoomScrollAction, [this] { SetNavigationMode(0); });
+  a.OnExecute(NavAverageSelectionAction, [this] { SetNavigationMode(1); });
+  a.OnExecute(ShowSelectedNavChart, [this] { SetNavigationDisplay(0); });
+  a.OnExecute(ShowLinkedNavChart, [this] { SetNavigationDisplay(1); });
+  a.OnExecute(ShowAllNavChart, [this] { SetNavigationDisplay(2); });
+  a.OnExecute(NavChartCopyAction, [this] { CopyChartCommand(FNavigationChart); });
+  a.OnExecute(NavChartSaveAction, [this] { SaveChartCommand(FNavigationChart); });
+  a.OnExecute(NavChartPrintAction, [this] { PrintChartCommand(FNavigationChart, this); });
+  a.OnExecute(NavChartEditAction, [this] {
+    FNavigationChartEditor->SetChart(FNavigationChart);
+    FNavigationChartEditor->Execute();
   });
-  a.OnExecute("SlotSelectionAction", [this] { SlotSelectionActionExecute(); });
+  connect(FSlotListView, &QTreeWidget::itemClicked, this, [this] { (*FActions)[SlotSelectionAction]->trigger(); });
+  connect(FSlotListView, &QTreeWidget::itemDoubleClicked, this, [this] {
+    (*FActions)[TopChartSeriesAction]->trigger();
+    (*FActions)[BottomChartSeriesAction]->trigger();
+  });
 }
 
 }  // namespace kalvo

@@ -13,6 +13,7 @@
 #include "analyzer/dialogs/ToolWindows.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/main/OscilanForm.h"
+#include "analyzer/main/ViewModes.h"
 #include "analyzer/views/SignalGeneratorUnitForm.h"
 #include "numeric/KalMath.h"
 #include "platform/qt/HandleException.h"
@@ -91,15 +92,8 @@ void TOscilanForm::BuildPlaybackGraph() {
 
   TMainActions& a = *FActions;
   // Pause is toggled by the action itself; its handler sees the new state.
-  a["PauseAction"]->setCheckable(true);
-  a.OnExecute("StartAction", [this] { StartActionExecute(); });
-  a.OnExecute("PauseAction", [this] { PauseActionExecute(); });
-  a.OnExecute("StopAction", [this] { StopActionExecute(); });
-  a.OnExecute("BackToStartAction", [this] { BackToStartActionExecute(); });
-  a.OnExecute("LoopAction", [this] { LoopActionExecute(); });
-  a.OnExecute("PlaySelectionAction", [this] { PlaySelectionActionExecute(); });
-  a.OnExecute("PLaybackSettingsAction", [this] { PLaybackSettingsActionExecute(); });
-  g.SignalRead->SetLoop(a["LoopAction"]->isChecked());
+  a[TActionId::PauseAction]->setCheckable(true);
+  g.SignalRead->SetLoop(a[TActionId::LoopAction]->isChecked());
 }
 
 void TOscilanForm::SetPlaybackCursor(bool Active, double Time) {
@@ -159,8 +153,8 @@ bool TOscilanForm::PlaybackRunning() const {
 }
 
 void TOscilanForm::StartActionExecute() {
-  QAction* start = (*FActions)["StartAction"];
-  if (FViewMode == vmSignalGenerator) {
+  QAction* start = (*FActions)[TActionId::StartAction];
+  if (View().Form == vcSignalGenerator) {
     FSignalGeneratorUnitForm->SignalOut()->SetQuantization(AppState->Allow24bitPlayback() ? 24 : 16);
     FSignalGeneratorUnitForm->StartPlayback();
     return;
@@ -186,7 +180,7 @@ void TOscilanForm::StartActionExecute() {
     r.SetOverlappingPercent(0);
     r.OpenFile();
     g.SignalOut->SetPaused(false);
-    (*FActions)["PauseAction"]->setChecked(false);
+    (*FActions)[TActionId::PauseAction]->setChecked(false);
     g.SignalOut->SetQuantization(PlaybackQuantization());
     r.SetScaleFactor(PlaybackScaling());
     const float factor = PlaybackRateFactor();
@@ -299,7 +293,7 @@ void TOscilanForm::SyncPlaybackSelection() {
   TSignalRead& r = *FPlayback->SignalRead;
   const int selected = GetSelectedSlotIndex();
   TSignalRead* slotReader = selected >= 0 ? FProcessing->Reader(selected) : nullptr;
-  if ((*FActions)["PlaySelectionAction"]->isChecked()) {
+  if ((*FActions)[TActionId::PlaySelectionAction]->isChecked()) {
     const double fs = r.IsOpen() ? r.SamplingFrequency() : (slotReader ? slotReader->SamplingFrequency() : 0);
     const TChartAxis& axis = FNavigationChart->BottomAxis();
     const int64_t first = std::max<int64_t>(std::llround(axis.Minimum() * fs), 0);
@@ -336,14 +330,16 @@ void TOscilanForm::BackToStartActionExecute() {
   SyncPlaybackSelection();
 }
 
-void TOscilanForm::LoopActionExecute() { FPlayback->SignalRead->SetLoop((*FActions)["LoopAction"]->isChecked()); }
+void TOscilanForm::LoopActionExecute() {
+  FPlayback->SignalRead->SetLoop((*FActions)[TActionId::LoopAction]->isChecked());
+}
 
 void TOscilanForm::PlaySelectionActionExecute() { SyncPlaybackSelection(); }
 
 void TOscilanForm::PauseActionExecute() {
-  QAction* pause = (*FActions)["PauseAction"];
+  QAction* pause = (*FActions)[TActionId::PauseAction];
   TPlaybackGraph& g = *FPlayback;
-  if (FViewMode == vmSignalGenerator && FSignalGeneratorUnitForm->SoundActive()) {
+  if (View().Form == vcSignalGenerator && FSignalGeneratorUnitForm->SoundActive()) {
     FSignalGeneratorUnitForm->SignalOut()->SetPaused(pause->isChecked());
     FSignalGeneratorUnitForm->SignalTimer()->SetEnabled(!pause->isChecked());
   } else if (PlaybackRunning()) {
@@ -355,10 +351,10 @@ void TOscilanForm::PauseActionExecute() {
 }
 
 void TOscilanForm::StopActionExecute() {
-  if (FViewMode == vmSignalGenerator) FSignalGeneratorUnitForm->StopPlayback();
+  if (View().Form == vcSignalGenerator) FSignalGeneratorUnitForm->StopPlayback();
   else StopPlayback();
-  (*FActions)["StartAction"]->setChecked(false);
-  (*FActions)["PauseAction"]->setChecked(false);
+  (*FActions)[TActionId::StartAction]->setChecked(false);
+  (*FActions)[TActionId::PauseAction]->setChecked(false);
 }
 
 void TOscilanForm::StopPlayback() {
@@ -369,8 +365,8 @@ void TOscilanForm::StopPlayback() {
   g.SignalRead->CloseFile();
   g.RawSignalTimer->SetEnabled(false);
   if (TSignalColorBandTool* band = GetColorBandTool()) band->SetActive(true);
-  (*FActions)["StartAction"]->setChecked(false);
-  (*FActions)["PauseAction"]->setChecked(false);
+  (*FActions)[TActionId::StartAction]->setChecked(false);
+  (*FActions)[TActionId::PauseAction]->setChecked(false);
   SetPlaybackCursor(false, FPlaybackCursorTime);
 }
 
@@ -383,8 +379,8 @@ void TOscilanForm::SignalOutStop() {
   g.Ending = g.SignalOut->OutstandingCount() > 0;
   if (g.Ending) return;
   g.SignalRead->CloseFile();
-  (*FActions)["StartAction"]->setChecked(false);
-  (*FActions)["PauseAction"]->setChecked(false);
+  (*FActions)[TActionId::StartAction]->setChecked(false);
+  (*FActions)[TActionId::PauseAction]->setChecked(false);
   g.RawSignalTimer->SetEnabled(false);
   SetPlaybackCursor(false, FPlaybackCursorTime);
 }

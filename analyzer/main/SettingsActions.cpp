@@ -227,7 +227,7 @@ void TOscilanForm::AfterSettingsLoaded() {
   const int row = AppState->SlotSelectionIndex();
   if (row >= 0 && row < FSlotListView->topLevelItemCount())
     FSlotListView->setCurrentItem(FSlotListView->topLevelItem(row));
-  (*FActions)["SlotSelectionAction"]->trigger();
+  (*FActions)[TActionId::SlotSelectionAction]->trigger();
   SetupView(FViewMode);
   if (AppState->FramesPerSecond() > 0) FPlayback->RawSignalTimer->SetFrequency(AppState->FramesPerSecond());
 }

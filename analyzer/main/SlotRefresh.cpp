@@ -16,6 +16,7 @@
 #include "analyzer/state/AppState.h"
 #include "analyzer/holders/Processing.h"
 #include "analyzer/main/OscilanForm.h"
+#include "analyzer/main/ViewModes.h"
 #include "analyzer/views/CrossChannelChartsForm.h"
 #include "analyzer/views/OrbitalAnalysisForm.h"
 #include "analyzer/views/TimeFrequencyChartsForm.h"
@@ -77,7 +78,7 @@ TSlotItem* TOscilanForm::SelectSlotFromList() {
   TSlotList* slotList = AppState->SlotList();
   slotList->SetSelectedIndex(-1);
   if (FSlotListView->topLevelItemCount() > 0 && !FirstSelectedRow()) {
-    QAction* selection = (*FActions)["SlotSelectionAction"];
+    QAction* selection = (*FActions)[TActionId::SlotSelectionAction];
     const bool enabled = selection->isEnabled();
     selection->setEnabled(false);
     FSlotListView->setCurrentItem(FSlotListView->topLevelItem(0));
@@ -111,21 +112,10 @@ void TOscilanForm::SlotSelectionActionExecute() {
   if (GetSelectedSlotIndex() >= 0) BuildOverviews(GetShownSlots());
   // The whole files of the shown slots, as the chart's undo-zoom event shows them.
   UndoNavigationZoom();
-  switch (FViewMode) {
-    case vmTimeSignal:
-    case vmFrequencySpectrum:
-    case vmSignalAndSpectrum:
-    case vmAveragedSpectrum: FDualChChartsForm->UpdateControls(); break;
-    case vmWaterfall:
-    case vmSpectrogram:
-    case vmSpectrogramAnalysis:
-    case vmSpectrogramSurface:
-      FSpectrogramChartsForm->ShowSpectrograms(FSpectrogramProcessing->SpectrogramList(), FViewMode);
-      break;
-    case vmOrbital: FOrbitalAnalysisForm->NotifyChange(); break;
-    case vmCrossSpectrum: FCrossSpectrumChartsForm->UpdateControls(); break;
-    default: break;
-  }
+  if (IsSpectrogramView(FViewMode))
+    ShowSpectrogramsOfView();
+  else
+    ChartFormOf(FViewMode)->SelectedSlotChanged();
 }
 
 // ---- Binding and rows ----
@@ -169,7 +159,7 @@ void TOscilanForm::BindSlotsToProcessing() {
 }
 
 void TOscilanForm::RebuildSlotListView() {
-  QAction* selection = (*FActions)["SlotSelectionAction"];
+  QAction* selection = (*FActions)[TActionId::SlotSelectionAction];
   selection->setEnabled(false);  // the list's own events do nothing meanwhile
   const QTreeWidgetItem* before = FirstSelectedRow();
   const QString keep = before ? before->text(1) : QString();
@@ -204,7 +194,7 @@ void TOscilanForm::RefreshSlots() {
   RebuildSlotListView();
   if (FSlotListView->topLevelItemCount() > 0 && !FirstSelectedRow())
     FSlotListView->setCurrentItem(FSlotListView->topLevelItem(0));
-  (*FActions)["SlotSelectionAction"]->trigger();
+  (*FActions)[TActionId::SlotSelectionAction]->trigger();
   TSlotList* slotList = AppState->SlotList();
   for (int i = 0; i < slotList->Count(); ++i) {
     TSignalRead* reader = FProcessing->Reader(i);
@@ -235,7 +225,7 @@ bool TOscilanForm::OpenFileInFreeSlot(const std::string& FileName) {
   // The new file's row becomes the selected one.
   if (QTreeWidgetItem* row = RowOfSlot(free)) {
     FSlotListView->setCurrentItem(row);
-    (*FActions)["SlotSelectionAction"]->trigger();
+    (*FActions)[TActionId::SlotSelectionAction]->trigger();
   }
   return !slot->FileName().empty();
 }

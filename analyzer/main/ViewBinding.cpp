@@ -17,25 +17,20 @@
 
 namespace kalvo {
 
-namespace {
-
-bool IsDualChannelView(TViewMode Mode) { return Mode <= vmAveragedSpectrum; }
-bool IsSpectrogramView(TViewMode Mode) { return Mode >= vmWaterfall && Mode <= vmSpectrogramSurface; }
-
-}  // namespace
-
 TChartForm* TOscilanForm::ChartFormOf(TViewMode Mode) const {
   const TViewModeSpec* v = FindViewMode(Mode);
   if (!v) return nullptr;
-  switch (v->Form) {
-    case vcDualChannel: return FDualChChartsForm.get();
-    case vcSpectrogram: return FSpectrogramChartsForm.get();
-    case vcOrbital: return FOrbitalAnalysisForm.get();
-    case vcCrossSpectrum: return FCrossSpectrumChartsForm.get();
-    case vcSimpleFilter: return FSimpleDigitalFilterForm.get();
-    case vcSignalGenerator: return FSignalGeneratorUnitForm.get();
-  }
-  return nullptr;
+  // In the order of TViewChartForm.
+  TChartForm* const forms[kViewChartFormCount] = {FDualChChartsForm.get(),        FSpectrogramChartsForm.get(),
+                                                  FOrbitalAnalysisForm.get(),     FCrossSpectrumChartsForm.get(),
+                                                  FSimpleDigitalFilterForm.get(), FSignalGeneratorUnitForm.get()};
+  return forms[v->Form];
+}
+
+const TViewModeSpec& TOscilanForm::View() const { return *FindViewMode(FViewMode); }
+
+void TOscilanForm::ShowSpectrogramsOfView() {
+  FSpectrogramChartsForm->ShowSpectrograms(FSpectrogramProcessing->SpectrogramList(), FViewMode);
 }
 
 void TOscilanForm::SetViewMode(TViewMode Mode) {
@@ -44,12 +39,12 @@ void TOscilanForm::SetViewMode(TViewMode Mode) {
   FViewMode = Mode;
   SetupView(Mode);
   // A spectrogram view shows the selected slot's spectrogram as soon as it is entered.
-  if (IsSpectrogramView(Mode))
-    RunGuarded([&] { FSpectrogramChartsForm->ShowSpectrograms(FSpectrogramProcessing->SpectrogramList(), Mode); });
+  if (IsSpectrogramView(Mode)) RunGuarded([&] { ShowSpectrogramsOfView(); });
 }
 
 void TOscilanForm::LeaveView(TViewMode OldMode) {
-  if (OldMode == vmSignalGenerator && FSignalGeneratorUnitForm->SoundActive()) (*FActions)["StopAction"]->trigger();
+  if (FindViewMode(OldMode)->Form == vcSignalGenerator && FSignalGeneratorUnitForm->SoundActive())
+    (*FActions)[TActionId::StopAction]->trigger();
 }
 
 void TOscilanForm::SetupView(TViewMode Mode) {
@@ -57,17 +52,20 @@ void TOscilanForm::SetupView(TViewMode Mode) {
   if (!v) return;
   QMenu* display = FActions->Menu("&Display");
   display->menuAction()->setVisible(false);
-  QAction* top = (*FActions)["TopChartSeriesAction"];
-  QAction* bottom = (*FActions)["BottomChartSeriesAction"];
-  if (Mode == vmSignalGenerator && PlaybackRunning()) StopPlayback();
-  if (Mode == vmWaterfall || IsSpectrogramView(Mode)) FSpectrogramProcessing->SetProgressPanel(FProgressPanel);
+  QAction* top = (*FActions)[TActionId::TopChartSeriesAction];
+  QAction* bottom = (*FActions)[TActionId::BottomChartSeriesAction];
+  if (v->Form == vcSignalGenerator && PlaybackRunning()) StopPlayback();
+  if (v->Feed == vfSpectrogram) FSpectrogramProcessing->SetProgressPanel(FProgressPanel);
   SetNavigationMode(v->NavigationMode);
-  if (v->Compute != vcpUnchanged) (*FActions)["NavAverageSpectrumAction"]->setEnabled(v->Compute == vcpEnable);
+  if (v->Compute != vcpUnchanged)
+    (*FActions)[TActionId::NavAverageSpectrumAction]->setEnabled(v->Compute != vcpDisable);
   TSlotList* slotList = AppState->SlotList();
-  // The time and spectrum views read every valid slot's block for their charts first.
-  if (Mode <= vmSignalAndSpectrum)
+  auto readValidSlots = [&] {
     for (int i = 0; i < slotList->Count(); ++i)
       if (slotList->Items(i)->HasValidData()) UpdateSlotAnalysis(i);
+  };
+  // The time and spectrum views read every valid slot's block for their charts first.
+  if (v->Feed == vfSignal || v->Feed == vfSignalAndSpectrum) readValidSlots();
   if (v->Series == vsShownUnchecked) {
     for (QAction* s : {top, bottom}) {
       s->setChecked(false);
@@ -81,10 +79,8 @@ void TOscilanForm::SetupView(TViewMode Mode) {
   form->SetSlotList(slotList);
   FCurrentView = form;
   form->SetupView(Mode, *this);
-  if (IsDualChannelView(Mode) || Mode == vmCrossSpectrum) FProcessing->SetProgressPanel(FProgressPanel);
-  if (Mode == vmOrbital)
-    for (int i = 0; i < slotList->Count(); ++i)
-      if (slotList->Items(i)->HasValidData()) UpdateSlotAnalysis(i);
+  if (v->Form == vcDualChannel || v->Form == vcCrossSpectrum) FProcessing->SetProgressPanel(FProgressPanel);
+  if (v->Feed == vfOrbital) readValidSlots();
   if (v->Series == vsShownUnchecked) display->menuAction()->setVisible(true);
   if (v->CaptionSuffix) setWindowTitle(QString::fromStdString(ApplicationTitle() + " (32)" + v->CaptionSuffix));
   if (v->ChecksAction) (*FActions)[v->Action]->setChecked(true);
@@ -99,86 +95,68 @@ void TOscilanForm::DockViewPanel(QWidget* Panel) {
 void TOscilanForm::UpdateSlotAnalysis(int SlotIndex) {
   if (SlotIndex < 0 || SlotIndex >= FProcessing->Readers()->GetCount() || !FProcessing->Reader(SlotIndex)->IsOpen())
     return;
-  switch (FViewMode) {
-    case vmTimeSignal:
-    case vmSimpleFilter: FProcessing->SignalDemuxList()->GetItems(SlotIndex)->Update(); break;
-    case vmFrequencySpectrum:
-    case vmSignalAndSpectrum:
+  switch (View().Feed) {
+    case vfSignal:
+    case vfFilterInput: FProcessing->SignalDemuxList()->GetItems(SlotIndex)->Update(); break;
+    case vfSignalAndSpectrum:
       FProcessing->SignalDemuxList()->GetItems(SlotIndex)->Update();
       FProcessing->SpectrumAnalyzerList()->GetItems(SlotIndex)->Update();
       break;
-    case vmOrbital: FOrbitalAnalysisForm->ComputeSlotSignal(SlotIndex); break;
+    case vfOrbital: FOrbitalAnalysisForm->ComputeSlotSignal(SlotIndex); break;
     default: break;  // averaged, cross and spectrogram results come from "Compute..."
   }
 }
 
 TAnalysis* TOscilanForm::GetSlotAnalysis(int SlotIndex, bool Spectrum) {
   if (SlotIndex < 0 || SlotIndex >= FProcessing->Readers()->GetCount()) return nullptr;
-  switch (FViewMode) {
-    case vmTimeSignal:
-    case vmFrequencySpectrum:
-    case vmSignalAndSpectrum:
+  switch (View().Feed) {
+    case vfSignal:
+    case vfSignalAndSpectrum:
       return Spectrum ? static_cast<TAnalysis*>(FProcessing->SpectrumAnalyzerList()->GetItems(SlotIndex))
                       : FProcessing->SignalDemuxList()->GetItems(SlotIndex);
-    case vmAveragedSpectrum: return Spectrum ? FProcessing->AveragedSpectrumList()->GetItems(SlotIndex) : nullptr;
-    case vmCrossSpectrum: return Spectrum ? FProcessing->CrossSpectrumList()->GetItems(SlotIndex) : nullptr;
+    case vfAveraged: return Spectrum ? FProcessing->AveragedSpectrumList()->GetItems(SlotIndex) : nullptr;
+    case vfCrossSpectrum: return Spectrum ? FProcessing->CrossSpectrumList()->GetItems(SlotIndex) : nullptr;
     default: return nullptr;
   }
 }
 
-namespace {
-
-/// The chart of a view that the upper or lower chart series action acts on; -1 for none.
-int SeriesChartOf(TViewMode Mode, bool Upper) {
-  switch (Mode) {
-    case vmTimeSignal: return Upper ? 0 : 1;
-    case vmFrequencySpectrum:
-    case vmAveragedSpectrum: return Upper ? 2 : 3;
-    case vmSignalAndSpectrum: return Upper ? 4 : 5;
-    case vmOrbital: return Upper ? 0 : -1;  // the orbital form has one chart
-    case vmCrossSpectrum: return Upper ? 0 : 1;
-    default: return -1;
-  }
-}
-
-}  // namespace
-
 void TOscilanForm::ShowSlotInUpperChart(int SlotIndex) {
-  const int chart = SeriesChartOf(FViewMode, true);
+  const int chart = View().UpperChart;
   if (SlotIndex < 0 || chart < 0) return;
-  ChartFormOf(FViewMode)->SetSlotShown(SlotIndex, chart, (*FActions)["TopChartSeriesAction"]->isChecked());
+  ChartFormOf(FViewMode)->SetSlotShown(SlotIndex, chart, (*FActions)[TActionId::TopChartSeriesAction]->isChecked());
 }
 
 void TOscilanForm::ShowSlotInLowerChart(int SlotIndex) {
-  const int chart = SeriesChartOf(FViewMode, false);
+  const int chart = View().LowerChart;
   if (SlotIndex < 0 || chart < 0) return;
-  ChartFormOf(FViewMode)->SetSlotShown(SlotIndex, chart, (*FActions)["BottomChartSeriesAction"]->isChecked());
+  ChartFormOf(FViewMode)->SetSlotShown(SlotIndex, chart,
+                                       (*FActions)[TActionId::BottomChartSeriesAction]->isChecked());
 }
 
 void TOscilanForm::UpdateChartSeriesActions() {
-  QAction* top = (*FActions)["TopChartSeriesAction"];
-  QAction* bottom = (*FActions)["BottomChartSeriesAction"];
+  QAction* top = (*FActions)[TActionId::TopChartSeriesAction];
+  QAction* bottom = (*FActions)[TActionId::BottomChartSeriesAction];
   top->setVisible(true);
   bottom->setVisible(true);
   const int selected = GetSelectedSlotIndex();
   if (selected < 0) return;
-  if (IsSpectrogramView(FViewMode)) {
+  const TViewModeSpec& v = View();
+  if (v.Series == vsHidden) {
     top->setVisible(false);
     bottom->setVisible(false);
     return;
   }
-  const int upper = SeriesChartOf(FViewMode, true);
-  const int lower = SeriesChartOf(FViewMode, false);
   // The chart form of the view: the callback may come before the view is docked.
   TChartForm* form = ChartFormOf(FViewMode);
-  if (upper >= 0) top->setChecked(form->SlotShown(selected, upper));
-  if (lower >= 0) bottom->setChecked(form->SlotShown(selected, lower));
-  if (FViewMode == vmOrbital) bottom->setVisible(false);
+  if (v.UpperChart >= 0) top->setChecked(form->SlotShown(selected, v.UpperChart));
+  if (v.LowerChart >= 0) bottom->setChecked(form->SlotShown(selected, v.LowerChart));
+  // A form of one chart has no lower series action.
+  if (v.UpperChart >= 0 && v.LowerChart < 0) bottom->setVisible(false);
 }
 
 void TOscilanForm::UpdateFilterViewInput() {
   const int selected = GetSelectedSlotIndex();
-  if (selected >= 0 && FViewMode == vmSimpleFilter)
+  if (selected >= 0 && View().Feed == vfFilterInput)
     FSimpleDigitalFilterForm->SetInput(FProcessing->SignalDemuxList()->GetItems(selected));
 }
 
@@ -192,13 +170,14 @@ struct TEditorPages {
 }  // namespace
 
 void TOscilanForm::EditSpectrumActionExecute() {
-  if (FViewMode == vmSignalGenerator) {
+  const TViewEditor editor = View().Editor;
+  if (editor == veGenerator) {
     FSignalGeneratorUnitForm->EditSpectrumAnalyzer();
     return;
   }
   const int selected = GetSelectedSlotIndex();
   if (selected < 0) return;
-  if (FViewMode == vmCrossSpectrum) {
+  if (editor == veCross) {
     TCrossSpectrumAnalyzerDialog* d = FProcessing->CrossSpectrumAnalyzerDialog();
     d->SetSourceList(FProcessing->CrossSpectrumList());
     d->TabsVisible()->SetAveraging(false);
@@ -209,13 +188,13 @@ void TOscilanForm::EditSpectrumActionExecute() {
   TSpectrumAnalyzerDialog* d = FProcessing->SpectrumAnalyzerDialog();
   TAnalysisList* list = nullptr;
   TEditorPages pages{};
-  if (FViewMode == vmTimeSignal || IsSpectrogramView(FViewMode)) {
+  if (editor == veSpectrogram) {
     list = FSpectrogramProcessing->SpectrumAnalyzerList();
     pages = {true, false, false, false};
-  } else if (FViewMode == vmFrequencySpectrum || FViewMode == vmSignalAndSpectrum) {
+  } else if (editor == veSpectrum) {
     list = FProcessing->SpectrumAnalyzerList();
     pages = {true, true, true, true};
-  } else if (FViewMode == vmAveragedSpectrum) {
+  } else if (editor == veAveraged) {
     list = FProcessing->AveragedSpectrumList();
     pages = {false, true, false, true};
   }

@@ -61,19 +61,8 @@ private:
 
 namespace {
 
-/// A tool-bar box Chars characters wide (its list shows the whole entries): two boxes more than
-/// the dual-channel form's spectrum bars hold must fit the view's width.
-QComboBox* MakeBox(const std::string& Name, const QStringList& Items, const char* Hint, int Chars) {
-  auto* b = new QComboBox;
-  b->setObjectName(QString::fromStdString(Name));
-  b->addItems(Items);
-  b->setToolTip(Hint);
-  b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  b->setMinimumContentsLength(Chars);
-  b->setFocusPolicy(Qt::ClickFocus);
-  return b;
-}
-
+// The bars' boxes are a few characters wide (their lists show whole entries): two boxes more than
+// the dual-channel form's spectrum bars hold must fit the view's width.
 const QStringList LogRanges = {"30", "45", "60", "90", "120", "150", "200", "350"};
 const QStringList PeakModes = {"Single peak", "Harmonics", "Sidebands", "Modes", "Free style"};
 const QStringList MarksDisplays = {"Amplitude", "Phase", "Amplt&Phase"};
@@ -105,10 +94,6 @@ std::string TCrossSpectrumChartsForm::Caption() const { return ViewModeName(View
 int TCrossSpectrumChartsForm::SlotCount() const { return SlotList() ? SlotList()->Count() : 0; }
 int TCrossSpectrumChartsForm::SelectedSlot() const { return SlotList() ? SlotList()->SelectedIndex() : -1; }
 
-QAction* TCrossSpectrumChartsForm::Action(const std::string& Name) const {
-  return FindFormAction(FActions, Name);
-}
-
 QComboBox* TCrossSpectrumChartsForm::ChartBox(int Index, const std::string& Kind) const {
   const TChartControls& c = FCharts.at(static_cast<size_t>(Index));
   if (Kind == "Cross") return c.CrossBox;
@@ -127,11 +112,6 @@ TCrossSpectrumAnalyzer* TCrossSpectrumChartsForm::ChartResult(int Slot, int Char
 }
 
 // ---- Building ----
-
-QAction* TCrossSpectrumChartsForm::NewAction(const std::string& Name, const std::string& Caption,
-                                             const std::string& Hint, bool Checkable) {
-  return NewFormAction(FActions, FPages, Name, Caption, Hint, Checkable);
-}
 
 QWidget* TCrossSpectrumChartsForm::BuildChartPanel(int Index) {
   const bool upper = Index == 0;
@@ -187,14 +167,15 @@ QWidget* TCrossSpectrumChartsForm::BuildChartPanel(int Index) {
   c.Log = NewAction("LogarithmicYAxisAction" + s, "Log", "Show amplitude in [dB]", true);
   c.Log->setIcon(LetterIcon("dB"));
   bar->addAction(c.Log);
-  c.LogRangeBox = MakeBox("LogRange" + s + "Box", LogRanges, "Range of the logarithmic Y axis", 3);
+  c.LogRangeBox = NewToolBarBox("LogRange" + s + "Box", LogRanges, "Range of the logarithmic Y axis", {.MinChars = 3});
   bar->addWidget(c.LogRangeBox);
   c.Marking = NewAction("ActiveSpectrumMarkingAction" + s, "Mark values", "Enables value marking cursor", true);
   c.Marking->setIcon(GlyphIcon(gCross));
   bar->addAction(c.Marking);
-  c.MarkBox = MakeBox("PeakMarkMode" + s + "Box", PeakModes, "Peak marking mode", 6);
+  c.MarkBox = NewToolBarBox("PeakMarkMode" + s + "Box", PeakModes, "Peak marking mode", {.MinChars = 6});
   bar->addWidget(c.MarkBox);
-  c.MarksDisplayBox = MakeBox("MarksDisplay" + s + "Box", MarksDisplays, "Information displayed with marks", 6);
+  c.MarksDisplayBox =
+      NewToolBarBox("MarksDisplay" + s + "Box", MarksDisplays, "Information displayed with marks", {.MinChars = 6});
   bar->addWidget(c.MarksDisplayBox);
   c.FilterPeak = NewAction("FilterModeAction" + s, "Filter peak", "Filters the selected peak from the time signal.", true);
   c.FilterPeak->setIcon(GlyphIcon(gPeak));
@@ -211,9 +192,10 @@ QWidget* TCrossSpectrumChartsForm::BuildChartPanel(int Index) {
                              "First peak marked will have amplitude set to 1", true);
   c.MeasureAmplt->setIcon(LetterIcon("A=1"));
   bar->addAction(c.MeasureAmplt);
-  c.CrossBox = MakeBox("CrossSpectrum" + s + "Box", CrossResults, "Cross analysis spectrum", 14);
+  c.CrossBox = NewToolBarBox("CrossSpectrum" + s + "Box", CrossResults, "Cross analysis spectrum", {.MinChars = 14});
   bar->addWidget(c.CrossBox);
-  c.SpectrumTypeBox = MakeBox("SpectrumType" + s + "Box", SpectrumTypes, "Defines spectrum type", 8);
+  c.SpectrumTypeBox =
+      NewToolBarBox("SpectrumType" + s + "Box", SpectrumTypes, "Defines spectrum type", {.MinChars = 8});
   bar->addWidget(c.SpectrumTypeBox);
   c.Report = NewAction(upper ? "ReportAction" : "BottomChartSSReportAction", "Report", "Show the report of the marks", true);
   c.Report->setVisible(false);
@@ -293,6 +275,7 @@ QWidget* TCrossSpectrumChartsForm::BuildChartPanel(int Index) {
 
 void TCrossSpectrumChartsForm::Build() {
   FPages = new QTabWidget;
+  SetActionOwner(FPages);
   FPages->setObjectName("CrossSpectrumPages");
   FChartEditor = std::make_unique<TChartEditor>(nullptr);
   FChartEditor->SetTitle("Editing chart...");

@@ -69,7 +69,6 @@ public:
   TCrossSpectrumAnalyzer* ChartResult(int Slot, int ChartIndex) const;
   TChartHandling* ChartHandling() const { return FChartHandling.get(); }
   TSpectrumChart* Charts(int Index) const { return FCharts.at(static_cast<size_t>(Index)).Chart; }
-  QAction* Action(const std::string& Name) const;
   /// The tool-bar box of chart Index: "Cross", "SpectrumType", "LogRange", "Mark" or "MarksDisplay".
   QComboBox* ChartBox(int Index, const std::string& Kind) const;
   QToolBar* ChartToolBar(int Index) const { return FCharts.at(static_cast<size_t>(Index)).Bar; }
@@ -98,7 +97,6 @@ private:
 
   void Build();
   QWidget* BuildChartPanel(int Index);
-  QAction* NewAction(const std::string& Name, const std::string& Caption, const std::string& Hint, bool Checkable);
   int SelectedSlot() const;
   int SlotCount() const;
   void SetFilterActionsVisible(bool Visible);
@@ -111,7 +109,6 @@ private:
   std::array<TChartControls, 2> FCharts;
   /// Per chart, per slot: the chart's copy of the slot's cross analysis.
   std::array<std::vector<std::unique_ptr<TCrossChartResult>>, 2> FResults;
-  std::map<std::string, QAction*> FActions;
   QTabWidget* FPages = nullptr;
   QPointer<QWidget> FSpectrumPanel;
   bool FDocked = false;

@@ -69,17 +69,9 @@ TOrbitalAnalysisForm::~TOrbitalAnalysisForm() {
 
 QWidget* TOrbitalAnalysisForm::Panel() const { return FPanel; }
 
-QAction* TOrbitalAnalysisForm::NewAction(const std::string& Name, const std::string& Caption, const std::string& Hint,
-                                         bool Checkable) {
-  return NewFormAction(FActions, FPanel, Name, Caption, Hint, Checkable);
-}
-
-QAction* TOrbitalAnalysisForm::Action(const std::string& Name) const {
-  return FindFormAction(FActions, Name);
-}
-
 void TOrbitalAnalysisForm::BuildPanel() {
   FPanel = new QWidget;
+  SetActionOwner(FPanel);
   FPanel->setObjectName("SignalSpectrumPanel");
   auto* layout = new QVBoxLayout(FPanel);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -122,37 +114,35 @@ void TOrbitalAnalysisForm::BuildPanel() {
   FChartEditor = std::make_unique<TChartEditor>(nullptr);
   FChartEditor->SetTitle("Editing orbital chart...");
 
-  QAction* series = NewAction("SeriesSelectionAction", "Series", "Select series to draw on the chart", false);
-  series->setIcon(GlyphIcon(gList));
-  QAction* copy = NewAction("ChartActionCopyWMF", "Copy", "Copy chart to clipboard", false);
-  copy->setIcon(GlyphIcon(gCopy));
-  QAction* save = NewAction("ChartActionSave", "Save", "Save chart as image", false);
-  save->setIcon(GlyphIcon(gSave));
-  QAction* print = NewAction("ChartActionPrint", "Print", "Print chart", false);
-  print->setIcon(GlyphIcon(gPrint));
-  QAction* edit = NewAction("ChartActionEditor", "Edit", "Edit chart", false);
-  edit->setIcon(GlyphIcon(gEdit));
-  QAction* reset = NewAction("ResetPeakScaleAction", "Reset peak scale...", "Resets peak scaled circle", false);
-  reset->setIcon(GlyphIcon(gReset));
-  QAction* format = NewAction("DataFormatAction", "X + jY",
-                              "Use two channels for input data. First is current and second is next in the same file.",
-                              true);
-  format->setIcon(LetterIcon("XY"));
-  QAction* interpolation = NewAction("InterpolationAction", "Interpolation", "Interpolate signal by 4x", true);
-  interpolation->setIcon(LetterIcon("4x"));
-  QAction* circle = NewAction("DrawCircleAction", "Circle", "Draw a circle with specified radius", true);
-  circle->setIcon(GlyphIcon(gCircle));
-  circle->setChecked(true);
-
-  FToolBar->addAction(series);
-  FToolBar->addSeparator();
-  for (QAction* a : {copy, save, print, edit}) FToolBar->addAction(a);
-  FToolBar->addSeparator();
-  FToolBar->addAction(reset);
-  FToolBar->addAction(format);
-  FToolBar->addAction(interpolation);
-  FToolBar->addSeparator();
-  FToolBar->addAction(circle);
+  QToolBar* bar = FToolBar;
+  AddToolAction(bar, {"SeriesSelectionAction", "Series", "Select series to draw on the chart"}, GlyphIcon(gList),
+                [this] { SelectSeries(0, FChart); });
+  bar->addSeparator();
+  AddToolAction(bar, {"ChartActionCopyWMF", "Copy", "Copy chart to clipboard"}, GlyphIcon(gCopy),
+                [this] { CopyChartCommand(FChart); });
+  AddToolAction(bar, {"ChartActionSave", "Save", "Save chart as image"}, GlyphIcon(gSave),
+                [this] { SaveChartCommand(FChart); });
+  AddToolAction(bar, {"ChartActionPrint", "Print", "Print chart"}, GlyphIcon(gPrint),
+                [this] { PrintChartCommand(FChart, FPanel); });
+  AddToolAction(bar, {"ChartActionEditor", "Edit", "Edit chart"}, GlyphIcon(gEdit), [this] {
+    FChartEditor->SetChart(FChart);
+    FChartEditor->Execute();
+  });
+  bar->addSeparator();
+  AddToolAction(bar, {"ResetPeakScaleAction", "Reset peak scale...", "Resets peak scaled circle"}, GlyphIcon(gReset),
+                [this] { ResetPeakScale(); });
+  FDataFormatAction = AddToolAction(
+      bar,
+      {"DataFormatAction", "X + jY",
+       "Use two channels for input data. First is current and second is next in the same file.", true},
+      LetterIcon("XY"), [this] { RecomputeAll(); });
+  FInterpolationAction =
+      AddToolAction(bar, {"InterpolationAction", "Interpolation", "Interpolate signal by 4x", true}, LetterIcon("4x"),
+                    [this] { RecomputeAll(); });
+  bar->addSeparator();
+  FDrawCircleAction = AddToolAction(bar, {"DrawCircleAction", "Circle", "Draw a circle with specified radius", true},
+                                    GlyphIcon(gCircle), [this] { DrawCircleToggled(); });
+  FDrawCircleAction->setChecked(true);
   auto* radiusLabel = new QLabel(" Radius ");
   radiusLabel->setObjectName("CircleRadiusLabel");
   FToolBar->addWidget(radiusLabel);
@@ -168,18 +158,6 @@ void TOrbitalAnalysisForm::BuildPanel() {
   FCircleRadiusEdit->setFixedWidth(110);
   FToolBar->addWidget(FCircleRadiusEdit);
 
-  QObject::connect(series, &QAction::triggered, FPanel, [this] { SelectSeries(0, FChart); });
-  QObject::connect(copy, &QAction::triggered, FPanel, [this] { CopyChartCommand(FChart); });
-  QObject::connect(save, &QAction::triggered, FPanel, [this] { SaveChartCommand(FChart); });
-  QObject::connect(print, &QAction::triggered, FPanel, [this] { PrintChartCommand(FChart, FPanel); });
-  QObject::connect(edit, &QAction::triggered, FPanel, [this] {
-    FChartEditor->SetChart(FChart);
-    FChartEditor->Execute();
-  });
-  QObject::connect(reset, &QAction::triggered, FPanel, [this] { RunGuarded([&] { ResetPeakScale(); }); });
-  QObject::connect(format, &QAction::triggered, FPanel, [this] { RunGuarded([&] { RecomputeAll(); }); });
-  QObject::connect(interpolation, &QAction::triggered, FPanel, [this] { RunGuarded([&] { RecomputeAll(); }); });
-  QObject::connect(circle, &QAction::triggered, FPanel, [this] { RunGuarded([&] { DrawCircleToggled(); }); });
   BindChange(FCircleRadiusEdit, [this] { RunGuarded([&] { DrawCircle(); }); });
 }
 
@@ -270,8 +248,7 @@ void TOrbitalAnalysisForm::ComputeSlotSignal(int Slot) {
     return;
   }
   if (TSignalTeeItem* item = ItemOf(FChart, Slot); item && item->Series()) item->Series()->SetSeriesColor(slot.Color());
-  FProcessing->ComputeOrbit(Slot, slot, Action("DataFormatAction")->isChecked(),
-                            Action("InterpolationAction")->isChecked());
+  FProcessing->ComputeOrbit(Slot, slot, FDataFormatAction->isChecked(), FInterpolationAction->isChecked());
   DrawOrbit(Slot);
 }
 
@@ -332,7 +309,7 @@ TPolarSeries* TOrbitalAnalysisForm::CircleSeries() const {
 void TOrbitalAnalysisForm::DrawCircle() {
   TPolarSeries* circle = CircleSeries();
   if (!circle) return;
-  if (!Action("DrawCircleAction")->isChecked()) {
+  if (!FDrawCircleAction->isChecked()) {
     circle->Clear();
     for (TAxisSide side : {asLeft, asBottom, asRight, asTop}) FChart->Axis(side).SetAutomaticMaximum(true);
     return;
@@ -358,7 +335,7 @@ void TOrbitalAnalysisForm::DrawCircle() {
 
 void TOrbitalAnalysisForm::DrawCircleToggled() {
   DrawCircle();
-  if (TPolarSeries* circle = CircleSeries()) circle->SetActive(Action("DrawCircleAction")->isChecked());
+  if (TPolarSeries* circle = CircleSeries()) circle->SetActive(FDrawCircleAction->isChecked());
 }
 
 void TOrbitalAnalysisForm::ResetPeakScale() {

@@ -65,6 +65,7 @@ public:
   bool SlotShown(int Slot, int ChartIndex) const override;
   /// The host's hook: NotifyChange.
   void UpdateControls() override { NotifyChange(); }
+  void SelectedSlotChanged() override { NotifyChange(); }
   /// Calls OnChange.
   void NotifyChange();
   /// Draws every shown slot and clears the others; then NotifyChange.
@@ -92,14 +93,11 @@ public:
   TPolarSeries* SlotSeries(int Slot) const;
   const TVec& HilbertTaps() const { return FProcessing->HilbertTaps(); }
   TSignalRateConverter* RateConverter() const { return FProcessing->RateConverter(); }
-  /// An action of the form by name; nil when none.
-  QAction* Action(const std::string& Name) const;
   QToolBar* ToolBar() const { return FToolBar; }
   TSlotsToChartForm* SlotsToChartForm() const { return FSlotsToChart.get(); }
 
 private:
   void BuildPanel();
-  QAction* NewAction(const std::string& Name, const std::string& Caption, const std::string& Hint, bool Checkable);
   int SlotCount() const;
   bool SlotInRange(int Slot) const;
   void ResetPeakScale();
@@ -114,7 +112,9 @@ private:
   TSignalChart* FChart = nullptr;
   mutable TPolarSeries* FCircleSeries = nullptr;
   TKalFloatEdit* FCircleRadiusEdit = nullptr;
-  std::map<std::string, QAction*> FActions;
+  QAction* FDataFormatAction = nullptr;
+  QAction* FInterpolationAction = nullptr;
+  QAction* FDrawCircleAction = nullptr;
   std::unique_ptr<TChartEditor> FChartEditor;
   std::unique_ptr<TSlotsToChartForm> FSlotsToChart;
   std::unique_ptr<TOrbitalProcessing> FProcessing;

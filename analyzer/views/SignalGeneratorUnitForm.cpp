@@ -41,17 +41,10 @@ constexpr TColor kChannelColors[kMaxChannels] = {
     0xB04000, 0x0000C0, 0x008000, 0x0080FF, 0x800080, 0x808000, 0x4080C0, 0x000080,
     0xFF8080, 0x00A0A0, 0xC000C0, 0x404040, 0x80C000, 0x8080FF, 0x006060, 0xA0A000};
 
-QComboBox* MakeBox(const char* Name, const QStringList& Items, const char* Hint, bool Editable) {
-  auto* b = new QComboBox;
-  b->setObjectName(Name);
-  b->addItems(Items);
-  b->setToolTip(Hint);
-  b->setEditable(Editable);
-  b->setMaxVisibleItems(12);
-  b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  b->setFocusPolicy(Editable ? Qt::StrongFocus : Qt::ClickFocus);
-  return b;
-}
+// The form's boxes show twelve entries of their lists; the sampling frequency and sample count
+// boxes also take typed values.
+constexpr TToolBarBoxLook kListBox{.MaxVisibleItems = 12};
+constexpr TToolBarBoxLook kEditBox{.Editable = true, .MaxVisibleItems = 12};
 
 // Keeps the lower chart at half the panel's height whenever the panel is resized.
 class TResizeWatch : public QObject {
@@ -130,18 +123,10 @@ void TSignalGeneratorUnitForm::WireComponents() {
 
 QWidget* TSignalGeneratorUnitForm::Panel() const { return FPanel; }
 
-QAction* TSignalGeneratorUnitForm::NewAction(const std::string& Name, const std::string& Caption,
-                                             const std::string& Hint, bool Checkable) {
-  return NewFormAction(FActions, FPanel, Name, Caption, Hint, Checkable);
-}
-
-QAction* TSignalGeneratorUnitForm::Action(const std::string& Name) const {
-  return FindFormAction(FActions, Name);
-}
-
 void TSignalGeneratorUnitForm::BuildPanel() {
   auto* frame = new QFrame;
   FPanel = frame;
+  SetActionOwner(FPanel);
   frame->setObjectName("SignalSpectrumPanel");
   frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
   frame->setLineWidth(3);
@@ -213,15 +198,16 @@ QWidget* TSignalGeneratorUnitForm::BuildSpectrumPart() {
   QAction* log = NewAction("LogarithmicYAxisAction", "Log", "Show amplitude in [dB]", true);
   log->setIcon(LetterIcon("dB"));
   bar->addAction(log);
-  FLogRangeSSBox = MakeBox("LogRangeSSBox", {"30", "45", "60", "90", "120", "150", "200", "350"},
-                           "Range of the logarithmic Y axis", false);
+  FLogRangeSSBox = NewToolBarBox("LogRangeSSBox", {"30", "45", "60", "90", "120", "150", "200", "350"},
+                                 "Range of the logarithmic Y axis", kListBox);
   bar->addWidget(FLogRangeSSBox);
   QAction* mark = NewAction("ActiveSpectrumMarkingAction", "Mark values", "Enables value marking cursor", true);
   mark->setIcon(GlyphIcon(gCross));
   bar->addAction(mark);
   FLogRangeSSBox->setEnabled(false);
-  FPeakMarkModeSSBox = MakeBox("PeakMarkModeSSBox", {"Single peak", "Harmonics", "Sidebands", "Modes", "Free style"},
-                               "Peak marking mode", false);
+  FPeakMarkModeSSBox = NewToolBarBox("PeakMarkModeSSBox",
+                                     {"Single peak", "Harmonics", "Sidebands", "Modes", "Free style"},
+                                     "Peak marking mode", kListBox);
   bar->addWidget(FPeakMarkModeSSBox);
   bar->addSeparator();
   QAction* editor = NewAction("SignalGeneratorEditorAction", "Signal generator editor", "", false);
@@ -287,8 +273,9 @@ QWidget* TSignalGeneratorUnitForm::BuildSignalPart() {
   QAction* mark = NewAction("ActiveSignalMarkingSSAction", "Mark values", "Enables value marking cursor.", true);
   mark->setIcon(GlyphIcon(gCross));
   bar->addAction(mark);
-  FValueMarkingModeSSBox = MakeBox("ValueMarkingModeSSBox", {"Maximum", "Minimum", "Zero crossing", "Free style"},
-                                   "Value marking mode", false);
+  FValueMarkingModeSSBox = NewToolBarBox("ValueMarkingModeSSBox",
+                                         {"Maximum", "Minimum", "Zero crossing", "Free style"},
+                                         "Value marking mode", kListBox);
   bar->addWidget(FValueMarkingModeSSBox);
 
   QObject::connect(reset, &QAction::triggered, FPanel, [chart] { RunGuarded([&] { ResetPeakScaleCommand(chart); }); });
@@ -330,13 +317,13 @@ QWidget* TSignalGeneratorUnitForm::BuildChannelPanel() {
   FChannelCountEdit->SetIntPosition(2);
   FChannelCountEdit->SetStoreInRegistry(false);
   FChannelCountEdit->setToolTip("Total number of different channels");
-  FSamplingFrequencyBox = MakeBox("SamplingFrequencyBox",
-                                  {"64", "128", "256", "512", "1024", "2048", "4096", "8192", "11025", "16384",
-                                   "44100", "88200", "96000"},
-                                  "Sampling frequency of generated signal", true);
+  FSamplingFrequencyBox = NewToolBarBox("SamplingFrequencyBox",
+                                        {"64", "128", "256", "512", "1024", "2048", "4096", "8192", "11025", "16384",
+                                         "44100", "88200", "96000"},
+                                        "Sampling frequency of generated signal", kEditBox);
   QStringList counts;
   for (int n = 32; n <= 32768; n *= 2) counts << QString::number(n);
-  FSampleCountBox = MakeBox("SampleCountBox", counts, "Samples analyzed and displayed on charts", true);
+  FSampleCountBox = NewToolBarBox("SampleCountBox", counts, "Samples analyzed and displayed on charts", kEditBox);
   const char* captions[] = {"Channels:", "FS:", "Samples:"};
   QWidget* edits[] = {FChannelCountEdit, FSamplingFrequencyBox, FSampleCountBox};
   for (int r = 0; r < 3; ++r) {

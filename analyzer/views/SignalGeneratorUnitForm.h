@@ -96,15 +96,12 @@ public:
   QComboBox* SamplingFrequencyBox() const { return FSamplingFrequencyBox; }
   QComboBox* SampleCountBox() const { return FSampleCountBox; }
   QSplitter* Splitter() const { return FSplitter; }
-  /// An action of the form by name; nil when none.
-  QAction* Action(const std::string& Name) const;
 
 private:
   void BuildPanel();
   QWidget* BuildSpectrumPart();
   QWidget* BuildSignalPart();
   QWidget* BuildChannelPanel();
-  QAction* NewAction(const std::string& Name, const std::string& Caption, const std::string& Hint, bool Checkable);
   void AddChartCommands(QToolBar* Bar, TChart* Chart, const char* Suffix);
   void WireComponents();
 
@@ -133,7 +130,6 @@ private:
   QComboBox* FLogRangeSSBox = nullptr;
   QComboBox* FPeakMarkModeSSBox = nullptr;
   QComboBox* FValueMarkingModeSSBox = nullptr;
-  std::map<std::string, QAction*> FActions;
   std::unique_ptr<TChartEditor> FChartEditor;
 
   std::unique_ptr<TSignalGeneratorProcessing> FProcessing;

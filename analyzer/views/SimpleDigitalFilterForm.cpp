@@ -131,19 +131,12 @@ TSimpleDigitalFilterForm::~TSimpleDigitalFilterForm() {
 
 QWidget* TSimpleDigitalFilterForm::Panel() const { return FPanel; }
 
-QAction* TSimpleDigitalFilterForm::NewAction(const std::string& Name, const std::string& Caption,
-                                             const std::string& Hint, bool Checkable) {
-  return NewFormAction(FActions, FPanel, Name, Caption, Hint, Checkable);
-}
-
-QAction* TSimpleDigitalFilterForm::Action(const std::string& Name) const {
-  return FindFormAction(FActions, Name);
-}
 
 // ---- Building ----
 
 void TSimpleDigitalFilterForm::BuildPanel() {
   FPanel = new QWidget;
+  SetActionOwner(FPanel);
   FPanel->setObjectName("SignalSpectrumPanel");
   auto* layout = new QVBoxLayout(FPanel);
   layout->setContentsMargins(3, 3, 3, 3);
@@ -190,29 +183,20 @@ QWidget* TSimpleDigitalFilterForm::BuildSpectrumPart() {
   l->addWidget(FSpectrumChart, 1);
   l->addWidget(BuildMethodPages());
 
-  TChart* chart = FSpectrumChart;
-  QAction* copy = NewAction("ChartActionCopyWMF", "Copy", "Copy chart to clipboard", false);
-  copy->setIcon(GlyphIcon(gCopy));
-  QAction* save = NewAction("ChartActionSave", "Save", "Save chart as image", false);
-  save->setIcon(GlyphIcon(gSave));
-  QAction* print = NewAction("ChartActionPrint", "Print", "Print chart", false);
-  print->setIcon(GlyphIcon(gPrint));
-  QAction* edit = NewAction("UpperChartSSActionEditor", "Edit", "Edit chart", false);
-  edit->setIcon(GlyphIcon(gEdit));
-  QAction* reset = NewAction("PeakScaleResetAction", "Reset peak scale", "Reset left axis, if auto peak scaled.", false);
-  reset->setIcon(GlyphIcon(gReset));
-  QAction* log = NewAction("LogarithmicYAxisAction", "Log", "Show amplitude in [dB]", true);
-  log->setIcon(LetterIcon("dB"));
-  log->setChecked(true);
-  QAction* mark = NewAction("ActiveSpectrumMarkingAction", "Mark values", "Enables value marking cursor", true);
-  mark->setIcon(GlyphIcon(gCross));
-  for (QAction* a : {copy, save, print, edit, reset}) FSpectrumBar->addAction(a);
+  QAction* reset = FSpectrumResetAction = AddChartCommands(
+      FSpectrumBar, FSpectrumChart,
+      {"ChartActionCopyWMF", "ChartActionSave", "ChartActionPrint", "UpperChartSSActionEditor", "PeakScaleResetAction"},
+      FChartEditor.get(), FPanel);
   FSpectrumBar->addSeparator();
-  FSpectrumBar->addAction(log);
+  FLogAction = AddToolAction(FSpectrumBar, {"LogarithmicYAxisAction", "Log", "Show amplitude in [dB]", true},
+                             LetterIcon("dB"), [this] { ToggleLog(); });
+  FLogAction->setChecked(true);
   auto* logRange = NewToolBarBox("LogRangeSSBox", {"30", "45", "60", "90", "120", "150", "200", "350"},
                            "Range of the logarithmic Y axis");
   FSpectrumBar->addWidget(logRange);
-  FSpectrumBar->addAction(mark);
+  FSpectrumMarkAction =
+      AddToolAction(FSpectrumBar, {"ActiveSpectrumMarkingAction", "Mark values", "Enables value marking cursor", true},
+                    GlyphIcon(gCross), [this] { ToggleMarking(true); });
   auto* peakMode = NewToolBarBox("PeakMarkModeSSBox", {"Single peak", "Harmonics", "Sidebands", "Modes", "Free style"},
                            "Peak marking mode");
   FSpectrumBar->addWidget(peakMode);
@@ -225,16 +209,6 @@ QWidget* TSimpleDigitalFilterForm::BuildSpectrumPart() {
   auto* att = NewToolBarBox("AttBox", {}, "Stopband attenuation in dB");
   FSpectrumBar->addWidget(att);
 
-  QObject::connect(copy, &QAction::triggered, FPanel, [chart] { CopyChartCommand(chart); });
-  QObject::connect(save, &QAction::triggered, FPanel, [chart] { SaveChartCommand(chart); });
-  QObject::connect(print, &QAction::triggered, FPanel, [this, chart] { PrintChartCommand(chart, FPanel); });
-  QObject::connect(edit, &QAction::triggered, FPanel, [this, chart] {
-    FChartEditor->SetChart(chart);
-    FChartEditor->Execute();
-  });
-  QObject::connect(reset, &QAction::triggered, FPanel, [chart] { RunGuarded([&] { ResetPeakScaleCommand(chart); }); });
-  QObject::connect(log, &QAction::triggered, FPanel, [this] { RunGuarded([&] { ToggleLog(); }); });
-  QObject::connect(mark, &QAction::triggered, FPanel, [this] { ToggleMarking(true); });
   BindChange(logRange, [this, logRange, reset] {
     RunGuarded([&] {
       SetLogSpan(FSpectrumChart, logRange->currentIndex());
@@ -333,36 +307,18 @@ QWidget* TSimpleDigitalFilterForm::BuildSignalPart() {
   AttachSignalMarkTool(FSignalChart, 0);
   l->addWidget(FSignalChart, 1);
 
-  TChart* chart = FSignalChart;
-  QAction* copy = NewAction("CopyBottomSSChart", "Copy", "Copy chart to clipboard", false);
-  copy->setIcon(GlyphIcon(gCopy));
-  QAction* save = NewAction("SaveBottomSSChart", "Save", "Save chart as image", false);
-  save->setIcon(GlyphIcon(gSave));
-  QAction* print = NewAction("PrintBottomSSChart", "Print", "Print chart", false);
-  print->setIcon(GlyphIcon(gPrint));
-  QAction* edit = NewAction("BottomChartSSActionEditor", "Edit", "Edit chart", false);
-  edit->setIcon(GlyphIcon(gEdit));
-  QAction* reset =
-      NewAction("PeakScaleResetSSBottomAction", "Reset peak scale", "Reset left axis, if auto peak scaled.", false);
-  reset->setIcon(GlyphIcon(gReset));
-  QAction* mark = NewAction("ActiveSignalMarkingSSAction", "Mark values", "Enables value marking cursor", true);
-  mark->setIcon(GlyphIcon(gCross));
-  for (QAction* a : {copy, save, print, edit, reset}) FSignalBar->addAction(a);
+  FSignalResetAction = AddChartCommands(FSignalBar, FSignalChart,
+                                        {"CopyBottomSSChart", "SaveBottomSSChart", "PrintBottomSSChart",
+                                         "BottomChartSSActionEditor", "PeakScaleResetSSBottomAction"},
+                                        FChartEditor.get(), FPanel);
   FSignalBar->addSeparator();
-  FSignalBar->addAction(mark);
+  FSignalMarkAction =
+      AddToolAction(FSignalBar, {"ActiveSignalMarkingSSAction", "Mark values", "Enables value marking cursor", true},
+                    GlyphIcon(gCross), [this] { ToggleMarking(false); });
   auto* valueMode =
       NewToolBarBox("ValueMarkingModeSSBox", {"Maximum", "Minimum", "Zero crossing", "Free style"}, "Value marking mode");
   FSignalBar->addWidget(valueMode);
 
-  QObject::connect(copy, &QAction::triggered, FPanel, [chart] { CopyChartCommand(chart); });
-  QObject::connect(save, &QAction::triggered, FPanel, [chart] { SaveChartCommand(chart); });
-  QObject::connect(print, &QAction::triggered, FPanel, [this, chart] { PrintChartCommand(chart, FPanel); });
-  QObject::connect(edit, &QAction::triggered, FPanel, [this, chart] {
-    FChartEditor->SetChart(chart);
-    FChartEditor->Execute();
-  });
-  QObject::connect(reset, &QAction::triggered, FPanel, [chart] { RunGuarded([&] { ResetPeakScaleCommand(chart); }); });
-  QObject::connect(mark, &QAction::triggered, FPanel, [this] { ToggleMarking(false); });
   BindChange(valueMode, [this, valueMode] { SetSignalMarkMode(FSignalChart, valueMode->currentIndex()); });
   return bottom;
 }
@@ -537,14 +493,14 @@ void TSimpleDigitalFilterForm::Analyse() {
 
 void TSimpleDigitalFilterForm::AnalysisBoxChange() {
   Analyse();
-  Action("PeakScaleResetSSBottomAction")->trigger();
-  Action("PeakScaleResetAction")->trigger();
+  FSignalResetAction->trigger();
+  FSpectrumResetAction->trigger();
 }
 
 // ---- Tool bars ----
 
 void TSimpleDigitalFilterForm::ToggleLog() {
-  FSpectrumAnalyzer->SetLogarithmic(Action("LogarithmicYAxisAction")->isChecked());
+  FSpectrumAnalyzer->SetLogarithmic(FLogAction->isChecked());
   FSpectrumAnalyzer->Recalculate();
   TellAxisScaleTools(FSpectrumChart, true);
   FSpectrumChart->Invalidate();
@@ -563,11 +519,11 @@ void TSimpleDigitalFilterForm::UpdateActions() {
   if (!FPanel) return;
   TCursorMarkTool* spectrumTool = FindSpectrumMarkTool(FSpectrumChart);
   TCursorMarkTool* signalTool = FindSignalMarkTool(FSignalChart);
-  Action("ActiveSpectrumMarkingAction")->setChecked(spectrumTool && spectrumTool->CursorActive());
-  Action("ActiveSignalMarkingSSAction")->setChecked(signalTool && signalTool->CursorActive());
-  FPanel->findChild<QComboBox*>("LogRangeSSBox")->setEnabled(Action("LogarithmicYAxisAction")->isChecked());
-  FPanel->findChild<QComboBox*>("PeakMarkModeSSBox")->setEnabled(Action("ActiveSpectrumMarkingAction")->isChecked());
-  FPanel->findChild<QComboBox*>("ValueMarkingModeSSBox")->setEnabled(Action("ActiveSignalMarkingSSAction")->isChecked());
+  FSpectrumMarkAction->setChecked(spectrumTool && spectrumTool->CursorActive());
+  FSignalMarkAction->setChecked(signalTool && signalTool->CursorActive());
+  FPanel->findChild<QComboBox*>("LogRangeSSBox")->setEnabled(FLogAction->isChecked());
+  FPanel->findChild<QComboBox*>("PeakMarkModeSSBox")->setEnabled(FSpectrumMarkAction->isChecked());
+  FPanel->findChild<QComboBox*>("ValueMarkingModeSSBox")->setEnabled(FSignalMarkAction->isChecked());
 }
 
 }  // namespace kalvo

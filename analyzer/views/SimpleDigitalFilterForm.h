@@ -84,14 +84,12 @@ public:
   int SelEnd() const { return FSelEnd; }
   QTabWidget* FilterMethodPageControl() const { return FPages; }
   QCheckBox* BandBox(int Index) const { return FBandBoxes.at(static_cast<size_t>(Index)); }
-  QAction* Action(const std::string& Name) const;
 
 private:
   void BuildPanel();
   QWidget* BuildSpectrumPart();
   QWidget* BuildSignalPart();
   QWidget* BuildMethodPages();
-  QAction* NewAction(const std::string& Name, const std::string& Caption, const std::string& Hint, bool Checkable);
   void CreateBandBoxes();
   void BandBoxClick(int Index);
   void AnalysisBoxChange();
@@ -117,7 +115,11 @@ private:
   int FSelStart = 0, FSelEnd = 0;
   QWidget* FGridPanel = nullptr;
   std::vector<QCheckBox*> FBandBoxes;
-  std::map<std::string, QAction*> FActions;
+  QAction* FSpectrumResetAction = nullptr;
+  QAction* FSignalResetAction = nullptr;
+  QAction* FLogAction = nullptr;
+  QAction* FSpectrumMarkAction = nullptr;
+  QAction* FSignalMarkAction = nullptr;
   std::unique_ptr<TChartEditor> FChartEditor;
 };
 

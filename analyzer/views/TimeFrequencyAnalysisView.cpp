@@ -142,13 +142,6 @@ template <class T> T* FirstSeries(TChart* Chart) {
   return nullptr;
 }
 
-/// The first tool of Chart of class T; nil when none.
-template <class T> T* FirstToolOf(TChart* Chart) {
-  for (int i = 0; i < Chart->ToolCount(); ++i)
-    if (auto* t = dynamic_cast<T*>(Chart->Tools(i))) return t;
-  return nullptr;
-}
-
 /// The amplitude chart's time axis and the spectrum's frequency axis show what the grid shows:
 /// its zoomed ranges, else the whole grid (as the grid's automatic axes do), else their data.
 void FollowGridAxes(TChart& Grid, TChart& Signal, TChart& Spectrum) {
@@ -180,8 +173,8 @@ bool BeingFilled(const TSpectrogram* Spectrogram) { return Spectrogram && Spectr
 void TSpectrogramChartsForm::BuildAnalysisView() {
   TComponent* owner = FComponents.get();
   // The grid: a frequency line and a time line.
-  FFrequencyLine2 = NewLine(owner, FPeriodogramChart2, asLeft, "FrequencyLine2");
-  FTimeLine2 = NewLine(owner, FPeriodogramChart2, asBottom, "TimeLine2");
+  NewLine(owner, FPeriodogramChart2, asLeft, "FrequencyLine2");
+  NewLine(owner, FPeriodogramChart2, asBottom, "TimeLine2");
   FPeriodogramChart2->installEventFilter(new TGridChartWatch(FPeriodogramChart2, this));
   FPeriodogramChart2->OnZoom = [this](TObject*) { RunGuarded([&] { PeriodogramChart2Zoom(); }); };
   FPeriodogramChart2->OnScroll = [this](TObject*) { RunGuarded([&] { PeriodogramChart2Scroll(); }); };
@@ -198,7 +191,7 @@ void TSpectrogramChartsForm::BuildAnalysisView() {
   FSpectrumChart->BottomAxis().SetAutomatic(false);
   FSpectrumChart->LeftAxis().SetLabelStyle(talNone);
   FSpectrumChart->setMinimumWidth(160);
-  FSpectrumFrequencyLine = NewLine(owner, FSpectrumChart, asLeft, "SpectrumFrequencyLine");
+  NewLine(owner, FSpectrumChart, asLeft, "SpectrumFrequencyLine");
   FSpectrumScaleTool = new TAxisScaleTool(owner);
   FSpectrumScaleTool->SetName("SpectrumScaleTool");
   FSpectrumScaleTool->SetAxis(&FSpectrumChart->BottomAxis());
@@ -218,44 +211,37 @@ void TSpectrogramChartsForm::BuildAnalysisView() {
   FSignalChart->GetSignals()->Add()->SetSeries(trace);
   FSignalChart->LeftAxis().SetAutomatic(false);
   DesignChartTools(FSignalChart, false, 10, 10, false);
-  FSignalScaleTool = FirstToolOf<TAxisScaleTool>(FSignalChart);
   FSignalMarkTool = FindSignalMarkTool(FSignalChart);
   FSignalMarkTool->SetSeries(trace);
   FSignalMarkTool->SetMarkMode(tmFreeStyle);
   FSignalMarkTool->SetCursorActive(true);
-  FSignalTimeLine = NewLine(owner, FSignalChart, asBottom, "SignalTimeLine");
+  NewLine(owner, FSignalChart, asBottom, "SignalTimeLine");
 
   // The grid's tool bar.
   FPeriodogram2ToolBar = NewBar("Periodogram2ToolBar");
   QToolBar* bar = FPeriodogram2ToolBar;
-  for (const char* a : {"ChartActionCopy", "ChartActionSave", "ChartActionPrint", "ChartActionEdit"})
-    bar->addAction(Action(a));
-  QAction* autoScale =
-      NewAction("AutoPeakScaleExtAction", "Auto peak scale", "Holds the widest colour range seen (peak hold).", true);
-  autoScale->setIcon(GlyphIcon(gPeak));
-  QObject::connect(autoScale, &QAction::triggered, FPageControl, [this] { RunGuarded([&] { AutoPeakScaleExtActionExecute(); }); });
-  bar->addAction(autoScale);
-  bar->addAction(Action("SpectrogramPeakScaleAction"));
-  QAction* log = NewAction("LogSpectrumExtAction", "Log", "Show amplitude in [dB]", true);
-  log->setIcon(LetterIcon("dB"));
-  QObject::connect(log, &QAction::triggered, FPageControl, [this] { RunGuarded([&] { LogSpectrumExtActionExecute(); }); });
-  bar->addAction(log);
-  bar->addAction(Action("SharpContrastAction"));
+  AddChartActions(bar);
+  FAutoPeakScaleExtAction = AddToolAction(
+      bar, {"AutoPeakScaleExtAction", "Auto peak scale", "Holds the widest colour range seen (peak hold).", true},
+      GlyphIcon(gPeak), [this] { AutoPeakScaleExtActionExecute(); });
+  bar->addAction(FPeakScaleAction);
+  FLogSpectrumExtAction = AddToolAction(bar, {"LogSpectrumExtAction", "Log", "Show amplitude in [dB]", true},
+                                        LetterIcon("dB"), [this] { LogSpectrumExtActionExecute(); });
+  bar->addAction(FSharpContrastAction);
   FPixelResampleBox2 = NewToolBarBox("PixelResampleBox2", {"Default", "Average", "Peak"}, "Reduction of the grid to the screen's pixels");
   BindChange(FPixelResampleBox2, [this] { RunGuarded([&] { PixelResampleBox2Change(); }); });
   bar->addWidget(FPixelResampleBox2);
-  QAction* visible = NewAction("SpectrogramVisibleAction", "Show spectrogram", "Show spectrogram", true);
-  visible->setChecked(true);
-  visible->setIcon(LetterIcon("▦"));
-  QObject::connect(visible, &QAction::triggered, FPageControl, [this] { RunGuarded([&] { SpectrogramVisibleActionExecute(); }); });
-  bar->addAction(visible);
-  QAction* lines = NewAction("NavigatingLinesAction", "Navigating lines", "Show the frequency and time lines", true);
-  lines->setChecked(true);
-  lines->setIcon(LetterIcon("╋"));
-  QObject::connect(lines, &QAction::triggered, FPageControl, [this] { RunGuarded([&] { NavigatingLinesActionExecute(); }); });
-  bar->addAction(lines);
-  bar->addAction(NewPaletteMenu("ColorPaletteExtAction"));
-  bar->addAction(Action("SwapColorsAction"));
+  FSpectrogramVisibleAction =
+      AddToolAction(bar, {"SpectrogramVisibleAction", "Show spectrogram", "Show spectrogram", true}, LetterIcon("▦"),
+                    [this] { SpectrogramVisibleActionExecute(); });
+  FSpectrogramVisibleAction->setChecked(true);
+  FNavigatingLinesAction =
+      AddToolAction(bar, {"NavigatingLinesAction", "Navigating lines", "Show the frequency and time lines", true},
+                    LetterIcon("╋"), [this] { NavigatingLinesActionExecute(); });
+  FNavigatingLinesAction->setChecked(true);
+  FColorPaletteExtAction = NewPaletteMenu("ColorPaletteExtAction");
+  bar->addAction(FColorPaletteExtAction);
+  bar->addAction(FSwapColorsAction);
   FScrollBar2 = BalanceBar("ScrollBar2");
   QObject::connect(FScrollBar2, &QScrollBar::valueChanged, FPageControl, [this] { RunGuarded([&] { ScrollBar2Scroll(FScrollBar2); }); });
   bar->addWidget(FScrollBar2);
@@ -280,24 +266,17 @@ void TSpectrogramChartsForm::BuildAnalysisView() {
         {"PeakScaleResetAction", "Reset peak scale", "Reset the amplitude axis, if auto peak scaled.", gReset,
          [Chart] { ResetPeakScaleCommand(Chart); }},
     };
-    for (const auto& i : items) {
-      QAction* a = NewAction(Prefix + i.Suffix, i.Caption, i.Hint, false);
-      a->setIcon(GlyphIcon(i.Glyph));
-      QObject::connect(a, &QAction::triggered, FPageControl, [run = i.Run] { RunGuarded(run); });
-      Bar->addAction(a);
-    }
+    for (const auto& i : items) AddToolAction(Bar, {Prefix + i.Suffix, i.Caption, i.Hint}, GlyphIcon(i.Glyph), i.Run);
   };
   FSpectrumToolBar = NewBar("SpectrumToolBar");
   chartActions(FSpectrumToolBar, FSpectrumChart, "SpectrumChart");
   FSignalToolBar = NewBar("SignalToolBar");
   chartActions(FSignalToolBar, FSignalChart, "SignalChart");
-  QAction* marking = NewAction("ActiveSignalMarkingAction", "Mark values", "Enables value marking cursor", true);
-  marking->setIcon(GlyphIcon(gCross));
-  marking->setChecked(true);
-  QObject::connect(marking, &QAction::triggered, FPageControl, [this, marking] {
-    if (auto* t = FindSignalMarkTool(FSignalChart)) t->SetCursorActive(marking->isChecked());
-  });
-  FSignalToolBar->addAction(marking);
+  AddToolAction(FSignalToolBar, {"ActiveSignalMarkingAction", "Mark values", "Enables value marking cursor", true},
+                GlyphIcon(gCross), [this](bool On) {
+                  if (auto* t = FindSignalMarkTool(FSignalChart)) t->SetCursorActive(On);
+                })
+      ->setChecked(true);
   FSignalMarkBox = NewToolBarBox("SignalMarkBox", SignalMarkModes, "Value marking mode");
   FSignalMarkBox->setCurrentIndex(tmFreeStyle);
   BindChange(FSignalMarkBox, [this] { RunGuarded([&] { SignalMarkBoxChange(); }); });
@@ -305,16 +284,12 @@ void TSpectrogramChartsForm::BuildAnalysisView() {
 
   // The traces.
   FTraceToolBar = NewBar("TraceToolBar");
-  QAction* add = NewAction("AddTraceAction", "Add trace", "Add a new trace", false);
-  add->setIcon(LetterIcon("+"));
-  QObject::connect(add, &QAction::triggered, FPageControl, [this] { RunGuarded([&] { AddTraceActionExecute(); }); });
-  QAction* remove = NewAction("DeleteTraceAction", "Delete trace", "Delete selected trace", false);
-  remove->setIcon(LetterIcon("−"));
-  QObject::connect(remove, &QAction::triggered, FPageControl, [this] { RunGuarded([&] { DeleteTraceActionExecute(); }); });
-  QAction* clear = NewAction("ClearAllTracesAction", "Clear all traces", "Delete every trace", false);
-  clear->setIcon(GlyphIcon(gCross));
-  QObject::connect(clear, &QAction::triggered, FPageControl, [this] { RunGuarded([&] { ClearAllTracesActionExecute(); }); });
-  for (QAction* a : {add, remove, clear}) FTraceToolBar->addAction(a);
+  AddToolAction(FTraceToolBar, {"AddTraceAction", "Add trace", "Add a new trace"}, LetterIcon("+"),
+                [this] { AddTraceActionExecute(); });
+  AddToolAction(FTraceToolBar, {"DeleteTraceAction", "Delete trace", "Delete selected trace"}, LetterIcon("−"),
+                [this] { DeleteTraceActionExecute(); });
+  AddToolAction(FTraceToolBar, {"ClearAllTracesAction", "Clear all traces", "Delete every trace"}, GlyphIcon(gCross),
+                [this] { ClearAllTracesActionExecute(); });
   FTraceListBox->setMinimumWidth(160);
 
   // Grid and spectrum side by side above the amplitude chart and the traces; the two rows keep
@@ -386,11 +361,7 @@ void TSpectrogramChartsForm::BuildSurfaceView() {
   QToolBar* bar = FSurfaceToolBar;
   const auto action = [this, bar](const char* Name, const char* Caption, const char* Hint, QIcon Icon, bool Check,
                                   void (TSpectrogramChartsForm::*Run)()) {
-    QAction* a = NewAction(Name, Caption, Hint, Check);
-    a->setIcon(Icon);
-    QObject::connect(a, &QAction::triggered, FPageControl, [this, Run] { RunGuarded([&] { (this->*Run)(); }); });
-    bar->addAction(a);
-    return a;
+    return AddToolAction(bar, {Name, Caption, Hint, Check}, Icon, [this, Run] { (this->*Run)(); });
   };
   action("SurfaceChartCopyAction", "Copy", "Copy the surface to the clipboard", GlyphIcon(gCopy), false,
          &TSpectrogramChartsForm::SurfaceChartCopyActionExecute);
@@ -398,7 +369,8 @@ void TSpectrogramChartsForm::BuildSurfaceView() {
          &TSpectrogramChartsForm::SurfaceChartSaveActionExecute);
   action("SurfaceChartEditAction", "Edit", "Edit the surface plot", GlyphIcon(gEdit), false,
          &TSpectrogramChartsForm::SurfaceChartEditActionExecute);
-  action("AutoPeakScaleSurfaceAction", "Auto peak scale", "Holds the widest amplitude range seen (peak hold).",
+  FAutoPeakScaleSurfaceAction = action("AutoPeakScaleSurfaceAction", "Auto peak scale",
+                                       "Holds the widest amplitude range seen (peak hold).",
          GlyphIcon(gPeak), true, &TSpectrogramChartsForm::AutoPeakScaleSurfaceActionExecute);
   action("PeakResetSurfaceAction", "Reset peak scale", "The amplitude range of the data shown", GlyphIcon(gReset), false,
          &TSpectrogramChartsForm::PeakResetSurfaceActionExecute);
@@ -406,16 +378,14 @@ void TSpectrogramChartsForm::BuildSurfaceView() {
   FSurfaceResampleBox->setCurrentIndex(-1);
   BindChange(FSurfaceResampleBox, [this] { RunGuarded([&] { SurfaceResampleBoxChange(); }); });
   bar->addWidget(FSurfaceResampleBox);
-  QAction* palettes = NewAction("SurfacePaletteAction", "Color palette", "Color palette", false);
-  palettes->setIcon(LetterIcon("▤"));
   auto* menu = new QMenu(FPageControl);
   menu->setObjectName("SurfacePaletteMenu");
   for (int i = 0; i < 4; ++i)
     QObject::connect(menu->addAction(GridPaletteNames[i]), &QAction::triggered, FPageControl,
                      [this, i] { RunGuarded([&] { SurfacePaletteItemClick(static_cast<TGridPalette>(i)); }); });
-  palettes->setMenu(menu);
-  QObject::connect(palettes, &QAction::triggered, FPageControl, [menu] { menu->popup(QCursor::pos()); });
-  bar->addAction(palettes);
+  AddToolAction(bar, {"SurfacePaletteAction", "Color palette", "Color palette"}, LetterIcon("▤"),
+                [menu] { menu->popup(QCursor::pos()); })
+      ->setMenu(menu);
   action("SwapSurfaceColorsAction", "Swap colors", "Swap the palette's bottom and top colours", LetterIcon("⇅"), false,
          &TSpectrogramChartsForm::SwapSurfaceColorsActionExecute);
   FSurfaceScrollBar = BalanceBar("SurfaceScrollBar");
@@ -425,24 +395,22 @@ void TSpectrogramChartsForm::BuildSurfaceView() {
 
   FPeriodogram3ToolBar = NewBar("Periodogram3ToolBar");
   QToolBar* bar3 = FPeriodogram3ToolBar;
-  for (const char* a : {"ChartActionCopy", "ChartActionSave", "ChartActionPrint", "ChartActionEdit",
-                        "SpectrogramPeakScaleAction", "LogSpectrumExtAction", "SharpContrastAction"})
-    bar3->addAction(Action(a));
+  AddChartActions(bar3);
+  for (QAction* a : {static_cast<QAction*>(FPeakScaleAction), FLogSpectrumExtAction,
+                     static_cast<QAction*>(FSharpContrastAction)})
+    bar3->addAction(a);
   FPixelResampleBox3 = NewToolBarBox("PixelResampleBox3", {"Default", "Average", "Peak"}, "Reduction of the grid to the screen's pixels");
   BindChange(FPixelResampleBox3, [this] { RunGuarded([&] { PixelResampleBox3Change(); }); });
   bar3->addWidget(FPixelResampleBox3);
-  bar3->addAction(Action("NavigatingLinesAction"));
-  bar3->addAction(Action("ColorPaletteExtAction"));
-  bar3->addAction(Action("SwapColorsAction"));
+  bar3->addAction(FNavigatingLinesAction);
+  bar3->addAction(FColorPaletteExtAction);
+  bar3->addAction(FSwapColorsAction);
   FPeriodogram3ScrollBar = BalanceBar("Periodogram3ScrollBar");
   QObject::connect(FPeriodogram3ScrollBar, &QScrollBar::valueChanged, FPageControl,
                    [this] { RunGuarded([&] { ScrollBar2Scroll(FPeriodogram3ScrollBar); }); });
   bar3->addWidget(FPeriodogram3ScrollBar);
-  QAction* reset = NewAction("ResetColorBoxAction", "Reset color box", "The window shown in 3-D back to its start",
-                             false);
-  reset->setIcon(LetterIcon("▢"));
-  QObject::connect(reset, &QAction::triggered, FPageControl, [this] { RunGuarded([&] { ResetColorBoxActionExecute(); }); });
-  bar3->addAction(reset);
+  AddToolAction(bar3, {"ResetColorBoxAction", "Reset color box", "The window shown in 3-D back to its start"},
+                LetterIcon("▢"), [this] { ResetColorBoxActionExecute(); });
 
   auto* split = new QSplitter(Qt::Vertical);
   split->setObjectName("SurfaceSplitter");
@@ -546,7 +514,7 @@ void TSpectrogramChartsForm::PeriodogramChart2MouseUp(TChart* Chart, Qt::MouseBu
 }
 
 void TSpectrogramChartsForm::NavigatingLinesActionExecute() {
-  const bool on = Action("NavigatingLinesAction")->isChecked();
+  const bool on = FNavigatingLinesAction->isChecked();
   for (TChart* c : {FPeriodogramChart2, static_cast<TChart*>(FSpectrumChart)})
     if (TColorLineTool* l = FindColorLineTool(c, asLeft)) l->SetActive(on);
   for (TChart* c : {FPeriodogramChart2, static_cast<TChart*>(FSignalChart)})
@@ -779,11 +747,11 @@ void TSpectrogramChartsForm::PeakResetSurfaceActionExecute() { FPlot3D->ApplyZRa
 void TSpectrogramChartsForm::SwapSurfaceColorsActionExecute() { FPlot3D->ColorPalette()->SwapColors(); }
 
 void TSpectrogramChartsForm::AutoPeakScaleSurfaceActionExecute() {
-  FPlot3D->ColorPalette()->SetPaletteScale(Action("AutoPeakScaleSurfaceAction")->isChecked() ? ppsPeakHold : ppsAuto);
+  FPlot3D->ColorPalette()->SetPaletteScale(FAutoPeakScaleSurfaceAction->isChecked() ? ppsPeakHold : ppsAuto);
 }
 
 void TSpectrogramChartsForm::AutoPeakScaleSurfaceActionUpdate() {
-  QAction* a = Action("AutoPeakScaleSurfaceAction");
+  QAction* a = FAutoPeakScaleSurfaceAction;
   const TPaletteScale s = FPlot3D->ColorPalette()->PaletteScale();
   if (s == ppsPeakHold) a->setChecked(true);
   else if (s == ppsAuto) a->setChecked(false);

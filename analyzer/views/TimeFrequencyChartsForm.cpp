@@ -164,18 +164,12 @@ QWidget* TSpectrogramChartsForm::Panel() const { return FDockedPanel ? FDockedPa
 
 std::string TSpectrogramChartsForm::Caption() const { return ViewModeName(FDisplayType); }
 
-QAction* TSpectrogramChartsForm::Action(const std::string& Name) const { return FindFormAction(FActions, Name); }
-
-QAction* TSpectrogramChartsForm::NewAction(const std::string& Name, const std::string& Caption,
-                                           const std::string& Hint, bool Checkable) {
-  return NewFormAction(FActions, FPageControl, Name, Caption, Hint, Checkable);
-}
-
 // ---- Building ----
 
 void TSpectrogramChartsForm::Build() {
   FPageControl = new QTabWidget;
   FPageControl->setObjectName("PageControl");
+  SetActionOwner(FPageControl);
   FChartEditor = std::make_unique<TChartEditor>(nullptr);
   FChartEditor->SetTitle("Editing chart...");
   auto page = [this](QWidget*& Tab, const char* Name, const char* Caption) {
@@ -192,30 +186,25 @@ void TSpectrogramChartsForm::Build() {
 
   // The chart actions of every view: Copy, Save and Print act on the active chart; Edit, the
   // peak scale reset, Swap colors and Sharp contrast on the chart SetupView binds them to.
-  QAction* copy = NewAction("ChartActionCopy", "Copy", "Copy chart to clipboard", false);
-  copy->setIcon(GlyphIcon(gCopy));
-  QObject::connect(copy, &QAction::triggered, FPageControl, [this] { RunGuarded([&] { CopyChartCommand(GetActiveChart()); }); });
-  QAction* save = NewAction("ChartActionSave", "Save", "Save chart as image", false);
-  save->setIcon(GlyphIcon(gSave));
-  QObject::connect(save, &QAction::triggered, FPageControl, [this] { RunGuarded([&] { SaveChartCommand(GetActiveChart()); }); });
-  QAction* print = NewAction("ChartActionPrint", "Print", "Print chart", false);
-  print->setIcon(GlyphIcon(gPrint));
-  QObject::connect(print, &QAction::triggered, FPageControl,
-                   [this] { RunGuarded([&] { PrintChartCommand(GetActiveChart(), FDockedPanel); }); });
-  auto kal = [this](TKalAction* A, const char* Name, TGlyph Glyph) {
+  FCopyAction = AddToolAction(nullptr, {"ChartActionCopy", "Copy", "Copy chart to clipboard"}, GlyphIcon(gCopy),
+                              [this] { CopyChartCommand(GetActiveChart()); });
+  FSaveAction = AddToolAction(nullptr, {"ChartActionSave", "Save", "Save chart as image"}, GlyphIcon(gSave),
+                              [this] { SaveChartCommand(GetActiveChart()); });
+  FPrintAction = AddToolAction(nullptr, {"ChartActionPrint", "Print", "Print chart"}, GlyphIcon(gPrint),
+                               [this] { PrintChartCommand(GetActiveChart(), FDockedPanel); });
+  auto kal = [this]<class T>(T* A, const char* Name, const QIcon& Icon) {
     A->setObjectName(Name);
-    A->setIcon(GlyphIcon(Glyph));
+    A->setIcon(Icon);
     A->setParent(FPageControl);
-    FActions[Name] = A;
+    KeepAction(A);
+    return A;
   };
-  auto* edit = new TChartActionEditor(FComponents.get());
-  edit->SetChartEditor(FChartEditor.get());
-  kal(edit, "ChartActionEdit", gEdit);
-  kal(new TSpectrogramPeakScaleAction(FComponents.get()), "SpectrogramPeakScaleAction", gReset);
-  kal(new TSwapColorsAction(FComponents.get()), "SwapColorsAction", gReset);
-  FActions["SwapColorsAction"]->setIcon(LetterIcon("⇅"));
-  kal(new TSharpContrastAction(FComponents.get()), "SharpContrastAction", gPeak);
-  FActions["SharpContrastAction"]->setIcon(LetterIcon("◐"));
+  FEditAction = kal(new TChartActionEditor(FComponents.get()), "ChartActionEdit", GlyphIcon(gEdit));
+  FEditAction->SetChartEditor(FChartEditor.get());
+  FPeakScaleAction =
+      kal(new TSpectrogramPeakScaleAction(FComponents.get()), "SpectrogramPeakScaleAction", GlyphIcon(gReset));
+  FSwapColorsAction = kal(new TSwapColorsAction(FComponents.get()), "SwapColorsAction", LetterIcon("⇅"));
+  FSharpContrastAction = kal(new TSharpContrastAction(FComponents.get()), "SharpContrastAction", LetterIcon("◐"));
 
   BuildWaterfallPage();
   BuildPeriodogramPage();
@@ -271,14 +260,9 @@ void TSpectrogramChartsForm::BuildWaterfallPage() {
 
   FWaterfallToolBar = MakeBar("WaterfallToolBar", FWaterfallPanel);
   QToolBar* bar = FWaterfallToolBar;
-  for (const char* a : {"ChartActionCopy", "ChartActionSave", "ChartActionPrint", "ChartActionEdit"})
-    bar->addAction(Action(a));
-  QAction* reset = NewAction("WaterfallPeakScaleResetAction", "Reset peak scale", "Reset left axis, if auto peak scaled.",
-                             false);
-  reset->setIcon(GlyphIcon(gReset));
-  QObject::connect(reset, &QAction::triggered, FPageControl,
-                   [this] { RunGuarded([&] { ResetPeakScaleCommand(FWaterfallChart); }); });
-  bar->addAction(reset);
+  AddChartActions(bar);
+  AddToolAction(bar, {"WaterfallPeakScaleResetAction", "Reset peak scale", "Reset left axis, if auto peak scaled."},
+                GlyphIcon(gReset), [this] { ResetPeakScaleCommand(FWaterfallChart); });
   bar->addSeparator();
   bar->addWidget(new QLabel(" Slices: "));
   FSlicesCountEdit = new TKalFloatEdit;
@@ -296,26 +280,23 @@ void TSpectrogramChartsForm::BuildWaterfallPage() {
 
   // The commander bar of the waterfall's look: depth on or off, deeper or shallower.
   FWaterfallCommander = MakeBar("WaterfallCommander", FWaterfallPanel);
-  QAction* view3D = NewAction("WaterfallView3DAction", "3D", "Slices one behind another", true);
-  view3D->setIcon(LetterIcon("3D"));
+  QAction* view3D =
+      AddToolAction(FWaterfallCommander, {"WaterfallView3DAction", "3D", "Slices one behind another", true},
+                    LetterIcon("3D"), [this](bool On) {
+                      FWaterfallChart->SetDepthPercent(On ? FWaterfallDepth : 0);
+                      FWaterfallDeeperAction->setEnabled(On);
+                      FWaterfallShallowerAction->setEnabled(On);
+                    });
   view3D->setChecked(true);
-  QObject::connect(view3D, &QAction::triggered, FPageControl, [this](bool On) {
-    FWaterfallChart->SetDepthPercent(On ? FWaterfallDepth : 0);
-    Action("WaterfallDeeperAction")->setEnabled(On);
-    Action("WaterfallShallowerAction")->setEnabled(On);
-  });
-  auto depth = [this](const char* Name, const char* Caption, const char* Hint, const char* Icon, int Step) {
-    QAction* a = NewAction(Name, Caption, Hint, false);
-    a->setIcon(LetterIcon(Icon));
-    QObject::connect(a, &QAction::triggered, FPageControl, [this, Step] {
+  auto depth = [this](const TToolActionSpec& Spec, const char* Icon, int Step) {
+    return AddToolAction(FWaterfallCommander, Spec, LetterIcon(Icon), [this, Step] {
       FWaterfallDepth = std::clamp(FWaterfallDepth + Step, 5, 45);
       FWaterfallChart->SetDepthPercent(FWaterfallDepth);
     });
-    FWaterfallCommander->addAction(a);
   };
-  FWaterfallCommander->addAction(view3D);
-  depth("WaterfallDeeperAction", "Deeper", "More depth between the slices", "+", 5);
-  depth("WaterfallShallowerAction", "Shallower", "Less depth between the slices", "-", -5);
+  FWaterfallDeeperAction = depth({"WaterfallDeeperAction", "Deeper", "More depth between the slices"}, "+", 5);
+  FWaterfallShallowerAction =
+      depth({"WaterfallShallowerAction", "Shallower", "Less depth between the slices"}, "-", -5);
 
   auto* layout = static_cast<QVBoxLayout*>(FWaterfallPanel->layout());
   auto* bars = new QHBoxLayout;
@@ -328,9 +309,11 @@ void TSpectrogramChartsForm::BuildWaterfallPage() {
   FWaterfallTab->layout()->addWidget(FWaterfallPanel);
 }
 
+void TSpectrogramChartsForm::AddChartActions(QToolBar* Bar) {
+  for (QAction* a : {FCopyAction, FSaveAction, FPrintAction, static_cast<QAction*>(FEditAction)}) Bar->addAction(a);
+}
+
 QAction* TSpectrogramChartsForm::NewPaletteMenu(const std::string& Name) {
-  QAction* a = NewAction(Name, "Color palette", "Color palette", false);
-  a->setIcon(LetterIcon("▤"));
   auto* menu = new QMenu(FPageControl);
   menu->setObjectName(QString::fromStdString(Name + "Menu"));
   for (int i = 0; i < 4; ++i) {
@@ -338,8 +321,9 @@ QAction* TSpectrogramChartsForm::NewPaletteMenu(const std::string& Name) {
     QObject::connect(item, &QAction::triggered, FPageControl,
                      [this, i] { RunGuarded([&] { PaletteItemClick(static_cast<TGridPalette>(i)); }); });
   }
+  QAction* a = AddToolAction(nullptr, {Name, "Color palette", "Color palette"}, LetterIcon("▤"),
+                             [menu] { menu->popup(QCursor::pos()); });
   a->setMenu(menu);
-  QObject::connect(a, &QAction::triggered, FPageControl, [menu] { menu->popup(QCursor::pos()); });
   return a;
 }
 
@@ -365,24 +349,20 @@ void TSpectrogramChartsForm::BuildPeriodogramPage() {
 
   FPeriodogramToolBar = MakeBar("PeriodogramToolBar", FPeriodogramPanel);
   QToolBar* bar = FPeriodogramToolBar;
-  for (const char* a : {"ChartActionCopy", "ChartActionSave", "ChartActionPrint", "ChartActionEdit"})
-    bar->addAction(Action(a));
-  QAction* autoScale =
-      NewAction("AutoPeakScaleAction", "Auto peak scale", "Holds the widest colour range seen (peak hold).", true);
-  autoScale->setIcon(GlyphIcon(gPeak));
-  QObject::connect(autoScale, &QAction::triggered, FPageControl, [this] { RunGuarded([&] { AutoPeakScaleActionExecute(); }); });
-  bar->addAction(autoScale);
-  bar->addAction(Action("SpectrogramPeakScaleAction"));
-  QAction* log = NewAction("LogSpectrogramAction", "Log", "Show amplitude in [dB]", true);
-  log->setIcon(LetterIcon("dB"));
-  QObject::connect(log, &QAction::triggered, FPageControl, [this] { RunGuarded([&] { LogSpectrogramActionExecute(); }); });
-  bar->addAction(log);
-  bar->addAction(Action("SharpContrastAction"));
+  AddChartActions(bar);
+  FAutoPeakScaleAction =
+      AddToolAction(bar,
+                    {"AutoPeakScaleAction", "Auto peak scale", "Holds the widest colour range seen (peak hold).", true},
+                    GlyphIcon(gPeak), [this] { AutoPeakScaleActionExecute(); });
+  bar->addAction(FPeakScaleAction);
+  FLogSpectrogramAction = AddToolAction(bar, {"LogSpectrogramAction", "Log", "Show amplitude in [dB]", true},
+                                        LetterIcon("dB"), [this] { LogSpectrogramActionExecute(); });
+  bar->addAction(FSharpContrastAction);
   FPixelResampleBox = NewToolBarBox("PixelResampleBox", PixelResampleItems, "Reduction of the grid to the screen's pixels");
   BindChange(FPixelResampleBox, [this] { RunGuarded([&] { PixelResampleBoxChange(); }); });
   bar->addWidget(FPixelResampleBox);
   bar->addAction(NewPaletteMenu("ColorPaletteAction"));
-  bar->addAction(Action("SwapColorsAction"));
+  bar->addAction(FSwapColorsAction);
   FColorBalanceBar = new QScrollBar(Qt::Horizontal);
   FColorBalanceBar->setObjectName("ColorBalanceBar");
   FColorBalanceBar->setRange(-100, 100);
@@ -453,14 +433,32 @@ void TSpectrogramChartsForm::BuildExtCharts() {
 
 int TSpectrogramChartsForm::GetSelectedSlotIndex() const { return SlotList() ? SlotList()->SelectedIndex() : -1; }
 
+struct TSpectrogramChartsForm::TSpectrogramView {
+  TViewMode Mode;
+  TChart* TSpectrogramChartsForm::*Chart;
+  QPointer<QWidget> TSpectrogramChartsForm::*Panel;
+  void (TSpectrogramChartsForm::*Setup)(TViewHost&);
+  void (TSpectrogramChartsForm::*Refresh)();
+};
+
+const TSpectrogramChartsForm::TSpectrogramView* TSpectrogramChartsForm::ViewOf(TViewMode Mode) {
+  using F = TSpectrogramChartsForm;
+  static const TSpectrogramView views[] = {
+      {vmWaterfall, &F::FWaterfallChart, &F::FWaterfallPanel, &F::SetupWaterfallView, &F::AddWaterfallSlice},
+      {vmSpectrogram, &F::FPeriodogramChart, &F::FPeriodogramPanel, &F::SetupSpectrogramView, &F::RefreshGrid},
+      {vmSpectrogramAnalysis, &F::FPeriodogramChart2, &F::FPeriodogramPanel2, &F::SetupAnalysisView,
+       &F::RefreshAnalysis},
+      {vmSpectrogramSurface, &F::FPeriodogramChart3, &F::FSurfacePanel, &F::SetupSurfaceView, &F::RefreshSurface},
+  };
+  for (const TSpectrogramView& v : views)
+    if (v.Mode == Mode) return &v;
+  return nullptr;
+}
+
 TChart* TSpectrogramChartsForm::GetActiveChart() const {
-  switch (FDisplayType) {
-    case vmWaterfall: return FWaterfallChart;
-    case vmSpectrogram: return FPeriodogramChart;
-    case vmSpectrogramAnalysis: return FPeriodogramChart2;
-    case vmSpectrogramSurface: return FPeriodogramChart3;
-    default: RaiseKalvoError("Display type not supported!");
-  }
+  const TSpectrogramView* v = ViewOf(FDisplayType);
+  if (!v) RaiseKalvoError("Display type not supported!");
+  return this->*(v->Chart);
 }
 
 TKalGridSeries* TSpectrogramChartsForm::GetGridSeries(TChart* Chart) {
@@ -485,13 +483,14 @@ void TSpectrogramChartsForm::MoveGridSeriesTo(TChart* Chart) {
 }
 
 void TSpectrogramChartsForm::BindActions(TChart* EditChart) {
-  static_cast<TChartActionEditor*>(FActions["ChartActionEdit"])->SetChart(EditChart);
+  FEditAction->SetChart(EditChart);
   const bool grid = EditChart != FWaterfallChart;
-  for (const char* a : {"SpectrogramPeakScaleAction", "SwapColorsAction", "SharpContrastAction"})
-    static_cast<TChartAction*>(FActions[a])->SetChart(grid ? EditChart : nullptr);
+  for (TChartAction* a :
+       std::initializer_list<TChartAction*>{FPeakScaleAction, FSwapColorsAction, FSharpContrastAction})
+    a->SetChart(grid ? EditChart : nullptr);
   // Sharp contrast shows the bound grid's state.
   if (TKalGridSeries* g = GetGridSeries(EditChart))
-    static_cast<TKalAction*>(FActions["SharpContrastAction"])->SetChecked(g->ColorPalette()->SharpContrast());
+    FSharpContrastAction->SetChecked(g->ColorPalette()->SharpContrast());
 }
 
 void TSpectrogramChartsForm::SetupView(TViewMode Mode, TViewHost& Host) {
@@ -516,31 +515,23 @@ void TSpectrogramChartsForm::SetupView(TViewMode Mode, TViewHost& Host) {
     }
   FDockedPanel = nullptr;
   GetActiveChart();  // "Display type not supported!" for any other mode
-  switch (Mode) {
-    case vmWaterfall:
-      FDockedPanel = FWaterfallPanel;
-      Host.DockViewPanel(FWaterfallPanel);
-      BindActions(FWaterfallChart);
-      break;
-    case vmSpectrogram:
-      FDockedPanel = FPeriodogramPanel;
-      Host.DockViewPanel(FPeriodogramPanel);
-      MoveGridSeriesTo(FPeriodogramChart);
-      BindActions(FPeriodogramChart);
-      ShowPixelResampleMode(FSeries1, FPixelResampleBox);
-      break;
-    case vmSpectrogramAnalysis:
-      FDockedPanel = FPeriodogramPanel2;
-      SetupAnalysisView(Host);
-      break;
-    case vmSpectrogramSurface:
-      FDockedPanel = FSurfacePanel;
-      SetupSurfaceView(Host);
-      break;
-    default: break;
-  }
+  const TSpectrogramView& view = *ViewOf(Mode);
+  FDockedPanel = this->*(view.Panel);
+  (this->*(view.Setup))(Host);
   if (FDockedPanel) FDockedPanel->show();
   UpdateActions();
+}
+
+void TSpectrogramChartsForm::SetupWaterfallView(TViewHost& Host) {
+  Host.DockViewPanel(FWaterfallPanel);
+  BindActions(FWaterfallChart);
+}
+
+void TSpectrogramChartsForm::SetupSpectrogramView(TViewHost& Host) {
+  Host.DockViewPanel(FPeriodogramPanel);
+  MoveGridSeriesTo(FPeriodogramChart);
+  BindActions(FPeriodogramChart);
+  ShowPixelResampleMode(FSeries1, FPixelResampleBox);
 }
 
 void TSpectrogramChartsForm::ShowSpectrograms(TSpectrogramList* List, TViewMode Mode) {
@@ -558,20 +549,20 @@ void TSpectrogramChartsForm::ShowSpectrograms(TSpectrogramList* List, TViewMode 
 // ---- Views 4 and 5 ----
 
 void TSpectrogramChartsForm::RefreshCharts() {
-  switch (FDisplayType) {
-    case vmWaterfall: AddWaterfallSlice(); break;
-    case vmSpectrogram: ShowGrid(FSpectrogram, FSeries1); break;
-    case vmSpectrogramAnalysis:
-      ShowGrid(FSpectrogram, FSeries1);
-      ShowAmplitudeAtFrequency(FSpectrogram);
-      ShowSpectrumAtTime(FSpectrogram);
-      break;
-    case vmSpectrogramSurface:
-      ShowGrid(FSpectrogram, FSeries1);
-      ShowSurface(FSpectrogram, GetActiveChart());
-      break;
-    default: break;
-  }
+  if (const TSpectrogramView* v = ViewOf(FDisplayType)) (this->*(v->Refresh))();
+}
+
+void TSpectrogramChartsForm::RefreshGrid() { ShowGrid(FSpectrogram, FSeries1); }
+
+void TSpectrogramChartsForm::RefreshAnalysis() {
+  RefreshGrid();
+  ShowAmplitudeAtFrequency(FSpectrogram);
+  ShowSpectrumAtTime(FSpectrogram);
+}
+
+void TSpectrogramChartsForm::RefreshSurface() {
+  RefreshGrid();
+  ShowSurface(FSpectrogram, GetActiveChart());
 }
 
 void TSpectrogramChartsForm::AddWaterfallSlice() {
@@ -685,7 +676,7 @@ void TSpectrogramChartsForm::PaletteItemClick(TGridPalette Choice) {
 }
 
 void TSpectrogramChartsForm::SpectrogramVisibleActionExecute() {
-  if (QAction* a = Action("SpectrogramVisibleAction"); a && FSeries1) FSeries1->SetActive(a->isChecked());
+  if (FSeries1) FSeries1->SetActive(FSpectrogramVisibleAction->isChecked());
 }
 
 void TSpectrogramChartsForm::SetLogarithmic(bool Value) {
@@ -694,18 +685,16 @@ void TSpectrogramChartsForm::SetLogarithmic(bool Value) {
   RefreshCharts();
 }
 
-void TSpectrogramChartsForm::LogSpectrogramActionExecute() { SetLogarithmic(Action("LogSpectrogramAction")->isChecked()); }
+void TSpectrogramChartsForm::LogSpectrogramActionExecute() { SetLogarithmic(FLogSpectrogramAction->isChecked()); }
 
 void TSpectrogramChartsForm::LogSpectrogramActionUpdate() {
-  if (FSpectrogram) Action("LogSpectrogramAction")->setChecked(FSpectrogram->Logarithmic());
+  if (FSpectrogram) FLogSpectrogramAction->setChecked(FSpectrogram->Logarithmic());
 }
 
-void TSpectrogramChartsForm::LogSpectrumExtActionExecute() {
-  if (QAction* a = Action("LogSpectrumExtAction")) SetLogarithmic(a->isChecked());
-}
+void TSpectrogramChartsForm::LogSpectrumExtActionExecute() { SetLogarithmic(FLogSpectrumExtAction->isChecked()); }
 
 void TSpectrogramChartsForm::LogSpectrumExtActionUpdate() {
-  if (QAction* a = Action("LogSpectrumExtAction"); a && FSpectrogram) a->setChecked(FSpectrogram->Logarithmic());
+  if (FSpectrogram) FLogSpectrumExtAction->setChecked(FSpectrogram->Logarithmic());
 }
 
 void TSpectrogramChartsForm::SetAutoPeakScale(bool PeakHold) {
@@ -719,13 +708,11 @@ void TSpectrogramChartsForm::UpdateAutoPeakScaleCheck(QAction* Action) const {
   else if (s == ppsAuto) Action->setChecked(false);
 }
 
-void TSpectrogramChartsForm::AutoPeakScaleActionExecute() { SetAutoPeakScale(Action("AutoPeakScaleAction")->isChecked()); }
-void TSpectrogramChartsForm::AutoPeakScaleActionUpdate() { UpdateAutoPeakScaleCheck(Action("AutoPeakScaleAction")); }
+void TSpectrogramChartsForm::AutoPeakScaleActionExecute() { SetAutoPeakScale(FAutoPeakScaleAction->isChecked()); }
+void TSpectrogramChartsForm::AutoPeakScaleActionUpdate() { UpdateAutoPeakScaleCheck(FAutoPeakScaleAction); }
 
-void TSpectrogramChartsForm::AutoPeakScaleExtActionExecute() {
-  if (QAction* a = Action("AutoPeakScaleExtAction")) SetAutoPeakScale(a->isChecked());
-}
-void TSpectrogramChartsForm::AutoPeakScaleExtActionUpdate() { UpdateAutoPeakScaleCheck(Action("AutoPeakScaleExtAction")); }
+void TSpectrogramChartsForm::AutoPeakScaleExtActionExecute() { SetAutoPeakScale(FAutoPeakScaleExtAction->isChecked()); }
+void TSpectrogramChartsForm::AutoPeakScaleExtActionUpdate() { UpdateAutoPeakScaleCheck(FAutoPeakScaleExtAction); }
 
 void TSpectrogramChartsForm::UpdateActions() {
   LogSpectrogramActionUpdate();

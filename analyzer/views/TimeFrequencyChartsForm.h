@@ -36,6 +36,7 @@ class QWidget;
 namespace kalvo {
 
 class TChart;
+class TChartActionEditor;
 class TChartEditor;
 class TColorLineTool;
 class TColorPalette;
@@ -47,11 +48,14 @@ class TKalGridSeries;
 class TPlot3D;
 class TSignal;
 class TSignalChart;
+class TSharpContrastAction;
 class TSignalMarkTool;
 class TSpectrogram;
+class TSpectrogramPeakScaleAction;
 class TSpectrogramList;
 class TSpectrumChart;
 class TSurfacePlotEditor;
+class TSwapColorsAction;
 class TTraceItem;
 class TTraceList;
 
@@ -161,9 +165,19 @@ public:
   /// after the charts of all views exist).
   void BuildAnalysisView();
   void BuildSurfaceView();
-  /// The view-particular steps of SetupView for 6 and 7 (after the common ones).
+  /// The view-particular steps of SetupView (after the common ones).
+  void SetupWaterfallView(TViewHost& Host);
+  void SetupSpectrogramView(TViewHost& Host);
   void SetupAnalysisView(TViewHost& Host);
   void SetupSurfaceView(TViewHost& Host);
+  /// What shows the spectrogram in views 5 to 7 (view 4 adds a waterfall slice).
+  void RefreshGrid();
+  void RefreshAnalysis();
+  void RefreshSurface();
+  /// One of the form's views: its active chart, its panel, its set-up and its refresh.
+  struct TSpectrogramView;
+  /// The view Mode; nullptr when the form does not show it.
+  static const TSpectrogramView* ViewOf(TViewMode Mode);
   void ShowSpectrumAtTime(TSpectrogram* Spectrogram);
   void ShowAmplitudeAtFrequency(TSpectrogram* Spectrogram);
   void ShowSurface(TSpectrogram* Spectrogram, TChart* Chart);
@@ -237,9 +251,7 @@ public:
   QScrollBar* Periodogram3ScrollBar() const { return FPeriodogram3ScrollBar; }
   QListWidget* TraceListBox() const { return FTraceListBox; }
   TTraceList* TraceList() const { return FTraceList.get(); }
-  TSignal* Signal() const { return FSlices->Signal(); }
-  /// The action kept under Name (the Part's action names); nullptr when none.
-  QAction* Action(const std::string& Name) const;
+  std::unique_ptr<TSpectrogramSlices> FSlices;
   /// Owner of the series and tools the form makes (series and tools outlive the charts' lists).
   TComponent* Components() const { return FComponents.get(); }
 
@@ -250,7 +262,8 @@ private:
   /// The charts of views 6 and 7 (bare: their tools and bars come from BuildAnalysisView and
   /// BuildSurfaceView).
   void BuildExtCharts();
-  QAction* NewAction(const std::string& Name, const std::string& Caption, const std::string& Hint, bool Checkable);
+  /// Copy, Save, Print and Edit of the active chart on Bar.
+  void AddChartActions(QToolBar* Bar);
   /// A palette menu button whose entries run PaletteItemClick.
   QAction* NewPaletteMenu(const std::string& Name);
   /// Moves Series1 to Chart (its first series), with the axes automatic.
@@ -267,7 +280,25 @@ private:
   std::unique_ptr<TComponent> FComponents;
   std::unique_ptr<TChartHandling> FChartHandling;
   std::unique_ptr<TChartEditor> FChartEditor;
-  TFormActions FActions;
+
+  // Actions more than one tool bar shows, or that handlers read.
+  QAction* FCopyAction = nullptr;
+  QAction* FSaveAction = nullptr;
+  QAction* FPrintAction = nullptr;
+  TChartActionEditor* FEditAction = nullptr;
+  TSpectrogramPeakScaleAction* FPeakScaleAction = nullptr;
+  TSwapColorsAction* FSwapColorsAction = nullptr;
+  TSharpContrastAction* FSharpContrastAction = nullptr;
+  QAction* FWaterfallDeeperAction = nullptr;
+  QAction* FWaterfallShallowerAction = nullptr;
+  QAction* FAutoPeakScaleAction = nullptr;
+  QAction* FLogSpectrogramAction = nullptr;
+  QAction* FAutoPeakScaleExtAction = nullptr;
+  QAction* FLogSpectrumExtAction = nullptr;
+  QAction* FSpectrogramVisibleAction = nullptr;
+  QAction* FNavigatingLinesAction = nullptr;
+  QAction* FColorPaletteExtAction = nullptr;
+  QAction* FAutoPeakScaleSurfaceAction = nullptr;
 
   // Page control and pages.
   QTabWidget* FPageControl = nullptr;
@@ -307,12 +338,7 @@ private:
   TSignalChart* FSignalChart = nullptr;
   QListWidget* FTraceListBox = nullptr;
   std::unique_ptr<TSpectrogramSlices> FSlices;
-  TColorLineTool* FFrequencyLine2 = nullptr;   // PeriodogramChart2, left axis
-  TColorLineTool* FTimeLine2 = nullptr;        // PeriodogramChart2, bottom axis
-  TColorLineTool* FSpectrumFrequencyLine = nullptr;
-  TColorLineTool* FSignalTimeLine = nullptr;
   TAxisScaleTool* FSpectrumScaleTool = nullptr;
-  TAxisScaleTool* FSignalScaleTool = nullptr;
   TSignalMarkTool* FSignalMarkTool = nullptr;
   QToolBar* FPeriodogram2ToolBar = nullptr;
   QToolBar* FSpectrumToolBar = nullptr;

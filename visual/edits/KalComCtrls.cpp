@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "numeric/scalar/KalMathText.h"
+#include "numeric/scalar/RoundEven.h"
 #include "platform/qt/Beep.h"
 #include "platform/qt/HandleException.h"
 #include "platform/qt/Settings.h"
@@ -41,9 +42,6 @@ bool SameCplx(const TCplx& A, const TCplx& B) {
   auto same = [](TSample x, TSample y) { return x == y || (std::isnan(x) && std::isnan(y)); };
   return same(A.Re, B.Re) && same(A.Im, B.Im);
 }
-
-// Nearest whole number, halves to even.
-TSample RoundEven(TSample X) { return std::nearbyint(X); }
 
 }  // namespace
 
@@ -138,7 +136,7 @@ void TKalFloatEdit::SetMinValue(const std::string& Text) {
 
 void TKalFloatEdit::SetIncrement(const std::string& Text) {
   TCplx z = ParseCplx(Text);
-  if (FIntegerIncrement) z = TCplx{RoundEven(z.Re), RoundEven(z.Im)};
+  if (FIntegerIncrement) z = TCplx{TSample(RoundEven(z.Re)), TSample(RoundEven(z.Im))};
   FIncrement = IsZero(z) ? CplxOne : z;
 }
 

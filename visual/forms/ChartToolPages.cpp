@@ -66,13 +66,6 @@ TKalFloatEdit* MakeIntEdit(const char* Name, const char* Min, const char* Max) {
                         .ReFormat = "0"});
 }
 
-QWidget* NewPage(QTabWidget* Pages, const char* Name, const char* Caption) {
-  auto* page = new QWidget;
-  page->setObjectName(Name);
-  Pages->addTab(page, Caption);
-  return page;
-}
-
 QTabWidget* NewPages(QWidget* Form) {
   auto* pages = new QTabWidget;
   pages->setObjectName("PageControl1");

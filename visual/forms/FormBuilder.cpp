@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QStackedWidget>
+#include <QTabWidget>
 
 #include "numeric/scalar/KalMathText.h"
 #include "platform/rtl/SysUtils.h"
@@ -30,6 +32,17 @@ QComboBox* MakeCombo(const char* Name, std::initializer_list<const char*> Items)
   c->setObjectName(Name);
   for (const char* i : Items) c->addItem(i);
   return c;
+}
+
+QWidget* NewPage(QWidget* Pages, const char* Name, const char* Caption) {
+  auto* page = new QWidget;
+  page->setObjectName(Name);
+  page->setProperty("Caption", Caption);
+  if (auto* tabs = qobject_cast<QTabWidget*>(Pages))
+    tabs->addTab(page, Caption);
+  else if (auto* stack = qobject_cast<QStackedWidget*>(Pages))
+    stack->addWidget(page);
+  return page;
 }
 
 QCheckBox* MakeCheck(const char* Name, const char* Caption, const char* Hint) {

@@ -35,6 +35,9 @@ TKalFloatEdit* MakeFloatEdit(const TFloatEditSpec& Spec);
 QComboBox* MakeCombo(const char* Name, std::initializer_list<const char*> Items);
 QCheckBox* MakeCheck(const char* Name, const char* Caption, const char* Hint = nullptr);
 QLabel* MakeLabel(const char* Name, const std::string& Text);
+/// A new page named Name of Pages, a tab widget or a stacked widget: a tab captioned Caption, or a
+/// page whose "Caption" property holds the title its dialog shows.
+QWidget* NewPage(QWidget* Pages, const char* Name, const char* Caption);
 /// Field := the number Edit holds, unless Edit shows Field itself: showing a stored value must not
 /// round it to the edit's digits. False (Field unchanged) when the text is not a number.
 bool StoreShown(const TKalFloatEdit& Edit, double& Field);

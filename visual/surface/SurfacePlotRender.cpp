@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QSvgGenerator>
 
+#include "numeric/scalar/RoundEven.h"
 #include "platform/rtl/FloatFormat.h"
 #include "visual/chart/ChartExport.h"
 
@@ -34,14 +35,12 @@ int Sign(int Corner, int Bit) { return (Corner >> Bit) & 1 ? 1 : -1; }
 // A grid point that has no place on the screen (a value that is not finite).
 constexpr int kNowhere = std::numeric_limits<int>::min();
 
-// Round half to even, as the projection rounds: adding and taking away 1.5·2⁵² leaves the integer
-// nearest to V in the default rounding mode, without a library call. Far points are kept within
-// ±100,000 pixels; NaN gives kNowhere.
-inline int RoundEven(double V) {
-  constexpr double kMagic = 6755399441055744.0;
+// The pixel of a projected coordinate, rounded half to even as the projection rounds. Far points
+// are kept within ±100,000 pixels; NaN gives kNowhere.
+inline int PixelOf(double V) {
   if (!(V > -1e5)) return V != V ? kNowhere : -100000;
   if (!(V < 1e5)) return 100000;
-  return static_cast<int>((V + kMagic) - kMagic);
+  return RoundEvenInt(V);
 }
 
 uint32_t Pixel(TColor C) { return 0xFF000000u | ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF); }
@@ -211,7 +210,7 @@ void TPlot3D::DrawCubeFaces(QPainter& Canvas, int Front) {
     }
     // The shade follows how squarely the face looks at the viewer: per byte of the 32-bit
     // difference of the two colours (no clamping: the faces drawn look towards the viewer).
-    const int64_t d = RoundEven(50 * w);
+    const int64_t d = PixelOf(50 * w);
     const uint32_t delta = static_cast<uint32_t>(FColorCubeFaceHigh) - static_cast<uint32_t>(FColorCubeFaceLow);
     int64_t ch[3];
     for (int c = 0; c < 3; ++c)
@@ -253,7 +252,7 @@ void TPlot3D::ProjectGrid(const TScale& S) {
     if (last < 0) return none;
     const double p = (V - lo) * scale;
     if (std::isnan(p)) return table.front().Color;
-    return table[static_cast<size_t>(p <= 0 ? 0 : p >= last ? last : RoundEven(p))].Color;
+    return table[static_cast<size_t>(p <= 0 ? 0 : p >= last ? last : PixelOf(p))].Color;
   };
   const float* v = FMatrix->Values();
   // Tables are kept column by column, the order the surface is drawn in; the matrix is read in
@@ -274,10 +273,10 @@ void TPlot3D::ProjectGrid(const TScale& S) {
         const double z = (S.ZScale * a[0] + S.ZOffset) * fz;
         // A value that is not finite (a level of −inf dB) has no place: its cells are not drawn.
         FPosX[base + static_cast<size_t>(r)] =
-            std::isfinite(a[0]) ? RoundEven((rowX[r - r0] + colX[static_cast<size_t>(c)] + FR[0][2] * z) * FZoom + FCenterX)
+            std::isfinite(a[0]) ? PixelOf((rowX[r - r0] + colX[static_cast<size_t>(c)] + FR[0][2] * z) * FZoom + FCenterX)
                                 : kNowhere;
         FPosY[base + static_cast<size_t>(r)] =
-            RoundEven((rowY[r - r0] + colY[static_cast<size_t>(c)] + FR[1][2] * z) * FZoom + FCenterY);
+            PixelOf((rowY[r - r0] + colY[static_cast<size_t>(c)] + FR[1][2] * z) * FZoom + FCenterY);
         if (r < nr && c < nc) {
           const float* b = a + cols;
           const double value = FColorCodeAvg ? (double(a[0]) + a[1] + b[0] + b[1]) / 4
@@ -386,7 +385,7 @@ void TPlot3D::DrawAxisScale(QPainter& Canvas, TP3ScaleKind Kind, const QPoint& A
   const int k = FViewAngleX > 180 ? -1 : 1;
   for (double v : NiceTicks(axis.TickCount(), Max, Min)) {
     const double f = (v - Min) / (Max - Min);
-    const int x = RoundEven(A.x() + f * (B.x() - A.x())), y = RoundEven(A.y() + f * (B.y() - A.y()));
+    const int x = PixelOf(A.x() + f * (B.x() - A.x())), y = PixelOf(A.y() + f * (B.y() - A.y()));
     std::string label = FormatFloat(axis.LabelFormat(), v);
     if (OnBeforeDrawScaleLabel) OnBeforeDrawScaleLabel(this, Canvas, Kind, label, x, y);
     const QString text = QString::fromStdString(label);
@@ -401,10 +400,10 @@ void TPlot3D::DrawAxisScale(QPainter& Canvas, TP3ScaleKind Kind, const QPoint& A
       Canvas.drawLine(x, y, x, end);
       top = up ? end - h : end;
       if (Kind == p3skX) {
-        const int shift = k * RoundEven(std::sin(az) * w);
+        const int shift = k * PixelOf(std::sin(az) * w);
         left = (FViewAngleZ <= 90 || FViewAngleZ > 270) ? x - w - shift : x - w + shift;
       } else {
-        const int shift = k * RoundEven(std::cos(az) * w);
+        const int shift = k * PixelOf(std::cos(az) * w);
         left = FViewAngleZ > 180 ? x - w - shift : x - w + shift;
       }
     }

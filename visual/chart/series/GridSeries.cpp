@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "numeric/scalar/KalMathText.h"
+#include "numeric/scalar/RoundEven.h"
 #include "visual/chart/Chart.h"
 
 namespace kalvo {
@@ -17,8 +18,6 @@ namespace {
 void CheckFinite(float Value, const char* Setter) {
   if (!std::isfinite(Value)) RaiseKalvoError(std::string("TKalGridSeries.") + Setter + ": IsNanInf(Value) = true!");
 }
-
-int RoundEven(double X) { return static_cast<int>(std::nearbyint(X)); }
 
 QRgb Pack(int R, int G, int B) { return qRgb(std::clamp(R, 0, 255), std::clamp(G, 0, 255), std::clamp(B, 0, 255)); }
 
@@ -582,7 +581,7 @@ int TKalGridSeries::LegendEntry(int Index) const {
   if (n == 0 || Index < 0 || Index >= L) return -1;
   if (FPalette->PaletteStyle() == palCustom) return Index < n ? n - 1 - Index : -1;
   if (Index == L - 1) return 0;
-  return n - 1 - RoundEven(Index * (double(n - 1) / (L - 1)));
+  return n - 1 - RoundEvenInt(Index * (double(n - 1) / (L - 1)));
 }
 
 TColor TKalGridSeries::LegendColor(int Index) const {

@@ -5,13 +5,11 @@
 #include <limits>
 
 #include "numeric/KalMath.h"
+#include "numeric/scalar/RoundEven.h"
 
 namespace kalvo {
 
 namespace {
-
-// Round half to even, as the table formulas round.
-int RoundEven(double X) { return static_cast<int>(std::nearbyint(X)); }
 
 void Split(TColor C, int* Ch) {
   Ch[0] = C & 0xFF;
@@ -278,17 +276,17 @@ void TColorPalette::SetEntry(int Index, double Value, int R, int G, int B) {
 void TColorPalette::BuildRainbowSegment(int Start, int Count, const int* C1, const int* C2, double Span,
                                         double StartValue) {
   // C2 at the start, C1 + C2 in the middle, C1 at the end.
-  const int k = RoundEven(Count * 0.5);
+  const int k = RoundEvenInt(Count * 0.5);
   int ch[3];
   for (int w = 0; w < k; ++w) {
     const double f = k < 2 ? 0 : double(w) / (k - 1);
-    for (int c = 0; c < 3; ++c) ch[c] = C2[c] + RoundEven(f * C1[c]);
+    for (int c = 0; c < 3; ++c) ch[c] = C2[c] + RoundEvenInt(f * C1[c]);
     SetEntry(Start + w, StartValue + (k < 2 ? 0 : w * ((Span / 2) / (k - 1))), ch[0], ch[1], ch[2]);
   }
   const int n = Count - k;
   for (int a = k; a < Count; ++a) {
     const double f = k + 1 >= Count ? 0 : double(Count - a - 1) / (n - 1);
-    for (int c = 0; c < 3; ++c) ch[c] = C1[c] + RoundEven(f * C2[c]);
+    for (int c = 0; c < 3; ++c) ch[c] = C1[c] + RoundEvenInt(f * C2[c]);
     SetEntry(Start + a, StartValue + Span / 2 + (k + 1 >= Count ? 0 : (a - k) * ((Span / 2) / (n - 1))), ch[0],
              ch[1], ch[2]);
   }
@@ -297,17 +295,17 @@ void TColorPalette::BuildRainbowSegment(int Start, int Count, const int* C1, con
 void TColorPalette::BuildRainbowTable() {
   const int steps = static_cast<int>(FTable.size());
   const double a = static_cast<float>(FColorBalanceMid / 2 + 0.5f);
-  const int b = RoundEven(steps * a);
+  const int b = RoundEvenInt(steps * a);
   int ch[3];
   for (int e = 0; e < b; ++e) {
     const double f = b < 2 ? 0 : double(e) / (b - 1);
-    for (int c = 0; c < 3; ++c) ch[c] = FCh.Bottom[c] + RoundEven(f * FCh.Top[c]);
+    for (int c = 0; c < 3; ++c) ch[c] = FCh.Bottom[c] + RoundEvenInt(f * FCh.Top[c]);
     SetEntry(e, FMin + (b < 2 ? 0 : e * (a * FRange / (b - 1))), ch[0], ch[1], ch[2]);
   }
   for (int j = b; j < steps; ++j) {
     const bool flat = b + 1 >= steps;
     const double f = flat ? 0 : double(steps - j - 1) / (steps - b - 1);
-    for (int c = 0; c < 3; ++c) ch[c] = FCh.Top[c] + RoundEven(f * FCh.Bottom[c]);
+    for (int c = 0; c < 3; ++c) ch[c] = FCh.Top[c] + RoundEvenInt(f * FCh.Bottom[c]);
     SetEntry(j, FMin + a * FRange + (flat ? 0 : (j - b) * ((1 - a) * FRange / (steps - b - 1))), ch[0], ch[1], ch[2]);
   }
 }
@@ -325,13 +323,13 @@ void TColorPalette::BuildPalette(TColor Bottom, TColor Top, int Steps, float Max
   int ch[3];
   if (FUseMidColor) {
     const double g = static_cast<float>(FColorBalanceMid / 2 + 0.5f);
-    const int h = std::clamp(RoundEven(Steps * g), 0, Steps);
+    const int h = std::clamp(RoundEvenInt(Steps * g), 0, Steps);
     if (FRainbow->BottomToMid()) {
       BuildRainbowSegment(0, h, FCh.Mid, FCh.Bottom, g * range, lo);
     } else {
       for (int o = 0; o < h; ++o) {
         const double f = h < 2 ? 0 : double(o) / (h - 1);
-        for (int c = 0; c < 3; ++c) ch[c] = FCh.Bottom[c] + RoundEven(f * (FCh.Mid[c] - FCh.Bottom[c]));
+        for (int c = 0; c < 3; ++c) ch[c] = FCh.Bottom[c] + RoundEvenInt(f * (FCh.Mid[c] - FCh.Bottom[c]));
         SetEntry(o, lo + (h < 2 ? 0 : o * (g * range / (h - 1))), ch[0], ch[1], ch[2]);
       }
     }
@@ -341,7 +339,7 @@ void TColorPalette::BuildPalette(TColor Bottom, TColor Top, int Steps, float Max
     } else {
       for (int u = h; u < Steps; ++u) {
         const double f = n < 2 ? 0 : double(u - h) / (n - 1);
-        for (int c = 0; c < 3; ++c) ch[c] = FCh.Mid[c] + RoundEven(f * (FCh.Top[c] - FCh.Mid[c]));
+        for (int c = 0; c < 3; ++c) ch[c] = FCh.Mid[c] + RoundEvenInt(f * (FCh.Top[c] - FCh.Mid[c]));
         SetEntry(u, lo + g * range + (n < 2 ? 0 : (u - h) * ((1 - g) * range / (n - 1))), ch[0], ch[1], ch[2]);
       }
     }
@@ -350,7 +348,7 @@ void TColorPalette::BuildPalette(TColor Bottom, TColor Top, int Steps, float Max
   } else {
     for (int l = 0; l < Steps; ++l) {
       const double f = Steps < 2 ? 0 : double(l) / (Steps - 1);
-      for (int c = 0; c < 3; ++c) ch[c] = FCh.Bottom[c] + RoundEven(f * (FCh.Top[c] - FCh.Bottom[c]));
+      for (int c = 0; c < 3; ++c) ch[c] = FCh.Bottom[c] + RoundEvenInt(f * (FCh.Top[c] - FCh.Bottom[c]));
       SetEntry(l, lo + (Steps < 2 ? 0 : l * range / (Steps - 1)), ch[0], ch[1], ch[2]);
     }
   }
@@ -363,7 +361,7 @@ TColor TColorPalette::ColorOf(double Value) const {
   const double p = (Value - FMin) * FScale * FPaletteSteps;
   if (std::isnan(p)) return FTable.front().Color;
   const int last = static_cast<int>(FTable.size()) - 1;
-  const int i = p <= 0 ? 0 : p >= last ? last : RoundEven(p);
+  const int i = p <= 0 ? 0 : p >= last ? last : RoundEvenInt(p);
   return FTable[static_cast<size_t>(std::clamp(i, 0, last))].Color;
 }
 
