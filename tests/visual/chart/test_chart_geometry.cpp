@@ -256,6 +256,95 @@ TEST_F(ChartGeometry, ReducedPaintKeepsColumnExtremesAndEverySpike) {
   }
 }
 
+// Pixels that differ between two images of the same size.
+int DifferentPixels(const QImage& A, const QImage& B) {
+  int n = 0;
+  for (int y = 0; y < A.height(); ++y)
+    for (int x = 0; x < A.width(); ++x) n += A.pixel(x, y) != B.pixel(x, y);
+  return n;
+}
+
+TEST_F(ChartGeometry, CrowdedLineDrawnByColumnsCoversThePolylinesPixels) {
+  // A 1,900 x 380 plot; the line drawn once through the reduction path (sorted: a view with more
+  // points than columns goes column by column) and once point by point as plain polylines (the
+  // unsorted path), with the chart's pen: one pixel, cosmetic, no anti-aliasing.
+  const QRect plot(10, 10, 1900, 380);
+  const TAxisMap h(0, 1, false, 10.5, 1909.5);
+  const TAxisMap v(0, 1, false, 389.5, 10.5);
+  const QRectF clip = QRectF(plot).adjusted(0, 0, -1.0 / 64, -1.0 / 64);
+  const QRgb white = QColor(Qt::white).rgb();
+  auto draw = [&](const TChartDataView& View, bool Sorted, bool* Columns = nullptr) {
+    QImage out(1920, 400, QImage::Format_RGB32);
+    out.fill(white);
+    QPainter p(&out);
+    p.setPen(QPen(Qt::red, 0));
+    TClippedLine line(p, clip);
+    DrawViewLine(View, Sorted, h, v, line);
+    if (Columns) *Columns = line.DrawsColumns();
+    line.Flush();
+    return out;
+  };
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> uniform(0, 1);
+  std::normal_distribution<float> noise(0, 0.02f);
+  auto series = [&](int N, auto F) {
+    std::vector<float> y(static_cast<size_t>(N));
+    for (int i = 0; i < N; ++i) y[static_cast<size_t>(i)] = F(i);
+    return y;
+  };
+  struct TCase {
+    const char* What;
+    std::vector<float> Y;
+    bool Crowded;
+  };
+  const float nan = std::nanf("");
+  TCase cases[] = {
+      {"random, 4096 points", series(4096, [&](int) { return uniform(rng); }), true},
+      {"spectrum: a peak and a ripple", series(4096, [&](int i) { return 0.3f + 0.5f / (1 + std::abs(i - 100.0f)) + 0.003f * ((i * 7) % 13); }),
+       true},
+      {"noise on a slow sine, 20,000 points", series(20000, [&](int i) { return 0.5f + 0.3f * std::sin(i * 1e-3f) + noise(rng); }),
+       true},
+      {"reduced columns, 500,000 points", series(500000, [&](int i) { return 0.5f + 0.3f * std::sin(i * 2e-5f) + noise(rng); }),
+       true},
+      {"leaving the plot and coming back", series(4096, [&](int i) { return 0.5f + 0.8f * std::sin(i * 0.01f) + 0.1f * uniform(rng); }),
+       true},
+      {"gaps", series(4096, [&](int i) { return i % 700 < 5 ? nan : uniform(rng); }), true},
+      {"sparse, 500 points", series(500, [&](int) { return uniform(rng); }), false},
+      {"one point a column", series(1900, [&](int) { return uniform(rng); }), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TChartDataView view = TChartDataView::Equidistant(c.Y, 0, 1.0 / double(c.Y.size() - 1));
+    bool columns = false;
+    const QImage byColumns = draw(view, true, &columns), polyline = draw(view, false);
+    EXPECT_EQ(columns, c.Crowded);
+    if (!c.Crowded) {
+      // Sparse lines stay polylines.
+      EXPECT_EQ(DifferentPixels(byColumns, polyline), 0);
+      continue;
+    }
+    // The same pixels but for one more or less at a run's end where two segments join (the
+    // painter's rules for the pixels at a joint are not the column's): a pixel that only one
+    // image has lies next to a pixel of the other.
+    int line = 0, different = 0;
+    for (int x = 0; x < 1920; ++x)
+      for (int y = 0; y < 400; ++y) {
+        const bool a = byColumns.pixel(x, y) != white, b = polyline.pixel(x, y) != white;
+        line += b;
+        if (a) {
+          ASSERT_TRUE(plot.contains(x, y)) << x << ", " << y;
+        }
+        if (a == b) continue;
+        ++different;
+        ASSERT_TRUE(Near(a ? polyline : byColumns, x, y, QColor(Qt::red).rgb())) << x << ", " << y;
+      }
+    // Measured: 0.2 % of the pixels on random data, up to 2 % on a line of small steps that
+    // joins many short segments.
+    EXPECT_GT(line, 10000);
+    EXPECT_LT(different, line / 25);
+  }
+}
+
 TEST_F(ChartGeometry, RangesFollowTheDataOncePerChange) {
   // A recording that grows block by block: the ranges after each append are those of a scan of
   // everything, found from the new block alone.
