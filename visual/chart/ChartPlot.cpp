@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 
@@ -80,22 +81,94 @@ void TClippedLine::Break() {
   FHasLast = false;
 }
 
+namespace {
+
+// Columns per rectangle of a drawn area: few rectangles to restore, little beside the line.
+constexpr int kAreaBand = 8;
+// Points per bounding rectangle of a polyline in a drawn area.
+constexpr size_t kAreaPoints = 16;
+
+// The pixels the pen may touch around the points' bounding box.
+QRect PenBounds(const QPainter& Canvas, const QPointF* Points, size_t Count) {
+  double x0 = Points[0].x(), x1 = x0, y0 = Points[0].y(), y1 = y0;
+  for (size_t i = 1; i < Count; ++i) {
+    x0 = std::min(x0, Points[i].x());
+    x1 = std::max(x1, Points[i].x());
+    y0 = std::min(y0, Points[i].y());
+    y1 = std::max(y1, Points[i].y());
+  }
+  const double w = Canvas.pen().isCosmetic() ? 1 : std::max(1.0, Canvas.pen().widthF());
+  const QRectF r = Canvas.transform().mapRect(QRectF(QPointF(x0, y0), QPointF(x1, y1)));
+  const int m = static_cast<int>(std::ceil(w / 2)) + 1;
+  return QRect(QPoint(int(std::floor(r.left())) - m, int(std::floor(r.top())) - m),
+               QPoint(int(std::floor(r.right())) + m, int(std::floor(r.bottom())) + m));
+}
+
+// Painting an image of 32-bit pixels (not shared, so that its pixels are the painter's), with at
+// most a few clip rectangles: the rectangles are filled with the pen's colour straight into its
+// pixels, without the painter's work per rectangle and per row. False when the painter paints
+// anything else.
+bool FillDirect(QPainter& Canvas, const std::vector<QRect>& Rects) {
+  QPaintDevice* device = Canvas.device();
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto* image = static_cast<QImage*>(device);
+  const QImage::Format f = image->format();
+  if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) ||
+      !image->isDetached())
+    return false;
+  QRegion clip(image->rect());
+  const QTransform t = Canvas.deviceTransform();
+  const QPoint shift(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+  if (Canvas.hasClipping()) clip &= Canvas.clipRegion().translated(shift);
+  if (clip.rectCount() > 4) return false;
+  const uint color = Canvas.pen().color().rgba();
+  uchar* bits = image->bits();
+  const qsizetype stride = image->bytesPerLine();
+  for (const QRect& c : clip)
+    for (const QRect& r : Rects) {
+      const QRect d = r.translated(shift) & c;
+      for (int y = d.top(); y <= d.bottom(); ++y) {
+        uint* row = reinterpret_cast<uint*>(bits + y * stride);
+        for (int x = d.left(); x <= d.right(); ++x) row[x] = color;
+      }
+    }
+  return true;
+}
+
+}  // namespace
+
 void TClippedLine::Flush() {
   if (FRun.size() >= 2 && FColumns) {
     FRuns.AddPolyline(FRun.data(), static_cast<int>(FRun.size()));
     FRects.clear();
     FRuns.TakeRects(FRects);
-    const QPen pen = FCanvas.pen();
-    const QBrush brush = FCanvas.brush();
-    FCanvas.setPen(Qt::NoPen);
-    FCanvas.setBrush(pen.color());
-    FCanvas.drawRects(FRects.data(), static_cast<int>(FRects.size()));
-    FCanvas.setPen(pen);
-    FCanvas.setBrush(brush);
+    if (!FillDirect(FCanvas, FRects)) {
+      const QPen pen = FCanvas.pen();
+      const QBrush brush = FCanvas.brush();
+      FCanvas.setPen(Qt::NoPen);
+      FCanvas.setBrush(pen.color());
+      FCanvas.drawRects(FRects.data(), static_cast<int>(FRects.size()));
+      FCanvas.setPen(pen);
+      FCanvas.setBrush(brush);
+    }
+    if (FDrawn) {
+      // The painter moves by whole pixels only here.
+      const QPoint shift = FCanvas.transform().map(QPoint(0, 0));
+      for (size_t i = 0; i < FRects.size();) {
+        QRect band = FRects[i];
+        const int end = band.left() + kAreaBand;
+        for (++i; i < FRects.size() && FRects[i].left() < end; ++i) band |= FRects[i];
+        FDrawn->Rects.push_back(band.translated(shift));
+      }
+    }
   } else if (FRun.size() >= 2) {
     FCanvas.drawPolyline(FRun.data(), static_cast<int>(FRun.size()));
+    if (FDrawn)
+      for (size_t i = 0; i + 1 < FRun.size(); i += kAreaPoints)
+        FDrawn->Rects.push_back(PenBounds(FCanvas, FRun.data() + i, std::min(kAreaPoints + 1, FRun.size() - i)));
   } else if (FRun.size() == 1) {
     FCanvas.drawPoint(FRun[0]);
+    if (FDrawn) FDrawn->Rects.push_back(PenBounds(FCanvas, FRun.data(), 1));
   }
   FRun.clear();
 }

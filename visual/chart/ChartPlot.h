@@ -73,6 +73,9 @@ public:
   void SetCrowded(bool Value);
   /// The columns are drawn as rectangles (SetCrowded on a painter that allows it).
   bool DrawsColumns() const { return FColumns; }
+  /// What is drawn from now on is added to Area (nil: not recorded): the columns' rectangles in
+  /// bands of a few columns, a polyline's bounding rectangles every few points.
+  void ReportTo(TDrawnArea* Area) { FDrawn = Area; }
 
 private:
   QPainter& FCanvas;
@@ -83,6 +86,7 @@ private:
   bool FColumns = false;
   TColumnRuns FRuns;
   std::vector<QRect> FRects;
+  TDrawnArea* FDrawn = nullptr;
 };
 
 /// The painter draws a line with a cosmetic one-pixel pen into a raster image, without
