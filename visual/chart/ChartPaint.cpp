@@ -491,12 +491,14 @@ constexpr int kCopyBand = 64;
 // Copies the pixels of Rects from one image to another of the same size and format.
 void CopyPixels(const QImage& From, QImage& To, const std::vector<QRect>& Rects) {
   const QRect all = To.rect();
+  uchar* to = To.bits();
+  const uchar* from = From.constBits();
+  const qsizetype toLine = To.bytesPerLine(), fromLine = From.bytesPerLine();
   for (QRect r : Rects) {
     r &= all;
     if (r.isEmpty()) continue;
-    const size_t bytes = size_t(r.width()) * 4;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-      std::memcpy(To.scanLine(y) + size_t(r.left()) * 4, From.constScanLine(y) + size_t(r.left()) * 4, bytes);
+    const size_t bytes = size_t(r.width()) * 4, left = size_t(r.left()) * 4;
+    for (int y = r.top(); y <= r.bottom(); ++y) std::memcpy(to + y * toLine + left, from + y * fromLine + left, bytes);
   }
 }
 

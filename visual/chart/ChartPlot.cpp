@@ -216,6 +216,12 @@ int64_t FloorDiv(int64_t A, int64_t B) {
 // (16.16); Put(first row, last row, column) once for each column the segment passes.
 template <class TPut>
 void Step(int Major0, int Count, int64_t Pos, int64_t Inc, TPut Put) {
+  const int64_t first = Pos >> 16;
+  if (((Pos + (Count - 1) * Inc) >> 16) == first) {
+    // Within one column (the common case of a crowded line).
+    Put(Major0, Major0 + Count - 1, static_cast<int>(first));
+    return;
+  }
   int64_t k = 0;
   while (k < Count) {
     const int64_t c = (Pos + k * Inc) >> 16;

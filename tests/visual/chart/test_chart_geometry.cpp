@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include <QScreen>
 #include <QTest>
 
 #include "tests/visual/RecordingCanvas.h"
@@ -435,6 +436,105 @@ TEST_F(ChartGeometry, OverlayAndDataChangesRepaintOnlyTheirLayer) {
   EXPECT_EQ(shot.pixel(tool.At, c.Chart.ChartRect().center().y()), QColor(Qt::blue).rgb());
   const int col = static_cast<int>(c.Chart.BottomAxis().CalcPosValue(100));
   EXPECT_TRUE(Near(shot, col, c.Chart.LeftAxis().CalcPosValueF(-std::sin(1.0)), Rgb(clRed)));
+}
+
+// A line series that notes the kind of device it was last drawn on (the screen, or the
+// chart's content image).
+class TDeviceLineSeries : public TLineSeries {
+public:
+  TDeviceLineSeries() : TLineSeries(nullptr) {}
+  void DrawValues(QPainter& Canvas, const TChartGeometry& Geometry) const override {
+    OnImage = Canvas.device()->devType() == QInternal::Image;
+    TLineSeries::DrawValues(Canvas, Geometry);
+  }
+  mutable bool OnImage = false;
+};
+
+// An overlay of a half-transparent band and an opaque line across the plot: drawn twice over
+// the same pixels, the band would darken them.
+class TBandTool : public TChartTool {
+public:
+  TBandTool() : TChartTool(nullptr) {}
+  void ChartDrawOverlay(QPainter& Canvas, const TChartGeometry& G) override {
+    Canvas.fillRect(QRect(At, G.Plot.top(), 60, G.Plot.height()), QColor(0, 0, 255, 60));
+    Canvas.setPen(QPen(Qt::darkGreen, 0));
+    Canvas.drawLine(G.Plot.left(), Y, G.Plot.right(), Y);
+  }
+  bool DrawsContent() const override { return false; }
+  void MoveTo(int X) {
+    const QRect plot = ParentChart()->ChartRect();
+    const int old = At;
+    At = X;
+    ParentChart()->InvalidateOverlay(QRect(std::min(old, X), plot.top(), std::abs(X - old) + 60, plot.height()));
+  }
+  int At = 0, Y = 0;
+};
+
+TEST_F(ChartGeometry, NewDataRepaintsMatchAWholeFreshPaint) {
+  // A crowded line (drawn by columns), a sparse one (a polyline) and the overlay tool on a shown
+  // chart with fixed axes; each frame new data reach the screen by the repaint the chart asks
+  // for. The window's pixels then equal those of a whole paint of the same state.
+  TPlainChart c(900, 400);
+  c.Chart.RemoveSeries(&c.Series);
+  TDeviceLineSeries crowded, sparse;
+  crowded.SetSeriesColor(clRed);
+  sparse.SetSeriesColor(clBlue);
+  c.Chart.AddSeries(&crowded);
+  c.Chart.AddSeries(&sparse);
+  c.Chart.LeftAxis().SetMinMax(-1.5, 1.5);
+  c.Chart.BottomAxis().SetMinMax(0, 1);
+  TBandTool tool;
+  c.Chart.AddTool(&tool);
+  std::vector<float> many(4096), few(60);
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> uniform(-1, 1);
+  auto fill = [&](int Frame) {
+    for (size_t i = 0; i < many.size(); ++i)
+      many[i] = 0.9f / (1 + std::abs(float(i) - 300 - 40 * Frame)) + 0.15f * uniform(rng);
+    for (float& v : few) v = uniform(rng);
+    crowded.SetView(TChartDataView::Equidistant(many, 0, 1.0 / 4095));
+    sparse.SetView(TChartDataView::Equidistant(few, 0, 1.0 / 59));
+  };
+  fill(0);
+  c.Chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&c.Chart));
+  tool.At = c.Chart.ChartRect().left() + 100;
+  tool.Y = c.Chart.ChartRect().center().y();
+  c.Chart.repaint();
+  auto screen = [&] { return c.Chart.screen()->grabWindow(c.Chart.winId()).toImage().convertToFormat(QImage::Format_RGB32); };
+  auto fresh = [&] {
+    // The chart painted whole into an image as on the screen (no smoothing of lines or texts),
+    // and the overlay over it: what the window must show.
+    QImage img(c.Chart.size(), QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    c.Chart.paint(p, img.rect());
+    tool.ChartDrawOverlay(p, c.Chart.Geometry());
+    return img;
+  };
+  for (int frame = 1; frame <= 8; ++frame) {
+    SCOPED_TRACE(frame);
+    fill(frame);
+    if (frame == 5) tool.MoveTo(tool.At + 150);  // an overlay change with the data
+    QApplication::processEvents();
+    // New data alone are drawn into the content image; with an overlay change the whole plot
+    // is repainted on the screen.
+    EXPECT_EQ(crowded.OnImage, frame != 5);
+    if (frame == 3 || frame == 8) {
+      const QImage shown = screen();
+      ASSERT_EQ(shown.size(), c.Chart.size());
+      EXPECT_EQ(DifferentPixels(shown, fresh()), 0);
+    }
+  }
+  // Texts beside the points: where they go is unknown, so the whole plot is repainted.
+  crowded.Labels().assign(4096, "");
+  crowded.Labels()[2000] = "peak";
+  fill(7);
+  QApplication::processEvents();
+  EXPECT_FALSE(crowded.OnImage);
+  fill(8);
+  QApplication::processEvents();
+  EXPECT_FALSE(crowded.OnImage);
 }
 
 }  // namespace
