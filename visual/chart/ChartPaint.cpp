@@ -574,10 +574,14 @@ void TChart::paintEvent(QPaintEvent* Event) {
                         !FOverlayChanged && FDrag == 0 && Event->region() == QRegion(FGeometry.SeriesArea());
   if (onlyData) {
     makeContent(!FContentStale);
-    const std::vector<QRect> bands = Bands(FDrawn, FContentDrawn, FGeometry.SeriesArea());
-    blit(FContent, bands);
-    overlayClip = QRegion();
-    for (const QRect& r : bands) overlayClip += r;
+    if (FContentDrawn.Known) {
+      const std::vector<QRect> bands = Bands(FDrawn, FContentDrawn, FGeometry.SeriesArea());
+      blit(FContent, bands);
+      overlayClip = QRegion();
+      for (const QRect& r : bands) overlayClip += r;
+    } else {
+      blit(FContent, Event->region());  // the new content went somewhere unknown
+    }
     FDrawn = FContentDrawn;
     FContentDirty = QRect();
   } else if (!FContentDirty.isEmpty()) {

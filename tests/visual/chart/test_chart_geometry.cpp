@@ -257,11 +257,12 @@ TEST_F(ChartGeometry, ReducedPaintKeepsColumnExtremesAndEverySpike) {
   }
 }
 
-// Pixels that differ between two images of the same size.
-int DifferentPixels(const QImage& A, const QImage& B) {
+// Pixels that differ between two images of the same size (inside Within when given).
+int DifferentPixels(const QImage& A, const QImage& B, QRect Within = QRect()) {
+  if (Within.isNull()) Within = A.rect();
   int n = 0;
-  for (int y = 0; y < A.height(); ++y)
-    for (int x = 0; x < A.width(); ++x) n += A.pixel(x, y) != B.pixel(x, y);
+  for (int y = Within.top(); y <= Within.bottom(); ++y)
+    for (int x = Within.left(); x <= Within.right(); ++x) n += A.pixel(x, y) != B.pixel(x, y);
   return n;
 }
 
@@ -488,9 +489,11 @@ TEST_F(ChartGeometry, NewDataRepaintsMatchAWholeFreshPaint) {
   std::vector<float> many(4096), few(60);
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> uniform(-1, 1);
+  bool spike = false;
   auto fill = [&](int Frame) {
     for (size_t i = 0; i < many.size(); ++i)
       many[i] = 0.9f / (1 + std::abs(float(i) - 300 - 40 * Frame)) + 0.15f * uniform(rng);
+    if (spike) many[2000] = 1.2f;
     for (float& v : few) v = uniform(rng);
     crowded.SetView(TChartDataView::Equidistant(many, 0, 1.0 / 4095));
     sparse.SetView(TChartDataView::Equidistant(few, 0, 1.0 / 59));
@@ -526,15 +529,18 @@ TEST_F(ChartGeometry, NewDataRepaintsMatchAWholeFreshPaint) {
       EXPECT_EQ(DifferentPixels(shown, fresh()), 0);
     }
   }
-  // Texts beside the points: where they go is unknown, so the whole plot is repainted.
+  // Texts beside the points: where they go is unknown. The first such content is drawn into
+  // the content image and the whole plot copied; the next data repaint the plot on the screen.
   crowded.Labels().assign(4096, "");
   crowded.Labels()[2000] = "peak";
-  fill(7);
-  QApplication::processEvents();
-  EXPECT_FALSE(crowded.OnImage);
-  fill(8);
-  QApplication::processEvents();
-  EXPECT_FALSE(crowded.OnImage);
+  spike = true;  // the text stands above the line
+  for (int frame = 9; frame <= 10; ++frame) {
+    SCOPED_TRACE(frame);
+    fill(frame);
+    QApplication::processEvents();
+    EXPECT_EQ(crowded.OnImage, frame == 9);
+    EXPECT_EQ(DifferentPixels(screen(), fresh(), c.Chart.ChartRect()), 0);
+  }
 }
 
 }  // namespace
