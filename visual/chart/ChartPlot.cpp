@@ -186,7 +186,7 @@ bool DrawsPixelLines(const QPainter& Canvas) {
   const QPaintEngine* engine = Canvas.paintEngine();
   if (!engine || engine->type() != QPaintEngine::Raster) return false;
   if (Canvas.renderHints() & QPainter::Antialiasing) return false;
-  if (Canvas.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
+  if (Canvas.compositionMode() != QPainter::CompositionMode_SourceOver || Canvas.opacity() != 1) return false;
   const QTransform t = Canvas.deviceTransform();
   if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())) return false;
   const QPen& pen = Canvas.pen();
