@@ -19,13 +19,14 @@ namespace kalvo {
 /// Cuts the segment A-B to the part inside Clip (edges included); false when no part is inside.
 bool ClipSegment(const QRectF& Clip, QPointF& A, QPointF& B);
 
-/// The pixels of a one-pixel line as one vertical run per pixel column, found as the raster
-/// painter's cosmetic pen picks them: a steep segment takes in each row whose centre it passes
+/// The pixels of a one-pixel line as one vertical run per pixel column, picked by the raster
+/// painter's rules for cosmetic lines: a steep segment takes in each row whose centre it passes
 /// the column it crosses that centre in, a flat one in each column whose centre it passes the
-/// row; square caps at the ends of the line and where it turns back vertically. Where a line
-/// crosses a column several times (more points than columns) the column's pixels are one run
-/// from its highest to its lowest pixel, so the run drawn as a rectangle covers what the
-/// segments would, at a fraction of the painter's work per segment.
+/// row, in the painter's fixed-point steps; square caps at the ends of the line and where it
+/// turns back. Where a line crosses a column several times (more points than columns) the
+/// column's pixels are one run from its highest to its lowest pixel, so the run drawn as a
+/// rectangle covers what the segments would (give or take a pixel at a joint of two segments,
+/// where the painter's own rules differ), at a fraction of the painter's work per segment.
 class TColumnRuns {
 public:
   /// Columns Left .. Left+Width-1, all empty.
@@ -67,9 +68,9 @@ public:
   /// Draws what was collected (also done by Break and the destructor).
   void Flush();
   /// For a line crowded with more points than pixel columns: its runs are drawn as one
-  /// rectangle per pixel column (TColumnRuns), the same pixels as the polyline, where the
-  /// painter draws that way (raster device, no anti-aliasing, whole-pixel translation only,
-  /// opaque solid one-pixel cosmetic pen); elsewhere (exports, smooth lines) as polylines.
+  /// rectangle per pixel column (TColumnRuns), the polyline's pixels, where the painter draws
+  /// that way (raster device, no anti-aliasing, whole-pixel translation only, opaque solid
+  /// one-pixel cosmetic pen); elsewhere (exports, smooth lines) as polylines.
   void SetCrowded(bool Value);
   /// The columns are drawn as rectangles (SetCrowded on a painter that allows it).
   bool DrawsColumns() const { return FColumns; }
