@@ -209,6 +209,7 @@ public:
     Canvas.setPen(QPen(Qt::blue, 0));
     Canvas.drawLine(FX, G.Plot.top(), FX, G.Plot.bottom());
   }
+  bool DrawsContent() const override { return false; }
 
 private:
   int FX = 0;

@@ -232,6 +232,13 @@ private:
   bool FLayersValid = false;
   QRect FContentDirty;
   bool FContentStale = true;
+  // Where the last repaint drew content on FDrawnOn (the device it painted: the screen, or an
+  // image a grab paints) and where the content layer's content was drawn, for the next repaint
+  // of new data to renew those places only; FOverlayChanged: an overlay preview changed since.
+  TDrawnArea FDrawn;
+  TDrawnArea FContentDrawn;
+  const void* FDrawnOn = nullptr;
+  bool FOverlayChanged = false;
   // Inside paintEvent: what the before-layout hooks change is drawn by this paint, not another.
   bool FPainting = false;
   bool FAllowZoom = true;

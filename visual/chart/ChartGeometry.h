@@ -95,6 +95,14 @@ struct TAxisTick {
   bool operator==(const TAxisTick&) const = default;
 };
 
+/// Where one repaint of the screen drew its content inside the plot, so that the next repaint
+/// of new data restores the background there only: rectangles covering every pixel drawn, or
+/// not Known (something drew without saying where).
+struct TDrawnArea {
+  std::vector<QRect> Rects;
+  bool Known = true;
+};
+
 /// The layout of a chart in one target rectangle.
 struct TChartGeometry {
   /// The rectangle the chart was laid out in.
@@ -114,6 +122,10 @@ struct TChartGeometry {
   /// Room behind the plot for series drawn one behind another (a waterfall): the back plane is
   /// the plot moved by Depth (right and up); null for a flat chart.
   QPoint Depth;
+
+  /// Set on the screen's repaints only: what series draw, they add here (TClippedLine does);
+  /// a series or tool that cannot say leaves it unknown (see TChartSeries::ReportsDrawnArea).
+  TDrawnArea* Drawn = nullptr;
 
   const TAxisMap& Map(TAxisSide Side) const { return Maps[Side]; }
   /// The area the series are drawn in: the plot, widened to the back plane.

@@ -1,7 +1,9 @@
 // Layout and painting of the chart, and the cached layers of the screen.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -279,6 +281,13 @@ void TChart::DrawContent(QPainter& Behind, QPainter& Series, QPainter& Front, co
     p->save();
     p->setFont(font());
   }
+  if (G.Drawn) {
+    // Only the series say where they draw.
+    G.Drawn->Known = G.Drawn->Known && G.Depth.isNull() &&
+                     std::none_of(FTools.begin(), FTools.end(), [](const TChartTool* T) { return T->Active() && T->DrawsContent(); });
+    for (const TChartSeries* s : FSeries)
+      if (s->Active() && !s->ReportsDrawnArea()) G.Drawn->Known = false;
+  }
   for (TChartTool* t : FTools)
     if (t->Active()) t->ChartBeforeDrawSeries(Behind, G);
   // The series clip themselves in floating point; the painter's clip keeps wide pens and
@@ -468,7 +477,46 @@ void TChart::SeriesChanged(TChartSeries* ASeries) {
   update(FGeometry.SeriesArea());
 }
 
-void TChart::InvalidateOverlay(const QRect& Region) { update(Region.isNull() ? rect() : Region); }
+void TChart::InvalidateOverlay(const QRect& Region) {
+  FOverlayChanged = true;
+  update(Region.isNull() ? rect() : Region);
+}
+
+namespace {
+
+// Columns per rectangle the screen takes from the content layer after new data: few rectangles,
+// little copied beside the lines.
+constexpr int kCopyBand = 64;
+
+// Copies the pixels of Rects from one image to another of the same size and format.
+void CopyPixels(const QImage& From, QImage& To, const std::vector<QRect>& Rects) {
+  const QRect all = To.rect();
+  uchar* to = To.bits();
+  const uchar* from = From.constBits();
+  const qsizetype toLine = To.bytesPerLine(), fromLine = From.bytesPerLine();
+  for (QRect r : Rects) {
+    r &= all;
+    if (r.isEmpty()) continue;
+    const size_t bytes = size_t(r.width()) * 4, left = size_t(r.left()) * 4;
+    for (int y = r.top(); y <= r.bottom(); ++y) std::memcpy(to + y * toLine + left, from + y * fromLine + left, bytes);
+  }
+}
+
+// The rectangles of two drawn areas merged into one per band of kCopyBand columns.
+std::vector<QRect> Bands(const TDrawnArea& A, const TDrawnArea& B, const QRect& Within) {
+  std::vector<QRect> bands(static_cast<size_t>(Within.width() / kCopyBand + 2));
+  for (const TDrawnArea* area : {&A, &B})
+    for (const QRect& r : area->Rects) {
+      const QRect in = r & Within;
+      if (in.isEmpty()) continue;
+      QRect& band = bands[static_cast<size_t>((in.left() - Within.left()) / kCopyBand)];
+      band = band.isNull() ? in : band | in;
+    }
+  std::erase_if(bands, [](const QRect& R) { return R.isNull(); });
+  return bands;
+}
+
+}  // namespace
 
 void TChart::paintEvent(QPaintEvent* Event) {
   FPainting = true;
@@ -491,35 +539,77 @@ void TChart::paintEvent(QPaintEvent* Event) {
     FLayerGeometry = FGeometry;
     FLayersValid = true;
     FContentDirty = rect();
+    FContentStale = true;
   }
   QPainter canvas(this);
-  auto blit = [&](const QImage& Layer) {
-    for (const QRect& r : Event->region())
+  auto blit = [&](const QImage& Layer, const auto& Rects) {
+    for (const QRect& r : Rects)
       canvas.drawImage(QRectF(r), Layer, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
   };
-  if (!FContentDirty.isEmpty()) {
+  // The content layer made afresh, or, when only the data changed since it was made, its old
+  // content wiped (the background put back where it was drawn) and the new drawn over.
+  auto makeContent = [&](bool Incremental) {
+    fresh(FContent);
+    if (Incremental && FContentDrawn.Known)
+      CopyPixels(FBackground, FContent, FContentDrawn.Rects);
+    else
+      FContent = FBackground.copy();
+    FContentDrawn = TDrawnArea();
+    TChartGeometry g = FGeometry;
+    g.Drawn = &FContentDrawn;
+    QPainter p(&FContent);
+    if (Incremental) p.setClipRect(FGeometry.SeriesArea());
+    SmoothLines(p, FAntiAlias);
+    DrawContent(p, g);
+    FContentStale = false;
+  };
+  // The device the screen's painter paints (the window's store, or an image a grab paints).
+  const void* target = canvas.paintEngine() ? canvas.paintEngine()->paintDevice() : nullptr;
+  QRegion overlayClip = Event->region();
+  // New data alone (the layers and the overlay as they were), on the device that still shows
+  // the last content, with the known places it was drawn: the content layer is updated there
+  // and where the new content goes, and only those bands are copied to the screen; the overlay
+  // is drawn again there only (elsewhere it stands over unchanged content).
+  const bool onlyData = !FContentDirty.isEmpty() && FDrawn.Known && FDrawnOn && target == FDrawnOn && dpr == 1 &&
+                        !FOverlayChanged && FDrag == 0 && Event->region() == QRegion(FGeometry.SeriesArea());
+  if (onlyData) {
+    makeContent(!FContentStale);
+    if (FContentDrawn.Known) {
+      const std::vector<QRect> bands = Bands(FDrawn, FContentDrawn, FGeometry.SeriesArea());
+      blit(FContent, bands);
+      overlayClip = QRegion();
+      for (const QRect& r : bands) overlayClip += r;
+    } else {
+      blit(FContent, Event->region());  // the new content went somewhere unknown
+    }
+    FDrawn = FContentDrawn;
+    FContentDirty = QRect();
+  } else if (!FContentDirty.isEmpty()) {
     // New content (data or layout): drawn straight over the background, once. The content
-    // layer is made from it only when an overlay repaint needs it.
-    blit(FBackground);
+    // layer is made from it only when an overlay repaint or new data need it.
+    blit(FBackground, Event->region());
+    TDrawnArea drawn;
+    TChartGeometry g = FGeometry;
+    g.Drawn = &drawn;
     canvas.save();
     canvas.setClipRegion(Event->region());
     SmoothLines(canvas, FAntiAlias);
-    DrawContent(canvas, FGeometry);
+    DrawContent(canvas, g);
     canvas.restore();
+    // What was drawn outside this paint's region is not on the device: unknown.
+    drawn.Known = drawn.Known && (QRegion(FGeometry.SeriesArea()) - Event->region()).isEmpty();
+    FDrawn = std::move(drawn);
+    FDrawnOn = target;
     FContentDirty = QRect();
     FContentStale = true;
   } else {
-    if (FContentStale) {
-      fresh(FContent);
-      QPainter p(&FContent);
-      p.drawImage(0, 0, FBackground);
-      SmoothLines(p, FAntiAlias);
-      DrawContent(p, FGeometry);
-      FContentStale = false;
-    }
-    blit(FContent);
+    if (FContentStale) makeContent(false);
+    blit(FContent, Event->region());
+    // The screen shows the content layer there: where it drew is known on this device only.
+    if (target != FDrawnOn) FDrawnOn = nullptr;
   }
-  canvas.setClipRegion(Event->region());
+  FOverlayChanged = false;
+  canvas.setClipRegion(overlayClip);
   SmoothLines(canvas, FAntiAlias);
   DrawOverlay(canvas, FGeometry);
 }

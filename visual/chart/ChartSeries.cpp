@@ -388,6 +388,7 @@ void TLineSeries::DrawValues(QPainter& Canvas, const TChartGeometry& Geometry) c
   const TAxisMap& h = HorizMap(Geometry);
   const TAxisMap& v = VertMap(Geometry);
   TClippedLine line(Canvas, Geometry.ClipRect());
+  line.ReportTo(Geometry.Drawn);
   if (ValueColor().empty()) {
     Canvas.setPen(QPen(ToQColor(SeriesColor()), Geometry.PenWidth()));
     DrawViewLine(view, Extent().Sorted, h, v, line);

@@ -142,6 +142,9 @@ class TChartSeries : public TComponent {
   virtual int PixelMargin() const { return 0; }
   /// Draws the values through the maps of Geometry, clipped to its plot.
   virtual void DrawValues(QPainter& Canvas, const TChartGeometry& Geometry) const = 0;
+  /// DrawValues adds every pixel it draws to Geometry.Drawn (the screen then restores only
+  /// there for the next data); false for series that do not.
+  virtual bool ReportsDrawnArea() const { return false; }
   /// The maps of the series' two axes in Geometry.
   const TAxisMap& HorizMap(const TChartGeometry& Geometry) const;
   const TAxisMap& VertMap(const TChartGeometry& Geometry) const;
@@ -199,6 +202,8 @@ class TLineSeries : public TChartSeries {
 
   explicit TLineSeries(TComponent* AOwner) : TChartSeries(AOwner) {}
   void DrawValues(QPainter& Canvas, const TChartGeometry& Geometry) const override;
+  /// Unless it writes texts beside its points.
+  bool ReportsDrawnArea() const override { return Labels().empty() && !OnGetMarkText; }
   /// Also the lines between drawn points: the nearer end of a segment passing close by.
   int Clicked(int X, int Y) const override;
 };

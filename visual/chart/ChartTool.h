@@ -84,6 +84,9 @@ class TChartTool : public TComponent {
   /// After the series and the legend were drawn. What the tool draws here is kept with the
   /// content and in exports.
   virtual void ChartAfterDraw(QPainter& Canvas, const TChartGeometry& Geometry) {}
+  /// The tool may draw in ChartBeforeDrawSeries or ChartAfterDraw (then the screen repaints the
+  /// whole plot for new data); false for a tool that draws in the overlay only.
+  virtual bool DrawsContent() const { return true; }
   /// Previews on the screen only (a cursor following the mouse, a band being dragged), drawn
   /// over the cached content on every repaint. A tool whose preview changes calls
   /// ParentChart()->InvalidateOverlay with the rectangle of the old and the new preview.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include <QScreen>
 #include <QTest>
 
 #include "tests/visual/RecordingCanvas.h"
@@ -256,6 +257,96 @@ TEST_F(ChartGeometry, ReducedPaintKeepsColumnExtremesAndEverySpike) {
   }
 }
 
+// Pixels that differ between two images of the same size (inside Within when given).
+int DifferentPixels(const QImage& A, const QImage& B, QRect Within = QRect()) {
+  if (Within.isNull()) Within = A.rect();
+  int n = 0;
+  for (int y = Within.top(); y <= Within.bottom(); ++y)
+    for (int x = Within.left(); x <= Within.right(); ++x) n += A.pixel(x, y) != B.pixel(x, y);
+  return n;
+}
+
+TEST_F(ChartGeometry, CrowdedLineDrawnByColumnsCoversThePolylinesPixels) {
+  // A 1,900 x 380 plot; the line drawn once through the reduction path (sorted: a view with more
+  // points than columns goes column by column) and once point by point as plain polylines (the
+  // unsorted path), with the chart's pen: one pixel, cosmetic, no anti-aliasing.
+  const QRect plot(10, 10, 1900, 380);
+  const TAxisMap h(0, 1, false, 10.5, 1909.5);
+  const TAxisMap v(0, 1, false, 389.5, 10.5);
+  const QRectF clip = QRectF(plot).adjusted(0, 0, -1.0 / 64, -1.0 / 64);
+  const QRgb white = QColor(Qt::white).rgb();
+  auto draw = [&](const TChartDataView& View, bool Sorted, bool* Columns = nullptr) {
+    QImage out(1920, 400, QImage::Format_RGB32);
+    out.fill(white);
+    QPainter p(&out);
+    p.setPen(QPen(Qt::red, 0));
+    TClippedLine line(p, clip);
+    DrawViewLine(View, Sorted, h, v, line);
+    if (Columns) *Columns = line.DrawsColumns();
+    line.Flush();
+    return out;
+  };
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> uniform(0, 1);
+  std::normal_distribution<float> noise(0, 0.02f);
+  auto series = [&](int N, auto F) {
+    std::vector<float> y(static_cast<size_t>(N));
+    for (int i = 0; i < N; ++i) y[static_cast<size_t>(i)] = F(i);
+    return y;
+  };
+  struct TCase {
+    const char* What;
+    std::vector<float> Y;
+    bool Crowded;
+  };
+  const float nan = std::nanf("");
+  TCase cases[] = {
+      {"random, 4096 points", series(4096, [&](int) { return uniform(rng); }), true},
+      {"spectrum: a peak and a ripple", series(4096, [&](int i) { return 0.3f + 0.5f / (1 + std::abs(i - 100.0f)) + 0.003f * ((i * 7) % 13); }),
+       true},
+      {"noise on a slow sine, 20,000 points", series(20000, [&](int i) { return 0.5f + 0.3f * std::sin(i * 1e-3f) + noise(rng); }),
+       true},
+      {"reduced columns, 500,000 points", series(500000, [&](int i) { return 0.5f + 0.3f * std::sin(i * 2e-5f) + noise(rng); }),
+       true},
+      {"leaving the plot and coming back", series(4096, [&](int i) { return 0.5f + 0.8f * std::sin(i * 0.01f) + 0.1f * uniform(rng); }),
+       true},
+      {"gaps", series(4096, [&](int i) { return i % 700 < 5 ? nan : uniform(rng); }), true},
+      {"sparse, 500 points", series(500, [&](int) { return uniform(rng); }), false},
+      {"one point a column", series(1900, [&](int) { return uniform(rng); }), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TChartDataView view = TChartDataView::Equidistant(c.Y, 0, 1.0 / double(c.Y.size() - 1));
+    bool columns = false;
+    const QImage byColumns = draw(view, true, &columns), polyline = draw(view, false);
+    EXPECT_EQ(columns, c.Crowded);
+    if (!c.Crowded) {
+      // Sparse lines stay polylines.
+      EXPECT_EQ(DifferentPixels(byColumns, polyline), 0);
+      continue;
+    }
+    // The same pixels but for one more or less at a run's end where two segments join (the
+    // painter's rules for the pixels at a joint are not the column's): a pixel that only one
+    // image has lies next to a pixel of the other.
+    int line = 0, different = 0;
+    for (int x = 0; x < 1920; ++x)
+      for (int y = 0; y < 400; ++y) {
+        const bool a = byColumns.pixel(x, y) != white, b = polyline.pixel(x, y) != white;
+        line += b;
+        if (a) {
+          ASSERT_TRUE(plot.contains(x, y)) << x << ", " << y;
+        }
+        if (a == b) continue;
+        ++different;
+        ASSERT_TRUE(Near(a ? polyline : byColumns, x, y, QColor(Qt::red).rgb())) << x << ", " << y;
+      }
+    // Measured: 0.2 % of the pixels on random data, up to 2 % on a line of small steps that
+    // joins many short segments.
+    EXPECT_GT(line, 10000);
+    EXPECT_LT(different, line / 25);
+  }
+}
+
 TEST_F(ChartGeometry, RangesFollowTheDataOncePerChange) {
   // A recording that grows block by block: the ranges after each append are those of a scan of
   // everything, found from the new block alone.
@@ -346,6 +437,110 @@ TEST_F(ChartGeometry, OverlayAndDataChangesRepaintOnlyTheirLayer) {
   EXPECT_EQ(shot.pixel(tool.At, c.Chart.ChartRect().center().y()), QColor(Qt::blue).rgb());
   const int col = static_cast<int>(c.Chart.BottomAxis().CalcPosValue(100));
   EXPECT_TRUE(Near(shot, col, c.Chart.LeftAxis().CalcPosValueF(-std::sin(1.0)), Rgb(clRed)));
+}
+
+// A line series that notes the kind of device it was last drawn on (the screen, or the
+// chart's content image).
+class TDeviceLineSeries : public TLineSeries {
+public:
+  TDeviceLineSeries() : TLineSeries(nullptr) {}
+  void DrawValues(QPainter& Canvas, const TChartGeometry& Geometry) const override {
+    OnImage = Canvas.device()->devType() == QInternal::Image;
+    TLineSeries::DrawValues(Canvas, Geometry);
+  }
+  mutable bool OnImage = false;
+};
+
+// An overlay of a half-transparent band and an opaque line across the plot: drawn twice over
+// the same pixels, the band would darken them.
+class TBandTool : public TChartTool {
+public:
+  TBandTool() : TChartTool(nullptr) {}
+  void ChartDrawOverlay(QPainter& Canvas, const TChartGeometry& G) override {
+    Canvas.fillRect(QRect(At, G.Plot.top(), 60, G.Plot.height()), QColor(0, 0, 255, 60));
+    Canvas.setPen(QPen(Qt::darkGreen, 0));
+    Canvas.drawLine(G.Plot.left(), Y, G.Plot.right(), Y);
+  }
+  bool DrawsContent() const override { return false; }
+  void MoveTo(int X) {
+    const QRect plot = ParentChart()->ChartRect();
+    const int old = At;
+    At = X;
+    ParentChart()->InvalidateOverlay(QRect(std::min(old, X), plot.top(), std::abs(X - old) + 60, plot.height()));
+  }
+  int At = 0, Y = 0;
+};
+
+TEST_F(ChartGeometry, NewDataRepaintsMatchAWholeFreshPaint) {
+  // A crowded line (drawn by columns), a sparse one (a polyline) and the overlay tool on a shown
+  // chart with fixed axes; each frame new data reach the screen by the repaint the chart asks
+  // for. The window's pixels then equal those of a whole paint of the same state.
+  TPlainChart c(900, 400);
+  c.Chart.RemoveSeries(&c.Series);
+  TDeviceLineSeries crowded, sparse;
+  crowded.SetSeriesColor(clRed);
+  sparse.SetSeriesColor(clBlue);
+  c.Chart.AddSeries(&crowded);
+  c.Chart.AddSeries(&sparse);
+  c.Chart.LeftAxis().SetMinMax(-1.5, 1.5);
+  c.Chart.BottomAxis().SetMinMax(0, 1);
+  TBandTool tool;
+  c.Chart.AddTool(&tool);
+  std::vector<float> many(4096), few(60);
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> uniform(-1, 1);
+  bool spike = false;
+  auto fill = [&](int Frame) {
+    for (size_t i = 0; i < many.size(); ++i)
+      many[i] = 0.9f / (1 + std::abs(float(i) - 300 - 40 * Frame)) + 0.15f * uniform(rng);
+    if (spike) many[2000] = 1.2f;
+    for (float& v : few) v = uniform(rng);
+    crowded.SetView(TChartDataView::Equidistant(many, 0, 1.0 / 4095));
+    sparse.SetView(TChartDataView::Equidistant(few, 0, 1.0 / 59));
+  };
+  fill(0);
+  c.Chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&c.Chart));
+  tool.At = c.Chart.ChartRect().left() + 100;
+  tool.Y = c.Chart.ChartRect().center().y();
+  c.Chart.repaint();
+  auto screen = [&] { return c.Chart.screen()->grabWindow(c.Chart.winId()).toImage().convertToFormat(QImage::Format_RGB32); };
+  auto fresh = [&] {
+    // The chart painted whole into an image as on the screen (no smoothing of lines or texts),
+    // and the overlay over it: what the window must show.
+    QImage img(c.Chart.size(), QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    c.Chart.paint(p, img.rect());
+    tool.ChartDrawOverlay(p, c.Chart.Geometry());
+    return img;
+  };
+  for (int frame = 1; frame <= 8; ++frame) {
+    SCOPED_TRACE(frame);
+    fill(frame);
+    if (frame == 5) tool.MoveTo(tool.At + 150);  // an overlay change with the data
+    QApplication::processEvents();
+    // New data alone are drawn into the content image; with an overlay change the whole plot
+    // is repainted on the screen.
+    EXPECT_EQ(crowded.OnImage, frame != 5);
+    if (frame == 3 || frame == 8) {
+      const QImage shown = screen();
+      ASSERT_EQ(shown.size(), c.Chart.size());
+      EXPECT_EQ(DifferentPixels(shown, fresh()), 0);
+    }
+  }
+  // Texts beside the points: where they go is unknown. The first such content is drawn into
+  // the content image and the whole plot copied; the next data repaint the plot on the screen.
+  crowded.Labels().assign(4096, "");
+  crowded.Labels()[2000] = "peak";
+  spike = true;  // the text stands above the line
+  for (int frame = 9; frame <= 10; ++frame) {
+    SCOPED_TRACE(frame);
+    fill(frame);
+    QApplication::processEvents();
+    EXPECT_EQ(crowded.OnImage, frame == 9);
+    EXPECT_EQ(DifferentPixels(screen(), fresh(), c.Chart.ChartRect()), 0);
+  }
 }
 
 }  // namespace

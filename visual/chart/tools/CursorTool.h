@@ -24,6 +24,7 @@ class TCursorTool : public TChartTool {
   TChartPen* Pen() const { return FPen.get(); }
 
   void ChartDrawOverlay(QPainter& Canvas, const TChartGeometry& Geometry) override;
+  bool DrawsContent() const override { return false; }
 
 private:
   /// The columns the line covers on the screen now (empty when it is not drawn).

@@ -54,6 +54,9 @@ class TCursorMarkTool : public TChartTool {
 
   void ChartBeforeLayout() override;
   void ChartDrawOverlay(QPainter& Canvas, const TChartGeometry& Geometry) override;
+  /// The marks are drawn by the mark series, the preview in the overlay (the spectrum tool's
+  /// after-draw hook only follows the visible band).
+  bool DrawsContent() const override { return false; }
   bool ChartMouse(const TChartMouse& Mouse) override;
 
 protected:
