@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "analyzer/state/AppState.h"
 #include "platform/qt/Settings.h"
+#include "signalio/SignalRead.h"
 #include "tests/platform/qt/QtTestApp.h"
 
 namespace kalvo::test {
@@ -51,5 +55,43 @@ inline void RunSox(const std::filesystem::path& Dir, const std::string& Args) {
   const std::string cmd = "cd '" + Dir.string() + "' && sox -R " + Args + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
+
+/// Holds a run on its worker once Reader has read frame At, until Release: what the test does
+/// meanwhile surely happens while the run is going, on any machine and load.
+class TFrameGate {
+public:
+  TFrameGate(TSignalRead& Reader, int64_t At) : FReader(Reader) {
+    FReader.OnAfterUpdate = [this, At](TObject*) {
+      std::unique_lock lock(FMutex);
+      if (FReached || FReader.FrameNumber() < At) return;
+      FReached = true;
+      FOpen.wait(lock, [this] { return FReleased; });
+    };
+  }
+  ~TFrameGate() {
+    Release();
+    FReader.OnAfterUpdate = nullptr;  // the run has ended: the owner waited for it
+  }
+  /// Processes events until the run holds at the gate (a minute at most, a hang guard).
+  bool WaitReached() {
+    return QTest::qWaitFor([this] {
+      std::lock_guard lock(FMutex);
+      return FReached;
+    }, 60000);
+  }
+  void Release() {
+    {
+      std::lock_guard lock(FMutex);
+      FReleased = true;
+    }
+    FOpen.notify_all();
+  }
+
+private:
+  TSignalRead& FReader;
+  std::mutex FMutex;
+  std::condition_variable FOpen;
+  bool FReached = false, FReleased = false;
+};
 
 }  // namespace kalvo::test

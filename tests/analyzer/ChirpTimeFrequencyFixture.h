@@ -56,7 +56,7 @@ public:
     Form.ShowSpectrograms(Holder.SpectrogramList(), Mode);
     Host.Area.resize(1000, 700);
     Host.Area.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Host.Area));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Host.Area, 60000));
     RepaintCharts();
   }
   /// Paints the charts of views 6 and 7 now, so that their geometry maps values to pixels.

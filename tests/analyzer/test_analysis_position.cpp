@@ -48,7 +48,7 @@ protected:
   void SetUp() override {
     TMainFormTest::SetUp();
     Form = Start();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get(), 60000));
   }
   void TearDown() override {
     Form->close();

@@ -34,6 +34,7 @@
 #include "tests/analyzer/AnalyzerFixture.h"
 #include "tests/analyzer/DialogAnswers.h"
 #include "tests/analyzer/MainFormFixture.h"
+#include "tests/visual/FormsFixture.h"
 #include "visual/edits/KalComCtrls.h"
 
 namespace kalvo {
@@ -439,7 +440,7 @@ TEST_F(MainFormTest, ViewActionsAreRadioItemsThatSetUpTheirView) {
 TEST_F(MainFormTest, NothingIsClippedAtTheDesignSize) {
   auto form = Start();
   ASSERT_EQ(form->size(), QSize(930, 581));
-  QTest::qWait(50);  // lay out
+  test::SettleLayouts();
   auto inside = [](QWidget* Outer, QWidget* W) {
     const QRect r(W->mapTo(Outer, QPoint(0, 0)), W->size());
     return Outer->rect().contains(r);
@@ -489,7 +490,7 @@ TEST_F(MainFormTest, EscStopsTheHoldersBackgroundWork) {
   form->SpectrogramProcessing().Work().Add(&spectrogram);
   work.Start();
   spectrogram.Start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return rounds > 10; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rounds > 10; }, 60000));
   EXPECT_TRUE(form->Processing().Work().Running());
   QTest::keyClick(form->SlotListView(), Qt::Key_Escape);
   work.WaitFor();
@@ -512,10 +513,13 @@ TEST_F(MainFormTest, EscCancelsTheAveragedSpectrumOnTheProgressPanel) {
   AppState->SlotList()->Items(slot)->SetFrameLength(4096);
   TKalProgressDialog& run = form->Processing().ComputeAverageThread();
   const TSpectrumAnalyzer& a = *form->Processing().AveragedSpectrumList()->GetItems(slot);
+  // The run holds at frame 10 until Esc has been pressed, so that it cannot end first.
+  test::TFrameGate gate(*form->Processing().AveragedReadList()->GetItems(slot), 10);
   form->Processing().ComputeAveragedSpectrum(slot);
   EXPECT_FALSE(form->ProgressPanel()->isHidden());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return a.Stats()->Averaged() > 5; }, 5000));
+  ASSERT_TRUE(gate.WaitReached());
   QTest::keyClick(form->SlotListView(), Qt::Key_Escape);
+  gate.Release();
   run.WaitFor();
   EXPECT_TRUE(run.Stopped());
   EXPECT_LT(a.Stats()->Averaged(), static_cast<uint32_t>((120 * 48000 - 4096) / 2048 + 1));

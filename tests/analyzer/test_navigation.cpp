@@ -33,6 +33,7 @@
 #include "platform/qt/MessageService.h"
 #include "tests/analyzer/AnalyzerFixture.h"
 #include "tests/analyzer/DialogAnswers.h"
+#include "tests/visual/FormsFixture.h"
 #include "tests/visual/ScreenFixture.h"
 #include "visual/chart/Chart.h"
 #include "visual/chart/editor/ChartEditor.h"
@@ -229,7 +230,8 @@ TEST_F(NavigationTest, ZoomScrollUndoZoomAndResizeRereadTheSpans) {
   ShowOverviews(*form);
   TChart& chart = *form->NavigationChart();
   TSignalBrowse& b = Browser(*form, 0);
-  QTest::qWait(50);  // laid out and painted
+  test::SettleLayouts();
+  chart.repaint();  // the plot rectangle comes from the last paint
   const QRect plot = chart.ChartRect();
   ASSERT_GT(plot.width(), 200);
   EXPECT_NEAR(XRange(chart.Series(0)).Max, 60, 0.1);
@@ -277,7 +279,7 @@ TEST_F(NavigationTest, ZoomScrollUndoZoomAndResizeRereadTheSpans) {
   // span read at the new width.
   const int before = chart.width();
   form->resize(form->width() + 300, form->height());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return chart.width() > before; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chart.width() > before; }, 60000));
   for (int i = 0; i < form->Processing().SignalBrowseList()->GetCount(); ++i)
     EXPECT_EQ(Browser(*form, i).SpanLimit(), chart.width()) << "browser " << i;
   const int channels = b.GetChannelCount();
@@ -304,7 +306,8 @@ TEST_F(NavigationTest, NothingIsDrawnOrReadWhileABuildRuns) {
   QTimer::singleShot(0, form.get(), [&] {
     building = Browser(*form, 1).Building();
     form->resize(width, form->height());
-    QTest::qWait(20);
+    test::SettleLayouts();  // the build's notices stay queued: it is still running
+    chart.repaint();
     chart.ZoomRect(QRect(chart.ChartRect().left() + 10, chart.ChartRect().top() + 5, 100, 20));
     form->DrawOverview(form->GetShownSlots());
     EXPECT_EQ(chart.SeriesCount(), 1);

@@ -444,7 +444,7 @@ TEST_F(PlaybackTest, AlsaFilePluginReceivesTheExpectedPcm) {
     if (Checked("LoopAction")) Click("LoopAction");
     Click("BackToStartAction");
     Click("StartAction");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessMessages(), !Form->PlaybackRunning(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessMessages(), !Form->PlaybackRunning(); }, 60000));
     EXPECT_FALSE(Checked("StartAction"));
     SetAudioBackend(previous);
     const std::vector<uint8_t> written = ReadBytes(out);

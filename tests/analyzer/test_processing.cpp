@@ -213,13 +213,12 @@ TEST_F(ProcessingTest, CancelEndsTheRunAndKeepsWhatWasAveraged) {
   RunSox(Dir.Path, "-n -r 48000 -c 1 -b 16 long.wav synth 120 whitenoise vol 0.5");
   Load(0, "long.wav");
   const TSpectrumAnalyzer& a = *Holder.AveragedSpectrumList()->GetItems(0);
+  // The worker averages some frames and holds, then the run is cancelled as Esc does.
+  test::TFrameGate gate(*Holder.AveragedReadList()->GetItems(0), 10);
   Holder.ComputeAveragedSpectrum(0);
-  // Let the worker average some frames, then cancel as Esc does.
-  for (int i = 0; i < 500 && a.Stats()->Averaged() < 5; ++i) {
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  ASSERT_TRUE(gate.WaitReached());
   Holder.CancelAll();
+  gate.Release();
   Finish(Holder.ComputeAverageThread());
   const uint32_t all = (120 * 48000 - kFrame) / (kFrame / 2) + 1;
   EXPECT_GE(a.Stats()->Averaged(), 5u);

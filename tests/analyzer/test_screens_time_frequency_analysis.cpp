@@ -75,7 +75,8 @@ TEST_F(ScreensSpectrogramViews, AnalysisView) {
   Host.Area.setWindowTitle("Spectrogram analysis");
   Show(vmSpectrogramAnalysis);
   Host.Area.resize(930, 560);  // the main window's view area
-  QTest::qWait(50);
+  QGuiApplication::sync();  // the display has taken the new size
+  test::SettleLayouts();
   RepaintCharts();
   QTest::mouseClick(Form.PeriodogramChart2(), Qt::LeftButton, {}, At(Form.PeriodogramChart2(), 1.0, 1500));
   test::TModalAnswer answer([&](QDialog&) {

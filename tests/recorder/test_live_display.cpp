@@ -300,8 +300,8 @@ TEST_P(LinkedSettingsTest, TheOtherChannelsFollowTheEditedOneOnlyWhenLinked) {
 }
 INSTANTIATE_TEST_SUITE_P(Link, LinkedSettingsTest, ::testing::Bool());
 
-/// Runs the card at the pace of the wall clock for Seconds, with the event loop (and through it
-/// the display timer) running as in the program.
+/// Runs the card at the pace of the wall clock until it has delivered Seconds, with the event
+/// loop (and through it the display timer) running as in the program.
 class RealTimeDisplayTest : public LiveDisplayTest {
 protected:
   void SetUp() override {
@@ -312,19 +312,25 @@ protected:
     RemoveQtMessagePump();
     LiveDisplayTest::TearDown();
   }
-  /// Runs the card for Seconds of the wall clock, Pace times as fast as a real card.
+  /// Runs the card until it has delivered Seconds of sound, Pace times as fast as a real card
+  /// by the wall clock. A tick delivers a tenth of a second at the most: when the machine holds
+  /// the test back, the card falls behind the clock rather than skipping what the buffers the
+  /// recorder queued could not yet take (a loaded machine is not a slow recorder).
   void RunRealTime(double Seconds, double Pace = 1) {
+    const int64_t total = std::llround(Seconds * 44100 * Pace), most = std::llround(0.1 * 44100 * Pace);
     QElapsedTimer clock;
     clock.start();
     int64_t fed = 0;
     QTimer card;
     QObject::connect(&card, &QTimer::timeout, [&] {
-      const int64_t due = std::llround(double(clock.nsecsElapsed()) * 1e-9 * 44100 * Pace);
-      Fake.Advance(due - fed);
-      fed = due;
+      const int64_t due = std::min<int64_t>(total, std::llround(double(clock.nsecsElapsed()) * 1e-9 * 44100 * Pace));
+      const int64_t step = std::min(due - fed, most);
+      Fake.Advance(step);
+      fed += step;
     });
     card.start(10);
-    QTest::qWait(int(Seconds * 1000));
+    // Ten minutes only guard against a hang.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fed >= total; }, 600000));
   }
 };
 

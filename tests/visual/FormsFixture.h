@@ -67,6 +67,26 @@ inline void LeaveControl(QWidget* Form, const char* Name) {
   QApplication::sendEvent(FindControl<QWidget>(Form, Name), &out);
 }
 
+/// Lays the shown windows out as they stand now, without waiting for time to pass: the posted
+/// layout requests are delivered until a round delivers none, as one layout may ask for the
+/// next. Delivers nothing else: a worker's notice stays queued.
+inline void SettleLayouts() {
+  struct TCounter : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* E) override {
+      if (E->type() == QEvent::LayoutRequest) ++Count;
+      return false;
+    }
+  } delivered;
+  QCoreApplication::instance()->installEventFilter(&delivered);
+  for (int round = 0; round < 1000; ++round) {  // a layout loop would be a fault: stop there
+    delivered.Count = 0;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (delivered.Count == 0) break;
+  }
+  QCoreApplication::instance()->removeEventFilter(&delivered);
+}
+
 /// Counts beeps while it lives.
 class TBeepCounter {
 public:

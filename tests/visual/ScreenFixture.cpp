@@ -44,7 +44,7 @@ bool RealDisplay() { return QGuiApplication::platformName() == "xcb"; }
 
 QImage GrabOnScreen(QWidget& Window, const std::string& Name) {
   Window.show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window, 60000));
   Window.raise();
   Window.activateWindow();
   // The focused look needs the activation; the minute only guards against a hang.

@@ -24,9 +24,9 @@ QCoreApplication& App() {
   return *QCoreApplication::instance();
 }
 
-// Runs the Qt loop and the message queue until Done or two seconds passed.
+// Runs the Qt loop and the message queue until Done; the minute only guards against a hang.
 template <class F> void PumpUntil(F Done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!Done() && std::chrono::steady_clock::now() < end) {
     App().processEvents(QEventLoop::AllEvents, 5);
     ProcessMessages();

@@ -41,7 +41,8 @@ TEST(QtMessagePump, MessagesPostedOnOtherThreadsArriveThroughTheEventLoopInOrder
   });
   poster.join();
   // Only the Qt event loop runs here; nobody calls ProcessMessages by hand.
-  for (int i = 0; i < 100 && got.size() < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  // The minute only guards against a hang.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return got.size() >= 50; }, 60000));
   RemoveQtMessagePump();
   ASSERT_EQ(got.size(), 50u);
   for (int i = 0; i < 50; ++i) EXPECT_EQ(got[i], i);

@@ -228,7 +228,7 @@ TEST_F(ChartEditor, ControlsWriteTheirPropertiesAtTheirCommitPoint) {
 TEST_F(ChartEditor, TextIsWrittenOnEnterOrLeavingNotWhileTyping) {
   TEditorFixture f;
   f.Form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(f.Form.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f.Form.get(), 60000));
   auto* title = qobject_cast<QLineEdit*>(f.Editor("Title"));
   title->setFocus();
   title->selectAll();

@@ -413,7 +413,7 @@ TEST_F(ChartGeometry, OverlayAndDataChangesRepaintOnlyTheirLayer) {
   TCursorTool tool;
   c.Chart.AddTool(&tool);
   c.Chart.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&c.Chart));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&c.Chart, 60000));
   c.Chart.repaint();
   tool.At = c.Chart.ChartRect().left() + 10;
   tool.MoveTo(c.Chart.ChartRect().left() + 20);

@@ -70,7 +70,7 @@ TEST_F(ChartTools, HoverPreviewFollowsTheMouseInTheOverlay) {
   THoverCursor cursor;
   chart.AddTool(&cursor);
   chart.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart, 60000));
   chart.repaint();
   const QRect plot = chart.ChartRect();
   const QPoint a = plot.center() - QPoint(60, 0), b = plot.center() + QPoint(40, 0);

@@ -37,7 +37,7 @@ TEST_F(CursorTool, StandsAtItsValueOnTheScreenOnlyWhileActiveAndInRange) {
   cursor.Pen()->SetColor(clRed);
   chart.AddTool(&cursor);
   chart.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart, 60000));
   const QRect plot = chart.ChartRect();
   struct Case {
     double Value;

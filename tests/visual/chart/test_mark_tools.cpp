@@ -63,7 +63,7 @@ struct TMarkFixture {
       ++Fired;
     };
     Chart.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Chart));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Chart, 60000));
     Chart.repaint();
   }
   // The pixel of frequency F at mid height of the plot.
@@ -331,7 +331,7 @@ template <class A> void MarkLabelsFollowTheAmplitudeScale() {
   tool.SetSeries(&line);
   tool.SetMarkSeries(&stems);
   chart.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart, 60000));
   chart.repaint();
   // The peak marked, as a click on it would.
   TMarkRecord peak;

@@ -201,7 +201,7 @@ struct TBandFixture {
     Band.OnDragLine = [this](TSignalColorBandTool*, TLineBorder) { ++Lines; };
     Band.OnEndDragLine = [this](TSignalColorBandTool*, TLineBorder) { ++Ends; };
     Chart.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Chart));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Chart, 60000));
     Chart.repaint();
   }
   QPoint At(double X, double Y) {

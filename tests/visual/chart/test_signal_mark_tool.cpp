@@ -39,7 +39,7 @@ struct TSignalMarkFixture {
     Tool.SetSeries(&Line);
     Tool.SetMarkSeries(&Marks);
     Chart.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Chart));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Chart, 60000));
     Chart.repaint();
   }
   // Shows Samples samples per pixel from time 0.

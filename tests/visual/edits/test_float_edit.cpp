@@ -134,7 +134,7 @@ TEST_F(EditTest, TypingKeepsToNumberCharactersAndLeavingClamps) {
   e->SetMinValue("0");
   e->SetMaxValue("INF");
   w.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
   e->setFocus();
   e->clear();
   QTest::keyClicks(e, "12");
@@ -170,7 +170,7 @@ TEST_F(EditTest, PasteAndCutAreRefusedWhileTheEditorIsDisabled) {
   QWidget w;
   auto* e = new TKalFloatEdit(&w);
   w.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
   e->setFocus();
   e->SetEditorEnabled(false);
   QApplication::clipboard()->setText("1e3");
@@ -255,7 +255,7 @@ TEST_F(EditTest, SpinButtonRepeatsAfter400msThenEvery100ms) {
   auto* other = new QLineEdit(&w);
   other->move(0, 40);
   w.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
   other->setFocus();
   TTimerSpeedButton* up = e->Button()->UpButton();
   QTest::mousePress(up, Qt::LeftButton);
@@ -289,7 +289,7 @@ TEST_F(EditTest, SpinButtonKeysClickTheArrowsAndMoveItsFocus) {
   b.OnDownClick = [&](QWidget*) { ++downs; };
   b.setFocusPolicy(Qt::StrongFocus);
   b.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&b, 60000));
   b.setFocus();
   EXPECT_EQ(b.FocusedButton(), b.UpButton());
   EXPECT_TRUE(b.UpButton()->FocusRect());
@@ -327,7 +327,7 @@ TEST_F(EditTest, StepEditorOpensOnCtrlDoubleClickAndCancelRestores) {
   auto* e = new TKalFloatEdit(&w);
   e->SetName("RateEdit");
   w.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
   // The double click with Ctrl held opens the form when the button is released.
   QTest::mouseDClick(e, Qt::LeftButton, Qt::ControlModifier);
   EXPECT_EQ(e->StepEditor(), nullptr);

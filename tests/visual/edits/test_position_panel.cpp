@@ -77,7 +77,7 @@ TEST_F(PositionPanelTest, PressMovesTheSliderDragMovesItByTheMouseTravel) {
   p.OnChangePosition = [&](QWidget*) { ++changes; };
   p.OnSetPosition = [&](QWidget*) { ++sets; };
   p.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&p, 60000));
   // A press beside the slider moves it there: x = 50 of 100 pixels is the value 100.
   QTest::mouseClick(&p, Qt::LeftButton, {}, QPoint(50, 7));
   EXPECT_EQ(p.SliderPosition(), 100);

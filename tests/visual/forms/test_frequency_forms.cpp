@@ -86,9 +86,9 @@ public:
     });
     Form->LoadAnalyzer(&Analyzer, true);
     Form->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(Form));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(Form, 60000));
     Form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(Form));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Form, 60000));
   }
   ~FormFixture() override {
     if (Form) {

@@ -38,7 +38,7 @@ TEST(ProgressForm, ShownWhileRunningCancelEndsTheRunAndTheOtherWindowsComeBack) 
   d.Start();
   EXPECT_TRUE(form->isVisible());
   EXPECT_FALSE(main.isEnabled());
-  ASSERT_TRUE(WaitWithEvents([&] { return calls > 20; }, 2, 5000));
+  ASSERT_TRUE(WaitWithEvents([&] { return calls > 20; }, 2, 30000));  // a minute of rounds: a hang guard only
   QTest::mouseClick(form->CancelButton(), Qt::LeftButton);
   EXPECT_TRUE(d.Stopped());
   d.WaitFor();
