@@ -251,7 +251,7 @@ public:
   QScrollBar* Periodogram3ScrollBar() const { return FPeriodogram3ScrollBar; }
   QListWidget* TraceListBox() const { return FTraceListBox; }
   TTraceList* TraceList() const { return FTraceList.get(); }
-  std::unique_ptr<TSpectrogramSlices> FSlices;
+  TSignal* Signal() const { return FSlices->Signal(); }
   /// Owner of the series and tools the form makes (series and tools outlive the charts' lists).
   TComponent* Components() const { return FComponents.get(); }
 
