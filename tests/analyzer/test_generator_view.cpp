@@ -20,6 +20,7 @@
 #include "signal/processing/Generator.h"
 #include "signal/processing/RateConverter.h"
 #include "signalio/sound/AudioSignal.h"
+#include "tests/analyzer/SineRecord.h"
 #include "tests/analyzer/ViewsFixture.h"
 #include "visual/chart/AnalysisChart.h"
 #include "visual/dialogs/SignalDialogs.h"
@@ -28,15 +29,7 @@
 namespace kalvo {
 namespace {
 
-TFuncSignalRecord Sine(double Frequency, double Amplitude) {
-  TFuncSignalRecord r;
-  r.Active = 1;
-  r.Kind = fkFunction;
-  r.Function = gfSine;
-  r.P = {Frequency, 0, Amplitude};
-  r.Continuous = 1;
-  return r;
-}
+using test::Sine;
 
 /// Generator Index of the view makes a sine of Frequency and Amplitude, in a template "Tone".
 void SetTone(TSignalGeneratorUnitForm& F, int Index, double Frequency, double Amplitude) {

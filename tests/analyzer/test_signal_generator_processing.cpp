@@ -18,19 +18,12 @@
 #include "signal/analysis/FrequencyAnalyzer.h"
 #include "signal/processing/Generator.h"
 #include "signalio/sound/AudioSignal.h"
+#include "tests/analyzer/SineRecord.h"
 
 namespace kalvo {
 namespace {
 
-TFuncSignalRecord Sine(double Frequency, double Amplitude) {
-  TFuncSignalRecord r;
-  r.Active = 1;
-  r.Kind = fkFunction;
-  r.Function = gfSine;
-  r.P = {Frequency, 0, Amplitude};
-  r.Continuous = 1;
-  return r;
-}
+using test::Sine;
 
 void SetTone(TSignalGenerator& G, double Frequency, double Amplitude) {
   G.Sounds()->NewTemplate("Tone");
