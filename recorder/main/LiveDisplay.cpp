@@ -79,7 +79,9 @@ void TSignalRecordingForm::DockViewPanel(QWidget* Panel) {
 
 void TSignalRecordingForm::ShowView(TViewMode View) {
   FViewMode = View;
-  if (FDualChChartsForm && View <= vmSignalAndSpectrum) FDualChChartsForm->SetupView(View, *this);
+  // The recorder shows the three views of the live stream's signal and spectrum.
+  const bool shown = View == vmTimeSignal || View == vmFrequencySpectrum || View == vmSignalAndSpectrum;
+  if (FDualChChartsForm && shown) FDualChChartsForm->SetupView(View, *this);
 }
 
 void TSignalRecordingForm::SetViewMode(TViewMode View) {
