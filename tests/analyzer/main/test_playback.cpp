@@ -166,16 +166,18 @@ TEST_F(PlaybackTest, AmplificationScalesThePeakToTheOutputRange) {
   EXPECT_FLOAT_EQ(Form->PlaybackScaling(), 1);
 }
 
+// Files of 16 and 24 bits at two rates, each with the playback speed it is played at.
+struct TFileCase {
+  int FileRate;
+  float Speed;
+  const char* Format;
+  int Bytes;
+};
+constexpr TFileCase kFileCases[] = {{44100, 1, "-b 16", 2}, {22050, 2, "-b 16", 2}, {44100, 1, "-b 24", 3}, {22050, 2, "-b 24", 3}};
+
 TEST_F(PlaybackTest, AFileThatDoesNotLoopPlaysWholeEndsAndUnchecksStart) {
-  struct Case {
-    int FileRate;
-    float Speed;
-    const char* Format;
-    int Bytes;
-  };
-  const Case cases[] = {{44100, 1, "-b 16", 2}, {22050, 2, "-b 16", 2}, {44100, 1, "-b 24", 3}, {22050, 2, "-b 24", 3}};
   int n = 0;
-  for (const Case& c : cases) {
+  for (const TFileCase& c : kFileCases) {
     SCOPED_TRACE(std::to_string(c.FileRate) + " " + c.Format);
     Form->FileCloseActionExecute();
     std::vector<uint8_t> raw;
@@ -421,15 +423,8 @@ TEST_F(PlaybackTest, TheNavigationCursorFollowsThePlaybackAndAClickMovesIt) {
 // ALSA's file plugin as the default output: the file it writes holds exactly what was played.
 // Its null slave consumes at once, so the output runs at the speed of the main thread.
 TEST_F(PlaybackTest, AlsaFilePluginReceivesTheExpectedPcm) {
-  struct Case {
-    int FileRate;
-    float Speed;
-    const char* Format;
-    int Bytes;
-  };
-  const Case cases[] = {{44100, 1, "-b 16", 2}, {22050, 2, "-b 16", 2}, {44100, 1, "-b 24", 3}, {22050, 2, "-b 24", 3}};
   int n = 0;
-  for (const Case& c : cases) {
+  for (const TFileCase& c : kFileCases) {
     SCOPED_TRACE(std::to_string(c.FileRate) + " " + c.Format);
     const std::string out = (Home.Dir.Path / ("alsa" + std::to_string(n) + ".raw")).string();
     TAlsaBackend alsa("pcm.default { type file slave { pcm { type null } } file \"" + out + "\" format \"raw\" }");
