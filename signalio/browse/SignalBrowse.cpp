@@ -88,8 +88,10 @@ void TSignalBrowse::DeleteOverviewFiles(const std::string& FileName) const {
 
 void TSignalBrowse::OpenFile(const std::string& FileName) {
   // The end of a build is noticed on the main thread: the wait keeps events flowing, or it
-  // could never see the build end.
-  if (!WaitWithEvents([this] { return !FBuilding; }, 20, 500)) return;
+  // could never see the build end. A build still running after 10 s is reported: returning
+  // quietly would leave the caller showing the previous file as if it were this one.
+  if (!WaitWithEvents([this] { return !FBuilding; }, 20, 500))
+    RaiseKalvoError("Can not open " + FileName + ": SignalBrowse peak file update is in progress!");
   FDataReader->SetFileName(FileName);
   if (OverviewFilesExist(FileName)) {
     std::error_code e1, e2;

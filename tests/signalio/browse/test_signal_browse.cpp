@@ -3,7 +3,9 @@
 // from the right file, and rebuilding when the overviews are stale or incomplete.
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "../writer/WriterFixture.h"
@@ -362,6 +364,40 @@ TEST_F(SignalBrowseTest, OpeningDuringAThreadedBuildWaitsForItsEnd) {
   for (const char* f : {"first.peak", "first.peakk", "second.peak", "second.peakk"})
     EXPECT_TRUE(std::filesystem::exists(PathOf(f))) << f;
   EXPECT_EQ(b.DataReader().RecordLength(), 5000);
+}
+
+TEST_F(SignalBrowseTest, OpeningWhileABuildOutlastsTheWaitIsRefusedAndKeepsTheBuild) {
+  // The build is held on its thread until the second open has given up waiting (its 10 s).
+  const std::string first = PathOf("held.dat"), second = PathOf("other.dat");
+  WriteSignal(first, 20000, 1, 1000);
+  WriteSignal(second, 5000, 1, 1000);
+  TSignalBrowse b(nullptr);
+  std::mutex m;
+  std::condition_variable cv;
+  bool release = false;
+  b.DataReader().OnRecordPositionChange = [&](TObject*) {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return release; });
+  };
+  b.OpenFile(first);
+  ASSERT_TRUE(b.Building());
+  try {
+    b.OpenFile(second);
+    ADD_FAILURE() << "no exception";
+  } catch (const EKalvoException& e) {
+    EXPECT_EQ(e.Message(), "Can not open " + second + ": SignalBrowse peak file update is in progress!");
+  }
+  EXPECT_EQ(b.DataReader().FileName(), first);
+  {
+    std::lock_guard lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  b.ProgressDialog().WaitFor();
+  b.DataReader().OnRecordPositionChange = nullptr;
+  EXPECT_FALSE(b.Building());
+  EXPECT_EQ(b.DataReader().RecordLength(), 20000);
+  EXPECT_FALSE(std::filesystem::exists(PathOf("other.peak")));
 }
 
 // The span in seconds is whole samples of the signal's rate, whether the files are open or not.
