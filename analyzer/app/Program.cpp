@@ -17,6 +17,7 @@
 #include "analyzer/app/DemoFile.h"
 #include "analyzer/common/CommonRoutines.h"
 #include "analyzer/common/DefaultsFile.h"
+#include "analyzer/common/FftPlanTuner.h"
 #include "analyzer/common/FileReplace.h"
 #include "analyzer/main/OscilanForm.h"
 #include "platform/qt/CrashHandler.h"
@@ -132,6 +133,9 @@ int RunOscilan(int argc, char** argv) {
   AppState = new TFileAnalyzerAppState(nullptr);
   int status = 0;
   {
+    // Transforms of new lengths start on quick plans; their measured plans are made meanwhile
+    // (declared first, so that closing waits for a measurement only once the window is gone).
+    const TFftPlanTuner fftPlans;
     TOscilanForm form;
     // Settings saves killed mid-write left their temporary files beside the settings files.
     {

@@ -12,6 +12,7 @@
 
 #include "analyzer/common/CommonRoutines.h"
 #include "analyzer/common/DefaultsFile.h"
+#include "analyzer/common/FftPlanTuner.h"
 #include "platform/audio/FakeAudio.h"
 #include "platform/qt/CrashHandler.h"
 #include "platform/qt/FileDialogs.h"
@@ -123,6 +124,9 @@ int RunVantrel(int argc, char** argv) {
   RecorderAppState = new TRecorderAppState(nullptr);
   int status = 0;
   {
+    // Transforms of new lengths start on quick plans; their measured plans are made meanwhile
+    // (declared first, so that closing waits for a measurement only once the window is gone).
+    const TFftPlanTuner fftPlans;
     TSignalRecordingForm form;
     form.show();
     auto saveScreenshot = [&] {
