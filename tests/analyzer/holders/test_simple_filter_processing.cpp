@@ -92,7 +92,8 @@ TEST(SimpleFilterProcessing, TheImpulsesSpectrumIsTheTapsFrequencyResponse) {
   ASSERT_EQ(bins.size(), db.size());
   for (size_t i = 0; i < bins.size(); ++i) {
     const double want = std::pow(10, db[i] / 20);
-    EXPECT_NEAR(Amplitude(p, int(bins[i])), want, 3e-6 + 1e-3 * want) << "line " << bins[i] << ", scipy " << db[i] << " dB";
+    EXPECT_NEAR(Amplitude(p, int(bins[i])), want, 3e-6 + 1e-3 * want)
+        << "line " << bins[i] << ", scipy " << db[i] << " dB";
   }
   // [1/4 1/2 1/4] in linear units: |H(f)| = cos²(πf/2), 1 at DC and 0 at the Nyquist frequency.
   SetTaps(p, {0.25, 0.5, 0.25});
@@ -167,7 +168,8 @@ TEST(SimpleFilterProcessing, TheSelectionGivesABandOrAnEdgeFilterByWhereItReache
       {-1, 153, 0, true, fltLowpass, {1 - t, 1}},  // clipped at 1
   };
   for (const TCase& c : cases) {
-    const std::string label = std::to_string(c.SelStart) + ".." + std::to_string(c.SelEnd) + (c.Pass ? " pass" : " stop");
+    const std::string label =
+        std::to_string(c.SelStart) + ".." + std::to_string(c.SelEnd) + (c.Pass ? " pass" : " stop");
     const TFilterBand band = TSimpleFilterProcessing::SelectionBand(c.SelStart, c.SelEnd, c.Min, 152, c.Pass);
     EXPECT_EQ(band.Type, c.Type) << label;
     ASSERT_EQ(band.Edges.size(), c.Edges.size()) << label;
