@@ -23,10 +23,6 @@
 #include "platform/qt/HandleException.h"
 #include "platform/qt/MessageService.h"
 #include "signal/analysis/FrequencyAnalyzer.h"
-#include "signal/analysis/FrequencyAveraging.h"
-#include "signal/analysis/FrequencyPeaks.h"
-#include "signal/utils/FilterStates.h"
-#include "signal/utils/FirDesign.h"
 #include "visual/chart/editor/ChartEditor.h"
 #include "visual/chart/series/FastLineSeries.h"
 
@@ -35,8 +31,6 @@ namespace kalvo {
 namespace {
 
 constexpr int kBarMax = 152;
-constexpr float kTransition = 0.0125f;
-constexpr int kImpulseLength = 1024;
 
 // A track bar that shows its selection range as a band along the groove.
 class TSelectionTrackBar : public QSlider {
@@ -83,24 +77,7 @@ TKalFastLineSeries* AddLineSeries(TChart* Chart, const char* Name) {
 }  // namespace
 
 TSimpleDigitalFilterForm::TSimpleDigitalFilterForm()
-    : TChartForm("TSimpleDigitalFilterForm"),
-      FFilterImpulse(std::make_unique<TSignal>(nullptr)),
-      FSignalImpulse(std::make_unique<TSignal>(nullptr)),
-      FSpectrumAnalyzer(std::make_unique<TSpectrumAnalyzer>(nullptr)) {
-  FFilterImpulse->SetName("FilterImpulse");
-  FFilterImpulse->SetSamplingFrequency(2);
-  FFilterImpulse->SetLength(0);
-  FSignalImpulse->SetName("SignalImpulse");
-  FSignalImpulse->SetSamplingFrequency(2);
-  TSpectrumAnalyzer& a = *FSpectrumAnalyzer;
-  a.SetName("SpectrumAnalyzer");
-  a.SetInput(FSignalImpulse.get());
-  a.SetLogarithmic(true);
-  a.SetLogSpan(ls200);
-  a.SetPhaseRange(prPiPi);
-  a.Stats()->SetAveraging(avNone);
-  a.Peaks()->Interpolation()->SetMethod(imNumeric);
-  a.Peaks()->SetHarmonicsCount(10);
+    : TChartForm("TSimpleDigitalFilterForm"), FProcessing(std::make_unique<TSimpleFilterProcessing>()) {
   BuildPanel();
 
   // As created: the boxes show the charts' state; 80 dB bandpass; bands 4 and 5 of Method 2.
@@ -125,7 +102,7 @@ TSimpleDigitalFilterForm::TSimpleDigitalFilterForm()
 
 TSimpleDigitalFilterForm::~TSimpleDigitalFilterForm() {
   FChartEditor.reset();
-  // The charts' items unlink from the signals and the analyzer before those go.
+  // The charts' items unlink from the holder's signals and analyzer before those go.
   delete FPanel.data();
 }
 
@@ -176,7 +153,7 @@ QWidget* TSimpleDigitalFilterForm::BuildSpectrumPart() {
   FSpectrumChart->LeftAxis().SetAutomatic(false);
   TSpectrumTeeItem* item = FSpectrumChart->GetSpectrums()->Add();
   item->SetSeries(AddLineSeries(FSpectrumChart, "SpectrumSeries"));
-  item->SetInput(FSpectrumAnalyzer.get());
+  item->SetInput(FProcessing->SpectrumAnalyzer());
   DesignChartTools(FSpectrumChart, true, 20, 5, true);
   AttachMarkSeries(FSpectrumChart);
   AttachSpectrumMarkTool(FSpectrumChart, 0);
@@ -301,7 +278,7 @@ QWidget* TSimpleDigitalFilterForm::BuildSignalPart() {
   FSignalChart->SetComplexSignalPart(cspReal);
   TSignalTeeItem* item = FSignalChart->GetSignals()->Add();
   item->SetSeries(AddLineSeries(FSignalChart, "SignalSeries"));
-  item->SetInput(FSignalImpulse.get());
+  item->SetInput(FProcessing->SignalImpulse());
   DesignChartTools(FSignalChart, false, 5, 5, true);
   AttachMarkSeries(FSignalChart);
   AttachSignalMarkTool(FSignalChart, 0);
@@ -382,11 +359,12 @@ void TSimpleDigitalFilterForm::Recompute() {
   if (att == 0) FRipple = 1e-4;
   else if (att == 1) FRipple = 1e-5;
   else if (att == 2) FRipple = 1e-6;
+  TVec& taps = *FProcessing->FilterImpulse()->Data();
   if (FPages->currentIndex() == 0) {
     UpdateSelection();
-    DesignMethod1(*FFilterImpulse->Data());
+    DesignMethod1(taps);
   } else {
-    DesignMethod2(*FFilterImpulse->Data());
+    DesignMethod2(taps);
   }
   Analyse();
 }
@@ -398,94 +376,44 @@ void TSimpleDigitalFilterForm::UpdateSelection() {
   static_cast<TSelectionTrackBar*>(FCenterFreqBar)->SetSelection(FSelStart, FSelEnd);
 }
 
+int TSimpleDigitalFilterForm::FilterTypeIndex() const {
+  return FPanel->findChild<QComboBox*>("FilterTypeBox")->currentIndex();
+}
+
+TFilterBand TSimpleDigitalFilterForm::Method1Band() const {
+  return TSimpleFilterProcessing::SelectionBand(FSelStart, FSelEnd, FCenterFreqBar->minimum(),
+                                                FCenterFreqBar->maximum(), FilterTypeIndex() == 0);
+}
+
 void TSimpleDigitalFilterForm::Method1Edges(std::vector<double>& Edges, int& FilterType) const {
-  const int min = FCenterFreqBar->minimum(), max = FCenterFreqBar->maximum();
-  const float l = static_cast<float>(std::max(FSelStart, min)) / static_cast<float>(max);
-  const float u = static_cast<float>(std::min(FSelEnd, max)) / static_cast<float>(max);
-  const float l1 = std::max(l - kTransition, 0.0f), l2 = std::min(l + kTransition, 1.0f);
-  const float u1 = std::max(u - kTransition, 0.0f), u2 = std::min(u + kTransition, 1.0f);
-  const bool pass = FPanel->findChild<QComboBox*>("FilterTypeBox")->currentIndex() == 0;
-  if (FSelStart > 0 && FSelEnd < max) {
-    Edges = {l1, l2, u1, u2};
-    FilterType = pass ? fltBandpass : fltBandstop;
-  } else if (FSelStart > 0) {
-    Edges = {l1, l2};
-    FilterType = pass ? fltHighpass : fltLowpass;
-  } else {
-    Edges = {u1, u2};
-    FilterType = pass ? fltLowpass : fltHighpass;
-  }
+  TFilterBand band = Method1Band();
+  Edges = std::move(band.Edges);
+  FilterType = band.Type;
 }
 
 void TSimpleDigitalFilterForm::DesignMethod1(TVec& Taps) {
-  std::vector<double> edges;
-  int type = fltBandpass;
-  Method1Edges(edges, type);
-  KaiserFirDesign(Taps, edges, false, 2, 1, static_cast<TFilterType>(type), FRipple);
+  TSimpleFilterProcessing::DesignBand(Taps, Method1Band(), FRipple);
 }
 
 void TSimpleDigitalFilterForm::DesignMethod2(TVec& Taps) {
-  const int n = FBandMask.Length();
-  const double b = 1 / (n - 1 + 1.192093e-6);
-  const double first[] = {0, b};
-  int32_t len = KaiserFirLength(first, 2, FRipple);
-  if (len % 2 == 0) ++len;
-  auto [h, w, weights] = CreateTemps<TVec, TVec, TVec>();
-  h->Size(len, false);
-  w->Size(len, false);
-  w->FillValue(1);
-  KaiserWindow(*w, KaiserBetaFromRipple(FRipple));
-  Taps.Size(len, false);
-  Taps.SetZero();
-  weights->Copy(FBandMask);
-  if (FPanel->findChild<QComboBox*>("FilterTypeBox")->currentIndex() == 1) {
-    weights->Mul(-1);
-    weights->Add(1, 0, n);
-  }
-  auto addBand = [&](std::span<const double> Edges, TFilterType Type, int Band) {
-    FirImpulse(*h, Edges, 2, Type);
-    h->Mul(*w);
-    h->Mul(weights->Values()[Band]);
-    Taps.Add(*h);
-  };
-  addBand(first, fltLowpass, 0);
-  for (int i = 1; i < n - 1; ++i) {
-    const double edges[] = {(i - 1) * b, i * b, i * b, (i + 1) * b};
-    addBand(edges, fltBandpass, i);
-  }
-  const double last[] = {1 - b, 1};
-  addBand(last, fltHighpass, n - 1);
+  TSimpleFilterProcessing::DesignBands(Taps, FBandMask, FilterTypeIndex() == 1, FRipple);
 }
 
 // ---- Analysis ----
 
 void TSimpleDigitalFilterForm::Analyse() {
-  TSpectrumAnalyzer& a = *FSpectrumAnalyzer;
   TSignalTeeItem* item = FSignalChart->GetSignals()->GetItem(0);
   if (FPanel->findChild<QComboBox*>("AnalysisBox")->currentIndex() == 0) {
-    FSignalImpulse->Data()->Size(kImpulseLength, false);
-    FSignalImpulse->Data()->SetZero();
-    FSignalImpulse->Data()->Values()[kImpulseLength / 2] = kImpulseLength / 2;
-    a.SetZeroPadding(16);
-    a.SetWindow(wtRectangular);
-    a.SetDCDump(false);
-    item->SetInput(FFilterImpulse.get());
+    item->SetInput(FProcessing->FilterImpulse());
+    FProcessing->AnalyseImpulse();
   } else {
     if (!FInputSignal) {
       ShowMessage("Real data is not preset (no file)!");
       return;
     }
-    CopySignalData(*FSignalImpulse, *FInputSignal);
-    a.SetZeroPadding(4);
-    a.SetWindow(wtKaiser);
-    a.SetSidelobeAtt(static_cast<TSample>(-20 * std::log10(FRipple)));
-    a.SetDCDump(true);
-    item->SetInput(FSignalImpulse.get());
+    item->SetInput(FProcessing->SignalImpulse());
+    FProcessing->AnalyseSignal(*FInputSignal, FRipple);
   }
-  FirFilterCentered(*FSignalImpulse->Data(), *FFilterImpulse->Data());
-  FSignalImpulse->NotifyConsumers();
-  FFilterImpulse->NotifyConsumers();
-  a.Update();
   AttachSpectrumMarkTool(FSpectrumChart, 0);
   AttachSignalMarkTool(FSignalChart, 0);
   UpdateActions();
@@ -500,8 +428,7 @@ void TSimpleDigitalFilterForm::AnalysisBoxChange() {
 // ---- Tool bars ----
 
 void TSimpleDigitalFilterForm::ToggleLog() {
-  FSpectrumAnalyzer->SetLogarithmic(FLogAction->isChecked());
-  FSpectrumAnalyzer->Recalculate();
+  FProcessing->SetLogarithmic(FLogAction->isChecked());
   TellAxisScaleTools(FSpectrumChart, true);
   FSpectrumChart->Invalidate();
   UpdateActions();

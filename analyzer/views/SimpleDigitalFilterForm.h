@@ -3,7 +3,9 @@
 // 49 equally spaced bands switched on by check boxes ("Method 2"). A spectrum chart and a time
 // chart show either the filter's own impulse and frequency response or the current block of the
 // selected slot filtered through it. Frequencies of the designs are normalised: 1 is half the
-// sampling frequency. The panel is docked into the host; the form is never a window.
+// sampling frequency. The designs and the analysis run in the form's TSimpleFilterProcessing
+// holder; the form reads its controls, calls the holder and binds the charts to the holder's
+// signals. The panel is docked into the host; the form is never a window.
 #pragma once
 
 #include <QPointer>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "analyzer/chartforms/ChartForm.h"
+#include "analyzer/holders/SimpleFilterProcessing.h"
 #include "numeric/Kalvo.h"
 
 class QAction;
@@ -27,15 +30,11 @@ namespace kalvo {
 class TChartEditor;
 class TSignal;
 class TSignalChart;
-class TSpectrumAnalyzer;
 class TSpectrumChart;
-
-/// Number of band boxes of "Method 2".
-constexpr int FilterBandCount = 49;
 
 class TSimpleDigitalFilterForm : public TChartForm {
 public:
-  /// Builds the panel, the signals and the analyzer, and designs the starting filter (bandpass,
+  /// Builds the panel and the holder, and designs the starting filter (bandpass,
   /// 80 dB, centre 30 and width 20 of 152).
   TSimpleDigitalFilterForm();
   ~TSimpleDigitalFilterForm() override;
@@ -52,8 +51,8 @@ public:
   void SetInput(TSignal* Signal);
   TSignal* Input() const { return FInputSignal; }
 
-  /// Ripple from the attenuation box, the design of the active method into FilterImpulse, then
-  /// Analyse.
+  /// Ripple from the attenuation box, the holder's design of the active method into
+  /// FilterImpulse, then Analyse.
   void Recompute();
   /// The centre bar's selection: its position ± half the width bar's position (not clipped).
   void UpdateSelection();
@@ -62,17 +61,20 @@ public:
   void DesignMethod1(TVec& Taps);
   /// The windowed bands of the checked boxes (or of the unchecked ones for a bandstop), summed.
   void DesignMethod2(TVec& Taps);
-  /// Filters the impulse (or the input's block) through the taps and analyses the result.
+  /// The holder filters the impulse (or the input's block) through the taps and analyses the
+  /// result; the signal chart shows the taps (or the filtered block). Real data without an input
+  /// only says so.
   void Analyse();
   /// The band edges Method 1 designs with (two or four), and its filter type, for the
   /// current bars and type box.
   void Method1Edges(std::vector<double>& Edges, int& FilterType) const;
 
+  TSimpleFilterProcessing* Processing() const { return FProcessing.get(); }
   /// The designed taps.
-  TSignal* FilterImpulse() const { return FFilterImpulse.get(); }
+  TSignal* FilterImpulse() const { return FProcessing->FilterImpulse(); }
   /// The filtered, analysed block.
-  TSignal* SignalImpulse() const { return FSignalImpulse.get(); }
-  TSpectrumAnalyzer* SpectrumAnalyzer() const { return FSpectrumAnalyzer.get(); }
+  TSignal* SignalImpulse() const { return FProcessing->SignalImpulse(); }
+  TSpectrumAnalyzer* SpectrumAnalyzer() const { return FProcessing->SpectrumAnalyzer(); }
   TSpectrumChart* SpectrumChart() const { return FSpectrumChart; }
   TSignalChart* SignalChart() const { return FSignalChart; }
   const TVec& BandMask() const { return FBandMask; }
@@ -96,10 +98,12 @@ private:
   void ToggleLog();
   void ToggleMarking(bool Spectrum);
   void UpdateActions();
+  /// The filter type box's index: 0 bandpass, 1 bandstop.
+  int FilterTypeIndex() const;
+  /// The band Method 1 designs from the bars' selection and the filter type box.
+  TFilterBand Method1Band() const;
 
-  std::unique_ptr<TSignal> FFilterImpulse;
-  std::unique_ptr<TSignal> FSignalImpulse;
-  std::unique_ptr<TSpectrumAnalyzer> FSpectrumAnalyzer;
+  std::unique_ptr<TSimpleFilterProcessing> FProcessing;
   TSignal* FInputSignal = nullptr;
   TVec FBandMask;
   double FRipple = 1e-4;
