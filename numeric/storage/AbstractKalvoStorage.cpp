@@ -42,9 +42,9 @@ void TKalvo::ReleaseMemory() {
 }
 
 void* TKalvo::AllocateMemory(int64_t Bytes) {
-  void* block = AllocBlock(Bytes);
-  AdviseLargeBlock(block, Bytes);
-  return block;
+  // Large blocks are whole huge pages where the machine allows: a fresh spectrogram matrix then
+  // faults once per huge page.
+  return AllocateLargeBlock(Bytes);
 }
 
 void TKalvo::UpdateValuePointers() {

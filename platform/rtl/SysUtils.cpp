@@ -174,27 +174,32 @@ int64_t FreeBlocksOfOrder(const std::string& BuddyInfo, int Order) {
   return blocks;
 }
 
-bool HugePageAdviceFits(int64_t Bytes) {
-  if (HugePageAdviceAllowed()) return true;
-  static const int order = [] {
+int64_t HugePageSize() {
+  static const int64_t size = [] {
     long huge = 0;
     if (FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", "r")) {
       if (std::fscanf(f, "%ld", &huge) != 1) huge = 0;
       std::fclose(f);
     }
     const long page = sysconf(_SC_PAGESIZE);
-    int k = 0;
-    while (page > 0 && huge > page && (page << (k + 1)) <= huge) ++k;
-    return huge > page && page > 0 && (page << k) == huge ? k : -1;
+    // A power-of-two multiple of the page size, or none.
+    return page > 0 && huge > page && huge % page == 0 && ((huge / page) & (huge / page - 1)) == 0 ? int64_t{huge} : 0;
   }();
-  if (order < 0) return false;
+  return size;
+}
+
+bool HugePageAdviceFits(int64_t Bytes) {
+  if (HugePageAdviceAllowed()) return true;
+  const int64_t huge = HugePageSize();
+  if (huge == 0) return false;
+  int order = 0;
+  while ((static_cast<int64_t>(sysconf(_SC_PAGESIZE)) << order) < huge) ++order;
   std::string text;
   if (FILE* f = std::fopen("/proc/buddyinfo", "r")) {
     char buffer[1024];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
     std::fclose(f);
   }
-  const int64_t huge = static_cast<int64_t>(sysconf(_SC_PAGESIZE)) << order;
   const int64_t needed = (Bytes + huge - 1) / huge;
   return FreeBlocksOfOrder(text, order) >= 2 * needed;
 }
@@ -206,6 +211,19 @@ void AdviseLargeBlock(void* Block, int64_t Size) {
   const uintptr_t start = (reinterpret_cast<uintptr_t>(Block) + page - 1) & ~(page - 1);
   const uintptr_t end = (reinterpret_cast<uintptr_t>(Block) + static_cast<uintptr_t>(Size)) & ~(page - 1);
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+void* AllocateLargeBlock(int64_t& Size, int64_t From) {
+  if (Size <= 0) return nullptr;
+  const int64_t huge = HugePageSize();
+  if (huge == 0 || Size < std::max(From, huge) || !HugePageAdviceFits(Size))
+    return std::malloc(static_cast<size_t>(Size));
+  const int64_t whole = (Size + huge - 1) / huge * huge;
+  void* block = std::aligned_alloc(static_cast<size_t>(huge), static_cast<size_t>(whole));
+  if (!block) return nullptr;
+  madvise(block, static_cast<size_t>(whole), MADV_HUGEPAGE);
+  Size = whole;
+  return block;
 }
 
 }  // namespace kalvo

@@ -103,6 +103,10 @@ bool HugePageAdviceAllowed();
 /// larger free block counts as the blocks of Order it holds.
 int64_t FreeBlocksOfOrder(const std::string& BuddyInfo, int Order);
 
+/// Bytes of a transparent huge page on this machine (hpage_pmd_size, read once), 0 where there are
+/// none.
+int64_t HugePageSize();
+
 /// Whether Bytes of huge pages can be asked for now without stalling: where the defrag setting
 /// allows it (HugePageAdviceAllowed), or where the kernel holds free huge pages for twice the
 /// block, so that its faults take free ones and none waits for compaction.
@@ -111,5 +115,13 @@ bool HugePageAdviceFits(int64_t Bytes);
 /// Asks the kernel to back a block of 4 MiB or more with huge pages, where that cannot stall (see
 /// HugePageAdviceFits): its first writes then take a few hundred page faults fewer per megabyte.
 void AdviseLargeBlock(void* Block, int64_t Size);
+
+/// A block of Size bytes, freed with std::free, nullptr when memory runs out. From From bytes (and
+/// at least one huge page) on, where huge pages fit (HugePageAdviceFits), it starts on a huge-page
+/// boundary and spans whole huge pages (Size is rounded up to them), advised for huge pages: every
+/// part of it then faults once per huge page. A block from malloc starts a few bytes into a page,
+/// so the partial huge pages at its ends fault per 4 KiB: about 500 faults more for a 100 MB block,
+/// each costly on a virtual machine. Otherwise the block comes from malloc.
+void* AllocateLargeBlock(int64_t& Size, int64_t From = int64_t{4} << 20);
 
 }  // namespace kalvo

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include <omp.h>
-#include <sys/mman.h>
 
 #include "platform/prims/Stats.h"
 #include "platform/rtl/SysUtils.h"
@@ -122,20 +121,13 @@ TSample* TSpectrogram::TSampleArena::Take(int32_t N) {
     // 2 MiB on first write instead of once per 4 KiB, which is most of the cost of storing a
     // spectrum on a virtual machine.
     constexpr size_t maxBytes = size_t{8} << 20, hugePage = size_t{2} << 20;
-    size_t bytes = std::max(
+    int64_t bytes = static_cast<int64_t>(std::max(
         std::clamp(FChunkSize * FChunks.size() * sizeof(TSample), n * 4 * sizeof(TSample), maxBytes),
-        n * sizeof(TSample));
-    TSample* block;
-    if (bytes >= hugePage) {
-      bytes = (bytes + hugePage - 1) & ~(hugePage - 1);
-      block = static_cast<TSample*>(std::aligned_alloc(hugePage, bytes));
-      if (block && HugePageAdviceFits(static_cast<int64_t>(bytes))) madvise(block, bytes, MADV_HUGEPAGE);
-    } else {
-      block = static_cast<TSample*>(std::malloc(bytes));
-    }
+        n * sizeof(TSample)));
+    auto* block = static_cast<TSample*>(AllocateLargeBlock(bytes, hugePage));
     if (!block) throw std::bad_alloc();
     FChunks.emplace_back(block);
-    FChunkSize = bytes / sizeof(TSample);
+    FChunkSize = static_cast<size_t>(bytes) / sizeof(TSample);
     FChunkUsed = 0;
   }
   TSample* p = FChunks.back().get() + FChunkUsed;

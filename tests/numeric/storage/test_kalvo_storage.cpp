@@ -8,6 +8,7 @@
 
 #include "numeric/Kalvo.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
 #include "tests/numeric/KalvoTestUtil.h"
 
 namespace kalvo {
@@ -25,7 +26,7 @@ void Fill(TKalvo& V, float First = 1) {
 // Own blocks: the first element on a 64-byte boundary, the header [1, Length] right in front of
 // it, an even capacity, and every float of the capacity inside the block (ASan checks the writes).
 TEST(KalvoStorage, OwnBlocksAreAlignedWithHeaderAndEvenCapacity) {
-  for (int32_t len : {1, 2, 3, 5, 7, 16, 63, 64, 65, 1000, 4197, 100001}) {
+  for (int32_t len : {1, 2, 3, 5, 7, 16, 63, 64, 65, 1000, 4197, 100001, 1500001}) {
     for (bool complex : {false, true}) {
       SCOPED_TRACE(std::to_string(len) + (complex ? " complex" : " real"));
       TVec v;
@@ -43,6 +44,22 @@ TEST(KalvoStorage, OwnBlocksAreAlignedWithHeaderAndEvenCapacity) {
       EXPECT_EQ(v.ArrayHeader()[1], len);
     }
   }
+}
+
+// A large matrix's block starts on a huge page where huge pages fit (its values then fault once per
+// huge page); a small one's comes from the heap as before.
+TEST(KalvoStorage, LargeBlocksStartOnAHugePage) {
+  const int64_t huge = HugePageSize();
+  const int64_t bytes = int64_t{1000} * 3001 * 4 + KalvoBlockExtraBytes;
+  const bool fitsBefore = HugePageAdviceFits(bytes);
+  TKal m;
+  m.Size(1000, 3001);
+  const bool fitsAfter = HugePageAdviceFits(bytes);
+  const auto values = reinterpret_cast<uintptr_t>(m.Values());
+  if (huge > 0 && fitsBefore && fitsAfter) {
+    EXPECT_EQ(values % static_cast<uintptr_t>(huge), uintptr_t{KalvoValueAlignment});
+  }
+  std::memset(m.Values(), 0x5A, static_cast<size_t>(m.Capacity()) * 4);
 }
 
 TEST(KalvoStorage, EmptyVectorHasNoValues) {
