@@ -108,6 +108,14 @@ QAction* TChartForm::AddToolAction(QToolBar* Bar, const TToolActionSpec& Spec, c
   return a;
 }
 
+TChartForm::TChartCommandNames TChartForm::PairedChartCommandNames(bool Upper) {
+  if (Upper)
+    return {"ChartActionCopyWMF", "ChartActionSave", "ChartActionPrint", "UpperChartSSActionEditor",
+            "PeakScaleResetAction"};
+  return {"CopyBottomSSChart", "SaveBottomSSChart", "PrintBottomSSChart", "BottomChartSSActionEditor",
+          "PeakScaleResetSSBottomAction"};
+}
+
 QAction* TChartForm::AddChartCommands(QToolBar* Bar, TChart* Chart, const TChartCommandNames& Names,
                                       TChartEditor* Editor, QWidget* PrintParent) {
   return AddChartCommands(Bar, [Chart] { return Chart; }, Names, Editor, [PrintParent] { return PrintParent; }).Reset;

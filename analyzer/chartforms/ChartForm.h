@@ -119,6 +119,8 @@ protected:
     std::string Copy, Save, Print, Edit, Reset;
     std::string ResetHint = "Reset left axis, if auto peak scaled.";
   };
+  /// The command names of the upper (Upper) or the lower chart of a panel of two charts.
+  static TChartCommandNames PairedChartCommandNames(bool Upper);
   /// The five commands on Chart as guarded actions on Bar: Edit opens Editor on the chart, Print
   /// previews over PrintParent. Returns the reset action.
   QAction* AddChartCommands(QToolBar* Bar, TChart* Chart, const TChartCommandNames& Names, TChartEditor* Editor,

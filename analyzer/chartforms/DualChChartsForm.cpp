@@ -461,7 +461,4 @@ void TDualChChartsForm::SelectSeries(int ChartIndex, TChart* Chart, TChart* Pair
     }
 }
 
-// ---- Copy, save, print ----
-
-
 }  // namespace kalvo

@@ -62,13 +62,8 @@ void TDualChChartsForm::BuildChart(int Index, const char* Name, bool Spectrum) {
 void TDualChChartsForm::BuildActionSet(TActionSet& Set, bool Upper) {
   // The set acts on the chart of the view set up last and prints over the panel docked then.
   TActionSet* set = &Set;
-  Set.Actions = AddChartCommands(
-      nullptr, [set] { return set->Chart; },
-      Upper ? TChartCommandNames{"ChartActionCopyWMF", "ChartActionSave", "ChartActionPrint", "UpperChartSSActionEditor",
-                                 "PeakScaleResetAction"}
-            : TChartCommandNames{"CopyBottomSSChart", "SaveBottomSSChart", "PrintBottomSSChart",
-                                 "BottomChartSSActionEditor", "PeakScaleResetSSBottomAction"},
-      FChartEditor.get(), [this] { return FDocked.data(); });
+  Set.Actions = AddChartCommands(nullptr, [set] { return set->Chart; }, PairedChartCommandNames(Upper),
+                                 FChartEditor.get(), [this] { return FDocked.data(); });
 }
 
 void TDualChChartsForm::AddSignalTools(int Index, bool Upper, const char* Letters) {

@@ -152,13 +152,7 @@ QWidget* TCrossSpectrumChartsForm::BuildChartPanel(int Index) {
                  "Select series to draw on the chart"},
                 GlyphIcon(gList), [this, Index] { SelectSeries(Index, Charts(Index), Charts(1 - Index)); });
   bar->addSeparator();
-  c.PeakScaleReset = AddChartCommands(
-      bar, chart,
-      upper ? TChartCommandNames{"ChartActionCopyWMF", "ChartActionSave", "ChartActionPrint", "UpperChartSSActionEditor",
-                                 "PeakScaleResetAction"}
-            : TChartCommandNames{"CopyBottomSSChart", "SaveBottomSSChart", "PrintBottomSSChart",
-                                 "BottomChartSSActionEditor", "PeakScaleResetSSBottomAction"},
-      FChartEditor.get(), FSpectrumPanel);
+  AddChartCommands(bar, chart, PairedChartCommandNames(upper), FChartEditor.get(), FSpectrumPanel);
   bar->addSeparator();
   c.Log = AddToolAction(bar, {"LogarithmicYAxisAction" + s, "Log", "Show amplitude in [dB]", true}, LetterIcon("dB"),
                         [this, cc] {
