@@ -108,20 +108,38 @@ QAction* TChartForm::AddToolAction(QToolBar* Bar, const TToolActionSpec& Spec, c
   return a;
 }
 
+TChartForm::TChartCommandNames TChartForm::PairedChartCommandNames(bool Upper) {
+  if (Upper)
+    return {"ChartActionCopyWMF", "ChartActionSave", "ChartActionPrint", "UpperChartSSActionEditor",
+            "PeakScaleResetAction"};
+  return {"CopyBottomSSChart", "SaveBottomSSChart", "PrintBottomSSChart", "BottomChartSSActionEditor",
+          "PeakScaleResetSSBottomAction"};
+}
+
 QAction* TChartForm::AddChartCommands(QToolBar* Bar, TChart* Chart, const TChartCommandNames& Names,
                                       TChartEditor* Editor, QWidget* PrintParent) {
-  AddToolAction(Bar, {Names.Copy, "Copy", "Copy chart to clipboard"}, GlyphIcon(gCopy),
-                [Chart] { CopyChartCommand(Chart); });
-  AddToolAction(Bar, {Names.Save, "Save", "Save chart as image"}, GlyphIcon(gSave),
-                [Chart] { SaveChartCommand(Chart); });
-  AddToolAction(Bar, {Names.Print, "Print", "Print chart"}, GlyphIcon(gPrint),
-                [Chart, PrintParent] { PrintChartCommand(Chart, PrintParent); });
-  AddToolAction(Bar, {Names.Edit, "Edit", "Edit chart"}, GlyphIcon(gEdit), [Chart, Editor] {
-    Editor->SetChart(Chart);
+  return AddChartCommands(Bar, [Chart] { return Chart; }, Names, Editor, [PrintParent] { return PrintParent; }).Reset;
+}
+
+TChartForm::TChartCommandActions TChartForm::AddChartCommands(QToolBar* Bar, std::function<TChart*()> ChartOf,
+                                                              const TChartCommandNames& Names, TChartEditor* Editor,
+                                                              std::function<QWidget*()> PrintParentOf) {
+  TChartCommandActions a;
+  a.Copy = AddToolAction(Bar, {Names.Copy, "Copy", "Copy chart to clipboard"}, GlyphIcon(gCopy),
+                         [ChartOf] { CopyChartCommand(ChartOf()); });
+  a.Save = AddToolAction(Bar, {Names.Save, "Save", "Save chart as image"}, GlyphIcon(gSave),
+                         [ChartOf] { SaveChartCommand(ChartOf()); });
+  a.Print = AddToolAction(Bar, {Names.Print, "Print", "Print chart"}, GlyphIcon(gPrint),
+                          [ChartOf, PrintParentOf] { PrintChartCommand(ChartOf(), PrintParentOf()); });
+  a.Edit = AddToolAction(Bar, {Names.Edit, "Edit", "Edit chart"}, GlyphIcon(gEdit), [ChartOf, Editor] {
+    TChart* chart = ChartOf();
+    if (!chart) return;
+    Editor->SetChart(chart);
     Editor->Execute();
   });
-  return AddToolAction(Bar, {Names.Reset, "Reset peak scale", Names.ResetHint}, GlyphIcon(gReset),
-                       [Chart] { ResetPeakScaleCommand(Chart); });
+  a.Reset = AddToolAction(Bar, {Names.Reset, "Reset peak scale", Names.ResetHint}, GlyphIcon(gReset),
+                          [ChartOf] { ResetPeakScaleCommand(ChartOf()); });
+  return a;
 }
 
 }  // namespace kalvo

@@ -119,10 +119,26 @@ protected:
     std::string Copy, Save, Print, Edit, Reset;
     std::string ResetHint = "Reset left axis, if auto peak scaled.";
   };
+  /// The command names of the upper (Upper) or the lower chart of a panel of two charts.
+  static TChartCommandNames PairedChartCommandNames(bool Upper);
   /// The five commands on Chart as guarded actions on Bar: Edit opens Editor on the chart, Print
   /// previews over PrintParent. Returns the reset action.
   QAction* AddChartCommands(QToolBar* Bar, TChart* Chart, const TChartCommandNames& Names, TChartEditor* Editor,
                             QWidget* PrintParent);
+  /// The five actions of a chart's commands.
+  struct TChartCommandActions {
+    QAction* Copy = nullptr;
+    QAction* Save = nullptr;
+    QAction* Print = nullptr;
+    QAction* Edit = nullptr;
+    QAction* Reset = nullptr;
+  };
+  /// The five commands as guarded actions on Bar (on none when Bar is null) for a form whose
+  /// charts change with the view: they act on the chart ChartOf gives when triggered (nothing when
+  /// it gives none) and Print previews over the widget PrintParentOf gives then.
+  TChartCommandActions AddChartCommands(QToolBar* Bar, std::function<TChart*()> ChartOf,
+                                        const TChartCommandNames& Names, TChartEditor* Editor,
+                                        std::function<QWidget*()> PrintParentOf);
 
 private:
   QWidget* FPanel;

@@ -461,10 +461,4 @@ void TDualChChartsForm::SelectSeries(int ChartIndex, TChart* Chart, TChart* Pair
     }
 }
 
-// ---- Copy, save, print ----
-
-void TDualChChartsForm::CopyChart(TChart* Chart) { CopyChartCommand(Chart); }
-void TDualChChartsForm::SaveChart(TChart* Chart) { SaveChartCommand(Chart); }
-void TDualChChartsForm::PrintChart(TChart* Chart) { PrintChartCommand(Chart, FDocked); }
-
 }  // namespace kalvo

@@ -121,13 +121,10 @@ private:
     QWidget* ReportPanel = nullptr;
     QPlainTextEdit* Memo = nullptr;
   };
-  /// The copy, save, print, edit and peak-scale-reset actions of the upper or the lower chart.
+  /// The copy, save, print, edit and peak-scale-reset actions of the upper or the lower chart,
+  /// and the chart of the view they act on.
   struct TActionSet {
-    QAction* Copy = nullptr;
-    QAction* Save = nullptr;
-    QAction* Print = nullptr;
-    QAction* Edit = nullptr;
-    QAction* PeakScaleReset = nullptr;
+    TChartCommandActions Actions;
     TChart* Chart = nullptr;
   };
 
@@ -156,9 +153,6 @@ private:
   void ShowReport(TChartControls& C, bool Shown);
   void SpectrumTypeChosen(TChartControls& C);
   void SeriesSelection(bool Upper);
-  void CopyChart(TChart* Chart);
-  void SaveChart(TChart* Chart);
-  void PrintChart(TChart* Chart);
   /// Index of Chart among the six (-1 when not one of them).
   int IndexOf(const TChart* Chart) const;
 

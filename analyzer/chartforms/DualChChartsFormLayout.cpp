@@ -60,29 +60,10 @@ void TDualChChartsForm::BuildChart(int Index, const char* Name, bool Spectrum) {
 }
 
 void TDualChChartsForm::BuildActionSet(TActionSet& Set, bool Upper) {
-  Set.Copy = NewAction(Upper ? "ChartActionCopyWMF" : "CopyBottomSSChart", "Copy", "Copy chart to clipboard", false);
-  Set.Copy->setIcon(GlyphIcon(gCopy));
-  Set.Save = NewAction(Upper ? "ChartActionSave" : "SaveBottomSSChart", "Save", "Save chart as image", false);
-  Set.Save->setIcon(GlyphIcon(gSave));
-  Set.Print = NewAction(Upper ? "ChartActionPrint" : "PrintBottomSSChart", "Print", "Print chart", false);
-  Set.Print->setIcon(GlyphIcon(gPrint));
-  Set.Edit = NewAction(Upper ? "UpperChartSSActionEditor" : "BottomChartSSActionEditor", "Edit", "Edit chart", false);
-  Set.Edit->setIcon(GlyphIcon(gEdit));
-  Set.PeakScaleReset = NewAction(Upper ? "PeakScaleResetAction" : "PeakScaleResetSSBottomAction", "Reset peak scale",
-                                 "Reset left axis, if auto peak scaled.", false);
-  Set.PeakScaleReset->setIcon(GlyphIcon(gReset));
+  // The set acts on the chart of the view set up last and prints over the panel docked then.
   TActionSet* set = &Set;
-  QObject::connect(Set.Copy, &QAction::triggered, FPages, [this, set] { CopyChart(set->Chart); });
-  QObject::connect(Set.Save, &QAction::triggered, FPages, [this, set] { SaveChart(set->Chart); });
-  QObject::connect(Set.Print, &QAction::triggered, FPages, [this, set] { PrintChart(set->Chart); });
-  QObject::connect(Set.PeakScaleReset, &QAction::triggered, FPages, [this, set] {
-    RunGuarded([&] { PeakScaleReset(set->Chart); });
-  });
-  QObject::connect(Set.Edit, &QAction::triggered, FPages, [this, set] {
-    if (!set->Chart) return;
-    FChartEditor->SetChart(set->Chart);
-    FChartEditor->Execute();
-  });
+  Set.Actions = AddChartCommands(nullptr, [set] { return set->Chart; }, PairedChartCommandNames(Upper),
+                                 FChartEditor.get(), [this] { return FDocked.data(); });
 }
 
 void TDualChChartsForm::AddSignalTools(int Index, bool Upper, const char* Letters) {
@@ -91,12 +72,13 @@ void TDualChChartsForm::AddSignalTools(int Index, bool Upper, const char* Letter
   QToolBar* bar = c.Bar;
   bar->addAction(Upper ? FSeriesSelectionU : FSeriesSelectionB);
   bar->addSeparator();
-  for (QAction* a : {set.Copy, set.Save, set.Print, set.Edit, set.PeakScaleReset}) bar->addAction(a);
+  for (QAction* a : {set.Actions.Copy, set.Actions.Save, set.Actions.Print, set.Actions.Edit, set.Actions.Reset})
+    bar->addAction(a);
   bar->addSeparator();
-  c.Marking = NewAction(std::string("ActiveSignalMarkingAction") + Letters, "Mark values", "Enables value marking cursor",
-                        true);
-  c.Marking->setIcon(GlyphIcon(gCross));
-  bar->addAction(c.Marking);
+  TChartControls* cp = &c;
+  c.Marking = AddToolAction(
+      bar, {std::string("ActiveSignalMarkingAction") + Letters, "Mark values", "Enables value marking cursor", true},
+      GlyphIcon(gCross), [this, cp] { ToggleMarking(*cp); });
   const bool ss = Index == 5;
   c.MarkBox = NewToolBarBox(ss ? "ValueMarkingModeSSBox" : (Upper ? "ComboBoxTSU" : "ComboBoxTSB"), ValueModes,
                       "Value marking mode");
@@ -114,47 +96,43 @@ void TDualChChartsForm::AddSpectrumTools(int Index, bool Upper, const char* Lett
   const std::string suffix = Letters;
   bar->addAction(Upper ? FSeriesSelectionU : FSeriesSelectionB);
   bar->addSeparator();
-  for (QAction* a : {set.Copy, set.Save, set.Print, set.Edit, set.PeakScaleReset}) bar->addAction(a);
+  for (QAction* a : {set.Actions.Copy, set.Actions.Save, set.Actions.Print, set.Actions.Edit, set.Actions.Reset})
+    bar->addAction(a);
   bar->addSeparator();
-  c.Log = NewAction("LogarithmicYAxisAction" + suffix, "Log", "Show amplitude in [dB]", true);
-  c.Log->setIcon(LetterIcon("dB"));
-  bar->addAction(c.Log);
+  TChartControls* cp = &c;
+  c.Log = AddToolAction(bar, {"LogarithmicYAxisAction" + suffix, "Log", "Show amplitude in [dB]", true},
+                        LetterIcon("dB"), [this, cp] { ToggleLog(*cp); });
   c.LogRangeBox = NewToolBarBox(ss ? "LogRangeSSBox" : ("LogRange" + suffix + "Box").c_str(), LogRanges,
                           "Range of the logarithmic Y axis");
   bar->addWidget(c.LogRangeBox);
-  c.Marking = NewAction("ActiveSpectrumMarkingAction" + suffix, "Mark values", "Enables value marking cursor", true);
-  c.Marking->setIcon(GlyphIcon(gCross));
-  bar->addAction(c.Marking);
+  c.Marking = AddToolAction(bar, {"ActiveSpectrumMarkingAction" + suffix, "Mark values", "Enables value marking cursor", true},
+                            GlyphIcon(gCross), [this, cp] { ToggleMarking(*cp); });
   c.MarkBox = NewToolBarBox(ss ? "PeakMarkModeSSBox" : ("PeakMarkMode" + suffix + "Box").c_str(), PeakModes, "Peak marking mode");
   bar->addWidget(c.MarkBox);
   c.MarksDisplayBox = NewToolBarBox(ss ? "MarksDisplaySSBox" : ("MarksDisplay" + suffix + "Box").c_str(), MarksDisplays,
                               "Information displayed with marks");
   bar->addWidget(c.MarksDisplayBox);
-  c.FilterPeak = NewAction("FilterModeAction" + suffix, "Filter peak", "Filters the selected peak from the time signal.",
-                           true);
-  c.FilterPeak->setIcon(GlyphIcon(gPeak));
-  bar->addAction(c.FilterPeak);
-  c.FilterPeaks = NewAction("FilterMarkedPeaksAction" + suffix, "Filter peaks", "Filter all marked peaks.", false);
-  c.FilterPeaks->setIcon(GlyphIcon(gPeaks));
-  bar->addAction(c.FilterPeaks);
+  c.FilterPeak = AddToolAction(
+      bar, {"FilterModeAction" + suffix, "Filter peak", "Filters the selected peak from the time signal.", true},
+      GlyphIcon(gPeak), [this, cp] { FilterMode(*cp); });
+  c.FilterPeaks = AddToolAction(bar, {"FilterMarkedPeaksAction" + suffix, "Filter peaks", "Filter all marked peaks."},
+                                GlyphIcon(gPeaks), [cp] {
+                                  if (TSpectrumMarkTool* t = FindSpectrumMarkTool(cp->Chart)) t->FilterMarkedPeaks();
+                                });
   bar->addSeparator();
   const std::string measure = ss ? "" : suffix;
-  c.MeasureFreq = NewAction("MeasureFreqAction" + measure, "Measure frequency",
-                            "First peak marked will have frequency normalized to 1", true);
-  c.MeasureFreq->setIcon(LetterIcon("f=1"));
-  bar->addAction(c.MeasureFreq);
-  c.MeasureAmplt = NewAction("MeasureAmpltAction" + measure, "Measure amplitude",
-                             "First peak marked will have amplitude set to 1", true);
-  c.MeasureAmplt->setIcon(LetterIcon("A=1"));
-  bar->addAction(c.MeasureAmplt);
+  c.MeasureFreq = AddToolAction(
+      bar, {"MeasureFreqAction" + measure, "Measure frequency", "First peak marked will have frequency normalized to 1", true},
+      LetterIcon("f=1"), [this, cp](bool Checked) { MeasureFrequency(*cp, Checked); });
+  c.MeasureAmplt = AddToolAction(
+      bar, {"MeasureAmpltAction" + measure, "Measure amplitude", "First peak marked will have amplitude set to 1", true},
+      LetterIcon("A=1"), [this, cp](bool Checked) { MeasureAmplitude(*cp, Checked); });
   c.SpectrumTypeBox = NewToolBarBox(ss ? "SpectrumTypeSSBox" : ("SpectrumType" + suffix + "Box").c_str(), SpectrumTypes(ss),
                               "Defines spectrum type");
   bar->addWidget(c.SpectrumTypeBox);
-  c.Report = NewAction(Index == 4 ? "ReportAction" : "ReportAction" + suffix, "Report", "Show the report of the marks",
-                       true);
-  c.Report->setIcon(GlyphIcon(gReport));
+  c.Report = AddToolAction(bar, {ss ? "ReportAction" : "ReportAction" + suffix, "Report", "Show the report of the marks", true},
+                           GlyphIcon(gReport), [this, cp](bool Checked) { ShowReport(*cp, Checked); });
   c.Report->setVisible(false);
-  bar->addAction(c.Report);
 }
 
 QWidget* TDualChChartsForm::BuildChartPanel(int Index, bool Upper, const char* PanelName, const char* Letters) {
@@ -253,7 +231,6 @@ void TDualChChartsForm::BuildPages() {
         sc->SetComplexSignalPart(static_cast<TComplexSignalPart>(c->ComplexBox->currentIndex()));
         sc->UpdateItems();
       });
-      QObject::connect(c->Marking, &QAction::triggered, FPages, [this, c] { ToggleMarking(*c); });
       continue;
     }
     auto* spectrum = static_cast<TSpectrumChart*>(chart);
@@ -266,19 +243,6 @@ void TDualChChartsForm::BuildPages() {
     BindChange(c->MarkBox, [c, chart] { SetPeakMarkMode(chart, c->MarkBox->currentIndex()); });
     BindChange(c->MarksDisplayBox, [c, chart] { SetSpectrumMarkType(chart, c->MarksDisplayBox->currentIndex()); });
     BindChange(c->SpectrumTypeBox, [this, c] { RunGuarded([&] { SpectrumTypeChosen(*c); }); });
-    QObject::connect(c->Log, &QAction::triggered, FPages, [this, c] { RunGuarded([&] { ToggleLog(*c); }); });
-    QObject::connect(c->Marking, &QAction::triggered, FPages, [this, c] { ToggleMarking(*c); });
-    QObject::connect(c->FilterPeak, &QAction::triggered, FPages, [this, c] { FilterMode(*c); });
-    QObject::connect(c->FilterPeaks, &QAction::triggered, FPages, [c] {
-      RunGuarded([&] {
-        if (TSpectrumMarkTool* t = FindSpectrumMarkTool(c->Chart)) t->FilterMarkedPeaks();
-      });
-    });
-    QObject::connect(c->MeasureFreq, &QAction::triggered, FPages,
-                     [this, c](bool Checked) { RunGuarded([&] { MeasureFrequency(*c, Checked); }); });
-    QObject::connect(c->MeasureAmplt, &QAction::triggered, FPages,
-                     [this, c](bool Checked) { RunGuarded([&] { MeasureAmplitude(*c, Checked); }); });
-    QObject::connect(c->Report, &QAction::triggered, FPages, [this, c](bool Checked) { ShowReport(*c, Checked); });
     spectrum->OnAfterMarkPeak = [this, c](TObject*) { AfterMarkPeak(*c); };
   }
 

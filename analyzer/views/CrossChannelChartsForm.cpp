@@ -146,60 +146,64 @@ QWidget* TCrossSpectrumChartsForm::BuildChartPanel(int Index) {
   layout->addWidget(c.Bar);
   QToolBar* bar = c.Bar;
 
-  QAction* series = NewAction(upper ? "SeriesSelectionActionU" : "SeriesSelectionActionB", "Series selection",
-                              "Select series to draw on the chart", false);
-  series->setIcon(GlyphIcon(gList));
-  bar->addAction(series);
+  TChartControls* cc = &c;
+  AddToolAction(bar,
+                {upper ? "SeriesSelectionActionU" : "SeriesSelectionActionB", "Series selection",
+                 "Select series to draw on the chart"},
+                GlyphIcon(gList), [this, Index] { SelectSeries(Index, Charts(Index), Charts(1 - Index)); });
   bar->addSeparator();
-  QAction* copy = NewAction(upper ? "ChartActionCopyWMF" : "CopyBottomSSChart", "Copy", "Copy chart to clipboard", false);
-  copy->setIcon(GlyphIcon(gCopy));
-  QAction* save = NewAction(upper ? "ChartActionSave" : "SaveBottomSSChart", "Save", "Save chart as image", false);
-  save->setIcon(GlyphIcon(gSave));
-  QAction* print = NewAction(upper ? "ChartActionPrint" : "PrintBottomSSChart", "Print", "Print chart", false);
-  print->setIcon(GlyphIcon(gPrint));
-  QAction* edit = NewAction(upper ? "UpperChartSSActionEditor" : "BottomChartSSActionEditor", "Edit", "Edit chart", false);
-  edit->setIcon(GlyphIcon(gEdit));
-  c.PeakScaleReset = NewAction(upper ? "PeakScaleResetAction" : "PeakScaleResetSSBottomAction", "Reset peak scale",
-                               "Reset left axis, if auto peak scaled.", false);
-  c.PeakScaleReset->setIcon(GlyphIcon(gReset));
-  for (QAction* a : {copy, save, print, edit, c.PeakScaleReset}) bar->addAction(a);
+  AddChartCommands(bar, chart, PairedChartCommandNames(upper), FChartEditor.get(), FSpectrumPanel);
   bar->addSeparator();
-  c.Log = NewAction("LogarithmicYAxisAction" + s, "Log", "Show amplitude in [dB]", true);
-  c.Log->setIcon(LetterIcon("dB"));
-  bar->addAction(c.Log);
+  c.Log = AddToolAction(bar, {"LogarithmicYAxisAction" + s, "Log", "Show amplitude in [dB]", true}, LetterIcon("dB"),
+                        [this, cc] {
+                          for (int k = 0; k < cc->Chart->ItemCount(); ++k)
+                            if (auto* a = dynamic_cast<TSpectrumAnalyzer*>(GetChartSpectrum(cc->Chart, k))) {
+                              a->SetLogarithmic(cc->Log->isChecked());
+                              a->Recalculate();
+                            }
+                          TellAxisScaleTools(cc->Chart, true);
+                          cc->Chart->Invalidate();
+                          UpdateActions();
+                        });
   c.LogRangeBox = NewToolBarBox("LogRange" + s + "Box", LogRanges, "Range of the logarithmic Y axis", {.MinChars = 3});
   bar->addWidget(c.LogRangeBox);
-  c.Marking = NewAction("ActiveSpectrumMarkingAction" + s, "Mark values", "Enables value marking cursor", true);
-  c.Marking->setIcon(GlyphIcon(gCross));
-  bar->addAction(c.Marking);
+  c.Marking = AddToolAction(bar, {"ActiveSpectrumMarkingAction" + s, "Mark values", "Enables value marking cursor", true},
+                            GlyphIcon(gCross), [this, cc] {
+                              if (TSpectrumMarkTool* t = FindSpectrumMarkTool(cc->Chart))
+                                t->SetCursorActive(t->Series() && t->MarkSeries() ? !t->CursorActive() : false);
+                              UpdateActions();
+                            });
   c.MarkBox = NewToolBarBox("PeakMarkMode" + s + "Box", PeakModes, "Peak marking mode", {.MinChars = 6});
   bar->addWidget(c.MarkBox);
   c.MarksDisplayBox =
       NewToolBarBox("MarksDisplay" + s + "Box", MarksDisplays, "Information displayed with marks", {.MinChars = 6});
   bar->addWidget(c.MarksDisplayBox);
-  c.FilterPeak = NewAction("FilterModeAction" + s, "Filter peak", "Filters the selected peak from the time signal.", true);
-  c.FilterPeak->setIcon(GlyphIcon(gPeak));
-  bar->addAction(c.FilterPeak);
-  c.FilterPeaks = NewAction("FilterMarkedPeaksAction" + s, "Filter peaks", "Filter all marked peaks.", false);
-  c.FilterPeaks->setIcon(GlyphIcon(gPeaks));
-  bar->addAction(c.FilterPeaks);
+  c.FilterPeak = AddToolAction(
+      bar, {"FilterModeAction" + s, "Filter peak", "Filters the selected peak from the time signal.", true},
+      GlyphIcon(gPeak), [this, cc] {
+        if (TSpectrumMarkTool* t = FindSpectrumMarkTool(cc->Chart)) t->SetPeakFilterMode(!t->PeakFilterMode());
+        UpdateActions();
+      });
+  c.FilterPeaks = AddToolAction(bar, {"FilterMarkedPeaksAction" + s, "Filter peaks", "Filter all marked peaks."},
+                                GlyphIcon(gPeaks), [cc] {
+                                  if (TSpectrumMarkTool* t = FindSpectrumMarkTool(cc->Chart)) t->FilterMarkedPeaks();
+                                });
   bar->addSeparator();
-  c.MeasureFreq = NewAction("MeasureFreqAction" + s, "Measure frequency",
-                            "First peak marked will have frequency normalized to 1", true);
-  c.MeasureFreq->setIcon(LetterIcon("f=1"));
-  bar->addAction(c.MeasureFreq);
-  c.MeasureAmplt = NewAction("MeasureAmpltAction" + s, "Measure amplitude",
-                             "First peak marked will have amplitude set to 1", true);
-  c.MeasureAmplt->setIcon(LetterIcon("A=1"));
-  bar->addAction(c.MeasureAmplt);
+  c.MeasureFreq = AddToolAction(
+      bar, {"MeasureFreqAction" + s, "Measure frequency", "First peak marked will have frequency normalized to 1", true},
+      LetterIcon("f=1"), [this, Index](bool Checked) { MeasureFrequency(Index, Checked); });
+  c.MeasureAmplt = AddToolAction(
+      bar, {"MeasureAmpltAction" + s, "Measure amplitude", "First peak marked will have amplitude set to 1", true},
+      LetterIcon("A=1"), [this, Index](bool Checked) { MeasureAmplitude(Index, Checked); });
   c.CrossBox = NewToolBarBox("CrossSpectrum" + s + "Box", CrossResults, "Cross analysis spectrum", {.MinChars = 14});
   bar->addWidget(c.CrossBox);
   c.SpectrumTypeBox =
       NewToolBarBox("SpectrumType" + s + "Box", SpectrumTypes, "Defines spectrum type", {.MinChars = 8});
   bar->addWidget(c.SpectrumTypeBox);
-  c.Report = NewAction(upper ? "ReportAction" : "BottomChartSSReportAction", "Report", "Show the report of the marks", true);
+  c.Report = AddToolAction(bar, {upper ? "ReportAction" : "BottomChartSSReportAction", "Report",
+                                 "Show the report of the marks", true},
+                           QIcon(), [cc](bool Checked) { cc->ReportPanel->setVisible(Checked); });
   c.Report->setVisible(false);
-  bar->addAction(c.Report);
 
   // A hidden memo panel beside the chart.
   auto* split = new QSplitter(Qt::Horizontal, panel);
@@ -212,51 +216,6 @@ QWidget* TCrossSpectrumChartsForm::BuildChartPanel(int Index) {
   c.ReportPanel->hide();
   layout->addWidget(split, 1);
 
-  TChart* ch = chart;
-  QObject::connect(series, &QAction::triggered, FPages, [this, Index] {
-    SelectSeries(Index, Charts(Index), Charts(1 - Index));
-  });
-  QObject::connect(copy, &QAction::triggered, FPages, [ch] { CopyChartCommand(ch); });
-  QObject::connect(save, &QAction::triggered, FPages, [ch] { SaveChartCommand(ch); });
-  QObject::connect(print, &QAction::triggered, FPages, [this, ch] { PrintChartCommand(ch, FSpectrumPanel); });
-  QObject::connect(edit, &QAction::triggered, FPages, [this, ch] {
-    FChartEditor->SetChart(ch);
-    FChartEditor->Execute();
-  });
-  QObject::connect(c.PeakScaleReset, &QAction::triggered, FPages,
-                   [ch] { RunGuarded([&] { ResetPeakScaleCommand(ch); }); });
-  TChartControls* cc = &c;
-  QObject::connect(c.Log, &QAction::triggered, FPages, [this, cc] {
-    RunGuarded([&] {
-      for (int k = 0; k < cc->Chart->ItemCount(); ++k)
-        if (auto* a = dynamic_cast<TSpectrumAnalyzer*>(GetChartSpectrum(cc->Chart, k))) {
-          a->SetLogarithmic(cc->Log->isChecked());
-          a->Recalculate();
-        }
-      TellAxisScaleTools(cc->Chart, true);
-      cc->Chart->Invalidate();
-    });
-    UpdateActions();
-  });
-  QObject::connect(c.Marking, &QAction::triggered, FPages, [this, cc] {
-    if (TSpectrumMarkTool* t = FindSpectrumMarkTool(cc->Chart))
-      t->SetCursorActive(t->Series() && t->MarkSeries() ? !t->CursorActive() : false);
-    UpdateActions();
-  });
-  QObject::connect(c.FilterPeak, &QAction::triggered, FPages, [this, cc] {
-    if (TSpectrumMarkTool* t = FindSpectrumMarkTool(cc->Chart)) t->SetPeakFilterMode(!t->PeakFilterMode());
-    UpdateActions();
-  });
-  QObject::connect(c.FilterPeaks, &QAction::triggered, FPages, [cc] {
-    RunGuarded([&] {
-      if (TSpectrumMarkTool* t = FindSpectrumMarkTool(cc->Chart)) t->FilterMarkedPeaks();
-    });
-  });
-  QObject::connect(c.MeasureFreq, &QAction::triggered, FPages,
-                   [this, Index](bool Checked) { RunGuarded([&] { MeasureFrequency(Index, Checked); }); });
-  QObject::connect(c.MeasureAmplt, &QAction::triggered, FPages,
-                   [this, Index](bool Checked) { RunGuarded([&] { MeasureAmplitude(Index, Checked); }); });
-  QObject::connect(c.Report, &QAction::triggered, FPages, [cc](bool Checked) { cc->ReportPanel->setVisible(Checked); });
   BindChange(c.CrossBox, [cc] {
     RunGuarded([&] { SetCrossTransform(cc->Chart, static_cast<TCrossTransform>(cc->CrossBox->currentIndex())); });
   });
@@ -281,13 +240,13 @@ void TCrossSpectrumChartsForm::Build() {
   FChartEditor->SetTitle("Editing chart...");
   auto* panel = new QWidget;
   panel->setObjectName("SpectrumPanel");
+  FSpectrumPanel = panel;  // the charts' print previews open over it
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
   // Equal stretch: the lower chart panel takes half of the panel's height.
   layout->addWidget(BuildChartPanel(0), 1);
   layout->addWidget(BuildChartPanel(1), 1);
-  FSpectrumPanel = panel;
   auto* page = new QWidget;
   auto* l = new QVBoxLayout(page);
   l->setContentsMargins(0, 0, 0, 0);

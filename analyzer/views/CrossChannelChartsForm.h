@@ -90,7 +90,6 @@ private:
     QAction* FilterPeaks = nullptr;
     QAction* MeasureFreq = nullptr;
     QAction* MeasureAmplt = nullptr;
-    QAction* PeakScaleReset = nullptr;
     QAction* Report = nullptr;
     QWidget* ReportPanel = nullptr;
   };

@@ -145,26 +145,6 @@ void TSignalGeneratorUnitForm::BuildPanel() {
   frame->installEventFilter(new TResizeWatch(frame, [this] { SignalSpectrumPanelResize(); }));
 }
 
-void TSignalGeneratorUnitForm::AddChartCommands(QToolBar* Bar, TChart* Chart, const char* Suffix) {
-  const std::string s = Suffix;
-  QAction* copy = NewAction("ChartActionCopy" + s, "Copy", "Copy chart to clipboard", false);
-  copy->setIcon(GlyphIcon(gCopy));
-  QAction* save = NewAction("ChartActionSave" + s, "Save", "Save chart as image", false);
-  save->setIcon(GlyphIcon(gSave));
-  QAction* print = NewAction("ChartActionPrint" + s, "Print", "Print chart", false);
-  print->setIcon(GlyphIcon(gPrint));
-  QAction* edit = NewAction("ChartActionEdit" + s, "Edit", "Edit chart", false);
-  edit->setIcon(GlyphIcon(gEdit));
-  for (QAction* a : {copy, save, print, edit}) Bar->addAction(a);
-  QObject::connect(copy, &QAction::triggered, FPanel, [Chart] { CopyChartCommand(Chart); });
-  QObject::connect(save, &QAction::triggered, FPanel, [Chart] { RunGuarded([&] { SaveChartCommand(Chart); }); });
-  QObject::connect(print, &QAction::triggered, FPanel, [this, Chart] { PrintChartCommand(Chart, FPanel); });
-  QObject::connect(edit, &QAction::triggered, FPanel, [this, Chart] {
-    FChartEditor->SetChart(Chart);
-    FChartEditor->Execute();
-  });
-}
-
 QWidget* TSignalGeneratorUnitForm::BuildSpectrumPart() {
   auto* top = new QWidget;
   top->setObjectName("SignalSpectrumPanelTop");
@@ -189,44 +169,34 @@ QWidget* TSignalGeneratorUnitForm::BuildSpectrumPart() {
   AttachMarkSeries(FSpectrumChart);
   l->addWidget(FSpectrumChart, 1);
 
-  TChart* chart = FSpectrumChart;
-  AddChartCommands(bar, chart, "");
-  QAction* reset = NewAction("PeakScaleResetAction", "Reset peak scale", "Reset left axis, if auto peak scaled.", false);
-  reset->setIcon(GlyphIcon(gReset));
-  bar->addAction(reset);
+  QAction* reset = AddChartCommands(bar, FSpectrumChart,
+                                    {"ChartActionCopy", "ChartActionSave", "ChartActionPrint", "ChartActionEdit",
+                                     "PeakScaleResetAction"},
+                                    FChartEditor.get(), FPanel);
   bar->addSeparator();
-  QAction* log = NewAction("LogarithmicYAxisAction", "Log", "Show amplitude in [dB]", true);
-  log->setIcon(LetterIcon("dB"));
-  bar->addAction(log);
+  AddToolAction(bar, {"LogarithmicYAxisAction", "Log", "Show amplitude in [dB]", true}, LetterIcon("dB"),
+                [this](bool On) {
+                  FProcessing->SetLogarithmic(On);
+                  TellAxisScaleTools(FSpectrumChart, true);
+                  FSpectrumChart->Invalidate();
+                  FLogRangeSSBox->setEnabled(On);
+                });
   FLogRangeSSBox = NewToolBarBox("LogRangeSSBox", {"30", "45", "60", "90", "120", "150", "200", "350"},
                                  "Range of the logarithmic Y axis", kListBox);
   bar->addWidget(FLogRangeSSBox);
-  QAction* mark = NewAction("ActiveSpectrumMarkingAction", "Mark values", "Enables value marking cursor", true);
-  mark->setIcon(GlyphIcon(gCross));
-  bar->addAction(mark);
+  AddToolAction(bar, {"ActiveSpectrumMarkingAction", "Mark values", "Enables value marking cursor", true},
+                GlyphIcon(gCross), [this](bool On) {
+                  if (TSpectrumMarkTool* t = FindSpectrumMarkTool(FSpectrumChart)) t->SetCursorActive(On);
+                });
   FLogRangeSSBox->setEnabled(false);
   FPeakMarkModeSSBox = NewToolBarBox("PeakMarkModeSSBox",
                                      {"Single peak", "Harmonics", "Sidebands", "Modes", "Free style"},
                                      "Peak marking mode", kListBox);
   bar->addWidget(FPeakMarkModeSSBox);
   bar->addSeparator();
-  QAction* editor = NewAction("SignalGeneratorEditorAction", "Signal generator editor", "", false);
-  editor->setIcon(LetterIcon("Gen"));
-  bar->addAction(editor);
+  AddToolAction(bar, {"SignalGeneratorEditorAction", "Signal generator editor", ""}, LetterIcon("Gen"),
+                [this] { FSignalGeneratorDialog->Show(); });
 
-  QObject::connect(reset, &QAction::triggered, FPanel, [chart] { RunGuarded([&] { ResetPeakScaleCommand(chart); }); });
-  QObject::connect(log, &QAction::toggled, FPanel, [this](bool On) {
-    RunGuarded([&] {
-      FProcessing->SetLogarithmic(On);
-      TellAxisScaleTools(FSpectrumChart, true);
-      FSpectrumChart->Invalidate();
-      FLogRangeSSBox->setEnabled(On);
-    });
-  });
-  QObject::connect(mark, &QAction::toggled, FPanel, [this](bool On) {
-    if (TSpectrumMarkTool* t = FindSpectrumMarkTool(FSpectrumChart)) t->SetCursorActive(On);
-  });
-  QObject::connect(editor, &QAction::triggered, FPanel, [this] { FSignalGeneratorDialog->Show(); });
   BindChange(FLogRangeSSBox, [this, reset] {
     RunGuarded([&] {
       SetLogSpan(FSpectrumChart, FLogRangeSSBox->currentIndex());
@@ -263,25 +233,20 @@ QWidget* TSignalGeneratorUnitForm::BuildSignalPart() {
   AttachMarkSeries(FSignalChart);
   l->addWidget(FSignalChart, 1);
 
-  TChart* chart = FSignalChart;
-  AddChartCommands(bar, chart, "SS");
-  QAction* reset =
-      NewAction("PeakScaleResetSSBottomAction", "Reset peak scale", "Reset left axis, if auto peak scaled.", false);
-  reset->setIcon(GlyphIcon(gReset));
-  bar->addAction(reset);
+  AddChartCommands(bar, FSignalChart,
+                   {"ChartActionCopySS", "ChartActionSaveSS", "ChartActionPrintSS", "ChartActionEditSS",
+                    "PeakScaleResetSSBottomAction"},
+                   FChartEditor.get(), FPanel);
   bar->addSeparator();
-  QAction* mark = NewAction("ActiveSignalMarkingSSAction", "Mark values", "Enables value marking cursor.", true);
-  mark->setIcon(GlyphIcon(gCross));
-  bar->addAction(mark);
+  AddToolAction(bar, {"ActiveSignalMarkingSSAction", "Mark values", "Enables value marking cursor.", true},
+                GlyphIcon(gCross), [this](bool On) {
+                  if (TSignalMarkTool* t = FindSignalMarkTool(FSignalChart)) t->SetCursorActive(On);
+                });
   FValueMarkingModeSSBox = NewToolBarBox("ValueMarkingModeSSBox",
                                          {"Maximum", "Minimum", "Zero crossing", "Free style"},
                                          "Value marking mode", kListBox);
   bar->addWidget(FValueMarkingModeSSBox);
 
-  QObject::connect(reset, &QAction::triggered, FPanel, [chart] { RunGuarded([&] { ResetPeakScaleCommand(chart); }); });
-  QObject::connect(mark, &QAction::toggled, FPanel, [this](bool On) {
-    if (TSignalMarkTool* t = FindSignalMarkTool(FSignalChart)) t->SetCursorActive(On);
-  });
   BindChange(FValueMarkingModeSSBox,
              [this] { SetSignalMarkMode(FSignalChart, FValueMarkingModeSSBox->currentIndex()); });
   return bottom;

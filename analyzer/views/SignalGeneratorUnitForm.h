@@ -15,16 +15,13 @@
 #include "analyzer/chartforms/ChartForm.h"
 #include "analyzer/holders/SignalGeneratorProcessing.h"
 
-class QAction;
 class QComboBox;
 class QSplitter;
-class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace kalvo {
 
-class TChart;
 class TChartEditor;
 class TSignalChart;
 class TSignalGeneratorDialog;
@@ -102,7 +99,6 @@ private:
   QWidget* BuildSpectrumPart();
   QWidget* BuildSignalPart();
   QWidget* BuildChannelPanel();
-  void AddChartCommands(QToolBar* Bar, TChart* Chart, const char* Suffix);
   void WireComponents();
 
   void SignalSpectrumPanelResize();
