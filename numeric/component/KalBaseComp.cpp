@@ -226,11 +226,18 @@ void TKalComponent::LoadFromStream(TStream& Stream) {
   // half-way would leave it neither old nor new. The outermost load keeps a copy of the current
   // state and puts it back when reading fails. A component whose state cannot be written loads
   // without that copy.
+  // The copy is a whole one also when a template is read: the template leaves the data out, but
+  // reading it resets and sets lengths, which resizes the data a failed read must give back.
+  const bool templateMode = GetTemplateMode();
+  const auto whole = [&](auto&& Work) {
+    SetTemplateMode(false);
+    RunThenAlways(Work, [&] { SetTemplateMode(templateMode); });
+  };
   std::unique_ptr<TMemoryStream> backup;
   if (t_LoadDepth == 0) {
     try {
       backup = std::make_unique<TMemoryStream>();
-      WriteState(*backup);
+      whole([&] { WriteState(*backup); });
     } catch (const Exception&) {
       backup.reset();
     }
@@ -242,7 +249,7 @@ void TKalComponent::LoadFromStream(TStream& Stream) {
     if (backup) {
       try {
         backup->SetPosition(0);
-        ReadState(*backup);
+        whole([&] { ReadState(*backup); });
       } catch (...) {
         // The reading error is the one to report; the copy is our own stream.
       }
