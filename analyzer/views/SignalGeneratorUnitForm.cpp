@@ -92,11 +92,8 @@ TSignalGeneratorUnitForm::TSignalGeneratorUnitForm()
   ShowSignalMarkMode(FSignalChart, FValueMarkingModeSSBox);
   SetBoxText(FSamplingFrequencyBox, "44100");
   SetBoxText(FSampleCountBox, "4096");
-  // The channels take the boxes' frequency and length now, and the analyzers read their
-  // generators once, as the first set-up of the view would: the state saved before the view
-  // was ever shown is then the one a load of it gives back, and a start from the defaults
-  // file shows the same frequency and length as a start without it.
-  FProcessing->SetChannelCount(FProcessing->ChannelCount(), 4096, 44100);
+  // The analyzers read their generators once, as a load of the view's state makes them do:
+  // the state saved before the view was ever shown is then the one a load of it gives back.
   RegenerateAll();
 }
 
