@@ -218,15 +218,17 @@ TGeneratorStateHeader TSignalGeneratorProcessing::LoadFromStream(TStream& Stream
   Stream.ReadBuffer(&h.Count, sizeof h.Count);
   Stream.ReadBuffer(&h.SamplingFrequency, sizeof h.SamplingFrequency);
   Stream.ReadBuffer(&h.Length, sizeof h.Length);
-  // Each list reads whole or not at all; the generators go back when the analyzers cannot be read.
+  // Each list reads whole or not at all; the generators go back when the analyzers cannot be read,
+  // from a whole copy: reading the parameters resizes the generated samples, which a copy of the
+  // parameters alone would leave without values.
   TMemoryStream generators;
-  FSignalGenerators->SaveTemplateToStream(generators);
+  FSignalGenerators->SaveToStream(generators);
   FSignalGenerators->LoadTemplateFromStream(Stream);
   try {
     FSpectrumAnalyzerList->LoadTemplateFromStream(Stream);
   } catch (...) {
     generators.SetPosition(0);
-    FSignalGenerators->LoadTemplateFromStream(generators);
+    FSignalGenerators->LoadFromStream(generators);
     throw;
   }
   return h;

@@ -119,7 +119,7 @@ TSettingsParts TOscilanForm::SettingsParts() {
       {"signal generator view", [generators](TStream& s) { generators->SaveToStream(s); },
        [generators](TStream& s) { generators->LoadFromStream(s); }},
       ChartStateSettingsPart("orbital chart", orbital->ChartHandling(),
-                             [orbital] { orbital->CircleRadiusEdit()->SetPosition(0); }),
+                             [orbital] { orbital->RestartPeakHold(); }),
   };
 }
 

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -331,6 +332,11 @@ void TOrbitalAnalysisForm::DrawCircle() {
   for (TAxisSide side : {asLeft, asBottom, asRight, asTop}) FChart->Axis(side).SetMinMax(0, v);
   circle->SetRadiusIncrement(OrbitRingIncrement(v));
   DrawVectorXY(*angle, *magnitude, *circle, false);
+}
+
+void TOrbitalAnalysisForm::RestartPeakHold() {
+  const QSignalBlocker quiet(FCircleRadiusEdit);
+  FCircleRadiusEdit->SetPosition(0);
 }
 
 void TOrbitalAnalysisForm::DrawCircleToggled() {

@@ -75,6 +75,11 @@ public:
   void DrawOrbit(int Slot);
   /// The reference circle of the radius in CircleRadiusEdit, the axes' ends and the rings.
   void DrawCircle();
+  /// After a settings load: CircleRadiusEdit := 0, so the peak hold starts again, without
+  /// drawing. The circle and the axes' ends are drawn when the view is set up (a load sets up
+  /// the view in use again); drawn now into a chart not on show, they would be saved with it
+  /// and the chart would not save back what it loaded.
+  void RestartPeakHold();
   /// Empties and deactivates the slot's series.
   void ClearSlotSeries(int Slot);
   /// The slots-to-chart dialog on the chart's flags; after OK the changed rows are shown or

@@ -92,6 +92,9 @@ TSignalGeneratorUnitForm::TSignalGeneratorUnitForm()
   ShowSignalMarkMode(FSignalChart, FValueMarkingModeSSBox);
   SetBoxText(FSamplingFrequencyBox, "44100");
   SetBoxText(FSampleCountBox, "4096");
+  // The analyzers read their generators once, as a load of the view's state makes them do:
+  // the state saved before the view was ever shown is then the one a load of it gives back.
+  RegenerateAll();
 }
 
 TSignalGeneratorUnitForm::~TSignalGeneratorUnitForm() {

@@ -16,6 +16,8 @@ constexpr int32_t kMaxStoredClassName = 254;
 // outermost load keeps the copy that puts everything back when a stream turns out damaged, so the
 // inner ones need none.
 thread_local int t_LoadDepth = 0;
+// Set while the outermost load reads a template.
+thread_local bool t_TemplateLoad = false;
 
 // The component whose stream this thread reads (the innermost load) and whether its
 // "KalDataValues" came by.
@@ -226,11 +228,19 @@ void TKalComponent::LoadFromStream(TStream& Stream) {
   // half-way would leave it neither old nor new. The outermost load keeps a copy of the current
   // state and puts it back when reading fails. A component whose state cannot be written loads
   // without that copy.
+  // The copy is a whole one also when a template is read: the template leaves the data out, but
+  // reading it resets and sets lengths, which resizes the data a failed read must give back.
+  // A list keeps no template flag of its own (its items carry it): a template load says so here.
+  const bool templateMode = GetTemplateMode() || t_TemplateLoad;
+  const auto whole = [&](auto&& Work) {
+    SetTemplateMode(false);
+    RunThenAlways(Work, [&] { SetTemplateMode(templateMode); });
+  };
   std::unique_ptr<TMemoryStream> backup;
   if (t_LoadDepth == 0) {
     try {
       backup = std::make_unique<TMemoryStream>();
-      WriteState(*backup);
+      whole([&] { WriteState(*backup); });
     } catch (const Exception&) {
       backup.reset();
     }
@@ -242,7 +252,7 @@ void TKalComponent::LoadFromStream(TStream& Stream) {
     if (backup) {
       try {
         backup->SetPosition(0);
-        ReadState(*backup);
+        whole([&] { ReadState(*backup); });
       } catch (...) {
         // The reading error is the one to report; the copy is our own stream.
       }
@@ -288,6 +298,7 @@ void TKalComponent::AssignTemplate(TKalComponent* Source) {
 
 void TKalComponent::LoadTemplateFromStream(TStream& Stream) {
   SetTemplateMode(true);
+  const TRestoreGuard<bool> templateLoad(t_TemplateLoad, t_LoadDepth == 0 || t_TemplateLoad);
   RunThenAlways([&] { LoadFromStream(Stream); }, [&] { SetTemplateMode(false); });
 }
 

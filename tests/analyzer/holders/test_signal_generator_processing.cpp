@@ -151,14 +151,31 @@ TEST_F(SignalGeneratorProcessing, TheStateStreamRoundTripsAndADamagedOneChangesN
   EXPECT_EQ(other.SpectrumAnalyzerList()->GetItems(2)->Window(), wtHanning);
   EXPECT_NE(other.SpectrumAnalyzerList()->GetItems(1)->Window(), wtHanning);
 
-  // Cut inside the analyzers: the generators read first go back.
+  // Cut inside the analyzers: the generators read first go back, and both lists keep their
+  // samples and spectra (4096 and 2048 values, which reading the parameters resizes).
   TMemoryStream cut;
   cut.WriteBuffer(saved.Memory(), saved.Size() - 8);
   cut.SetPosition(0);
   TSignalGeneratorProcessing fresh;
+  fresh.SetChannelCount(2, 4096, 44100);
+  fresh.RegenerateAll();
   const std::string before = fresh.SignalGenerators()->GetItems(0)->Sounds()->TemplateName();
+  const auto whole = [&fresh] {
+    std::vector<std::vector<uint8_t>> out;
+    for (TKalComponent* c : {static_cast<TKalComponent*>(fresh.SignalGenerators()),
+                             static_cast<TKalComponent*>(fresh.SpectrumAnalyzerList())}) {
+      TMemoryStream s;
+      c->SaveToStream(s);
+      out.emplace_back(s.Memory(), s.Memory() + s.Size());
+    }
+    return out;
+  };
+  const auto wholeBefore = whole();
   EXPECT_ANY_THROW(fresh.LoadFromStream(cut));
   EXPECT_EQ(fresh.SignalGenerators()->GetItems(0)->Sounds()->TemplateName(), before);
+  const auto wholeAfter = whole();
+  EXPECT_TRUE(wholeAfter[0] == wholeBefore[0]) << "the generators' samples";
+  EXPECT_TRUE(wholeAfter[1] == wholeBefore[1]) << "the analyzers' spectra";
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <set>
 
 #include "analyzer/state/SettingsFile.h"
 #include "analyzer/common/CommonRoutines.h"
@@ -65,13 +64,8 @@ TEST_F(StartupTest, TheBuildPlacesTheDefaultsFileBesideTheProgram) {
   EXPECT_EQ(form->SettingsFileName(), GetConfigFileName()) << "the defaults never become the file in use";
   const auto fromDefaults = PartBytes(*form);
   ASSERT_EQ(fromDefaults.size(), builtIn.size());
-  // The views of the signal generator and the orbital chart do not yet save what they loaded byte
-  // for byte; every other part comes back as the first start has it.
-  const std::set<std::string> notYetExact = {"signal generator view", "orbital chart"};
-  for (size_t i = 0; i < builtIn.size(); ++i) {
-    const std::string name = form->SettingsParts()[i].Name;
-    if (!notYetExact.count(name)) EXPECT_EQ(fromDefaults[i], builtIn[i]) << name;
-  }
+  // Every part comes back as the first start has it.
+  for (size_t i = 0; i < builtIn.size(); ++i) EXPECT_EQ(fromDefaults[i], builtIn[i]) << form->SettingsParts()[i].Name;
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <fstream>
 
 #include "signal/analysis/FrequencyAnalyzer.h"
@@ -418,6 +421,81 @@ TEST(StreamTemplates, ARefusedLoadLeavesTheOwnersTemplatesAsTheyWere) {
       }
       EXPECT_GE(refused, int(full.size()));
     }
+  }
+}
+
+}  // namespace
+}  // namespace kalvo::test
+
+namespace kalvo::test {
+namespace {
+
+/// The whole state of C (data included), as bytes.
+std::vector<uint8_t> WholeState(TKalComponent& C) {
+  TMemoryStream s;
+  C.SaveToStream(s);
+  return Bytes(s);
+}
+
+// A template leaves the data out, but reading one resets the lengths and sets them again, which
+// resizes the data: a refused template must give back the data as well as the settings. Each
+// component holds 4096 samples of its own (or a spectrum of them); the template comes from one
+// of another length and breaks off half-way.
+TEST(TemplateLoads, ARefusedOneGivesBackTheDataAsWell) {
+  TSignal input(nullptr);
+  input.SetLength(4096);
+  input.SetSamplingFrequency(8192);
+  for (int i = 0; i < 4096; ++i) input.Data()->Values()[i] = static_cast<TSample>(std::sin(0.37 * i) + 0.001 * i);
+  const struct {
+    const char* Name;
+    std::function<std::unique_ptr<TKalComponent>(int Length)> Make;
+  } cases[] = {
+      {"TSignal",
+       [&](int Length) {
+         auto s = std::make_unique<TSignal>(nullptr);
+         s->SetLength(Length);
+         s->SetSamplingFrequency(8192);
+         s->Data()->Copy(*input.Data(), 0, 0, Length);
+         return std::unique_ptr<TKalComponent>(std::move(s));
+       }},
+      {"TSignalGenerator",
+       [](int Length) {
+         auto g = std::make_unique<TSignalGenerator>(nullptr);
+         g->SetLength(Length);
+         g->SetSamplingFrequency(8192);
+         TFuncSignalRecord sine;
+         sine.Active = 1;
+         sine.Function = gfSine;
+         sine.P = {700, 0, 1};
+         sine.Continuous = 1;
+         g->Sounds()->GetTemplate()->AddLine(sine);
+         g->Update();
+         return std::unique_ptr<TKalComponent>(std::move(g));
+       }},
+      {"TSpectrumAnalyzer",
+       [&](int Length) {
+         auto a = std::make_unique<TSpectrumAnalyzer>(nullptr);
+         a->SetWindow(wtHanning);
+         input.SetLength(Length);
+         a->SetInput(&input);
+         a->Update();
+         a->SetInput(nullptr);
+         input.SetLength(4096);
+         return std::unique_ptr<TKalComponent>(std::move(a));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto target = c.Make(4096);
+    const std::vector<uint8_t> before = WholeState(*target);
+    TMemoryStream parameters;
+    c.Make(1024)->SaveTemplateToStream(parameters);
+    TMemoryStream cut;
+    cut.WriteBuffer(parameters.Memory(), parameters.Size() / 2);
+    cut.SetPosition(0);
+    EXPECT_THROW(target->LoadTemplateFromStream(cut), EReadError);
+    EXPECT_FALSE(target->GetTemplateMode());
+    EXPECT_EQ(WholeState(*target), before);
   }
 }
 
