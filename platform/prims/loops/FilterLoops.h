@@ -72,5 +72,25 @@ void PhaseInterpDot_32f(const float* Taps, const float* Slopes, int Stride, cons
   }
 }
 
+// Branch-free, so that the compiler runs it in vectors of doubles.
+void PhasePositions_64f(double First, double Step, double Base, int N, int P, int* Start, int* Phase, float* Frac,
+                        int Len) {
+  const double p = P;
+  for (int i = 0; i < Len; ++i) {
+    const double x = (First + i) * Step - Base;
+    const int t = static_cast<int>(x);
+    const double f = x - t;
+    const bool ahead = f > 0;
+    int j = t + (ahead ? 1 : 0);
+    double c = ahead ? 1 - f : 0.0;
+    c = j > N ? 0.0 : c;
+    j = j > N ? N : j;
+    int d = static_cast<int>(p * c);
+    d = d < P - 1 ? d : P - 1;
+    Start[i] = j, Phase[i] = d;
+    Frac[i] = static_cast<float>(c - d / p);
+  }
+}
+
 }  // namespace loops
 }  // namespace
