@@ -198,7 +198,7 @@ TEST(PrimsLoops, IirLanesAgreeInEveryBuild) {
 
 // Interpolated phase filters: the baseline gives the sum of the formula in double precision to
 // single-precision rounding, and every wider table the baseline's outputs bit for bit, for
-// strides of one and three vectors.
+// strides of one and three vectors; outputs summed eight at a time equal those summed alone.
 TEST(PrimsLoops, PhaseInterpDotFollowsTheFormulaInEveryBuild) {
   std::vector<const LoopTable*> tables = WiderTables();
   tables.insert(tables.begin(), &detail::LoopsBase());
@@ -224,6 +224,12 @@ TEST(PrimsLoops, PhaseInterpDotFollowsTheFormulaInEveryBuild) {
       t->PhaseInterpDot_32f(taps.data(), slopes.data(), stride, phase.data(), frac.data(), start.data(), src.data(),
                             got.data(), len);
       EXPECT_EQ(std::memcmp(want.data(), got.data(), want.size() * sizeof(float)), 0) << t->Name << " " << stride;
+      // Outputs computed in groups equal those computed one by one, bit for bit.
+      for (int i = 0; i < len; ++i) {
+        float one = 0;
+        t->PhaseInterpDot_32f(taps.data(), slopes.data(), stride, &phase[i], &frac[i], &start[i], src.data(), &one, 1);
+        EXPECT_EQ(std::memcmp(&one, &got[i], sizeof one), 0) << t->Name << " " << stride << " at " << i;
+      }
     }
   }
 }
