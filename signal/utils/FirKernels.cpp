@@ -92,6 +92,7 @@ void TFirHandle::SetMethod(TFirMethod Method) {
       FPhaseHandles.push_back(std::make_unique<TFirHandle>(phase.data(), static_cast<int32_t>(phase.size()), 1, 0, 1, 0));
     }
     if (decimating) FDecimHistory.assign(static_cast<size_t>(FDown), 0.0f);
+    else PrepareInterpolatingPhases();
   }
   if (!fft) {
     FFftSize = 0;
@@ -227,15 +228,7 @@ template <class T> void TFirHandle::FilterMultirate(const T* Src, T* Dst, int32_
       return;
     }
     if (!FPhaseHandles.empty()) {
-      // Every phase first (Src may be Dst), then interleaved.
-      FPhaseOut.resize(static_cast<size_t>(Iterations) * FUp);
-      for (int32_t r = 0; r < FUp; ++r)
-        FPhaseHandles[static_cast<size_t>(r)]->Filter(Src, FPhaseOut.data() + static_cast<ptrdiff_t>(r) * Iterations,
-                                                      Iterations);
-      for (int32_t r = 0; r < FUp; ++r) {
-        const TSample* y = FPhaseOut.data() + static_cast<ptrdiff_t>(r) * Iterations;
-        for (int32_t k = 0; k < Iterations; ++k) Dst[static_cast<ptrdiff_t>(k) * FUp + r] = y[k];
-      }
+      FilterInterpolatingPhases(Src, Dst, Iterations);
       return;
     }
   }
@@ -313,6 +306,68 @@ void TFirHandle::FilterDecimatingPhases(const TSample* Src, TSample* Dst, int32_
   }
   std::copy(Src + (len - d), Src + len, FDecimHistory.begin());
   std::copy(sum, sum + n, Dst);
+}
+
+void TFirHandle::PrepareInterpolatingPhases() {
+  FPhaseTaps = 0;
+  for (const auto& h : FPhaseHandles) FPhaseTaps = std::max(FPhaseTaps, h->FTapCount);
+  FPhaseHistory.assign(static_cast<size_t>(FPhaseTaps - 1), 0.0f);
+  // The length a single-rate handle of the longest phase would take.
+  FPhaseFftSize = std::max(NextPow2(4 * static_cast<int64_t>(FPhaseTaps)), 256);
+  const size_t floats = static_cast<size_t>(FPhaseFftSize) + 2;
+  FSegment.assign(floats, 0.0f);
+  FSegmentSpectrum.assign(floats, 0.0f);
+  FPhaseSpectra.assign(floats * static_cast<size_t>(FUp), 0.0f);
+  const float scale = 1.0f / static_cast<float>(FPhaseFftSize);
+  for (int32_t r = 0; r < FUp; ++r) {
+    const TFirHandle& h = *FPhaseHandles[static_cast<size_t>(r)];
+    std::fill(FSegment.begin(), FSegment.end(), 0.0f);
+    std::copy(h.FTaps.begin(), h.FTaps.end(), FSegment.begin());
+    TSample* spectrum = FPhaseSpectra.data() + floats * static_cast<size_t>(r);
+    FFTFromReal(FSegment.data(), spectrum, FPhaseFftSize, fsfCCS, false, kFftPrefix);
+    for (size_t k = 0; k < floats; ++k) spectrum[k] *= scale;
+  }
+}
+
+void TFirHandle::FilterInterpolatingPhases(const TSample* Src, TSample* Dst, int32_t Iterations) {
+  // The inputs joined to the last ones (also when Src is Dst, which the outputs overwrite).
+  const int32_t t = FPhaseTaps, n = FPhaseFftSize, step = n - (t - 1), up = FUp;
+  const size_t hist = FPhaseHistory.size(), floats = static_cast<size_t>(n) + 2;
+  FWork.resize(hist + static_cast<size_t>(Iterations));
+  std::copy(FPhaseHistory.begin(), FPhaseHistory.end(), FWork.begin());
+  std::memcpy(FWork.data() + hist, Src, static_cast<size_t>(Iterations) * sizeof(TSample));
+  FPhaseOut.resize(std::max<size_t>(floats, static_cast<size_t>(std::min(step, Iterations))));
+  const int32_t bins = n / 2 + 1;
+  for (int32_t n0 = 0; n0 < Iterations; n0 += step) {
+    const int32_t c = std::min(step, Iterations - n0);
+    const TSample* work = FWork.data() + n0;  // the longest phase's delay line, then the chunk
+    TSample* y = Dst + static_cast<ptrdiff_t>(n0) * up;
+    // A short chunk (the end of a block) is cheaper by the direct form, phase by phase.
+    const bool direct = static_cast<double>(c) * t < FftCost(n);
+    if (!direct) {
+      std::copy(work, work + (t - 1 + c), FSegment.begin());
+      std::fill(FSegment.begin() + (t - 1 + c), FSegment.end(), 0.0f);
+      FFTFromReal(FSegment.data(), FSegmentSpectrum.data(), n, fsfCCS, false, kFftPrefix);
+    }
+    for (int32_t r = 0; r < up; ++r) {
+      const TFirHandle& h = *FPhaseHandles[static_cast<size_t>(r)];
+      const TSample* out;
+      if (direct) {
+        h.DirectBlock(work + (t - h.FTapCount), FPhaseOut.data(), c);
+        out = FPhaseOut.data();
+      } else {
+        const TCplx* x = reinterpret_cast<const TCplx*>(FSegmentSpectrum.data());
+        const TCplx* g = reinterpret_cast<const TCplx*>(FPhaseSpectra.data() + floats * static_cast<size_t>(r));
+        auto* prod = reinterpret_cast<TCplx*>(FSegment.data());
+        for (int32_t k = 0; k < bins; ++k)
+          prod[k] = TCplx{x[k].Re * g[k].Re - x[k].Im * g[k].Im, x[k].Re * g[k].Im + x[k].Im * g[k].Re};
+        IFFTToReal(FSegment.data(), FPhaseOut.data(), n, fsfCCS, true, false, kFftPrefix);
+        out = FPhaseOut.data() + (t - 1);
+      }
+      for (int32_t k = 0; k < c; ++k) y[static_cast<ptrdiff_t>(k) * up + r] = out[k];
+    }
+  }
+  std::copy(FWork.end() - static_cast<std::ptrdiff_t>(hist), FWork.end(), FPhaseHistory.begin());
 }
 
 void TFirHandle::PreparePhases() {
