@@ -21,6 +21,8 @@
 #include <numeric>
 
 #include "numeric/fft/FftCache.h"
+#include "platform/prims/Arith.h"
+#include "platform/prims/Complex.h"
 
 namespace kalvo {
 
@@ -336,12 +338,12 @@ void TFirHandle::FilterInterpolatingPhases(const TSample* Src, TSample* Dst, int
   FWork.resize(hist + static_cast<size_t>(Iterations));
   std::copy(FPhaseHistory.begin(), FPhaseHistory.end(), FWork.begin());
   std::memcpy(FWork.data() + hist, Src, static_cast<size_t>(Iterations) * sizeof(TSample));
-  FPhaseOut.resize(std::max<size_t>(floats, static_cast<size_t>(std::min(step, Iterations))));
+  // One row of n floats per phase: a phase's outputs of the chunk start at t - 1.
+  FPhaseOut.resize(static_cast<size_t>(n) * static_cast<size_t>(up));
   const int32_t bins = n / 2 + 1;
   for (int32_t n0 = 0; n0 < Iterations; n0 += step) {
     const int32_t c = std::min(step, Iterations - n0);
     const TSample* work = FWork.data() + n0;  // the longest phase's delay line, then the chunk
-    TSample* y = Dst + static_cast<ptrdiff_t>(n0) * up;
     // A short chunk (the end of a block) is cheaper by the direct form, phase by phase.
     const bool direct = static_cast<double>(c) * t < FftCost(n);
     if (!direct) {
@@ -351,20 +353,24 @@ void TFirHandle::FilterInterpolatingPhases(const TSample* Src, TSample* Dst, int
     }
     for (int32_t r = 0; r < up; ++r) {
       const TFirHandle& h = *FPhaseHandles[static_cast<size_t>(r)];
-      const TSample* out;
+      TSample* row = FPhaseOut.data() + static_cast<ptrdiff_t>(r) * n;
       if (direct) {
-        h.DirectBlock(work + (t - h.FTapCount), FPhaseOut.data(), c);
-        out = FPhaseOut.data();
-      } else {
-        const TCplx* x = reinterpret_cast<const TCplx*>(FSegmentSpectrum.data());
-        const TCplx* g = reinterpret_cast<const TCplx*>(FPhaseSpectra.data() + floats * static_cast<size_t>(r));
-        auto* prod = reinterpret_cast<TCplx*>(FSegment.data());
-        for (int32_t k = 0; k < bins; ++k)
-          prod[k] = TCplx{x[k].Re * g[k].Re - x[k].Im * g[k].Im, x[k].Re * g[k].Im + x[k].Im * g[k].Re};
-        IFFTToReal(FSegment.data(), FPhaseOut.data(), n, fsfCCS, true, false, kFftPrefix);
-        out = FPhaseOut.data() + (t - 1);
+        h.DirectBlock(work + (t - h.FTapCount), row + (t - 1), c);
+        continue;
       }
-      for (int32_t k = 0; k < c; ++k) y[static_cast<ptrdiff_t>(k) * up + r] = out[k];
+      prims::Mul_32fc(reinterpret_cast<const prims::Cplx*>(FSegmentSpectrum.data()),
+                      reinterpret_cast<const prims::Cplx*>(FPhaseSpectra.data() + floats * static_cast<size_t>(r)),
+                      reinterpret_cast<prims::Cplx*>(FSegment.data()), bins);
+      IFFTToReal(FSegment.data(), row, n, fsfCCS, true, false, kFftPrefix);
+    }
+    // The phases' outputs interleaved into the destination.
+    TSample* y = Dst + static_cast<ptrdiff_t>(n0) * up;
+    const TSample* first = FPhaseOut.data() + (t - 1);
+    if (up == 2) {
+      prims::RealToCplx_32f(first, first + n, reinterpret_cast<prims::Cplx*>(y), c);
+    } else {
+      for (int32_t r = 0; r < up; ++r)
+        for (int32_t k = 0; k < c; ++k) y[static_cast<ptrdiff_t>(k) * up + r] = first[static_cast<ptrdiff_t>(r) * n + k];
     }
   }
   std::copy(FWork.end() - static_cast<std::ptrdiff_t>(hist), FWork.end(), FPhaseHistory.begin());
