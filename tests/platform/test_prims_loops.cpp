@@ -198,11 +198,11 @@ TEST(PrimsLoops, IirLanesAgreeInEveryBuild) {
 
 // Interpolated phase filters: the baseline gives the sum of the formula in double precision to
 // single-precision rounding, and every wider table the baseline's outputs bit for bit, for
-// strides of one and three vectors; outputs summed eight at a time equal those summed alone.
+// strides of one, two and three vectors; outputs summed eight at a time equal those summed alone.
 TEST(PrimsLoops, PhaseInterpDotFollowsTheFormulaInEveryBuild) {
   std::vector<const LoopTable*> tables = WiderTables();
   tables.insert(tables.begin(), &detail::LoopsBase());
-  for (const int stride : {8, 24}) {
+  for (const int stride : {8, 16, 24}) {
     const int phases = 5, len = 37;
     std::vector<float> taps(phases * stride), slopes(phases * stride), src(len + stride), frac(len);
     std::vector<int> phase(len), start(len);
@@ -224,6 +224,17 @@ TEST(PrimsLoops, PhaseInterpDotFollowsTheFormulaInEveryBuild) {
       t->PhaseInterpDot_32f(taps.data(), slopes.data(), stride, phase.data(), frac.data(), start.data(), src.data(),
                             got.data(), len);
       EXPECT_EQ(std::memcmp(want.data(), got.data(), want.size() * sizeof(float)), 0) << t->Name << " " << stride;
+      // Stride 16 (one wide vector where the build has one) sums as the general loop does: the
+      // same taps padded with zeros to stride 24 give the same outputs bit for bit.
+      if (stride == 16) {
+        std::vector<float> taps24(phases * 24, 0.0f), slopes24(phases * 24, 0.0f), src24(len + 24, 0.0f), got24(len);
+        for (int d = 0; d < phases; ++d)
+          for (int k = 0; k < 16; ++k) taps24[d * 24 + k] = taps[d * 16 + k], slopes24[d * 24 + k] = slopes[d * 16 + k];
+        std::copy(src.begin(), src.end(), src24.begin());
+        t->PhaseInterpDot_32f(taps24.data(), slopes24.data(), 24, phase.data(), frac.data(), start.data(), src24.data(),
+                              got24.data(), len);
+        EXPECT_EQ(std::memcmp(got24.data(), got.data(), got.size() * sizeof(float)), 0) << t->Name;
+      }
       // Outputs computed in groups equal those computed one by one, bit for bit.
       for (int i = 0; i < len; ++i) {
         float one = 0;

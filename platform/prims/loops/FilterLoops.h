@@ -53,9 +53,23 @@ void IirSectionsLanes_64f(const double* Coeffs, int Sections, double* State, con
 
 typedef float F8 __attribute__((vector_size(32)));
 
+typedef float F16 __attribute__((vector_size(64)));
+
 // The eight partial sums of one output (k mod 8).
 inline F8 PhaseInterpLanes(const float* T, const float* S, const float* X, float F, int Stride) {
   F8 acc = {};
+  if (Stride == 16) {
+    // The common stride (filters of 9 to 16 taps) in one vector of sixteen where the build has
+    // one; the partial sums are added as in the loop below.
+    F16 a, b, c;
+    __builtin_memcpy(&a, T, sizeof a);
+    __builtin_memcpy(&b, S, sizeof b);
+    __builtin_memcpy(&c, X, sizeof c);
+    const F16 p = (a + F * b) * c;
+    acc += __builtin_shufflevector(p, p, 0, 1, 2, 3, 4, 5, 6, 7);
+    acc += __builtin_shufflevector(p, p, 8, 9, 10, 11, 12, 13, 14, 15);
+    return acc;
+  }
   for (int k = 0; k < Stride; k += 8) {
     F8 a, b, c;
     __builtin_memcpy(&a, T + k, sizeof a);
