@@ -332,18 +332,23 @@ void TFirHandle::PrepareInterpolatingPhases() {
 }
 
 void TFirHandle::FilterInterpolatingPhases(const TSample* Src, TSample* Dst, int32_t Iterations) {
-  // The inputs joined to the last ones (also when Src is Dst, which the outputs overwrite).
   const int32_t t = FPhaseTaps, n = FPhaseFftSize, step = n - (t - 1), up = FUp;
   const size_t hist = FPhaseHistory.size(), floats = static_cast<size_t>(n) + 2;
-  FWork.resize(hist + static_cast<size_t>(Iterations));
+  // The inputs joined to the last ones: the first chunk's where Src and Dst lie apart (later
+  // chunks read the block where it lies, a chunk being longer than the delay line), else all of
+  // them (the outputs overwrite Src).
+  const bool apart = Src + Iterations <= Dst || Dst + static_cast<ptrdiff_t>(Iterations) * up <= Src;
+  const int32_t joined = apart ? std::min(step, Iterations) : Iterations;
+  FWork.resize(hist + static_cast<size_t>(joined));
   std::copy(FPhaseHistory.begin(), FPhaseHistory.end(), FWork.begin());
-  std::memcpy(FWork.data() + hist, Src, static_cast<size_t>(Iterations) * sizeof(TSample));
+  std::memcpy(FWork.data() + hist, Src, static_cast<size_t>(joined) * sizeof(TSample));
   // One row of n floats per phase: a phase's outputs of the chunk start at t - 1.
   FPhaseOut.resize(static_cast<size_t>(n) * static_cast<size_t>(up));
   const int32_t bins = n / 2 + 1;
   for (int32_t n0 = 0; n0 < Iterations; n0 += step) {
     const int32_t c = std::min(step, Iterations - n0);
-    const TSample* work = FWork.data() + n0;  // the longest phase's delay line, then the chunk
+    // The longest phase's delay line, then the chunk.
+    const TSample* work = n0 < joined ? FWork.data() + n0 : Src + (n0 - static_cast<int32_t>(hist));
     // A short chunk (the end of a block) is cheaper by the direct form, phase by phase.
     const bool direct = static_cast<double>(c) * t < FftCost(n);
     if (!direct) {
@@ -373,7 +378,8 @@ void TFirHandle::FilterInterpolatingPhases(const TSample* Src, TSample* Dst, int
         for (int32_t k = 0; k < c; ++k) y[static_cast<ptrdiff_t>(k) * up + r] = first[static_cast<ptrdiff_t>(r) * n + k];
     }
   }
-  std::copy(FWork.end() - static_cast<std::ptrdiff_t>(hist), FWork.end(), FPhaseHistory.begin());
+  if (joined < Iterations) std::copy(Src + (Iterations - static_cast<int32_t>(hist)), Src + Iterations, FPhaseHistory.begin());
+  else std::copy(FWork.end() - static_cast<std::ptrdiff_t>(hist), FWork.end(), FPhaseHistory.begin());
 }
 
 void TFirHandle::PreparePhases() {
