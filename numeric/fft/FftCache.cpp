@@ -55,14 +55,58 @@ TDFTIDescriptorCache& GlobalCache() {
   return cache;
 }
 
+// The slots this thread lent last, most recent first: a transform of the same key lends one of
+// them again without the cache's lock (8 threads taking one lock per transform spent a tenth of
+// their time on it). A slot another thread holds, or one that has left the cache, is dropped and
+// the lookup goes through the lock.
+class TKeptSlots {
+public:
+  using TSlotPtr = std::shared_ptr<TDFTIDescriptorCache::TSlot>;
+
+  /// A kept slot of the key, now lent to the caller; nullptr when none could be lent.
+  TDFTIDescriptorCache::TSlot* Lend(TDFTIDescriptorCache& Cache, int32_t N, uint16_t Flags) {
+    for (size_t i = 0; i < FCount; ++i) {
+      TDFTIDescriptorCache::TSlot& s = *FSlots[i];
+      if (s.N1 != N || s.Flags != Flags) continue;
+      if (Cache.TryLendKept(s)) return &s;
+      Drop(i);
+      return nullptr;
+    }
+    return nullptr;
+  }
+  /// Keeps Slot first, dropping the least recently kept one when full.
+  void Keep(TSlotPtr Slot) {
+    if (FCount == kSize) FSlots[--FCount].reset();
+    for (size_t i = FCount; i > 0; --i) FSlots[i] = std::move(FSlots[i - 1]);
+    FSlots[0] = std::move(Slot);
+    ++FCount;
+  }
+
+private:
+  static constexpr size_t kSize = 8;
+  void Drop(size_t I) {
+    for (size_t i = I; i + 1 < FCount; ++i) FSlots[i] = std::move(FSlots[i + 1]);
+    FSlots[--FCount].reset();
+  }
+  TSlotPtr FSlots[kSize];
+  size_t FCount = 0;
+};
+
 // Takes a descriptor, runs Compute(handle) -> status outside the cache's lock, returns the
 // descriptor and raises Prefix + text when the computation failed.
 template <typename F>
 void RunLent(int32_t N, uint16_t Flags, std::string_view Prefix, F&& Compute) {
+  thread_local TKeptSlots kept;
   TDFTIDescriptorCache& cache = GlobalCache();
-  TFftDescriptor* handle = cache.GetDescriptor(N, Flags);
-  const TFftStatus status = Compute(handle);
-  cache.RemoveDscr(handle);
+  Flags = TDFTIDescriptorCache::NormalFlags(0, Flags);
+  TDFTIDescriptorCache::TSlot* slot = kept.Lend(cache, N, Flags);
+  if (!slot) {
+    std::shared_ptr<TDFTIDescriptorCache::TSlot> lent = cache.LendSlot(N, Flags);
+    slot = lent.get();
+    kept.Keep(std::move(lent));
+  }
+  const TFftStatus status = Compute(slot->Handle);
+  TDFTIDescriptorCache::ReturnSlot(*slot);
   if (status != fstOK) throw Exception(std::string(Prefix) + DftiStatusText(status));
 }
 
@@ -96,7 +140,12 @@ void RunDCT(const float* Src, float* Dst, int32_t N, TDCTKind Kind, std::string_
 void TCacheLock::LockSlow() { SpinUntilLocked(*this); }
 
 TDFTIDescriptorCache::~TDFTIDescriptorCache() {
-  for (auto& e : FEntries) FftFreeDescriptor(e.Handle);
+  for (auto& e : FEntries) FftFreeDescriptor(e->Handle);
+}
+
+uint16_t TDFTIDescriptorCache::NormalFlags(int32_t N2, uint16_t Flags) {
+  if (!((Flags & dfScrambled) || (N2 != 0 && (Flags & 0x183) == dfReal))) Flags &= ~dfBackward;
+  return Flags;
 }
 
 TFftDescriptor* TDFTIDescriptorCache::GetDescriptor(int32_t N, uint16_t Flags) {
@@ -104,38 +153,68 @@ TFftDescriptor* TDFTIDescriptorCache::GetDescriptor(int32_t N, uint16_t Flags) {
   return FindOrCreateDscr(N, 0, Flags);
 }
 
+std::shared_ptr<TDFTIDescriptorCache::TSlot> TDFTIDescriptorCache::LendSlot(int32_t N, uint16_t Flags) {
+  std::lock_guard<TCacheLock> guard(FLock);
+  return FindOrCreateSlot(N, 0, Flags);
+}
+
+bool TDFTIDescriptorCache::TryLendKept(TSlot& Slot) {
+  if (!Slot.TryTake()) return false;
+  // A use count read without the lock: the order of eviction needs no more.
+  Slot.LastUse.store(FUses.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  return true;
+}
+
 TFftDescriptor* TDFTIDescriptorCache::FindOrCreateDscr(int32_t N1, int32_t N2, uint16_t Flags) {
-  // Forward and backward transforms share a descriptor, except scrambled ones and two-dimensional
-  // real out-of-place CCS ones, whose layouts differ by direction.
-  if (!((Flags & dfScrambled) || (N2 != 0 && (Flags & 0x183) == dfReal))) Flags &= ~dfBackward;
+  return FindOrCreateSlot(N1, N2, Flags)->Handle;
+}
 
+void TDFTIDescriptorCache::Retire(TSlot& Slot) {
+  FftFreeDescriptor(Slot.Handle);
+  Slot.Handle = nullptr;
+}
+
+std::shared_ptr<TDFTIDescriptorCache::TSlot> TDFTIDescriptorCache::FindOrCreateSlot(int32_t N1, int32_t N2,
+                                                                                    uint16_t Flags) {
+  Flags = NormalFlags(N2, Flags);
+  const uint64_t use = FUses.fetch_add(1, std::memory_order_relaxed) + 1;
   for (auto it = FEntries.begin(); it != FEntries.end(); ++it) {
-    if (it->InUse || it->N1 != N1 || it->N2 != N2 || it->Flags != Flags) continue;
+    TSlot& s = **it;
+    if (s.N1 != N1 || s.N2 != N2 || s.Flags != Flags || !s.TryTake()) continue;
+    s.LastUse.store(use, std::memory_order_relaxed);
     FEntries.splice(FEntries.begin(), FEntries, it);
-    it->InUse = true;
-    return it->Handle;
+    return FEntries.front();
   }
 
-  TFftDescriptor* handle = TDescriptorBuilder().Build(N1, N2, Flags);
-  // Below the limit a new entry; at the limit the least recently used entry is rebuilt, unless it
-  // is lent, in which case the list grows past the limit.
-  if (static_cast<int>(FEntries.size()) >= Limit && !FEntries.back().InUse) {
-    FftFreeDescriptor(FEntries.back().Handle);
-    FEntries.splice(FEntries.begin(), FEntries, std::prev(FEntries.end()));
-  } else {
-    FEntries.emplace_front();
+  auto slot = std::make_shared<TSlot>();
+  slot->Handle = TDescriptorBuilder().Build(N1, N2, Flags);
+  slot->N1 = N1, slot->N2 = N2, slot->Flags = Flags;
+  slot->Busy.store(true, std::memory_order_relaxed);
+  slot->LastUse.store(use, std::memory_order_relaxed);
+  // At the limit the least recently used free entry makes room; while every entry is lent the
+  // list grows past the limit.
+  if (static_cast<int>(FEntries.size()) >= Limit) {
+    auto oldest = FEntries.end();
+    uint64_t oldestUse = UINT64_MAX;
+    for (auto it = FEntries.begin(); it != FEntries.end(); ++it) {
+      const uint64_t u = (*it)->LastUse.load(std::memory_order_relaxed);
+      if (u <= oldestUse && !(*it)->Busy.load(std::memory_order_relaxed)) oldest = it, oldestUse = u;
+    }
+    if (oldest != FEntries.end() && (*oldest)->TryTake()) {
+      Retire(**oldest);
+      FEntries.erase(oldest);
+    }
   }
-  TCacheEntry& e = FEntries.front();
-  e = TCacheEntry{handle, N1, N2, Flags, true};
-  return handle;
+  FEntries.push_front(std::move(slot));
+  return FEntries.front();
 }
 
 void TDFTIDescriptorCache::RemoveDscr(TFftDescriptor* Handle) {
   {
     std::lock_guard<TCacheLock> guard(FLock);
-    auto it = std::find_if(FEntries.begin(), FEntries.end(), [&](const TCacheEntry& e) { return e.Handle == Handle; });
+    auto it = std::find_if(FEntries.begin(), FEntries.end(), [&](const auto& e) { return e->Handle == Handle; });
     if (it != FEntries.end()) {
-      it->InUse = false;
+      (*it)->Give();
       return;
     }
   }
@@ -143,17 +222,24 @@ void TDFTIDescriptorCache::RemoveDscr(TFftDescriptor* Handle) {
 }
 
 void TDFTIDescriptorCache::RemoveChain() {
-  // Checked before anything is freed, so that a refused shut-down leaves a whole cache behind.
-  for (const auto& e : FEntries)
-    if (e.InUse) throw Exception("TDFTIDescriptorCache.RemoveChain: Descriptor is used by other thread!");
-  for (auto& e : FEntries) FftFreeDescriptor(e.Handle);
+  // Every entry is taken before anything is freed, so that a refused shut-down leaves a whole
+  // cache behind and no thread lends a slot that is going.
+  auto taken = FEntries.begin();
+  for (; taken != FEntries.end(); ++taken)
+    if (!(*taken)->TryTake()) break;
+  if (taken != FEntries.end()) {
+    for (auto it = FEntries.begin(); it != taken; ++it) (*it)->Give();
+    throw Exception("TDFTIDescriptorCache.RemoveChain: Descriptor is used by other thread!");
+  }
+  for (auto& e : FEntries) Retire(*e);
   FEntries.clear();
 }
 
 std::vector<TDFTIDescriptorCache::TEntryInfo> TDFTIDescriptorCache::Entries() {
   std::lock_guard<TCacheLock> guard(FLock);
   std::vector<TEntryInfo> result;
-  for (const auto& e : FEntries) result.push_back({e.N1, e.N2, e.Flags, e.InUse, e.Handle});
+  for (const auto& e : FEntries)
+    result.push_back({e->N1, e->N2, e->Flags, e->Busy.load(std::memory_order_acquire), e->Handle});
   return result;
 }
 

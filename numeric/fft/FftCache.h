@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,10 +54,14 @@ private:
 };
 
 /// Committed descriptors keyed by lengths and option bits, most recently used first. A descriptor is
-/// lent to one transform at a time; lookups and returns take the lock, transforms run outside it.
+/// lent to one transform at a time: its entry's busy flag, taken by compare-and-swap, says so.
+/// Lookups by key and returns through GetDescriptor and RemoveDscr take the lock; the transforms of
+/// the global cache also lend, without the lock, an entry the same thread used before (LendSlot and
+/// ReturnSlot; see RunLent in FftCache.cpp). An entry that leaves the cache keeps its flag taken for
+/// good, so such a late lender finds it busy and looks again under the lock.
 class TDFTIDescriptorCache {
 public:
-  /// Entries kept before the least recently used one is rebuilt for a new key (unless it is lent).
+  /// Entries kept before the least recently used free one is rebuilt for a new key.
   static constexpr int Limit = 15;
 
   /// One entry as seen from outside (for diagnostics and tests).
@@ -66,6 +71,23 @@ public:
     uint16_t Flags;
     bool InUse;
     TFftDescriptor* Handle;
+  };
+
+  /// One committed descriptor and its key; shared with the threads that remember it.
+  struct TSlot {
+    TFftDescriptor* Handle = nullptr;  // freed, and nullptr, once the slot has left the cache
+    int32_t N1 = 0;
+    int32_t N2 = 0;
+    uint16_t Flags = 0;
+    std::atomic<bool> Busy{false};         // lent; stays set once the slot has left the cache
+    std::atomic<uint64_t> LastUse{0};      // the cache's use count at its last lending
+    /// Lends the slot when free; never waits.
+    bool TryTake() {
+      bool expected = false;
+      return !Busy.load(std::memory_order_relaxed) &&
+             Busy.compare_exchange_strong(expected, true, std::memory_order_acquire);
+    }
+    void Give() { Busy.store(false, std::memory_order_release); }
   };
 
   TDFTIDescriptorCache() = default;
@@ -88,16 +110,24 @@ public:
   /// The entries, head (most recently used) first.
   std::vector<TEntryInfo> Entries();
 
+  /// As GetDescriptor, giving the slot itself (taken); ReturnSlot gives it back.
+  std::shared_ptr<TSlot> LendSlot(int32_t N, uint16_t Flags);
+  /// Lends a slot that a caller kept from an earlier LendSlot, without the lock: false when it is
+  /// busy or has left the cache.
+  bool TryLendKept(TSlot& Slot);
+  static void ReturnSlot(TSlot& Slot) { Slot.Give(); }
+  /// The key bits as entries store them: forward and backward transforms share a descriptor,
+  /// except scrambled ones and two-dimensional real out-of-place CCS ones.
+  static uint16_t NormalFlags(int32_t N2, uint16_t Flags);
+
 private:
-  struct TCacheEntry {
-    TFftDescriptor* Handle = nullptr;
-    int32_t N1 = 0;
-    int32_t N2 = 0;
-    uint16_t Flags = 0;
-    bool InUse = false;
-  };
+  std::shared_ptr<TSlot> FindOrCreateSlot(int32_t N1, int32_t N2, uint16_t Flags);
+  /// Takes the slot out of the cache for good and frees its descriptor; the slot is taken.
+  static void Retire(TSlot& Slot);
+
   TCacheLock FLock;
-  std::list<TCacheEntry> FEntries;
+  std::list<std::shared_ptr<TSlot>> FEntries;
+  std::atomic<uint64_t> FUses{0};
 };
 
 /// The global cache, created on first call.

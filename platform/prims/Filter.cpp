@@ -14,4 +14,9 @@ void PhaseInterpDot_32f(const float* Taps, const float* Slopes, int Stride, cons
   detail::Loops().PhaseInterpDot_32f(Taps, Slopes, Stride, Phase, Frac, Start, Src, Dst, Len);
 }
 
+void PhasePositions_64f(double First, double Step, double Base, int N, int P, int* Start, int* Phase, float* Frac,
+                        int Len) {
+  detail::Loops().PhasePositions_64f(First, Step, Base, N, P, Start, Phase, Frac, Len);
+}
+
 }  // namespace kalvo::prims

@@ -21,4 +21,13 @@ void IirSectionsLanes_64f(const double* Coeffs, int Sections, double* State, con
 void PhaseInterpDot_32f(const float* Taps, const float* Slopes, int Stride, const int* Phase, const float* Frac,
                         const int* Start, const float* Src, float* Dst, int Len);
 
+/// The read positions of outputs First .. First + Len - 1 of a band-limited interpolator over a
+/// block of N inputs, in PhaseInterpDot_32f's terms: output i reads the input at
+/// x = (First + i)·Step − Base (x >= 0; First + i below 2^53); with j = trunc(x) and f = x − j,
+/// Start[i] = j + (f > 0) and c = f > 0 ? 1 − f : 0, a Start past N being N with c = 0;
+/// Phase[i] = min(trunc(P·c), P − 1) and Frac[i] = float(c − Phase[i]/P), all in double.
+/// Every table computes the same operations (bit-identical results).
+void PhasePositions_64f(double First, double Step, double Base, int N, int P, int* Start, int* Phase, float* Frac,
+                        int Len);
+
 }  // namespace kalvo::prims

@@ -481,41 +481,29 @@ TPipeState TBandlimitedInterpolator::InternalUpdate() {
   dst.Size(m, cplx);
   const TSample* slopes = FPhaseTable->Values();
   const TSample* taps = slopes + p * l;
+  FStarts.resize(static_cast<size_t>(m));
+  FPhases.resize(static_cast<size_t>(m));
+  FFractions.resize(static_cast<size_t>(m));
+  prims::PhasePositions_64f(static_cast<double>(FOutputCount), step, FBase, n, p, FStarts.data(), FPhases.data(),
+                            FFractions.data(), m);
   if (!cplx) {
-    FStarts.resize(static_cast<size_t>(m));
-    FPhases.resize(static_cast<size_t>(m));
-    FFractions.resize(static_cast<size_t>(m));
-  }
-  for (int i = 0; i < m; ++i) {
-    const double x = positionOf(i);
-    int j = static_cast<int>(x);
-    const double f = x - j;
-    double c = 0;
-    if (f > 0) {
-      ++j;
-      c = 1 - f;
-    }
-    if (j > n) j = n, c = 0;
-    const int d = std::min(static_cast<int>(p * c), p - 1);
-    const auto dc = static_cast<TSample>(c - static_cast<double>(d) / p);
-    if (!cplx) {
-      // The dot products go in one vector loop after the positions.
-      FStarts[static_cast<size_t>(i)] = j, FPhases[static_cast<size_t>(i)] = d, FFractions[static_cast<size_t>(i)] = dc;
-      continue;
-    }
-    const TSample* t = taps + d * l;
-    const TSample* s = slopes + d * l;
-    const TSample* xs = hist.data() + static_cast<ptrdiff_t>(j) * fp;
-    TSample re = 0, im = 0;
-    for (int k = 0; k < l; ++k) {
-      const TSample wk = t[k] + dc * s[k];
-      re += wk * xs[2 * k], im += wk * xs[2 * k + 1];
-    }
-    dst.CValues()[i] = TCplx{re, im};
-  }
-  if (!cplx)
     prims::PhaseInterpDot_32f(FPaddedTaps.data(), FPaddedSlopes.data(), FStride, FPhases.data(), FFractions.data(),
                               FStarts.data(), hist.data(), dst.Values(), m);
+  } else {
+    for (int i = 0; i < m; ++i) {
+      const size_t k0 = static_cast<size_t>(i);
+      const TSample dc = FFractions[k0];
+      const TSample* t = taps + FPhases[k0] * l;
+      const TSample* s = slopes + FPhases[k0] * l;
+      const TSample* xs = hist.data() + static_cast<ptrdiff_t>(FStarts[k0]) * fp;
+      TSample re = 0, im = 0;
+      for (int k = 0; k < l; ++k) {
+        const TSample wk = t[k] + dc * s[k];
+        re += wk * xs[2 * k], im += wk * xs[2 * k + 1];
+      }
+      dst.CValues()[i] = TCplx{re, im};
+    }
+  }
   FOutputCount += m;
   FBase += n;
   std::copy_n(hist.data() + static_cast<ptrdiff_t>(n) * fp, l * fp, hist.data());

@@ -21,6 +21,8 @@
 #include <numeric>
 
 #include "numeric/fft/FftCache.h"
+#include "platform/prims/Arith.h"
+#include "platform/prims/Complex.h"
 
 namespace kalvo {
 
@@ -92,6 +94,7 @@ void TFirHandle::SetMethod(TFirMethod Method) {
       FPhaseHandles.push_back(std::make_unique<TFirHandle>(phase.data(), static_cast<int32_t>(phase.size()), 1, 0, 1, 0));
     }
     if (decimating) FDecimHistory.assign(static_cast<size_t>(FDown), 0.0f);
+    else PrepareInterpolatingPhases();
   }
   if (!fft) {
     FFftSize = 0;
@@ -227,15 +230,7 @@ template <class T> void TFirHandle::FilterMultirate(const T* Src, T* Dst, int32_
       return;
     }
     if (!FPhaseHandles.empty()) {
-      // Every phase first (Src may be Dst), then interleaved.
-      FPhaseOut.resize(static_cast<size_t>(Iterations) * FUp);
-      for (int32_t r = 0; r < FUp; ++r)
-        FPhaseHandles[static_cast<size_t>(r)]->Filter(Src, FPhaseOut.data() + static_cast<ptrdiff_t>(r) * Iterations,
-                                                      Iterations);
-      for (int32_t r = 0; r < FUp; ++r) {
-        const TSample* y = FPhaseOut.data() + static_cast<ptrdiff_t>(r) * Iterations;
-        for (int32_t k = 0; k < Iterations; ++k) Dst[static_cast<ptrdiff_t>(k) * FUp + r] = y[k];
-      }
+      FilterInterpolatingPhases(Src, Dst, Iterations);
       return;
     }
   }
@@ -313,6 +308,78 @@ void TFirHandle::FilterDecimatingPhases(const TSample* Src, TSample* Dst, int32_
   }
   std::copy(Src + (len - d), Src + len, FDecimHistory.begin());
   std::copy(sum, sum + n, Dst);
+}
+
+void TFirHandle::PrepareInterpolatingPhases() {
+  FPhaseTaps = 0;
+  for (const auto& h : FPhaseHandles) FPhaseTaps = std::max(FPhaseTaps, h->FTapCount);
+  FPhaseHistory.assign(static_cast<size_t>(FPhaseTaps - 1), 0.0f);
+  // The length a single-rate handle of the longest phase would take.
+  FPhaseFftSize = std::max(NextPow2(4 * static_cast<int64_t>(FPhaseTaps)), 256);
+  const size_t floats = static_cast<size_t>(FPhaseFftSize) + 2;
+  FSegment.assign(floats, 0.0f);
+  FSegmentSpectrum.assign(floats, 0.0f);
+  FPhaseSpectra.assign(floats * static_cast<size_t>(FUp), 0.0f);
+  const float scale = 1.0f / static_cast<float>(FPhaseFftSize);
+  for (int32_t r = 0; r < FUp; ++r) {
+    const TFirHandle& h = *FPhaseHandles[static_cast<size_t>(r)];
+    std::fill(FSegment.begin(), FSegment.end(), 0.0f);
+    std::copy(h.FTaps.begin(), h.FTaps.end(), FSegment.begin());
+    TSample* spectrum = FPhaseSpectra.data() + floats * static_cast<size_t>(r);
+    FFTFromReal(FSegment.data(), spectrum, FPhaseFftSize, fsfCCS, false, kFftPrefix);
+    for (size_t k = 0; k < floats; ++k) spectrum[k] *= scale;
+  }
+}
+
+void TFirHandle::FilterInterpolatingPhases(const TSample* Src, TSample* Dst, int32_t Iterations) {
+  const int32_t t = FPhaseTaps, n = FPhaseFftSize, step = n - (t - 1), up = FUp;
+  const size_t hist = FPhaseHistory.size(), floats = static_cast<size_t>(n) + 2;
+  // The inputs joined to the last ones: the first chunk's where Src and Dst lie apart (later
+  // chunks read the block where it lies, a chunk being longer than the delay line), else all of
+  // them (the outputs overwrite Src).
+  const bool apart = Src + Iterations <= Dst || Dst + static_cast<ptrdiff_t>(Iterations) * up <= Src;
+  const int32_t joined = apart ? std::min(step, Iterations) : Iterations;
+  FWork.resize(hist + static_cast<size_t>(joined));
+  std::copy(FPhaseHistory.begin(), FPhaseHistory.end(), FWork.begin());
+  std::memcpy(FWork.data() + hist, Src, static_cast<size_t>(joined) * sizeof(TSample));
+  // One row of n floats per phase: a phase's outputs of the chunk start at t - 1.
+  FPhaseOut.resize(static_cast<size_t>(n) * static_cast<size_t>(up));
+  const int32_t bins = n / 2 + 1;
+  for (int32_t n0 = 0; n0 < Iterations; n0 += step) {
+    const int32_t c = std::min(step, Iterations - n0);
+    // The longest phase's delay line, then the chunk.
+    const TSample* work = n0 < joined ? FWork.data() + n0 : Src + (n0 - static_cast<int32_t>(hist));
+    // A short chunk (the end of a block) is cheaper by the direct form, phase by phase.
+    const bool direct = static_cast<double>(c) * t < FftCost(n);
+    if (!direct) {
+      std::copy(work, work + (t - 1 + c), FSegment.begin());
+      std::fill(FSegment.begin() + (t - 1 + c), FSegment.end(), 0.0f);
+      FFTFromReal(FSegment.data(), FSegmentSpectrum.data(), n, fsfCCS, false, kFftPrefix);
+    }
+    for (int32_t r = 0; r < up; ++r) {
+      const TFirHandle& h = *FPhaseHandles[static_cast<size_t>(r)];
+      TSample* row = FPhaseOut.data() + static_cast<ptrdiff_t>(r) * n;
+      if (direct) {
+        h.DirectBlock(work + (t - h.FTapCount), row + (t - 1), c);
+        continue;
+      }
+      prims::Mul_32fc(reinterpret_cast<const prims::Cplx*>(FSegmentSpectrum.data()),
+                      reinterpret_cast<const prims::Cplx*>(FPhaseSpectra.data() + floats * static_cast<size_t>(r)),
+                      reinterpret_cast<prims::Cplx*>(FSegment.data()), bins);
+      IFFTToReal(FSegment.data(), row, n, fsfCCS, true, false, kFftPrefix);
+    }
+    // The phases' outputs interleaved into the destination.
+    TSample* y = Dst + static_cast<ptrdiff_t>(n0) * up;
+    const TSample* first = FPhaseOut.data() + (t - 1);
+    if (up == 2) {
+      prims::RealToCplx_32f(first, first + n, reinterpret_cast<prims::Cplx*>(y), c);
+    } else {
+      for (int32_t r = 0; r < up; ++r)
+        for (int32_t k = 0; k < c; ++k) y[static_cast<ptrdiff_t>(k) * up + r] = first[static_cast<ptrdiff_t>(r) * n + k];
+    }
+  }
+  if (joined < Iterations) std::copy(Src + (Iterations - static_cast<int32_t>(hist)), Src + Iterations, FPhaseHistory.begin());
+  else std::copy(FWork.end() - static_cast<std::ptrdiff_t>(hist), FWork.end(), FPhaseHistory.begin());
 }
 
 void TFirHandle::PreparePhases() {

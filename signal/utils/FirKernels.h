@@ -52,6 +52,11 @@ private:
   void PreparePhases();
   /// Decimation through the single-rate phase handles (long real filters).
   void FilterDecimatingPhases(const TSample* Src, TSample* Dst, int32_t Iterations);
+  /// Interpolation by the phases of a long real filter: one transform of each input segment
+  /// serves every phase, and the phases' outputs go interleaved straight into Dst.
+  void FilterInterpolatingPhases(const TSample* Src, TSample* Dst, int32_t Iterations);
+  /// Sets up FilterInterpolatingPhases once the phase handles are made.
+  void PrepareInterpolatingPhases();
 
   bool FComplex;
   int32_t FTapCount;
@@ -74,6 +79,13 @@ private:
   std::vector<TSample> FPhaseIn;
   std::vector<TSample> FPhaseOut;
   std::vector<TSample> FDecimHistory;
+  // Interpolation by phases: the longest phase's tap count, the transform length, every phase's
+  // spectrum at that length (shorter phases padded with zeros, scaled by 1/length) and the last
+  // inputs, as many as the longest phase needs.
+  int32_t FPhaseTaps = 0;
+  int32_t FPhaseFftSize = 0;
+  std::vector<TSample> FPhaseSpectra;
+  std::vector<TSample> FPhaseHistory;
 };
 
 }  // namespace kalvo

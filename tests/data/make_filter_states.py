@@ -91,6 +91,10 @@ out += fir_multi("up3_down2_phases", h24, 3, 2, upphase=2, downphase=1)
 # Long decimating filters: every phase 32 taps or more (the phases run through the FFT).
 out += fir_multi("up1_down2_long", scipy.signal.firwin(129, 0.45).astype(F32), 1, 2)
 out += fir_multi("up1_down3_long_phase", scipy.signal.firwin(200, 0.3).astype(F32), 1, 3, downphase=2)
+# Long interpolating filters: phases of 65 and 64 taps, and of 67, 67 and 66 (one transform of
+# each segment serves every phase; the shorter ones are padded).
+out += fir_multi("up2_down1_long", scipy.signal.firwin(129, 0.45).astype(F32), 2, 1)
+out += fir_multi("up3_down1_long", scipy.signal.firwin(200, 0.3).astype(F32), 3, 1)
 
 for name, (b, a) in {
     "butter8": scipy.signal.butter(8, 0.2),

@@ -4,6 +4,7 @@
 // segment extremes of every build are those of a one-by-one model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -197,11 +198,11 @@ TEST(PrimsLoops, IirLanesAgreeInEveryBuild) {
 
 // Interpolated phase filters: the baseline gives the sum of the formula in double precision to
 // single-precision rounding, and every wider table the baseline's outputs bit for bit, for
-// strides of one and three vectors.
+// strides of one, two and three vectors; outputs summed eight at a time equal those summed alone.
 TEST(PrimsLoops, PhaseInterpDotFollowsTheFormulaInEveryBuild) {
   std::vector<const LoopTable*> tables = WiderTables();
   tables.insert(tables.begin(), &detail::LoopsBase());
-  for (const int stride : {8, 24}) {
+  for (const int stride : {8, 16, 24}) {
     const int phases = 5, len = 37;
     std::vector<float> taps(phases * stride), slopes(phases * stride), src(len + stride), frac(len);
     std::vector<int> phase(len), start(len);
@@ -223,6 +224,59 @@ TEST(PrimsLoops, PhaseInterpDotFollowsTheFormulaInEveryBuild) {
       t->PhaseInterpDot_32f(taps.data(), slopes.data(), stride, phase.data(), frac.data(), start.data(), src.data(),
                             got.data(), len);
       EXPECT_EQ(std::memcmp(want.data(), got.data(), want.size() * sizeof(float)), 0) << t->Name << " " << stride;
+      // Stride 16 (one wide vector where the build has one) sums as the general loop does: the
+      // same taps padded with zeros to stride 24 give the same outputs bit for bit.
+      if (stride == 16) {
+        std::vector<float> taps24(phases * 24, 0.0f), slopes24(phases * 24, 0.0f), src24(len + 24, 0.0f), got24(len);
+        for (int d = 0; d < phases; ++d)
+          for (int k = 0; k < 16; ++k) taps24[d * 24 + k] = taps[d * 16 + k], slopes24[d * 24 + k] = slopes[d * 16 + k];
+        std::copy(src.begin(), src.end(), src24.begin());
+        t->PhaseInterpDot_32f(taps24.data(), slopes24.data(), 24, phase.data(), frac.data(), start.data(), src24.data(),
+                              got24.data(), len);
+        EXPECT_EQ(std::memcmp(got24.data(), got.data(), got.size() * sizeof(float)), 0) << t->Name;
+      }
+      // Outputs computed in groups equal those computed one by one, bit for bit.
+      for (int i = 0; i < len; ++i) {
+        float one = 0;
+        t->PhaseInterpDot_32f(taps.data(), slopes.data(), stride, &phase[i], &frac[i], &start[i], src.data(), &one, 1);
+        EXPECT_EQ(std::memcmp(&one, &got[i], sizeof one), 0) << t->Name << " " << stride << " at " << i;
+      }
+    }
+  }
+}
+
+// Read positions of the band-limited interpolator: every table bit for bit as the formula written
+// out with branches, over steps below and above one, outputs far into a stream, whole positions
+// (f = 0) and positions past the block's end (Start clamped to N).
+TEST(PrimsLoops, PhasePositionsFollowTheFormulaInEveryBuild) {
+  std::vector<const LoopTable*> tables = WiderTables();
+  tables.insert(tables.begin(), &detail::LoopsBase());
+  struct Case {
+    double First, Step, Base;
+    int N, P, Len;
+  };
+  const Case cases[] = {{0, 1 / 0.459375, 0, 100, 100, 47}, {123456789, 1 / 0.459375, 268768000.5, 200, 100, 93},
+                        {10, 2.0, 20, 30, 60, 19},             {7, 0.75, 3.25, 5, 100, 13},
+                        {5e12, 1.0 / 3, 1.6666666666e12, 50, 7, 150}};
+  for (const Case& c : cases) {
+    std::vector<int> wantStart(c.Len), wantPhase(c.Len), gotStart(c.Len), gotPhase(c.Len);
+    std::vector<float> wantFrac(c.Len), gotFrac(c.Len);
+    for (int i = 0; i < c.Len; ++i) {
+      const double x = (c.First + i) * c.Step - c.Base;
+      int j = static_cast<int>(x);
+      const double f = x - j;
+      double frac = 0;
+      if (f > 0) ++j, frac = 1 - f;
+      if (j > c.N) j = c.N, frac = 0;
+      const int d = std::min(static_cast<int>(c.P * frac), c.P - 1);
+      wantStart[i] = j, wantPhase[i] = d, wantFrac[i] = static_cast<float>(frac - static_cast<double>(d) / c.P);
+    }
+    for (const LoopTable* t : tables) {
+      t->PhasePositions_64f(c.First, c.Step, c.Base, c.N, c.P, gotStart.data(), gotPhase.data(), gotFrac.data(), c.Len);
+      EXPECT_EQ(gotStart, wantStart) << t->Name << " first " << c.First;
+      EXPECT_EQ(gotPhase, wantPhase) << t->Name << " first " << c.First;
+      EXPECT_EQ(std::memcmp(gotFrac.data(), wantFrac.data(), wantFrac.size() * sizeof(float)), 0)
+          << t->Name << " first " << c.First;
     }
   }
 }

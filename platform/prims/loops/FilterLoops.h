@@ -53,22 +53,81 @@ void IirSectionsLanes_64f(const double* Coeffs, int Sections, double* State, con
 
 typedef float F8 __attribute__((vector_size(32)));
 
+typedef float F16 __attribute__((vector_size(64)));
+
+// The eight partial sums of one output (k mod 8).
+inline F8 PhaseInterpLanes(const float* T, const float* S, const float* X, float F, int Stride) {
+  F8 acc = {};
+  if (Stride == 16) {
+    // The common stride (filters of 9 to 16 taps) in one vector of sixteen where the build has
+    // one; the partial sums are added as in the loop below.
+    F16 a, b, c;
+    __builtin_memcpy(&a, T, sizeof a);
+    __builtin_memcpy(&b, S, sizeof b);
+    __builtin_memcpy(&c, X, sizeof c);
+    const F16 p = (a + F * b) * c;
+    acc += __builtin_shufflevector(p, p, 0, 1, 2, 3, 4, 5, 6, 7);
+    acc += __builtin_shufflevector(p, p, 8, 9, 10, 11, 12, 13, 14, 15);
+    return acc;
+  }
+  for (int k = 0; k < Stride; k += 8) {
+    F8 a, b, c;
+    __builtin_memcpy(&a, T + k, sizeof a);
+    __builtin_memcpy(&b, S + k, sizeof b);
+    __builtin_memcpy(&c, X + k, sizeof c);
+    acc += (a + F * b) * c;
+  }
+  return acc;
+}
+
+inline F8 Evens(F8 A, F8 B) { return __builtin_shufflevector(A, B, 0, 2, 4, 6, 8, 10, 12, 14); }
+inline F8 Odds(F8 A, F8 B) { return __builtin_shufflevector(A, B, 1, 3, 5, 7, 9, 11, 13, 15); }
+
 void PhaseInterpDot_32f(const float* Taps, const float* Slopes, int Stride, const int* Phase, const float* Frac,
                         const int* Start, const float* Src, float* Dst, int Len) {
-  for (int i = 0; i < Len; ++i) {
-    const float* t = Taps + static_cast<ptrdiff_t>(Phase[i]) * Stride;
-    const float* s = Slopes + static_cast<ptrdiff_t>(Phase[i]) * Stride;
-    const float* x = Src + Start[i];
-    const float f = Frac[i];
-    F8 acc = {};
-    for (int k = 0; k < Stride; k += 8) {
-      F8 a, b, c;
-      __builtin_memcpy(&a, t + k, sizeof a);
-      __builtin_memcpy(&b, s + k, sizeof b);
-      __builtin_memcpy(&c, x + k, sizeof c);
-      acc += (a + f * b) * c;
+  auto lanes = [&](int I) {
+    const ptrdiff_t at = static_cast<ptrdiff_t>(Phase[I]) * Stride;
+    return PhaseInterpLanes(Taps + at, Slopes + at, Src + Start[I], Frac[I], Stride);
+  };
+  int i = 0;
+  // Eight outputs at a time: their partial sums are added across registers, each output's in the
+  // order of the single-output tail below, ((a0 + a4) + (a1 + a5)) + ((a2 + a6) + (a3 + a7)).
+  for (; i + 8 <= Len; i += 8) {
+    F8 pair[4];
+    for (int q = 0; q < 4; ++q) {
+      const F8 a = lanes(i + 2 * q), b = lanes(i + 2 * q + 1);
+      // Outputs 2q and 2q + 1: a_k + a_{k+4} for k < 4, side by side.
+      pair[q] = __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11) +
+                __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15);
     }
+    const F8 lo = Evens(pair[0], pair[1]) + Odds(pair[0], pair[1]);
+    const F8 hi = Evens(pair[2], pair[3]) + Odds(pair[2], pair[3]);
+    const F8 sums = Evens(lo, hi) + Odds(lo, hi);
+    __builtin_memcpy(Dst + i, &sums, sizeof sums);
+  }
+  for (; i < Len; ++i) {
+    const F8 acc = lanes(i);
     Dst[i] = ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
+  }
+}
+
+// Branch-free, so that the compiler runs it in vectors of doubles.
+void PhasePositions_64f(double First, double Step, double Base, int N, int P, int* Start, int* Phase, float* Frac,
+                        int Len) {
+  const double p = P;
+  for (int i = 0; i < Len; ++i) {
+    const double x = (First + i) * Step - Base;
+    const int t = static_cast<int>(x);
+    const double f = x - t;
+    const bool ahead = f > 0;
+    int j = t + (ahead ? 1 : 0);
+    double c = ahead ? 1 - f : 0.0;
+    c = j > N ? 0.0 : c;
+    j = j > N ? N : j;
+    int d = static_cast<int>(p * c);
+    d = d < P - 1 ? d : P - 1;
+    Start[i] = j, Phase[i] = d;
+    Frac[i] = static_cast<float>(c - d / p);
   }
 }
 

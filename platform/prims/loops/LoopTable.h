@@ -29,7 +29,7 @@
 #define KALVO_REDUCTION_LOOPS(X) X(Mean_32f) X(MinMaxIndx_32f) X(SegmentMinMax_32f)
 
 // The filters with a loop of their own in every table.
-#define KALVO_FILTER_LOOPS(X) X(IirSectionsLanes_64f) X(PhaseInterpDot_32f)
+#define KALVO_FILTER_LOOPS(X) X(IirSectionsLanes_64f) X(PhaseInterpDot_32f) X(PhasePositions_64f)
 
 namespace kalvo::prims::detail {
 

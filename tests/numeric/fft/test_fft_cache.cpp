@@ -323,5 +323,64 @@ TEST_F(FftTransforms, ConcurrentTransformsGetCorrectResults) {
   for (const auto& e : entries) EXPECT_FALSE(e.InUse);
 }
 
+// Threads lend again, without the lock, the descriptors they used last. Eight threads transform
+// one length through descriptors with a scratch block (packed spectra, out-of-place inverse)
+// while others push that length's entries out of the cache (twenty more lengths) and empty it
+// (FreeDFTIDescriptorCache, refused while anything is lent): a descriptor lent twice at once
+// fails its transform or mixes two threads' scratch, and one freed under a thread is a use after
+// free for the address sanitizer. Every result must equal the one-thread result.
+TEST_F(FftTransforms, ThreadsNeverShareOrOutliveADescriptor) {
+  constexpr int kThreads = 8, kRounds = 300, kN = 256;
+  auto input = [](int T) {
+    std::vector<float> x(kN);
+    for (int i = 0; i < kN; i++) x[i] = static_cast<float>(std::sin(0.05 * i * (T + 1)) + 0.1 * T);
+    return x;
+  };
+  auto run = [](const std::vector<float>& X, std::vector<float>& Spec, std::vector<float>& Back) {
+    FFTFromReal(X.data(), Spec.data(), kN, fsfPack, false, "TVec.FFT: ");
+    IFFTToReal(Spec.data(), Back.data(), kN, fsfPack, false, false, "TVec.IFFTToReal: ");
+  };
+  std::vector<std::vector<float>> wantSpec(kThreads, std::vector<float>(kN)), wantBack = wantSpec;
+  for (int t = 0; t < kThreads; t++) run(input(t), wantSpec[t], wantBack[t]);
+  auto differs = [](const std::vector<float>& A, const std::vector<float>& B) {
+    for (size_t i = 0; i < A.size(); i++)
+      if (std::fabs(A[i] - B[i]) > 1e-4f * (1 + std::fabs(B[i]))) return true;
+    return false;
+  };
+
+  std::atomic<int> failures{0}, running{kThreads};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; t++)
+    threads.emplace_back([&, t] {
+      const auto x = input(t);
+      std::vector<float> spec(kN), back(kN), other(64);
+      for (int r = 0; r < kRounds; r++) {
+        try {
+          run(x, spec, back);
+          if (differs(spec, wantSpec[t]) || differs(back, wantBack[t])) failures++;
+          // Threads 0 and 1 also use twenty other lengths, crowding the hot entries out.
+          if (t < 2) FFTFromReal(other.data(), 8 + (r + 7 * t) % 20, fsfPerm, false, "TVec.FFT: ");
+        } catch (const std::exception&) {
+          failures++;
+        }
+      }
+      running--;
+    });
+  std::thread freer([&] {
+    while (running > 0) {
+      try {
+        FreeDFTIDescriptorCache();
+      } catch (const Exception&) {
+        // Refused while a descriptor is lent: the usual case here.
+      }
+      std::this_thread::yield();
+    }
+  });
+  for (auto& th : threads) th.join();
+  freer.join();
+  EXPECT_EQ(failures.load(), 0);
+  for (const auto& e : GetDFTIDescriptorCache().Entries()) EXPECT_FALSE(e.InUse);
+}
+
 }  // namespace
 }  // namespace kalvo
