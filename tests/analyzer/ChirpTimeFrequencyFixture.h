@@ -22,25 +22,34 @@ namespace kalvo::test {
 /// A sweep from 500 Hz to 2500 Hz over 2 s at 8192 Hz ("synth 2 sine 500:2500": ':' sweeps
 /// linearly), cut into Hann frames of 256 samples at a hop of 128: 32 Hz per bin, 1/64 s per
 /// spectrum.
+/// Makes the chirp in Folder, puts it in slot 0 of Count slots (Hann frames of 256 samples, 50 %
+/// overlap; More sets the slot up further) and computes its spectrogram in Holder.
+template <typename TMore = void (*)(TSlotItem&)>
+void ComputeChirpSpectrogram(
+    const TTempFolder& Folder, TSlotList& Slots, int Count, TSpectrogramProcessing& Holder, TKalPositionPanel& Panel,
+    TMore More = [](TSlotItem&) {}) {
+  RunSox(Folder.Path, "-n -r 8192 -c 1 -b 16 chirp.wav synth 2 sine 500:2500 vol 0.5");
+  Slots.SetCount(Count);
+  TSlotItem& s = *Slots.Items(0);
+  s.SetFileName((Folder.Path / "chirp.wav").string());
+  More(s);
+  s.SetFrameLength(256);
+  s.SetOverlappingPercent(50);
+  Slots.SetSelectedIndex(0);
+  Holder.SetSlotList(&Slots);
+  Holder.SetProgressPanel(&Panel);
+  Holder.SpectrumAnalyzerList()->GetItems(0)->SetWindow(wtHanning);
+  Holder.SpectrumAnalyzerList()->GetItems(0)->SetZeroPadding(1);
+  Holder.Start(0);
+  Holder.ComputeSpectrogramThread().WaitFor();
+}
+
 class TChirpSpectrogram {
 public:
   static constexpr double Fs = 8192, FrameLength = 256, Hop = 128;
 
   TChirpSpectrogram() {
-    RunSox(Dir.Path, "-n -r 8192 -c 1 -b 16 chirp.wav synth 2 sine 500:2500 vol 0.5");
-    Slots.SetCount(1);
-    TSlotItem& s = *Slots.Items(0);
-    s.SetFileName((Dir.Path / "chirp.wav").string());
-    s.SetName("chirp");
-    s.SetFrameLength(static_cast<int>(FrameLength));
-    s.SetOverlappingPercent(50);
-    Slots.SetSelectedIndex(0);
-    Holder.SetSlotList(&Slots);
-    Holder.SetProgressPanel(&Panel);
-    Holder.SpectrumAnalyzerList()->GetItems(0)->SetWindow(wtHanning);
-    Holder.SpectrumAnalyzerList()->GetItems(0)->SetZeroPadding(1);
-    Holder.Start(0);
-    Holder.ComputeSpectrogramThread().WaitFor();
+    ComputeChirpSpectrogram(Dir, Slots, 1, Holder, Panel, [](TSlotItem& S) { S.SetName("chirp"); });
     Form.SetSlotList(&Slots);
   }
 

@@ -43,6 +43,15 @@ std::vector<uint8_t> Stereo(const std::vector<uint8_t>& Mono, int Bytes) {
   return s;
 }
 
+// Files of 16 and 24 bits at two rates, each with the playback speed it is played at.
+struct TFileCase {
+  int FileRate;
+  float Speed;
+  const char* Format;
+  int Bytes;
+};
+constexpr TFileCase kFileCases[] = {{44100, 1, "-b 16", 2}, {22050, 2, "-b 16", 2}, {44100, 1, "-b 24", 3}, {22050, 2, "-b 24", 3}};
+
 class PlaybackTest : public TMainFormTest {
 protected:
   void SetUp() override {
@@ -76,6 +85,18 @@ protected:
     }
     EXPECT_TRUE(Form->OpenFileInFreeSlot(file));
     return file;
+  }
+  /// Closes the file, opens a new one of case C (Seconds long, its samples in Raw), sets the
+  /// playback options the case asks for and goes back to the start, not looping.
+  void PrepareFileCase(const TFileCase& C, const std::string& Name, double Seconds, std::vector<uint8_t>* Raw) {
+    Form->FileCloseActionExecute();
+    MakeFile(Name, C.FileRate, C.Format, Seconds, Raw);
+    AppState->SetPlaybackFrequency(44100);
+    AppState->SetPlaybackSpeed(C.Speed);
+    AppState->SetAllow24bitPlayback(C.Bytes == 3);
+    AppState->SetAmplifyToDynamicRange(false);
+    if (Checked("LoopAction")) Click("LoopAction");
+    Click("BackToStartAction");
   }
   /// Clicks the action's tool button, as the user does.
   void Click(const char* Action) {
@@ -166,29 +187,13 @@ TEST_F(PlaybackTest, AmplificationScalesThePeakToTheOutputRange) {
   EXPECT_FLOAT_EQ(Form->PlaybackScaling(), 1);
 }
 
-// Files of 16 and 24 bits at two rates, each with the playback speed it is played at.
-struct TFileCase {
-  int FileRate;
-  float Speed;
-  const char* Format;
-  int Bytes;
-};
-constexpr TFileCase kFileCases[] = {{44100, 1, "-b 16", 2}, {22050, 2, "-b 16", 2}, {44100, 1, "-b 24", 3}, {22050, 2, "-b 24", 3}};
-
 TEST_F(PlaybackTest, AFileThatDoesNotLoopPlaysWholeEndsAndUnchecksStart) {
   int n = 0;
   for (const TFileCase& c : kFileCases) {
     SCOPED_TRACE(std::to_string(c.FileRate) + " " + c.Format);
-    Form->FileCloseActionExecute();
     std::vector<uint8_t> raw;
     const double seconds = 2.5;
-    MakeFile("p" + std::to_string(n++) + ".wav", c.FileRate, c.Format, seconds, &raw);
-    AppState->SetPlaybackFrequency(44100);
-    AppState->SetPlaybackSpeed(c.Speed);
-    AppState->SetAllow24bitPlayback(c.Bytes == 3);
-    AppState->SetAmplifyToDynamicRange(false);
-    if (Checked("LoopAction")) Click("LoopAction");
-    Click("BackToStartAction");
+    PrepareFileCase(c, "p" + std::to_string(n++) + ".wav", seconds, &raw);
     Fake.Played.clear();
     Click("StartAction");
     ASSERT_TRUE(Checked("StartAction"));
@@ -429,15 +434,8 @@ TEST_F(PlaybackTest, AlsaFilePluginReceivesTheExpectedPcm) {
     const std::string out = (Home.Dir.Path / ("alsa" + std::to_string(n) + ".raw")).string();
     TAlsaBackend alsa("pcm.default { type file slave { pcm { type null } } file \"" + out + "\" format \"raw\" }");
     TAudioBackend* previous = SetAudioBackend(&alsa);
-    Form->FileCloseActionExecute();
     std::vector<uint8_t> raw;
-    MakeFile("a" + std::to_string(n++) + ".wav", c.FileRate, c.Format, 1.5, &raw);
-    AppState->SetPlaybackFrequency(44100);
-    AppState->SetPlaybackSpeed(c.Speed);
-    AppState->SetAllow24bitPlayback(c.Bytes == 3);
-    AppState->SetAmplifyToDynamicRange(false);
-    if (Checked("LoopAction")) Click("LoopAction");
-    Click("BackToStartAction");
+    PrepareFileCase(c, "a" + std::to_string(n++) + ".wav", 1.5, &raw);
     Click("StartAction");
     EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessMessages(), !Form->PlaybackRunning(); }, 60000));
     EXPECT_FALSE(Checked("StartAction"));

@@ -26,6 +26,7 @@
 #include "platform/rtl/Classes.h"
 #include "signal/analysis/TimeFrequency.h"
 #include "tests/analyzer/AnalyzerFixture.h"
+#include "tests/analyzer/ChirpTimeFrequencyFixture.h"
 #include "tests/analyzer/DualChartsFixture.h"
 #include "tests/analyzer/MainFormFixture.h"
 #include "tests/visual/FormsFixture.h"
@@ -65,19 +66,7 @@ QAction* MenuEntry(QAction* MenuButton, const QString& Text) {
 class TChirpCharts : public test::FormsTest {
 protected:
   TChirpCharts() {
-    test::RunSox(Dir.Path, "-n -r 8192 -c 1 -b 16 chirp.wav synth 2 sine 500:2500 vol 0.5");
-    Slots.SetCount(2);
-    TSlotItem& s = *Slots.Items(0);
-    s.SetFileName((Dir.Path / "chirp.wav").string());
-    s.SetFrameLength(kFrame);
-    s.SetOverlappingPercent(50);
-    Slots.SetSelectedIndex(0);
-    Holder.SetSlotList(&Slots);
-    Holder.SetProgressPanel(&Panel);
-    Holder.SpectrumAnalyzerList()->GetItems(0)->SetWindow(wtHanning);
-    Holder.SpectrumAnalyzerList()->GetItems(0)->SetZeroPadding(1);
-    Holder.Start(0);
-    Holder.ComputeSpectrogramThread().WaitFor();
+    test::ComputeChirpSpectrogram(Dir, Slots, 2, Holder, Panel);
     Form.SetSlotList(&Slots);
   }
   /// The form set up for Mode and showing slot 0's spectrogram.
